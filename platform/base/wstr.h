@@ -5,9 +5,15 @@
 // expects of its own texts; the bounded copies (_s) always terminate and report truncation.
 #pragma once
 
+// The standard headers come first: their using-declarations (std::wcslen, std::wcstol...)
+// must see only the C library's wchar_t functions, not these overloads.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
 
 #include "platform/base/wintypes.h"
 
