@@ -113,7 +113,7 @@ bool IconvAll(const char* to, const char* from, const char* src, size_t len, std
     for (;;) {
         char* o = buf;
         size_t oLeft = sizeof buf;
-        size_t r = iconv(cd, inLeft ? &in : nullptr, inLeft ? &inLeft : nullptr, &o, &oLeft);
+        size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
         out.append(buf, size_t(o - buf));
         if (r != size_t(-1)) {
             if (inLeft == 0)
@@ -122,9 +122,14 @@ bool IconvAll(const char* to, const char* from, const char* src, size_t len, std
         }
         if (errno == E2BIG)
             continue;
-        // EILSEQ or EINVAL (truncated input at the end)
+        // EILSEQ or EINVAL (truncated input at the end): back to the initial shift state
+        // first, so the stand-in is not read as part of a double-byte run.
         if (hadBad)
             *hadBad = true;
+        o = buf;
+        oLeft = sizeof buf;
+        iconv(cd, nullptr, nullptr, &o, &oLeft);
+        out.append(buf, size_t(o - buf));
         out += bad;
         size_t step = skipUnit;
         if (skipUnit == 2 && inLeft >= 4) {
@@ -136,10 +141,14 @@ bool IconvAll(const char* to, const char* from, const char* src, size_t len, std
             step = inLeft;
         in += step;
         inLeft -= step;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
         if (inLeft == 0)
             break;
     }
+    // Return to the initial shift state (ISO-2022-JP ends in ESC ( B).
+    char* o = buf;
+    size_t oLeft = sizeof buf;
+    iconv(cd, nullptr, nullptr, &o, &oLeft);
+    out.append(buf, size_t(o - buf));
     iconv_close(cd);
     return true;
 }
