@@ -43,7 +43,9 @@ std::string ToUtf8(const WCHAR* s) {
 
 } // namespace
 
-MessageBoxRoute SetMessageBoxRoute(MessageBoxRoute route) { return g_route.exchange(route); }
+MessageBoxRoute SetMessageBoxRoute(MessageBoxRoute route) {
+    return g_route.exchange(route);
+}
 
 int RouteMessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) {
     if (MessageBoxRoute route = g_route.load())
