@@ -1,0 +1,41 @@
+// The per-user profile: sections of named integer and text values in an INI file.
+//
+// The registry key "VANTEK\POSTGRESQL" with profile "quorvin" is the file
+// $XDG_CONFIG_HOME/VANTEK/POSTGRESQL/quorvin.ini (~/.config when unset); a sibling profile
+// ("brevant") sits beside it. The file holds stored logins, so it is kept at mode 0600 and its
+// folder at 0700. A missing value, or one that does not read as the asked type, answers the
+// caller's default. Every write is flushed at once; a failed write answers FALSE.
+#pragma once
+
+#include <memory>
+
+#include "platform/base/CString.h"
+
+class ProfileStore {
+public:
+    // registryKey as the program sets it ("VANTEK\POSTGRESQL"), profile name ("quorvin").
+    ProfileStore(const WCHAR* registryKey, const WCHAR* profileName);
+    // An explicit INI file (the sibling editor's "brevant.ini" in the program folder).
+    explicit ProfileStore(const WCHAR* iniPath);
+    ~ProfileStore();
+    ProfileStore(const ProfileStore&) = delete;
+    ProfileStore& operator=(const ProfileStore&) = delete;
+
+    UINT GetProfileInt(const WCHAR* section, const WCHAR* entry, int defaultValue) const;
+    CString GetProfileString(const WCHAR* section, const WCHAR* entry, const WCHAR* defaultValue = u"") const;
+    BOOL WriteProfileInt(const WCHAR* section, const WCHAR* entry, int value);
+    // A null value deletes the entry; a null entry deletes the whole section.
+    BOOL WriteProfileString(const WCHAR* section, const WCHAR* entry, const WCHAR* value);
+    BOOL DeleteProfileValue(const WCHAR* section, const WCHAR* entry);
+    BOOL DeleteProfileSection(const WCHAR* section);
+    bool HasSection(const WCHAR* section) const;
+
+    CString FilePath() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// The file path of a profile under the per-user configuration folder.
+CString ProfileFilePath(const WCHAR* registryKey, const WCHAR* profileName);
