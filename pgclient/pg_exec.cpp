@@ -1,0 +1,288 @@
+// Statements: sending, the wait loop with cancel and progress, draining and running to the end.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <vector>
+
+#include "pgclient/pg_binding.h"
+#include "pgclient/pg_client.h"
+#include "pgclient/pg_internal.h"
+#include "pgclient/pg_text.h"
+#include "platform/base/msgroute.h"
+#include "platform/base/threads.h"
+
+namespace {
+
+constexpr size_t kSessionErrorChars = 511;
+constexpr size_t kResultErrorBytes = 4095;
+constexpr size_t kResultErrorChars = 1999;
+constexpr int kSelectTimeoutMs = 10;
+constexpr int kProgressPasses = 50;
+constexpr DWORD kProgressIntervalMs = 50;
+constexpr DWORD kAskingSleepMs = 500;
+
+// 1 readable (or hung up: the next read tells), 0 not within the time, -1 failure.
+int PollReadable(int sock, int timeoutMs) {
+    pollfd p{sock, POLLIN, 0};
+    int r = poll(&p, 1, timeoutMs);
+    if (r < 0)
+        return errno == EINTR ? 0 : -1;
+    return r > 0 ? 1 : 0;
+}
+
+// The UTF-8 parameter values kept alive for the call; null stays null (SQL NULL).
+struct ParamTexts {
+    std::vector<std::string> texts;
+    std::vector<const char*> ptrs;
+    ParamTexts(int n, const WCHAR* const* values) : texts(size_t(n)), ptrs(size_t(n), nullptr) {
+        for (int i = 0; i < n; ++i) {
+            if (values && values[i]) {
+                texts[size_t(i)] = WideToUtf8(values[i]);
+                ptrs[size_t(i)] = texts[size_t(i)].c_str();
+            }
+        }
+    }
+};
+
+int SendStatement(PgSession* s, const WCHAR* sql, int nParams, const WCHAR* const* values, WCHAR* msg) {
+    if (!PgLayerReady(msg))
+        return RC_ERROR;
+    if (nParams >= 0 && !g_pq.PQsendQueryParams) {
+        MsgSet(msg, kMsgLibInitError);
+        return RC_ERROR;
+    }
+    try {
+        std::string text = WideToUtf8(sql ? sql : u"");
+        int ok;
+        if (nParams < 0) {
+            ok = g_pq.PQsendQuery(s->connection, text.c_str());
+        } else {
+            ParamTexts p(nParams, values);
+            ok = g_pq.PQsendQueryParams(s->connection, text.c_str(), nParams, nullptr,
+                                        p.ptrs.data(), nullptr, nullptr, 0);
+        }
+        if (!ok) {
+            PgSessionError(s, msg);
+            return RC_ERROR;
+        }
+        return RC_OK;
+    } catch (const std::bad_alloc&) {
+        MsgSet(msg, kMsgNoMemory);
+        return RC_ERROR;
+    }
+}
+
+// Reads the cancel word: waits while the user is being asked; true when a stop is requested.
+bool StopRequested(const CancelState* cancel) {
+    if (!cancel)
+        return false;
+    int state;
+    while ((state = cancel->load()) == CANCEL_STATE_ASKING)
+        Sleep(kAskingSleepMs);
+    return state == CANCEL_STATE_REQUESTED;
+}
+
+// The rows received so far, at most once per 50 reads and never more often than every 50 ms.
+struct ProgressThrottle {
+    int passes = kProgressPasses;
+    DWORD lastReport = GetTickCount();
+
+    void AfterRead(PgSession* s, HWND progress) {
+        if (!progress || !g_pq.PQcurrentNtuples || --passes > 0)
+            return;
+        passes = kProgressPasses;
+        DWORD now = GetTickCount();
+        if (now - lastReport > kProgressIntervalMs) {
+            PostMessage(progress, WM_PROGRESS_ROWS, 0, LPARAM(g_pq.PQcurrentNtuples(s->connection)));
+            lastReport = now;
+        }
+    }
+};
+
+} // namespace
+
+bool PgDrainJudged(PgSession* s, WCHAR* msg) {
+    bool ok = true;
+    while (PGresult* r = g_pq.PQgetResult(s->connection)) {
+        ExecStatusType st = g_pq.PQresultStatus(r);
+        if (ok && st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
+            pg_result_error_message(r, msg);
+            ok = false;
+        }
+        g_pq.PQclear(r);
+    }
+    return ok;
+}
+
+bool PgLayerReady(WCHAR* msg) {
+    if (g_pq.module)
+        return true;
+    MsgSet(msg, kMsgLibNotFound);
+    return false;
+}
+
+void PgSessionError(const PgSession* s, WCHAR* msg) {
+    MsgSetUtf8(msg, g_pq.PQerrorMessage(s->connection), kSessionErrorChars);
+}
+
+int pg_send_query(PgSession* session, const WCHAR* sql, WCHAR* message) {
+    return SendStatement(session, sql, -1, nullptr, message);
+}
+
+int pg_send_query_params(PgSession* session, const WCHAR* sql, int nParams, const WCHAR* const* values,
+                         WCHAR* message) {
+    return SendStatement(session, sql, nParams < 0 ? 0 : nParams, values, message);
+}
+
+int pg_wait_result(PgSession* session, WCHAR* message, const CancelState* cancel, HWND progress,
+                   int drain) {
+    if (!PgLayerReady(message))
+        return RC_ERROR;
+    PGconn* conn = session->connection;
+    ProgressThrottle throttle;
+    if (!g_pq.PQisBusy(conn))
+        return RC_OK; // the result is already complete in libpq's buffer
+    for (;;) {
+        int sock = g_pq.PQsocket(conn);
+        if (sock < 0) {
+            MsgSet(message, kMsgSocketNotOpen);
+            return RC_SOCKET_NOT_OPEN;
+        }
+        for (;;) {
+            if (StopRequested(cancel)) {
+                g_pq.PQrequestCancel(conn);
+                MsgSet(message, kMsgCancelled);
+                if (drain)
+                    PgDrainAfterCancel(session);
+                return RC_CANCELLED;
+            }
+            int r = PollReadable(sock, kSelectTimeoutMs);
+            if (r < 0) {
+                MsgSet(message, kMsgSelectError);
+                return RC_SELECT_ERROR;
+            }
+            if (r > 0)
+                break;
+        }
+        // A failed read (connection lost) ends the wait: the result then carries libpq's text.
+        if (!g_pq.PQconsumeInput(conn) || !g_pq.PQisBusy(conn))
+            return RC_OK;
+        throttle.AfterRead(session, progress);
+    }
+}
+
+bool PgWaitIdleBounded(PgSession* s) {
+    PGconn* conn = s->connection;
+    DWORD lastData = GetTickCount();
+    while (g_pq.PQisBusy(conn)) {
+        int sock = g_pq.PQsocket(conn);
+        if (sock < 0)
+            return true;
+        int r = PollReadable(sock, 100);
+        if (r > 0) {
+            if (!g_pq.PQconsumeInput(conn))
+                return true;
+            lastData = GetTickCount();
+        } else if (r < 0 || GetTickCount() - lastData >= PG_CANCEL_DRAIN_IDLE_MS) {
+            // The server does not answer: drop the connection rather than hang. libpq then
+            // reads end-of-file and reports the session as lost to every later statement.
+            shutdown(sock, SHUT_RDWR);
+            g_pq.PQconsumeInput(conn);
+            return false;
+        }
+    }
+    return true;
+}
+
+void PgDrainAfterCancel(PgSession* s) {
+    for (;;) {
+        PgWaitIdleBounded(s);
+        PGresult* r = g_pq.PQgetResult(s->connection);
+        if (!r)
+            return;
+        g_pq.PQclear(r);
+    }
+}
+
+void pg_drain_results(PgSession* session) {
+    if (!session || !PgLayerReady(nullptr))
+        return;
+    while (PGresult* r = g_pq.PQgetResult(session->connection))
+        g_pq.PQclear(r);
+}
+
+void pg_result_error_message(const PGresult* result, WCHAR* message) {
+    if (!message)
+        return;
+    if (!result || !PgLayerReady(message)) {
+        MsgClear(message);
+        return;
+    }
+    const char* text = g_pq.PQresultErrorMessage(result);
+    MsgSet(message, Utf8ToWide(text, kResultErrorBytes), kResultErrorChars);
+}
+
+void pg_clear_result(PGresult* result) {
+    if (result && g_pq.PQclear)
+        g_pq.PQclear(result);
+}
+
+long long pg_result_processed(const PGresult* result) {
+    if (!result || !g_pq.PQcmdTuples)
+        return -1;
+    const char* n = g_pq.PQcmdTuples(const_cast<PGresult*>(result));
+    return (n && *n) ? std::strtoll(n, nullptr, 10) : -1;
+}
+
+void PgWriteProcessedMessage(const PGresult* result, WCHAR* msg) {
+    const char* n = g_pq.PQcmdTuples(const_cast<PGresult*>(result));
+    if (!n || !*n)
+        MsgSet(msg, kMsgSqlExecuted);
+    else
+        MsgSet(msg, Utf8ToWide(n, 999) + u"行処理されました。");
+}
+
+int PgExecStatement(PgSession* session, const WCHAR* sql, int nParams, const WCHAR* const* values,
+                    WCHAR* msg, long long* processed, std::string* cmdStatus) {
+    MsgClear(msg);
+    if (processed)
+        *processed = -1;
+    if (SendStatement(session, sql, nParams, values, msg) != RC_OK)
+        return RC_ERROR;
+    if (pg_wait_result(session, msg, nullptr, nullptr, 1) != RC_OK)
+        return RC_ERROR;
+    PGresult* r = g_pq.PQgetResult(session->connection);
+    if (!r) {
+        PgSessionError(session, msg);
+        return RC_ERROR;
+    }
+    ExecStatusType st = g_pq.PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        pg_result_error_message(r, msg);
+        g_pq.PQclear(r);
+        pg_drain_results(session);
+        return RC_ERROR;
+    }
+    PgWriteProcessedMessage(r, msg);
+    if (processed)
+        *processed = pg_result_processed(r);
+    if (cmdStatus) {
+        const char* cs = g_pq.PQcmdStatus(r);
+        *cmdStatus = cs ? cs : "";
+    }
+    g_pq.PQclear(r);
+    // A later statement of the same text that fails makes the whole run fail.
+    return PgDrainJudged(session, msg) ? RC_OK : RC_ERROR;
+}
+
+int pg_exec_sql(PgSession* session, const WCHAR* sql, WCHAR* message, long long* processed) {
+    return PgExecStatement(session, sql, -1, nullptr, message, processed, nullptr);
+}
+
+int pg_exec_sql_params(PgSession* session, const WCHAR* sql, int nParams, const WCHAR* const* values,
+                       WCHAR* message, long long* processed) {
+    return PgExecStatement(session, sql, nParams < 0 ? 0 : nParams, values, message, processed, nullptr);
+}

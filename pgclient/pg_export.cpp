@@ -1,0 +1,157 @@
+// Writing a result record to a comma- or tab-separated text file.
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "pgclient/pg_client.h"
+#include "pgclient/pg_text.h"
+
+namespace {
+
+constexpr size_t kBufferBytes = 1 << 20;
+
+// A buffered writer that remembers the first failure; nothing is written after one.
+class ExportWriter {
+public:
+    explicit ExportWriter(int fd) : m_fd(fd), m_buf(kBufferBytes) {}
+
+    bool failed() const { return m_failed; }
+
+    void Field(const WCHAR* text, WCHAR separator) {
+        Byte('"');
+        WCHAR prev = 0;
+        for (const WCHAR* p = text; *p; prev = *p++) {
+            WCHAR c = *p;
+            if (c == u'"') {
+                Byte('"');
+                Byte('"');
+            } else if (c == u'\n') {
+                if (prev != u'\r')
+                    Byte('\r'); // a lone LF is a line end of this file too: CR LF
+                Byte('\n');
+            } else if (c < 0x80) {
+                Byte(char(c));
+            } else {
+                p += Wide(p) - 1;
+            }
+        }
+        Byte('"');
+        WCHAR sep[2] = {separator, 0};
+        Wide(sep);
+    }
+
+    void LineEnd() {
+        Byte('\r');
+        Byte('\n');
+    }
+
+    bool Flush() {
+        size_t done = 0;
+        while (!m_failed && done < m_used) {
+            ssize_t n = ::write(m_fd, m_buf.data() + done, m_used - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                m_failed = true;
+            else
+                done += size_t(n);
+        }
+        m_used = 0;
+        return !m_failed;
+    }
+
+private:
+    void Byte(char b) {
+        if (m_used == m_buf.size())
+            Flush();
+        m_buf[m_used++] = b;
+    }
+
+    // Writes the character at p (a surrogate pair or one unit) as UTF-8; returns units taken.
+    int Wide(const WCHAR* p) {
+        uint32_t c = p[0];
+        int units = 1;
+        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+            units = 2;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            Byte(char(c));
+        } else if (c < 0x800) {
+            Byte(char(0xC0 | (c >> 6)));
+            Byte(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            Byte(char(0xE0 | (c >> 12)));
+            Byte(char(0x80 | ((c >> 6) & 0x3F)));
+            Byte(char(0x80 | (c & 0x3F)));
+        } else {
+            Byte(char(0xF0 | (c >> 18)));
+            Byte(char(0x80 | ((c >> 12) & 0x3F)));
+            Byte(char(0x80 | ((c >> 6) & 0x3F)));
+            Byte(char(0x80 | (c & 0x3F)));
+        }
+        return units;
+    }
+
+    int m_fd;
+    std::vector<char> m_buf;
+    size_t m_used = 0;
+    bool m_failed = false;
+};
+
+void WriteRecord(ExportWriter& w, const PgDataset* ds, int header, int cols, WCHAR separator) {
+    if (header == 1) {
+        for (int c = 0; c < cols; ++c)
+            w.Field(pg_dataset_col_name(ds, c), separator);
+        w.LineEnd();
+    }
+    int rows = pg_dataset_rows(ds);
+    for (int r = 0; r < rows && !w.failed(); ++r) {
+        for (int c = 0; c < cols; ++c)
+            w.Field(pg_dataset_value(ds, r, c), separator);
+        w.LineEnd();
+    }
+}
+
+void PathMessage(WCHAR* msg, const char16_t* before, const WCHAR* path, const char16_t* after) {
+    MsgSet(msg, before);
+    MsgAppend(msg, path ? path : u"");
+    MsgAppend(msg, after);
+}
+
+} // namespace
+
+// Written as UTF-8, the code page of the desktop's locale here; every write and the close are
+// checked, so a full disk is reported instead of leaving a short file behind as a success.
+int pg_save_dataset(const WCHAR* path, const PgDataset* dataset, int header, WCHAR* message,
+                    int colLimit, WCHAR separator) {
+    int cols = pg_dataset_cols(dataset);
+    if (colLimit < cols)
+        cols = colLimit < 0 ? 0 : colLimit;
+    std::string file = WideToUtf8(path ? path : u"");
+    int fd = file.empty() ? -1 : ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        PathMessage(message, u"ファイルを開けません(", path, u")。");
+        return RC_FILE_OPEN_ERROR;
+    }
+    bool written;
+    {
+        ExportWriter w(fd);
+        WriteRecord(w, dataset, header, cols, separator);
+        written = w.Flush();
+    }
+    if (::close(fd) != 0) {
+        MsgSet(message, u"ファイルのクローズに失敗しました。");
+        return RC_FILE_CLOSE_ERROR;
+    }
+    if (!written) {
+        PathMessage(message, u"ファイルに書き込めません(", path, u")。");
+        return RC_ERROR;
+    }
+    return RC_OK;
+}

@@ -1,0 +1,38 @@
+// Functions shared by the client layer's own files (not part of its interface).
+#pragma once
+
+#include <string>
+
+#include "pgclient/pg_client.h"
+
+// False (with "libpq.dllが見つかりません" in msg) while the library is not loaded.
+bool PgLayerReady(WCHAR* msg);
+// The session's error text from libpq, cut at 511 characters.
+void PgSessionError(const PgSession* session, WCHAR* msg);
+
+// Runs one statement to its end (pg_exec_sql and pg_exec_sql_params). values == nullptr and
+// nParams < 0 selects the simple protocol. The command status ("COMMIT", "ROLLBACK", ...) goes
+// to *cmdStatus when given.
+int PgExecStatement(PgSession* session, const WCHAR* sql, int nParams, const WCHAR* const* values,
+                    WCHAR* msg, long long* processed, std::string* cmdStatus);
+
+// Writes "%s行処理されました。" or "SQLが実行されました。" for a command's result.
+void PgWriteProcessedMessage(const PGresult* result, WCHAR* msg);
+
+// Drains every pending result, judging each: false (with the first failure's text in msg) when
+// one failed. A statement text may hold several statements; none of their failures is dropped.
+bool PgDrainJudged(PgSession* session, WCHAR* msg);
+
+// Drains after a cancel, giving up on a server that stays silent for PG_CANCEL_DRAIN_IDLE_MS:
+// the connection is then shut down so that libpq reports it as lost.
+void PgDrainAfterCancel(PgSession* session);
+// Waits until the session is no longer busy, within the same bound. False when it gave up.
+bool PgWaitIdleBounded(PgSession* session);
+
+// The number in a server's version text: "PostgreSQL 7.2.1 on ..." gives 70201, "8.0" 80000,
+// "10.4" 100004; a text without digits gives 0.
+int PgParseVersionText(const WCHAR* text);
+
+// Builds a record over a tuples result (the result then belongs to the record). None when memory
+// runs out: the result is freed and "memory allocation error." written.
+PgDataset* PgDatasetFromResult(PGresult* result, WCHAR* msg);
