@@ -1,0 +1,20 @@
+// Everything of platform/window in one include: windows, drawing, input, clipboard, seams.
+#pragma once
+
+#include "platform/base/base.h"
+#include "platform/window/CDC.h"
+#include "platform/window/CGdiObject.h"
+#include "platform/window/CScrollBar.h"
+#include "platform/window/CWnd.h"
+#include "platform/window/ISplitterScrollBars.h"
+#include "platform/window/caret.h"
+#include "platform/window/clipboard.h"
+#include "platform/window/cursor.h"
+#include "platform/window/dragdrop.h"
+#include "platform/window/imm.h"
+#include "platform/window/input.h"
+#include "platform/window/msgbox.h"
+#include "platform/window/shell.h"
+#include "platform/window/sysmetrics.h"
+#include "platform/window/winuser.h"
+#include "platform/window/wingdi.h"
