@@ -1,0 +1,243 @@
+// CEditableGridData: cell values, edits with their undo records, sort and filter with undo.
+#include "grid/CEditableGridData.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "grid/CGridData_Filter.h"
+#include "platform/base/wformat.h"
+#include "platform/base/wstr.h"
+#include "textutil/CFixedBlockPool.h"
+#include "textutil/CUndoHistory.h"
+
+CEditableGridData::CEditableGridData() = default;
+
+CEditableGridData::~CEditableGridData() { FreeData(); }
+
+const WCHAR* CEditableGridData::GetCellText(int row, int col) {
+    if (!InTable(row) || col < 0 || col >= m_colCount)
+        return u"";
+    const GridEditRow& rec = RowAt(row);
+    if (rec.values && rec.values[col])
+        return rec.values[col];
+    if (rec.flags & GRID_ROW_INSERTED)
+        return u"";
+    return GetOrgText(row, col);
+}
+
+int CEditableGridData::IsEditable() { return 1; }
+
+int CEditableGridData::IsCellEditable(int row, int col) {
+    if (!InTable(row) || col < 0 || col >= m_colCount || !m_colFlags)
+        return 0;
+    int flags = m_colFlags[col];
+    return (flags & GRID_COL_EDITABLE) || ((flags & GRID_COL_EDITABLE_INSERTED) && IsRowInserted(row));
+}
+
+int CEditableGridData::SetCellText(int row, int col, const WCHAR* text, int len) {
+    return SetCellTextUndo(row, col, text, len);
+}
+
+int CEditableGridData::SetCellTextUndo(int row, int col, const WCHAR* text, int len) {
+    if (!InTable(row) || col < 0 || col >= m_colCount || !m_valuesPool)
+        return 1;
+    if (!text)
+        text = u"";
+    if (len < 0)
+        len = int(wcslen(text));
+    const WCHAR* current = GetCellText(row, col);
+    if (int(wcsnlen(current, size_t(len) + 1)) == len && wcsncmp(current, text, size_t(len)) == 0)
+        return 0;
+    if (len > GetMaxTextLen(row, col))
+        return 1;
+    GridEditRow& rec = RowAt(row);
+    if (!rec.values) {
+        auto** values = static_cast<const WCHAR**>(m_valuesPool->Alloc());
+        if (!values)
+            return 1;
+        std::memset(values, 0, m_valuesPool->BlockStride());
+        rec.values = values;
+    }
+    int code = GRID_UNDO_EDIT_ROW;
+    if (IsRowUpdated(row))
+        code = IsCellModified(row, col) ? GRID_UNDO_EDIT_CELL : GRID_UNDO_EDIT_NEWCELL;
+    CUndoRecord* edit = AddRecord(code, row, col, false);
+    if (!edit)
+        return 1;
+    // The previous entry (none for a cell not edited yet): undo puts exactly it back.
+    edit->m_valuePtr = rec.values[col];
+    CUndoRecord* value = AddRecord(GRID_UNDO_VALUE, row, col, true);
+    static const WCHAR kTerminator[1] = {0};
+    if (!value || value->AppendText(text, len) != 0 || value->AppendText(kTerminator, 1) != 0) {
+        // Without its value the change cannot be kept: both records become inert markers.
+        edit->m_kind = GRID_UNDO_GROUP;
+        if (value)
+            value->m_kind = GRID_UNDO_GROUP;
+        return 1;
+    }
+    RowAt(row).values[col] = value->m_text;
+    SetRowFlags(row, RowAt(row).flags | GRID_ROW_UPDATED);
+    SetModifiedBit(row, col, true);
+    return 0;
+}
+
+BYTE* CEditableGridData::GetCellExtraData(int row, int col) {
+    if (!InTable(row) || col < 0 || col >= m_colCount || m_extraSize <= 0)
+        return nullptr;
+    BYTE* extra = RowAt(row).extra;
+    return extra ? extra + size_t(col) * size_t(m_extraSize) : nullptr;
+}
+
+void CEditableGridData::SetCellExtraData(int row, int col, const BYTE* bytes) {
+    BYTE* extra = GetCellExtraData(row, col);
+    if (!extra || !bytes)
+        return;
+    const int units = (m_extraSize + 1) / 2;
+    std::vector<WCHAR> before(size_t(units), 0), after(size_t(units), 0);
+    std::memcpy(before.data(), extra, size_t(m_extraSize));
+    std::memcpy(after.data(), bytes, size_t(m_extraSize));
+    BeginUndoGroup();
+    CUndoRecord* b = AddRecord(GRID_UNDO_EXTRA_BEFORE, row, col, false);
+    CUndoRecord* a = b ? AddRecord(GRID_UNDO_EXTRA_AFTER, row, col, true) : nullptr;
+    if (b && a && b->AppendText(before.data(), units) == 0 &&
+        a->AppendText(after.data(), units) == 0) {
+        std::memcpy(extra, bytes, size_t(m_extraSize));
+    } else {
+        // Without both records the change could not be undone: it is not made.
+        if (b)
+            b->m_kind = GRID_UNDO_GROUP;
+        if (a)
+            a->m_kind = GRID_UNDO_GROUP;
+    }
+    EndUndoGroup();
+}
+
+int CEditableGridData::FillRange(POINT first, POINT second, const WCHAR* text, int len) {
+    return FillRangeCells(first, second, text, len);
+}
+
+int CEditableGridData::PasteText(const WCHAR* text) { return PasteTsv(text, true); }
+
+void CEditableGridData::BeginUndoGroup() {
+    if (m_undo)
+        m_undo->BeginGroup(0);
+}
+
+void CEditableGridData::EndUndoGroup() {
+    if (m_undo)
+        m_undo->EndGroup();
+}
+
+CUndoHistory* CEditableGridData::GetUndoHistory() { return m_undo; }
+int CEditableGridData::CanUndo() { return m_undo && m_undo->CanUndo(); }
+int CEditableGridData::CanRedo() { return m_undo && m_undo->CanRedo(); }
+
+int CEditableGridData::IsModified() {
+    CUndoRecord* rec = m_undo ? m_undo->CurrentRecord() : nullptr;
+    return rec && rec->m_step != 0;
+}
+
+int CEditableGridData::GetRowHeaderWidth() { return 7; }
+
+const WCHAR* CEditableGridData::GetRowHeaderText(int row) {
+    const WCHAR* format = u"%7d";
+    if (IsRowUpdated(row))
+        format = u"*%6d";
+    else if (IsRowInserted(row))
+        format = u"+%6d";
+    else if (IsRowDeleted(row))
+        format = u"-%6d";
+    swprintf_s(m_rowHeaderText, format, row + 1);
+    return m_rowHeaderText;
+}
+
+void CEditableGridData::SortData(const int* keyCols, const int* dirs, int keyCount) {
+    if (!m_undo || m_rowCount == 0)
+        return;
+    std::vector<int> order;
+    try {
+        ComputeSortOrder(keyCols, dirs, keyCount, m_rowCount, order);
+    } catch (const std::bad_alloc&) {
+        return; // nothing moved
+    }
+    BeginUndoGroup();
+    AddRecord(GRID_UNDO_SORT_BEGIN, 0, 0, false);
+    CUndoRecord* rec = AddRecord(GRID_UNDO_SORT_ORDER, m_rowCount, 0, false);
+    const int units = int(order.size() * sizeof(int) / sizeof(WCHAR));
+    if (rec && rec->ReserveText(unsigned(units + 1) * sizeof(WCHAR)) == 0 &&
+        rec->AppendText(reinterpret_cast<const WCHAR*>(order.data()), units) == 0) {
+        ApplyOrder(order.data(), int(order.size()), false);
+        RebuildFilterMap();
+    } else if (rec) {
+        rec->m_kind = GRID_UNDO_GROUP; // the order could not be kept: the rows stay
+    }
+    AddRecord(GRID_UNDO_SORT_END, 0, 0, false);
+    EndUndoGroup();
+}
+
+// Moves the rows into order (place i receives row order[i]), or back with inverse.
+void CEditableGridData::ApplyOrder(const int* order, int count, bool inverse) {
+    if (count != m_rowCount)
+        return;
+    MoveGap(m_rowCount);
+    std::vector<GridEditRow> moved(static_cast<size_t>(count));
+    for (int i = 0; i < count; i++) {
+        if (inverse)
+            moved[size_t(order[i])] = m_rows[i];
+        else
+            moved[size_t(i)] = m_rows[order[i]];
+    }
+    std::copy(moved.begin(), moved.end(), m_rows);
+}
+
+void CEditableGridData::RebuildFilterMap() {
+    if (m_filtering && m_filterView)
+        m_filterView->RebuildRowMap();
+}
+
+int CEditableGridData::SetFilter(int col, const WCHAR* pattern, int matchCase, int matchWidth,
+                                 int regex, int* matchedRows, CString* errorText,
+                                 int requireMatch) {
+    // The filter on now, kept for undo before the new one replaces it.
+    std::vector<char> previous;
+    if (m_filtering && m_filterView && m_filterView->GetCond()) {
+        const GridFilterCond* cond = m_filterView->GetCond();
+        previous.assign(reinterpret_cast<const char*>(cond),
+                        reinterpret_cast<const char*>(cond) + cond->size);
+    }
+    bool made = false;
+    CGridData_Filter* view = EnsureFilterView(&made);
+    if (!view) {
+        if (errorText)
+            *errorText = u"malloc error (CGridData_Filter::FilterData)";
+        return 1;
+    }
+    // A failed filter changes nothing and records nothing: the previous filter stays on.
+    if (view->FilterData(col, pattern, matchCase, matchWidth, regex, matchedRows, errorText,
+                         requireMatch)) {
+        if (made)
+            DeleteFilterView();
+        return 1;
+    }
+    BeginUndoGroup();
+    if (!previous.empty())
+        AddFilterRecord(GRID_UNDO_FILTER_CLEAR,
+                        reinterpret_cast<const GridFilterCond*>(previous.data()),
+                        int(previous.size()));
+    m_filtering = 1;
+    MoveCursorAfterFilter(col);
+    AddFilterRecord(GRID_UNDO_FILTER_SET, view->GetCond(), view->GetCond()->size);
+    EndUndoGroup();
+    return 0;
+}
+
+void CEditableGridData::ClearFilter() {
+    if (!m_filtering)
+        return;
+    if (m_filterView && m_filterView->GetCond())
+        AddFilterRecord(GRID_UNDO_FILTER_CLEAR, m_filterView->GetCond(),
+                        m_filterView->GetCond()->size);
+    CGridData::ClearFilter();
+}

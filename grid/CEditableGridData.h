@@ -1,0 +1,177 @@
+// CEditableGridData: the editable model: row records with states and edited values, and undo.
+//
+// Rows are kept in a gap array of GridEditRow records. An edited value lives in the text of the
+// undo record that set it; the row's value entry points there, and undo puts the previous entry
+// back, so no row points at the text of a step that was undone. Where the fetched values come
+// from (GetOrgText, the column list) is the derived model's business.
+#pragma once
+
+#include "grid/CGridData.h"
+
+class CUndoHistory;
+class CFixedBlockPool;
+struct CUndoRecord;
+struct GridFilterCond;
+
+// clang-format off
+enum {
+    GRID_ROW_UPDATED  = 1,
+    GRID_ROW_DELETED  = 2,
+    GRID_ROW_INSERTED = 4,
+    GRID_ROW_MARKED   = 8,
+};
+
+// Operation codes of the model's undo records.
+enum {
+    GRID_UNDO_GROUP            = 0,
+    GRID_UNDO_EDIT_ROW         = 1,
+    GRID_UNDO_EDIT_NEWCELL     = 2,
+    GRID_UNDO_EDIT_CELL        = 3,
+    GRID_UNDO_VALUE            = 4,
+    GRID_UNDO_EXTRA_BEFORE     = 8,
+    GRID_UNDO_EXTRA_AFTER      = 9,
+    GRID_UNDO_DELETE_ROW       = 10,
+    GRID_UNDO_REMOVE_INSERTED  = 11,
+    GRID_UNDO_INSERT_ROWS      = 20,
+    GRID_UNDO_SWAP_ROWS        = 30,
+    GRID_UNDO_SORT_BEGIN       = 31,
+    GRID_UNDO_SORT_END         = 32,
+    GRID_UNDO_SORT_ORDER       = 33, // the order before a sort, one int per row
+    GRID_UNDO_CURSOR           = 40,
+    GRID_UNDO_FILTER_SET       = 50,
+    GRID_UNDO_FILTER_CLEAR     = 51,
+};
+
+// Column flags.
+enum {
+    GRID_COL_EDITABLE          = 1, // editable in every row
+    GRID_COL_EDITABLE_INSERTED = 4, // editable in inserted rows
+};
+// clang-format on
+
+struct GridEditRow {
+    int dataRow;          // index in the data as loaded; -1 for an inserted row
+    int flags;            // GRID_ROW_*
+    BYTE* modifiedBits;   // bit col % 8 of byte col / 8: the cell was edited
+    const WCHAR** values; // one entry per column, nullptr = not edited; nullptr until the first edit
+    BYTE* extra;          // extra-size bytes per cell, or nullptr
+};
+
+class CEditableGridData : public CGridData {
+public:
+    CEditableGridData();
+    ~CEditableGridData() override;
+
+    int GetRowCount() override;
+    const WCHAR* GetCellText(int row, int col) override;
+    int IsEditable() override;
+    int InsertRows(int row, int count) override;
+    int DeleteRows(int firstRow, int lastRow) override;
+    int DeleteEmptyRows(int all) override;
+    int FillRange(POINT first, POINT second, const WCHAR* text, int len) override;
+    int SetCellText(int row, int col, const WCHAR* text, int len) override;
+    int IsCellEditable(int row, int col) override;
+    void BeginUndoGroup() override;
+    void EndUndoGroup() override;
+    CUndoHistory* GetUndoHistory() override;
+    int IsRowInserted(int row) override;
+    int IsRowUpdated(int row) override;
+    int IsRowDeleted(int row) override;
+    int IsCellModified(int row, int col) override;
+    int IsRowEmpty(int row) override;
+    int CanUndo() override;
+    int CanRedo() override;
+    int Undo() override;
+    int Redo() override;
+    int PasteText(const WCHAR* text) override;
+    int CanInsertRows() override;
+    int CanDeleteRow(int row) override;
+    int GetRowHeaderWidth() override;
+    const WCHAR* GetRowHeaderText(int row) override;
+    void SortData(const int* keyCols, const int* dirs, int keyCount) override;
+    int SetFilter(int col, const WCHAR* pattern, int matchCase, int matchWidth, int regex,
+                  int* matchedRows, CString* errorText, int requireMatch) override;
+    void ClearFilter() override;
+    int HasRowStates() override;
+    void ClearRowMark(int row) override;
+    void SetRowMark(int row) override;
+    int IsRowMarked(int row) override;
+    void SwapRows(int rowA, int rowB) override;
+
+    virtual int GetKeyColumnCount() = 0;
+    // 1 when a step is done that undo could take back (a filter or a sort counts).
+    virtual int IsModified();
+    virtual int SetCellTextUndo(int row, int col, const WCHAR* text, int len);
+    virtual int ToggleRowDelete(int row);
+
+    // Builds the rows of new data (every row as loaded, no state); 0, or 1 when memory is short.
+    int InitData(int rows, int cols);
+    void FreeData();
+    // The cell's extra bytes, or nullptr when the row has none.
+    BYTE* GetCellExtraData(int row, int col);
+    // Stores extra-size bytes into the cell, with undo records.
+    void SetCellExtraData(int row, int col, const BYTE* bytes);
+
+    // The row's index in the data as loaded; -1 for an inserted row or a row outside the table.
+    int GetDataRow(int row) const;
+    int GetRowFlags(int row) const { return RowAt(row).flags; }
+    int GetInsertedCount() const { return m_insertedCount; }
+    int GetDeletedCount() const { return m_deletedCount; }
+    int GetUpdatedCount() const { return m_updatedCount; }
+    int GetDataColCount() const { return m_colCount; }
+
+protected:
+    int m_canInsertRows = 0;
+    int m_canDeleteRows = 0;
+    int* m_colFlags = nullptr;
+    int m_extraSize = 0;
+
+private:
+    bool InTable(int row) const { return row >= 0 && row < m_rowCount; }
+    int ArrayIndex(int row) const { return row < m_gapStart ? row : row + (m_gapEnd - m_gapStart); }
+    const GridEditRow& RowAt(int row) const {
+        return InTable(row) ? m_rows[ArrayIndex(row)] : m_outRow;
+    }
+    GridEditRow& RowAt(int row) { return m_rows[ArrayIndex(row)]; } // row must be in the table
+
+    // Row storage (CEditableGridDataRows.cpp).
+    void MoveGap(int pos);
+    bool EnsureCapacity();
+    bool NewRowRecord(GridEditRow& rec, int dataRow, int flags);
+    void FreeRowBlocks(GridEditRow& rec);
+    bool InsertRecord(int row, const GridEditRow& rec);
+    GridEditRow RemoveRecord(int row);
+    void SetRowFlags(int row, int flags);
+    bool RowHasModifiedCell(int row) const;
+    void SetModifiedBit(int row, int col, bool on);
+    int InsertRowsAfter(int row, int count);
+
+    // Undo records (CEditableGridDataUndo.cpp).
+    CUndoRecord* AddRecord(int kind, int value1, int value2, bool chain);
+    CUndoRecord* AddFilterRecord(int kind, const GridFilterCond* cond, int bytes);
+    void AddCursorRecord();
+    void ReplayUndo(CUndoRecord* rec);
+    void ReplayRedo(CUndoRecord* rec);
+    void ReplayEdit(CUndoRecord* rec, bool redo);
+    void ReplayRemoveInserted(CUndoRecord* rec, bool redo);
+    void ReplayInsertRows(CUndoRecord* rec, bool redo);
+    void ApplyOrder(const int* order, int count, bool inverse);
+    void RebuildFilterMap();
+
+    CUndoHistory* m_undo = nullptr;
+    CFixedBlockPool* m_bitsPool = nullptr;
+    CFixedBlockPool* m_valuesPool = nullptr;
+    CFixedBlockPool* m_extraPool = nullptr;
+    int m_colCount = 0;
+    int m_insertedCount = 0;
+    int m_deletedCount = 0;
+    int m_updatedCount = 0;
+    GridEditRow m_outRow = {-1, 0, nullptr, nullptr, nullptr};
+    GridEditRow* m_rows = nullptr;
+    int m_rowCount = 0;
+    int m_capacity = 0;
+    int m_gapStart = 0;
+    int m_gapEnd = 0;
+    int m_growthMargin = 2;
+    int m_spareRows = 100;
+};

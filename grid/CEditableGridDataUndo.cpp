@@ -1,0 +1,247 @@
+// CEditableGridData: writing undo records and replaying them for undo and redo.
+//
+// After replaying a cell record the cell's modified bit is whether the cell holds an edited
+// value, and the row's updated flag whether any of its cells does, so a row counted as updated
+// always has a modified cell, also when the edit was made in a deleted or inserted row.
+#include "grid/CEditableGridData.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "grid/CGridData_Filter.h"
+#include "textutil/CFixedBlockPool.h"
+#include "textutil/CUndoHistory.h"
+
+CUndoRecord* CEditableGridData::AddRecord(int kind, int value1, int value2, bool chain) {
+    if (!m_undo || m_undo->NewRecord(kind, chain ? 1 : 0) != 0)
+        return nullptr;
+    CUndoRecord* rec = m_undo->CurrentRecord();
+    rec->m_value1 = value1;
+    rec->m_value2 = value2;
+    return rec;
+}
+
+CUndoRecord* CEditableGridData::AddFilterRecord(int kind, const GridFilterCond* cond, int bytes) {
+    CUndoRecord* rec = AddRecord(kind, 0, 0, false);
+    if (!rec)
+        return nullptr;
+    const int units = bytes / int(sizeof(WCHAR));
+    if (rec->ReserveText(unsigned(units + 1) * sizeof(WCHAR)) != 0 ||
+        rec->AppendText(reinterpret_cast<const WCHAR*>(cond), units) != 0) {
+        rec->m_kind = GRID_UNDO_GROUP;
+        return nullptr;
+    }
+    return rec;
+}
+
+void CEditableGridData::AddCursorRecord() {
+    AddRecord(GRID_UNDO_CURSOR, m_cursorRow, m_cursorCol, false);
+}
+
+int CEditableGridData::Undo() {
+    if (!m_undo)
+        return 1;
+    m_undo->SetCurrentKind(0);
+    if (!m_undo->CanUndo())
+        return 1;
+    std::vector<CUndoRecord*> step;
+    for (CUndoRecord* r = m_undo->SlotRecord(m_undo->CurrentSlot()); r; r = r->m_next)
+        step.push_back(r);
+    for (auto it = step.rbegin(); it != step.rend(); ++it)
+        ReplayUndo(*it);
+    m_undo->SetCurrentSlot(m_undo->SlotBefore(m_undo->CurrentSlot()));
+    m_undo->SetCurrentRecord(m_undo->SlotRecord(m_undo->CurrentSlot()));
+    return 0;
+}
+
+int CEditableGridData::Redo() {
+    if (!m_undo)
+        return 1;
+    m_undo->SetCurrentKind(0);
+    const int next = m_undo->SlotAfter(m_undo->CurrentSlot());
+    if (!m_undo->SlotRecord(next))
+        return 1;
+    m_undo->SetCurrentSlot(next);
+    m_undo->SetCurrentRecord(m_undo->SlotRecord(next));
+    for (CUndoRecord* r = m_undo->SlotRecord(next); r; r = r->m_next)
+        ReplayRedo(r);
+    return 0;
+}
+
+void CEditableGridData::ReplayEdit(CUndoRecord* rec, bool redo) {
+    const int row = rec->m_value1, col = rec->m_value2;
+    if (!InTable(row) || col < 0 || col >= m_colCount)
+        return;
+    const WCHAR* entry = static_cast<const WCHAR*>(rec->m_valuePtr);
+    if (redo) {
+        CUndoRecord* value = rec->m_next;
+        if (!value || value->m_kind != GRID_UNDO_VALUE)
+            return;
+        entry = value->m_text;
+    }
+    GridEditRow& r = RowAt(row);
+    if (!r.values) {
+        if (!entry)
+            return;
+        auto** values = static_cast<const WCHAR**>(m_valuesPool->Alloc());
+        if (!values)
+            return;
+        std::memset(values, 0, m_valuesPool->BlockStride());
+        r.values = values;
+    }
+    MoveCursorTo(row, col);
+    r.values[col] = entry;
+    SetModifiedBit(row, col, entry != nullptr);
+    int flags = r.flags & ~GRID_ROW_UPDATED;
+    if (RowHasModifiedCell(row))
+        flags |= GRID_ROW_UPDATED;
+    SetRowFlags(row, flags);
+}
+
+void CEditableGridData::ReplayRemoveInserted(CUndoRecord* rec, bool redo) {
+    const int row = rec->m_value1;
+    if (rec->m_textLen * sizeof(WCHAR) < sizeof(GridEditRow))
+        return;
+    if (!redo) {
+        GridEditRow kept;
+        std::memcpy(&kept, rec->m_text, sizeof kept);
+        if (row < 0 || row > m_rowCount || !InsertRecord(row, kept))
+            return;
+        MoveCursorTo(row, rec->m_value2);
+        return;
+    }
+    if (!InTable(row))
+        return;
+    std::memcpy(rec->m_text, &RowAt(row), sizeof(GridEditRow)); // the blocks the row has now
+    RemoveRecord(row);
+    m_cursorRow = m_rowCount > 0 ? std::max(row - 1, 0) : -1;
+    m_cursorCol = rec->m_value2;
+}
+
+void CEditableGridData::ReplayInsertRows(CUndoRecord* rec, bool redo) {
+    const int row = rec->m_value1;
+    const int count = int(reinterpret_cast<intptr_t>(rec->m_valuePtr));
+    if (redo) {
+        InsertRowsAfter(row, count);
+        m_cursorCol = rec->m_value2;
+        return;
+    }
+    for (int i = 0; i < count && InTable(row + 1); i++) {
+        GridEditRow removed = RemoveRecord(row + 1);
+        FreeRowBlocks(removed);
+    }
+    MoveCursorTo(row, rec->m_value2);
+}
+
+void CEditableGridData::ReplayUndo(CUndoRecord* rec) {
+    switch (rec->m_kind) {
+    case GRID_UNDO_EDIT_ROW:
+    case GRID_UNDO_EDIT_NEWCELL:
+    case GRID_UNDO_EDIT_CELL:
+        ReplayEdit(rec, false);
+        break;
+    case GRID_UNDO_EXTRA_BEFORE:
+        if (BYTE* extra = GetCellExtraData(rec->m_value1, rec->m_value2)) {
+            MoveCursorTo(rec->m_value1, rec->m_value2);
+            std::memcpy(extra, rec->m_text, size_t(m_extraSize));
+        }
+        break;
+    case GRID_UNDO_DELETE_ROW:
+        if (InTable(rec->m_value1)) {
+            MoveCursorTo(rec->m_value1, rec->m_value2);
+            SetRowFlags(rec->m_value1, RowAt(rec->m_value1).flags ^ GRID_ROW_DELETED);
+        }
+        break;
+    case GRID_UNDO_REMOVE_INSERTED:
+        ReplayRemoveInserted(rec, false);
+        break;
+    case GRID_UNDO_INSERT_ROWS:
+        ReplayInsertRows(rec, false);
+        break;
+    case GRID_UNDO_SWAP_ROWS:
+        if (InTable(rec->m_value1) && InTable(rec->m_value2))
+            std::swap(RowAt(rec->m_value1), RowAt(rec->m_value2));
+        break;
+    case GRID_UNDO_SORT_BEGIN:
+        RebuildFilterMap();
+        break;
+    case GRID_UNDO_SORT_ORDER: {
+        std::vector<int> order(size_t(std::max(rec->m_value1, 0)));
+        if (size_t(rec->m_textLen) * sizeof(WCHAR) == order.size() * sizeof(int)) {
+            std::memcpy(order.data(), rec->m_text, order.size() * sizeof(int));
+            ApplyOrder(order.data(), int(order.size()), true);
+        }
+        break;
+    }
+    case GRID_UNDO_CURSOR:
+        m_cursorRow = rec->m_value1;
+        m_cursorCol = rec->m_value2;
+        break;
+    case GRID_UNDO_FILTER_SET:
+        CGridData::ClearFilter();
+        break;
+    case GRID_UNDO_FILTER_CLEAR:
+        RestoreGridDataFilterCond(this, reinterpret_cast<const GridFilterCond*>(rec->m_text),
+                                  rec->m_textLen * int(sizeof(WCHAR)), nullptr);
+        break;
+    default: // markers, values and the records that act only on redo
+        break;
+    }
+}
+
+void CEditableGridData::ReplayRedo(CUndoRecord* rec) {
+    switch (rec->m_kind) {
+    case GRID_UNDO_EDIT_ROW:
+    case GRID_UNDO_EDIT_NEWCELL:
+    case GRID_UNDO_EDIT_CELL:
+        ReplayEdit(rec, true);
+        break;
+    case GRID_UNDO_EXTRA_AFTER:
+        if (BYTE* extra = GetCellExtraData(rec->m_value1, rec->m_value2)) {
+            MoveCursorTo(rec->m_value1, rec->m_value2);
+            std::memcpy(extra, rec->m_text, size_t(m_extraSize));
+        }
+        break;
+    case GRID_UNDO_DELETE_ROW:
+        if (InTable(rec->m_value1)) {
+            MoveCursorTo(rec->m_value1, rec->m_value2);
+            SetRowFlags(rec->m_value1, RowAt(rec->m_value1).flags ^ GRID_ROW_DELETED);
+        }
+        break;
+    case GRID_UNDO_REMOVE_INSERTED:
+        ReplayRemoveInserted(rec, true);
+        break;
+    case GRID_UNDO_INSERT_ROWS:
+        ReplayInsertRows(rec, true);
+        break;
+    case GRID_UNDO_SWAP_ROWS:
+        if (InTable(rec->m_value1) && InTable(rec->m_value2))
+            std::swap(RowAt(rec->m_value1), RowAt(rec->m_value2));
+        break;
+    case GRID_UNDO_SORT_END:
+        RebuildFilterMap();
+        break;
+    case GRID_UNDO_SORT_ORDER: {
+        std::vector<int> order(size_t(std::max(rec->m_value1, 0)));
+        if (size_t(rec->m_textLen) * sizeof(WCHAR) == order.size() * sizeof(int)) {
+            std::memcpy(order.data(), rec->m_text, order.size() * sizeof(int));
+            ApplyOrder(order.data(), int(order.size()), false);
+        }
+        break;
+    }
+    case GRID_UNDO_CURSOR:
+        m_cursorRow = rec->m_value1;
+        m_cursorCol = rec->m_value2;
+        break;
+    case GRID_UNDO_FILTER_SET:
+        RestoreGridDataFilterCond(this, reinterpret_cast<const GridFilterCond*>(rec->m_text),
+                                  rec->m_textLen * int(sizeof(WCHAR)), nullptr);
+        break;
+    case GRID_UNDO_FILTER_CLEAR:
+        CGridData::ClearFilter();
+        break;
+    default: // markers, values and the records that act only on undo
+        break;
+    }
+}

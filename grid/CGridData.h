@@ -1,0 +1,201 @@
+// CGridData: the table model every grid window draws and edits, with the view state they share.
+//
+// Every cell operation takes the row first and the column second; both count from 0. The class
+// itself describes a read-only table of 1000 rows and 100 columns; the real models override what
+// they need. Search, statistics, conversions, sort and text measurement work only through the
+// virtual operations, so they serve every model unchanged.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "grid/GridDispData.h"
+#include "platform/base/CString.h"
+#include "platform/base/wintypes.h"
+
+class CUndoHistory;
+class CFontDCHolder;
+class CDC;
+class CGridData_Filter;
+struct RegexProgram;
+
+// clang-format off
+enum {
+    GRID_CALC_SUM     = 0,
+    GRID_CALC_AVERAGE = 1,
+    GRID_CALC_MAX     = 2,
+    GRID_CALC_MIN     = 3,
+    GRID_CALC_NONE    = 4,
+};
+// clang-format on
+
+// Cancel word of long measurements: 0 run on, 1 stop, 2 a confirmation is open (wait).
+typedef std::atomic<int> GridCancelWord;
+
+// Inserts thousands separators into the integer part of text (or of value formatted with
+// precision fraction digits when text is none).
+CString FormatNumberText(int precision, double value, const WCHAR* text);
+
+class CGridData {
+public:
+    CGridData();
+    virtual ~CGridData();
+    CGridData(const CGridData&) = delete;
+    CGridData& operator=(const CGridData&) = delete;
+
+    virtual int GetColCount();
+    virtual int GetRowCount();
+    virtual const WCHAR* GetCellText(int row, int col);
+    virtual const WCHAR* GetDispText(int row, int col);
+    virtual const WCHAR* GetCopyText(int row, int col);
+    virtual int IsNull(int row, int col);
+    virtual const WCHAR* GetColName(int col);
+    virtual const WCHAR* GetDispColName(int col);
+    virtual int GetColDataSize(int col);
+    virtual int GetColDecimals(int col);
+    // 0 = number, 1 = text, 2 = text whose column is fitted by its first lines.
+    virtual int IsTextCell(int row, int col);
+    virtual int IsColumnUnmarked(int col);
+    virtual int IsEditable();
+    virtual int GetMaxTextLen(int row, int col);
+    virtual int InsertRows(int row, int count);
+    virtual int DeleteRows(int firstRow, int lastRow);
+    virtual int DeleteEmptyRows(int all);
+    // Cells are given as (column, row) points.
+    virtual int FillRange(POINT first, POINT second, const WCHAR* text, int len);
+    virtual int SetCellText(int row, int col, const WCHAR* text, int len);
+    virtual int IsCellEditable(int row, int col);
+    virtual int GetColTextWidth(int col, int limit, CFontDCHolder* holder, GridCancelWord* cancel);
+    virtual int GetColFirstLineWidth(int col, int limit, CFontDCHolder* holder,
+                                     GridCancelWord* cancel);
+    virtual void BeginUndoGroup();
+    virtual void EndUndoGroup();
+    virtual CUndoHistory* GetUndoHistory();
+    virtual int IsRowInserted(int row);
+    virtual int IsRowUpdated(int row);
+    virtual int IsRowDeleted(int row);
+    virtual int IsCellModified(int row, int col);
+    virtual int IsRowEmpty(int row);
+    virtual int CanUndo();
+    virtual int CanRedo();
+    virtual int Undo();
+    virtual int Redo();
+    virtual int PasteText(const WCHAR* text);
+    virtual int CanInsertRows();
+    virtual int CanDeleteRow(int row);
+    virtual const WCHAR* GetOrgText(int row, int col);
+    virtual int GetRowHeaderWidth();
+    virtual const WCHAR* GetRowHeaderText(int row);
+    virtual COLORREF GetCellTextColor(int row, int col);
+    virtual COLORREF GetRowHeaderTextColor(int row);
+    virtual int HasCellColor();
+    virtual COLORREF GetCellBkColor(int row, int col);
+    // Options and pattern text are not used here; the pattern arrives compiled.
+    virtual int FindColumn(int startCol, int* foundCol, int dir, DWORD options,
+                           const WCHAR* pattern, int includeStart, RegexProgram* prog);
+    virtual int HasCursor();
+    virtual void SetColWidth(int col, int width);
+    virtual int GetColWidth(int col);
+    virtual int AttachWnd(HWND hwnd);
+    virtual int DetachWnd(HWND hwnd);
+    virtual CString GetErrorMessage();
+    virtual void SortData(const int* keyCols, const int* dirs, int keyCount);
+    virtual CString GetColTypeName(int col);
+    virtual int SetFilter(int col, const WCHAR* pattern, int matchCase, int matchWidth, int regex,
+                          int* matchedRows, CString* errorText, int requireMatch);
+    virtual void ClearFilter();
+    virtual int HasRowStates();
+    virtual void ClearRowMark(int row);
+    virtual void SetRowMark(int row);
+    virtual int IsRowMarked(int row);
+    virtual void SwapRows(int rowA, int rowB);
+    virtual void FreeFilter();
+
+    // Cursor and selection.
+    void MoveCursorTo(int row, int col);
+    int IsCellSelected(int row, int col) const;
+    int HasRangeSelection() const;
+    void EnsureColWidths();
+    void SetColVisible(int col, int visible);
+
+    // Cell search from a start cell; the found cell is written as (column, row). 1 found / 0.
+    int SearchCells(int col, int row, POINT* found, int dir, int wrap, int* wrapped,
+                    int includeStart, int selectionOnly, RegexProgram* prog);
+    int SearchRange(int firstRow, int rowCount, int firstCol, int colCount, POINT* found,
+                    int step, RegexProgram* prog, int selectionOnly);
+
+    // Statistics of a rectangle for the status bar; the corners may come in any order.
+    CString CalcSelectionStatistics(int calcType, int col1, int row1, int col2, int row2);
+    double CalcStatistic(int calcType, int firstCol, int firstRow, int lastCol, int lastRow,
+                         POINT* cell, int* fractionDigits);
+
+    // Per-cell conversions over the selection (or the cursor cell); the number changed.
+    class CGridUpdateProcess {
+    public:
+        virtual ~CGridUpdateProcess() = default;
+        virtual CString Process(const WCHAR* oldText) = 0;
+    };
+    int RunUpdateProcess(CGridUpdateProcess* process);
+    int ToUpper();
+    int ToLower();
+    int ToHankaku(int ascii, int kana);
+    int ToZenkaku(int ascii, int kana);
+    int InputSequence(__int64 start, __int64 step);
+
+    // Sorts all rows by the keys (direction 1 ascending, -1 descending), moving rows only
+    // through SwapRows.
+    void SortRows(const int* keyCols, const int* dirs, int keyCount, int rowCount);
+    // The order a sort by the keys gives: order[i] is the row that goes to place i. Rows equal
+    // on every key keep their order.
+    void ComputeSortOrder(const int* keyCols, const int* dirs, int keyCount, int rowCount,
+                          std::vector<int>& order);
+
+    int MeasureText(const WCHAR* text, int limit, CDC* dc, CFontDCHolder* holder,
+                    const WCHAR* end);
+
+    GridDispData* GetDispData() { return m_dispData; }
+    int IsFiltering() const { return m_filtering; }
+    CGridData_Filter* GetFilterView() { return m_filterView; }
+
+    // View state shared by the windows that show this model.
+    COLORREF m_textColor = 0;
+    int m_cursorCol = 0;
+    int m_cursorRow = 0; // -1: no cursor
+    int m_dragging = 0;
+    int m_dragMode = 0; // 0 cells, 1 whole rows, 2 whole columns
+    int m_dragCol = 0;
+    int m_dragRow = 0;
+    // Selection corners in reading order; m_selRow1 -1 means none. A one-cell selection is none.
+    int m_selCol1 = 0;
+    int m_selRow1 = 0;
+    int m_selCol2 = 0;
+    int m_selRow2 = 0;
+    HWND m_wnds[4] = {};
+
+protected:
+    // Tab-separated paste and fill over this model's own cells, cursor and selection; every
+    // cell goes through the virtual SetCellText. widen lets the first line's field count widen
+    // a selection.
+    int PasteTsv(const WCHAR* text, bool widen);
+    int FillRangeCells(POINT first, POINT second, const WCHAR* text, int len);
+    // The filtered view, made when missing; made reports whether it was made now.
+    CGridData_Filter* EnsureFilterView(bool* made);
+    void DeleteFilterView();
+    void MoveCursorAfterFilter(int col);
+
+    WCHAR m_rowHeaderText[100] = {};
+    WORD* m_colWidths = nullptr;
+    int m_colWidthCount = 0;
+    GridDispData m_ownDispData;
+    GridDispData* m_dispData;
+    // The model whose column widths these are (a filtered view shares those of its model).
+    CGridData* m_widthOwner;
+    int m_filtering = 0;
+    CGridData_Filter* m_filterView = nullptr;
+
+    friend int RestoreGridDataFilterCond(CGridData* model, const struct GridFilterCond* cond,
+                                         int condBytes, CString* errorText);
+};
+
+// The model a grid window shows until it is given one.
+extern CGridData g_defaultGridData;

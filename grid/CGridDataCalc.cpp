@@ -1,0 +1,267 @@
+// CGridData: selection statistics, number formatting and the per-cell conversions.
+#include "grid/CGridData.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cwctype>
+#include <vector>
+
+#include "platform/base/wformat.h"
+#include "platform/base/wstr.h"
+#include "textutil/CharWidth.h"
+
+CString FormatNumberText(int precision, double value, const WCHAR* text) {
+    CString work = text ? CString(text) : CString(FormatString(u"%.*f", precision, value));
+    const WCHAR* p = work.GetString();
+    CString out;
+    if (*p == u'-')
+        out += *p++;
+    const WCHAR* point = wcschr(p, u'.');
+    int intLen = point ? int(point - p) : int(wcslen(p));
+    for (int i = 0; i < intLen; i++) {
+        if (i > 0 && (intLen - i) % 3 == 0)
+            out += u',';
+        out += p[i];
+    }
+    if (point)
+        out += point;
+    return out;
+}
+
+namespace {
+int FractionDigits(const WCHAR* text) {
+    const WCHAR* point = wcschr(text, u'.');
+    return point ? int(wcslen(point + 1)) : 0;
+}
+} // namespace
+
+double CGridData::CalcStatistic(int calcType, int firstCol, int firstRow, int lastCol,
+                                int lastRow, POINT* cell, int* fractionDigits) {
+    if (calcType == GRID_CALC_NONE)
+        return double(lastRow - firstRow + 1);
+    double sum = 0, maxValue = -DBL_MAX, minValue = DBL_MAX;
+    bool anyMax = false;
+    POINT maxCell{firstCol, firstRow}, minCell{firstCol, firstRow};
+    int counted = 0, digits = 0;
+    for (int col = firstCol; col <= lastCol; col++) {
+        for (int row = firstRow; row <= lastRow; row++) {
+            if (IsNull(row, col) || IsTextCell(row, col) != 0)
+                continue;
+            const WCHAR* text = GetCellText(row, col);
+            if (!text)
+                text = u"";
+            double v = wcstod(text, nullptr);
+            digits = std::max(digits, FractionDigits(text));
+            counted++;
+            sum += v;
+            if (!anyMax || v > maxValue) {
+                maxValue = v;
+                maxCell = POINT{col, row};
+                anyMax = true;
+            }
+            if (v < minValue || counted == 1) {
+                minValue = v;
+                minCell = POINT{col, row};
+            }
+        }
+    }
+    if (fractionDigits)
+        *fractionDigits = digits;
+    if (counted == 0)
+        return DBL_MAX;
+    switch (calcType) {
+    case GRID_CALC_SUM:
+        return sum;
+    case GRID_CALC_AVERAGE:
+        return sum / counted;
+    case GRID_CALC_MAX:
+        if (cell)
+            *cell = maxCell;
+        return maxValue;
+    case GRID_CALC_MIN:
+        if (cell)
+            *cell = minCell;
+        return minValue;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+const WCHAR* StatLabel(int calcType) {
+    switch (calcType) {
+    case GRID_CALC_SUM:
+        return u"合計";
+    case GRID_CALC_AVERAGE:
+        return u"平均";
+    case GRID_CALC_MAX:
+        return u"最大値";
+    case GRID_CALC_MIN:
+        return u"最小値";
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+CString CGridData::CalcSelectionStatistics(int calcType, int col1, int row1, int col2, int row2) {
+    const int c1 = std::min(col1, col2), c2 = std::max(col1, col2);
+    const int r1 = std::min(row1, row2), r2 = std::max(row1, row2);
+    if (calcType == GRID_CALC_NONE)
+        return CString(FormatString(u"行数:%s", FormatNumberText(0, r2 - r1 + 1, nullptr).GetString()));
+    const WCHAR* label = StatLabel(calcType);
+    if (!label)
+        return CString();
+    bool numeric = false;
+    int colDigits = 0;
+    for (int c = c1; c <= c2; c++) {
+        if (IsTextCell(0, c) != 0)
+            continue;
+        numeric = true;
+        colDigits = std::max(colDigits, GetColDecimals(c));
+        if (colDigits == 129)
+            colDigits = 0;
+    }
+    if (!numeric) {
+        if (calcType != GRID_CALC_MAX && calcType != GRID_CALC_MIN)
+            return CString();
+        const WCHAR* best = nullptr;
+        for (int c = c1; c <= c2; c++) {
+            for (int r = r1; r <= r2; r++) {
+                if (IsNull(r, c))
+                    continue;
+                const WCHAR* t = GetDispText(r, c);
+                if (!t)
+                    t = u"";
+                int cmp = best ? wcscmp(t, best) : 0;
+                if (!best || (calcType == GRID_CALC_MAX ? cmp > 0 : cmp < 0))
+                    best = t;
+            }
+        }
+        if (!best)
+            return CString();
+        // The winner may be a buffer of the model that later reads overwrite: copy it first.
+        CString winner(best);
+        return CString(FormatString(u"%s:%s", label, winner.GetString()));
+    }
+    POINT cell{c1, r1};
+    int digits = 0;
+    double v = CalcStatistic(calcType, c1, r1, c2, r2, &cell, &digits);
+    if (v == DBL_MAX)
+        return CString();
+    digits = std::max(digits, colDigits);
+    CString number;
+    if (calcType == GRID_CALC_SUM)
+        number = FormatNumberText(digits, v, nullptr);
+    else if (calcType == GRID_CALC_AVERAGE)
+        number = FormatNumberText(digits + 1, v, nullptr);
+    else
+        number = FormatNumberText(0, 0, GetDispText(cell.y, cell.x));
+    return CString(FormatString(u"%s:%s", label, number.GetString()));
+}
+
+int CGridData::RunUpdateProcess(CGridUpdateProcess* process) {
+    if (!IsEditable())
+        return 0;
+    const int rows = GetRowCount(), cols = GetColCount();
+    if (m_cursorRow < 0 || m_cursorRow >= rows || m_cursorCol < 0 || m_cursorCol >= cols)
+        return 0;
+    int r1 = m_cursorRow, r2 = m_cursorRow, c1 = m_cursorCol, c2 = m_cursorCol;
+    if (HasRangeSelection()) {
+        r1 = m_selRow1;
+        r2 = m_selRow2;
+        c1 = std::min(m_selCol1, m_selCol2);
+        c2 = std::max(m_selCol1, m_selCol2);
+    }
+    bool grouped = false;
+    int changed = 0;
+    for (int r = r1; r <= r2; r++) {
+        for (int c = c1; c <= c2; c++) {
+            if (!IsCellEditable(r, c))
+                continue;
+            const WCHAR* old = GetCopyText(r, c);
+            CString oldText(old ? old : u"");
+            CString newText = process->Process(oldText);
+            if (newText == oldText)
+                continue;
+            if (!grouped) {
+                BeginUndoGroup();
+                grouped = true;
+            }
+            if (SetCellText(r, c, newText, -1) == 0)
+                changed++;
+        }
+    }
+    if (grouped)
+        EndUndoGroup();
+    return changed;
+}
+
+int CGridData::ToUpper() {
+    class MakeUpperProcess : public CGridUpdateProcess {
+        CString Process(const WCHAR* oldText) override {
+            CString s(oldText);
+            for (int i = 0; i < s.GetLength(); i++)
+                if (!IsHighSurrogate(s[i]) && !IsLowSurrogate(s[i]))
+                    s.SetAt(i, WCHAR(std::towupper(wint_t(s[i]))));
+            return s;
+        }
+    } process;
+    return RunUpdateProcess(&process);
+}
+
+int CGridData::ToLower() {
+    class MakeLowerProcess : public CGridUpdateProcess {
+        CString Process(const WCHAR* oldText) override {
+            CString s(oldText);
+            for (int i = 0; i < s.GetLength(); i++)
+                if (!IsHighSurrogate(s[i]) && !IsLowSurrogate(s[i]))
+                    s.SetAt(i, WCHAR(std::towlower(wint_t(s[i]))));
+            return s;
+        }
+    } process;
+    return RunUpdateProcess(&process);
+}
+
+int CGridData::ToHankaku(int ascii, int kana) {
+    class MakeToHankakuProcess : public CGridUpdateProcess {
+    public:
+        MakeToHankakuProcess(int a, int k) : m_ascii(a), m_kana(k) {}
+        CString Process(const WCHAR* oldText) override {
+            std::vector<WCHAR> buf(wcslen(oldText) * 2 + 1);
+            StrToHalfWidth(oldText, buf.data(), m_ascii, m_kana);
+            return CString(buf.data());
+        }
+        int m_ascii, m_kana;
+    } process(ascii, kana);
+    return RunUpdateProcess(&process);
+}
+
+int CGridData::ToZenkaku(int ascii, int kana) {
+    class MakeToZenkakuProcess : public CGridUpdateProcess {
+    public:
+        MakeToZenkakuProcess(int a, int k) : m_ascii(a), m_kana(k) {}
+        CString Process(const WCHAR* oldText) override {
+            std::vector<WCHAR> buf(wcslen(oldText) * 2 + 1);
+            StrToFullWidth(oldText, buf.data(), m_ascii, m_kana);
+            return CString(buf.data());
+        }
+        int m_ascii, m_kana;
+    } process(ascii, kana);
+    return RunUpdateProcess(&process);
+}
+
+int CGridData::InputSequence(__int64 start, __int64 step) {
+    class InputSequenceProcess : public CGridUpdateProcess {
+    public:
+        InputSequenceProcess(__int64 s, __int64 d) : m_next(s), m_step(d) {}
+        CString Process(const WCHAR*) override {
+            CString s(FormatString(u"%I64d", m_next));
+            // Wraps like the 64-bit counter it is instead of overflowing.
+            m_next = __int64(uint64_t(m_next) + uint64_t(m_step));
+            return s;
+        }
+        __int64 m_next, m_step;
+    } process(start, step);
+    return RunUpdateProcess(&process);
+}

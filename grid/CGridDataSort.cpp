@@ -1,0 +1,128 @@
+// CGridData: the row sort by key columns, and moving rows into a sorted order.
+//
+// Each key is read once per row: a text column as its UTF-16 text, a numeric column as a number
+// (NULL after every value). A plain integer is read exactly as a 64-bit integer; any other
+// numeric text ("1.5", "1e+20", "-1.5E3") as a floating-point number. Both are compared as one
+// long double, which holds every 64-bit integer exactly, so the order is a strict weak order
+// and equal texts ("1.0", "1.00") are equal keys. Rows equal on every key keep their order.
+#include "grid/CGridData.h"
+
+#include <algorithm>
+#include <climits>
+#include <string_view>
+
+#include "platform/base/wstr.h"
+
+namespace {
+
+struct NumKey {
+    long double value;
+    bool null;
+};
+
+struct SortKey {
+    bool text = true;
+    int dir = 1;
+    std::vector<std::u16string_view> texts;
+    std::vector<NumKey> nums;
+};
+
+bool IsPlainInteger(const WCHAR* s) {
+    while (IsAsciiSpace(*s))
+        s++;
+    if (*s == u'-' || *s == u'+')
+        s++;
+    if (!IsAsciiDigit(*s))
+        return false;
+    while (IsAsciiDigit(*s))
+        s++;
+    return *s == 0;
+}
+
+long double NumericValue(const WCHAR* s) {
+    if (IsPlainInteger(s))
+        return static_cast<long double>(wcstoll(s, nullptr, 10));
+    return static_cast<long double>(wcstod(s, nullptr));
+}
+
+void ReadKey(CGridData& model, int col, int rowCount, SortKey& key) {
+    key.text = model.IsTextCell(0, col) != 0;
+    if (key.text) {
+        key.texts.resize(size_t(rowCount));
+        for (int r = 0; r < rowCount; r++) {
+            const WCHAR* t = model.GetCellText(r, col);
+            key.texts[size_t(r)] = t ? std::u16string_view(t) : std::u16string_view();
+        }
+        return;
+    }
+    key.nums.resize(size_t(rowCount));
+    for (int r = 0; r < rowCount; r++) {
+        NumKey& k = key.nums[size_t(r)];
+        k.null = model.IsNull(r, col) != 0;
+        const WCHAR* t = model.GetCellText(r, col);
+        k.value = k.null ? 0 : NumericValue(t ? t : u"");
+    }
+}
+
+// Negative when row a sorts before row b by this key alone, before the direction is applied.
+int CompareKey(const SortKey& key, int a, int b) {
+    if (key.text) {
+        int c = key.texts[size_t(a)].compare(key.texts[size_t(b)]);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    const NumKey& x = key.nums[size_t(a)];
+    const NumKey& y = key.nums[size_t(b)];
+    if (x.null || y.null)
+        return int(x.null) - int(y.null);
+    return x.value < y.value ? -1 : (x.value > y.value ? 1 : 0);
+}
+
+} // namespace
+
+void CGridData::ComputeSortOrder(const int* keyCols, const int* dirs, int keyCount, int rowCount,
+                                 std::vector<int>& order) {
+    order.resize(size_t(std::max(rowCount, 0)));
+    for (int i = 0; i < rowCount; i++)
+        order[size_t(i)] = i;
+    const int cols = GetColCount();
+    std::vector<SortKey> keys;
+    for (int k = 0; k < keyCount; k++) {
+        if (keyCols[k] < 0 || keyCols[k] >= cols)
+            continue; // a key outside the table tells no rows apart
+        keys.emplace_back();
+        keys.back().dir = dirs[k] < 0 ? -1 : 1;
+        ReadKey(*this, keyCols[k], rowCount, keys.back());
+    }
+    if (keys.empty() || rowCount < 2)
+        return;
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+        for (const SortKey& key : keys) {
+            int d = CompareKey(key, a, b);
+            if (d != 0)
+                return d * key.dir < 0;
+        }
+        return false;
+    });
+}
+
+void CGridData::SortRows(const int* keyCols, const int* dirs, int keyCount, int rowCount) {
+    std::vector<int> order;
+    ComputeSortOrder(keyCols, dirs, keyCount, rowCount, order);
+    // Follow the permutation with swaps: place i receives order[i] (at most rowCount - 1 swaps).
+    const size_t n = order.size();
+    std::vector<int> rowAt(n), placeOf(n);
+    for (size_t i = 0; i < n; i++)
+        rowAt[i] = placeOf[i] = int(i);
+    for (size_t i = 0; i < n; i++) {
+        int want = order[i];
+        int from = placeOf[size_t(want)];
+        if (from == int(i))
+            continue;
+        SwapRows(int(i), from);
+        int displaced = rowAt[i];
+        rowAt[size_t(from)] = displaced;
+        placeOf[size_t(displaced)] = from;
+        rowAt[i] = want;
+        placeOf[size_t(want)] = int(i);
+    }
+}
