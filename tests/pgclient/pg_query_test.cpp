@@ -1,0 +1,256 @@
+// Queries against the test server: result records (Japanese text, NULLs, characters outside the
+// BMP), the progress messages, cancelling from another thread, the asking state, and a backend
+// that is killed while it works.
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+
+#include "tests/pgclient/pg_test_util.h"
+
+const char* const kPgClientTestDatabase = "qv_pgclient_query";
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// Waits until a statement holding `marker` runs on the server (so a cancel hits it running).
+bool WaitUntilRunning(const std::string& marker) {
+    for (int i = 0; i < 500; ++i) {
+        std::vector<std::string> rows;
+        std::string err = QvTestExec("select count(*) from pg_stat_activity where state = 'active' and "
+                                     "query like '%" + marker + "%' and pid <> pg_backend_pid()",
+                                     &rows);
+        if (err.empty() && !rows.empty() && rows[0] != "0")
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A query run on a worker thread, as the query worker runs it.
+struct QueryRun {
+    QueryRun(PgSession* s, std::u16string q) : session(s), sql(std::move(q)) {}
+    PgSession* session;
+    std::u16string sql;
+    CancelState cancel{CANCEL_STATE_NONE};
+    HWND progress = nullptr;
+    WCHAR msg[PG_MESSAGE_CAPACITY] = {};
+    PgDataset* ds = nullptr;
+    int rc = -1;
+    std::atomic<bool> done{false};
+    Clock::time_point end;
+    std::thread thread;
+
+    void Start() {
+        thread = std::thread([this] {
+            rc = pg_create_dataset_ex(session, sql.c_str(), msg, &cancel, progress, &ds);
+            end = Clock::now();
+            done = true;
+        });
+    }
+    void Join() { thread.join(); }
+    ~QueryRun() { pg_free_dataset(ds); }
+};
+
+class QueryTest : public PgClientTest {};
+
+TEST_F(QueryTest, JapaneseNamesNullsAndCharactersOutsideTheBmpRoundTrip) {
+    ASSERT_TRUE(Login());
+    ASSERT_EQ(pg_exec_sql(m_session,
+                          u"create temp table 商品 (番号 int, 名前 text, 備考 text, \"Mixed\" text)", m_msg),
+              RC_OK)
+        << U8(Msg());
+    const char16_t* inserts[] = {
+        u"insert into 商品 values (1, '日本語のテキスト', '', 'a')",
+        u"insert into 商品 values (2, '𠮷野家😀', null, 'b')",
+        u"insert into 商品 values (3, 'ｶﾀｶﾅ と ＡＢＣ', 'it''s \"x\"', null)",
+    };
+    for (const char16_t* sql : inserts)
+        ASSERT_EQ(pg_exec_sql(m_session, sql, m_msg), RC_OK) << U8(Msg());
+
+    PgDataset* ds = pg_create_dataset(m_session, u"select * from 商品 order by 番号", m_msg);
+    ASSERT_NE(ds, nullptr) << U8(Msg());
+    EXPECT_EQ(Msg(), u"3件選択されました。");
+    ASSERT_EQ(pg_dataset_rows(ds), 3);
+    ASSERT_EQ(pg_dataset_cols(ds), 4);
+    EXPECT_EQ(std::u16string(pg_dataset_col_name(ds, 1)), u"名前");
+    EXPECT_EQ(std::u16string(pg_dataset_col_name(ds, 3)), u"Mixed");
+    EXPECT_EQ(std::u16string(pg_dataset_value(ds, 0, 1)), u"日本語のテキスト");
+    EXPECT_EQ(std::u16string(pg_dataset_value(ds, 1, 1)), u"𠮷野家😀");
+    EXPECT_EQ(std::u16string(pg_dataset_value(ds, 2, 1)), u"ｶﾀｶﾅ と ＡＢＣ");
+    EXPECT_EQ(std::u16string(pg_dataset_value(ds, 2, 2)), u"it's \"x\"");
+
+    // NULL and an empty text read alike; only the NULL test tells them apart.
+    EXPECT_EQ(std::u16string(pg_dataset_value(ds, 0, 2)), u"");
+    EXPECT_EQ(std::u16string(pg_dataset_value(ds, 1, 2)), u"");
+    EXPECT_EQ(pg_dataset_is_null(ds, 0, 2), 0);
+    EXPECT_EQ(pg_dataset_is_null(ds, 1, 2), 1);
+
+    EXPECT_EQ(std::u16string(pg_dataset_value_by_name(ds, 1, u"名前")), u"𠮷野家😀");
+    EXPECT_EQ(std::u16string(pg_dataset_value_by_name(ds, 0, u"\"Mixed\"")), u"a");
+    EXPECT_EQ(std::u16string(pg_dataset_value_by_name(ds, 0, u"MIXED")), u""); // folds to "mixed"
+    EXPECT_EQ(pg_dataset_col_type(ds, 0), 23u);                                // int4
+    EXPECT_EQ(pg_dataset_col_size(ds, 0), 4);
+    EXPECT_EQ(pg_dataset_col_size(ds, 1), -1);
+    pg_free_dataset(ds);
+}
+
+// Reads outside the record give an empty text or 0 instead of touching memory.
+TEST_F(QueryTest, UnknownNamesAndPositionsOutsideTheRecordReadEmpty) {
+    ASSERT_TRUE(Login());
+    PgDataset* ds = pg_create_dataset(m_session, u"select 1 as relhaspkey, 'x' as tableowner", m_msg);
+    ASSERT_NE(ds, nullptr) << U8(Msg());
+    EXPECT_EQ(std::u16string(pg_dataset_value_by_name(ds, 0, u"RELHASPKEY")), u"1");
+    EXPECT_EQ(std::u16string(pg_dataset_value_by_name(ds, 0, u"TABLEOWNER")), u"x");
+    struct Case {
+        const char* name;
+        int row, col;
+    };
+    const Case outside[] = {{"row past end", 1, 0}, {"negative row", -1, 0}, {"col past end", 0, 2},
+                            {"negative col", 0, -1}};
+    for (const Case& c : outside) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::u16string(pg_dataset_value(ds, c.row, c.col)), u"");
+        EXPECT_EQ(pg_dataset_is_null(ds, c.row, c.col), 0);
+    }
+    EXPECT_EQ(std::u16string(pg_dataset_value_by_name(ds, 0, u"attname")), u"");
+    EXPECT_EQ(std::u16string(pg_dataset_col_name(ds, 5)), u"");
+    EXPECT_EQ(pg_dataset_col_type(ds, 5), 0u);
+    pg_free_dataset(ds);
+}
+
+TEST_F(QueryTest, ResultWithColumnsButNoRows) {
+    ASSERT_TRUE(Login());
+    PgDataset* ds = pg_create_dataset(m_session, u"select 1 as a, 'x' as b where false", m_msg);
+    ASSERT_NE(ds, nullptr) << U8(Msg());
+    EXPECT_EQ(Msg(), u"0件選択されました。");
+    EXPECT_EQ(pg_dataset_rows(ds), 0);
+    EXPECT_EQ(pg_dataset_cols(ds), 2);
+    EXPECT_EQ(std::u16string(pg_dataset_col_name(ds, 1)), u"b");
+    pg_free_dataset(ds);
+}
+
+TEST_F(QueryTest, CommandThroughTheQueryFunctionGivesNoRecord) {
+    ASSERT_TRUE(Login());
+    ASSERT_EQ(pg_exec_sql(m_session, u"create temp table c (id int)", m_msg), RC_OK);
+    PgDataset* ds = reinterpret_cast<PgDataset*>(1);
+    EXPECT_EQ(pg_create_dataset_ex(m_session, u"insert into c values (1), (2)", m_msg, nullptr, nullptr, &ds),
+              RC_OK);
+    EXPECT_EQ(ds, nullptr);
+    EXPECT_EQ(Msg(), u"2行処理されました。");
+    EXPECT_EQ(pg_create_dataset(m_session, u"selec", m_msg), nullptr);
+    EXPECT_NE(U8(Msg()).find("syntax error"), std::string::npos) << U8(Msg());
+}
+
+TEST_F(QueryTest, ProgressWindowGetsRowCountAndDisplayText) {
+    ASSERT_TRUE(Login());
+    RecordingTarget window;
+    PgDataset* ds = nullptr;
+    ASSERT_EQ(pg_create_dataset_ex(m_session, u"select generate_series(1, 1000)", m_msg, nullptr, window.hwnd(),
+                                   &ds),
+              RC_OK);
+    EXPECT_EQ(pg_dataset_rows(ds), 1000);
+    pg_free_dataset(ds);
+    // Without PQcurrentNtuples (a standard libpq) the loop reports nothing while it waits.
+    std::vector<RecordingTarget::Message> got = window.Messages();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_TRUE(got[0].posted);
+    EXPECT_EQ(got[0].msg, WM_PROGRESS_ROWS);
+    EXPECT_EQ(got[0].lp, 1000);
+    EXPECT_FALSE(got[1].posted);
+    EXPECT_EQ(got[1].msg, WM_PROGRESS_TEXT);
+    EXPECT_EQ(got[1].wp, 0u);
+    EXPECT_EQ(got[1].text, u"検索結果表示中");
+}
+
+TEST_F(QueryTest, CancelFromAnotherThreadStopsALongQuery) {
+    ASSERT_TRUE(Login());
+    QueryRun run(m_session, u"select pg_sleep(30) /* qv_cancel_probe */");
+    run.Start();
+    ASSERT_TRUE(WaitUntilRunning("qv_cancel_probe"));
+    Clock::time_point asked = Clock::now();
+    run.cancel = CANCEL_STATE_REQUESTED;
+    run.Join();
+    double seconds = std::chrono::duration<double>(run.end - asked).count();
+    EXPECT_LT(seconds, 0.5); // about one 10 ms pass, the cancel request and the drain
+    EXPECT_EQ(run.rc, RC_ERROR);
+    EXPECT_EQ(run.ds, nullptr);
+    EXPECT_EQ(std::u16string(run.msg), u"キャンセルされました。");
+    // The session takes the next statement.
+    PgDataset* ds = pg_create_dataset(m_session, u"select 'after'", m_msg);
+    ASSERT_NE(ds, nullptr) << U8(Msg());
+    EXPECT_EQ(std::u16string(pg_dataset_value(ds, 0, 0)), u"after");
+    pg_free_dataset(ds);
+}
+
+TEST_F(QueryTest, WhileAskingTheLoopNeitherReadsNorReports) {
+    ASSERT_TRUE(Login());
+    RecordingTarget window;
+    QueryRun run(m_session, u"select pg_sleep(0.2), 'asked'");
+    run.progress = window.hwnd();
+    run.cancel = CANCEL_STATE_ASKING;
+    Clock::time_point start = Clock::now();
+    run.Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_FALSE(run.done); // the result has long arrived, but nobody reads it
+    EXPECT_TRUE(window.Messages().empty());
+    run.cancel = CANCEL_STATE_NONE; // the user answered "go on"
+    run.Join();
+    EXPECT_GE(SecondsSince(start), 1.2);
+    EXPECT_EQ(run.rc, RC_OK) << U8(run.msg);
+    ASSERT_NE(run.ds, nullptr);
+    EXPECT_EQ(std::u16string(pg_dataset_value(run.ds, 0, 1)), u"asked");
+
+    QueryRun stop(m_session, u"select pg_sleep(30) /* qv_asking_probe */");
+    stop.cancel = CANCEL_STATE_ASKING;
+    stop.Start();
+    ASSERT_TRUE(WaitUntilRunning("qv_asking_probe"));
+    stop.cancel = CANCEL_STATE_REQUESTED; // the user answered "stop"
+    stop.Join();
+    EXPECT_EQ(stop.rc, RC_ERROR);
+    EXPECT_EQ(std::u16string(stop.msg), u"キャンセルされました。");
+}
+
+TEST_F(QueryTest, KilledBackendGivesAnErrorNotACrash) {
+    ASSERT_TRUE(Login());
+    PgDataset* pid = pg_create_dataset(m_session, u"select pg_backend_pid()", m_msg);
+    ASSERT_NE(pid, nullptr);
+    std::string backend = U8(pg_dataset_value(pid, 0, 0));
+    pg_free_dataset(pid);
+    QueryRun run(m_session, u"select pg_sleep(30) /* qv_kill_probe */");
+    run.Start();
+    ASSERT_TRUE(WaitUntilRunning("qv_kill_probe"));
+    EXPECT_EQ(QvTestExec("select pg_terminate_backend(" + backend + ")"), "");
+    run.Join();
+    EXPECT_EQ(run.rc, RC_ERROR);
+    EXPECT_NE(run.msg[0], 0);
+    EXPECT_NE(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK);
+    EXPECT_NE(m_msg[0], 0);
+}
+
+TEST_F(QueryTest, SentQueryWaitedForByTheCaller) {
+    ASSERT_TRUE(Login());
+    ASSERT_EQ(pg_send_query(m_session, u"select 7", m_msg), RC_OK);
+    PGresult* result = nullptr;
+    ASSERT_EQ(pg_wait_query_result(m_session, &result, m_msg, nullptr, nullptr), RC_OK) << U8(Msg());
+    PgDataset* ds = pg_alloc_dataset(m_msg);
+    ASSERT_NE(ds, nullptr);
+    ds->result = result;
+    ASSERT_EQ(pg_fill_dataset(ds), RC_OK);
+    EXPECT_EQ(std::u16string(pg_dataset_value(ds, 0, 0)), u"7");
+    pg_free_dataset(ds);
+
+    const WCHAR* values[] = {u"5"};
+    ASSERT_EQ(pg_send_query_params(m_session, u"select $1::int * 2", 1, values, m_msg), RC_OK);
+    ASSERT_EQ(pg_wait_query_result(m_session, &result, m_msg, nullptr, nullptr), RC_OK) << U8(Msg());
+    EXPECT_EQ(pg_result_processed(result), 1);
+    pg_clear_result(result);
+}
+
+} // namespace

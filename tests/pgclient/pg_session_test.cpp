@@ -1,0 +1,209 @@
+// Sessions and statements against the test server: login, transactions with auto-begin,
+// statement messages and row counts, parameters, and failures of the login and the cancel.
+#include <chrono>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+
+#include "tests/pgclient/fake_pg_server.h"
+#include "tests/pgclient/pg_test_util.h"
+
+const char* const kPgClientTestDatabase = "qv_pgclient_session";
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class SessionTest : public PgClientTest {
+protected:
+    // True when the session is inside a transaction block (a savepoint needs one).
+    bool InTransaction() {
+        WCHAR msg[PG_MESSAGE_CAPACITY];
+        return pg_exec_sql(m_session, u"savepoint qv_probe", msg) == RC_OK;
+    }
+};
+
+TEST_F(SessionTest, LoginFillsTheSessionRecord) {
+    ASSERT_TRUE(Login());
+    std::vector<std::string> rows;
+    ASSERT_EQ(QvTestExec("show server_version_num", &rows), "");
+    EXPECT_EQ(pg_server_version(m_session), std::stoi(rows.at(0)));
+    EXPECT_EQ(pg_column_comments(m_session), 1);
+    EXPECT_EQ(pg_session_dbname(m_session), std::u16string(u"qv_pgclient_session"));
+    EXPECT_FALSE(std::u16string(pg_session_user(m_session)).empty());
+    EXPECT_FALSE(std::u16string(pg_session_port(m_session)).empty());
+    EXPECT_EQ(pg_is_ssl(m_session), 0);
+    EXPECT_EQ(m_session->auto_begin, 0);
+    WCHAR value[64];
+    EXPECT_EQ(pg_parameter_status(m_session, u"client_encoding", value, 64), 1);
+    EXPECT_EQ(std::u16string(value), u"UNICODE"); // as the login set it
+    EXPECT_EQ(pg_parameter_status(m_session, u"standard_conforming_strings", value, 64), 1);
+    EXPECT_EQ(std::u16string(value), u"on");
+    EXPECT_EQ(pg_parameter_status(m_session, u"no_such_parameter", value, 64), 0);
+}
+
+TEST_F(SessionTest, FailedLoginGivesTheLibraryText) {
+    PgSession* s = pg_login(u"host=/nonexistent/qvsocket port=1 connect_timeout=2", m_msg);
+    EXPECT_EQ(s, nullptr);
+    std::u16string msg = Msg(), prefix = u"ログインできませんでした。\n";
+    ASSERT_GT(msg.size(), prefix.size());
+    EXPECT_EQ(msg.substr(0, prefix.size()), prefix);
+    EXPECT_NE(U8(msg).find("/nonexistent/qvsocket"), std::string::npos) << U8(msg);
+}
+
+// A cut at 500 bytes would drop whatever came last, such as sslmode.
+TEST_F(SessionTest, LongConnectionStringIsUsedWhole) {
+    std::string conn = s_conn + std::string(700, ' ') + " application_name=qv_tail_option";
+    m_session = pg_login(U16(conn).c_str(), m_msg);
+    ASSERT_NE(m_session, nullptr) << U8(Msg());
+    PgDataset* ds = pg_create_dataset(m_session, u"show application_name", m_msg);
+    ASSERT_NE(ds, nullptr) << U8(Msg());
+    EXPECT_EQ(std::u16string(pg_dataset_value(ds, 0, 0)), u"qv_tail_option");
+    pg_free_dataset(ds);
+}
+
+TEST_F(SessionTest, StatementMessagesAndProcessedRows) {
+    ASSERT_TRUE(Login());
+    ASSERT_EQ(pg_exec_sql(m_session, u"create temp table t (id int, v text)", m_msg), RC_OK) << U8(Msg());
+    struct Case {
+        const char16_t* sql;
+        const char16_t* message;
+        long long processed;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {u"insert into t values (1, 'a'), (2, 'b'), (3, 'c')", u"3行処理されました。",  3},
+        {u"update t set v = 'x' where id = 99",                u"0行処理されました。",  0},
+        {u"update t set v = 'y'",                              u"3行処理されました。",  3},
+        {u"delete from t where id = 2",                        u"1行処理されました。",  1},
+        {u"begin",                                             u"SQLが実行されました。", -1},
+        {u"rollback",                                          u"SQLが実行されました。", -1},
+        {u"set datestyle to 'ISO'",                            u"SQLが実行されました。", -1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.sql));
+        long long processed = 42;
+        EXPECT_EQ(pg_exec_sql(m_session, c.sql, m_msg, &processed), RC_OK) << U8(Msg());
+        EXPECT_EQ(Msg(), c.message);
+        EXPECT_EQ(processed, c.processed);
+    }
+}
+
+TEST_F(SessionTest, SyntaxErrorGivesServerTextAndSessionGoesOn) {
+    ASSERT_TRUE(Login());
+    long long processed = 42;
+    EXPECT_EQ(pg_exec_sql(m_session, u"selec 1", m_msg, &processed), RC_ERROR);
+    EXPECT_NE(U8(Msg()).find("syntax error"), std::string::npos) << U8(Msg());
+    EXPECT_EQ(processed, -1);
+    EXPECT_EQ(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK);
+    EXPECT_EQ(Msg(), u"1行処理されました。");
+}
+
+TEST_F(SessionTest, FailureOfALaterStatementInOneTextIsReported) {
+    ASSERT_TRUE(Login());
+    EXPECT_EQ(pg_exec_sql(m_session, u"select 1; select 1/0", m_msg), RC_ERROR);
+    EXPECT_NE(U8(Msg()).find("division by zero"), std::string::npos) << U8(Msg());
+    EXPECT_EQ(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK);
+}
+
+TEST_F(SessionTest, CommitAndRollbackBeginAgainOnlyAfterTransStart) {
+    ASSERT_TRUE(Login());
+    ASSERT_EQ(pg_exec_sql(m_session, u"begin", m_msg), RC_OK);
+    EXPECT_EQ(pg_commit(m_session, m_msg), RC_OK);
+    EXPECT_FALSE(InTransaction());
+    ASSERT_EQ(pg_exec_sql(m_session, u"begin", m_msg), RC_OK);
+    EXPECT_EQ(pg_rollback(m_session, m_msg), RC_OK);
+    EXPECT_FALSE(InTransaction());
+
+    ASSERT_EQ(pg_trans_start(m_session, m_msg), RC_OK) << U8(Msg());
+    EXPECT_EQ(m_session->auto_begin, 1);
+    EXPECT_TRUE(InTransaction());
+    EXPECT_EQ(pg_commit(m_session, m_msg), RC_OK);
+    EXPECT_TRUE(InTransaction());
+    EXPECT_EQ(pg_rollback(m_session, m_msg), RC_OK);
+    EXPECT_TRUE(InTransaction());
+}
+
+TEST_F(SessionTest, CommitOfAnAbortedTransactionFails) {
+    ASSERT_TRUE(Login());
+    ASSERT_EQ(pg_exec_sql(m_session, u"create table commit_probe (id int)", m_msg), RC_OK);
+    ASSERT_EQ(pg_trans_start(m_session, m_msg), RC_OK);
+    ASSERT_EQ(pg_exec_sql(m_session, u"insert into commit_probe values (1)", m_msg), RC_OK);
+    EXPECT_EQ(pg_exec_sql(m_session, u"select 1/0", m_msg), RC_ERROR);
+    EXPECT_EQ(pg_commit(m_session, m_msg), RC_ERROR);
+    EXPECT_NE(U8(Msg()).find("ROLLBACK"), std::string::npos) << U8(Msg());
+    EXPECT_TRUE(InTransaction()); // the next transaction has begun
+    std::vector<std::string> rows;
+    ASSERT_EQ(QvTestExec("select count(*) from commit_probe", &rows, s_conn), "");
+    EXPECT_EQ(rows.at(0), "0");
+}
+
+TEST_F(SessionTest, ParametersCarryValuesOutsideTheStatement) {
+    ASSERT_TRUE(Login());
+    ASSERT_EQ(pg_exec_sql(m_session, u"create temp table p (id int, v text)", m_msg), RC_OK);
+    const WCHAR* values[] = {u"1", u"it's \"quoted\"; drop table p; --"};
+    long long processed = 0;
+    EXPECT_EQ(pg_exec_sql_params(m_session, u"insert into p values ($1, $2)", 2, values, m_msg, &processed),
+              RC_OK)
+        << U8(Msg());
+    EXPECT_EQ(processed, 1);
+    const WCHAR* nullValue[] = {u"2", nullptr};
+    EXPECT_EQ(pg_exec_sql_params(m_session, u"insert into p values ($1, $2)", 2, nullValue, m_msg), RC_OK);
+    const WCHAR* key[] = {u"1"};
+    EXPECT_EQ(pg_exec_sql_params(m_session, u"update p set id = 3 where id = $1", 1, key, m_msg, &processed),
+              RC_OK);
+    EXPECT_EQ(processed, 1);
+    PgDataset* ds = pg_create_dataset(m_session, u"select v, v is null from p order by id", m_msg);
+    ASSERT_NE(ds, nullptr) << U8(Msg());
+    ASSERT_EQ(pg_dataset_rows(ds), 2);
+    EXPECT_EQ(std::u16string(pg_dataset_value(ds, 0, 1)), u"t");
+    EXPECT_EQ(std::u16string(pg_dataset_value(ds, 1, 0)), values[1]);
+    pg_free_dataset(ds);
+    EXPECT_EQ(pg_exec_sql_params(m_session, u"select 1; select 2", 0, nullptr, m_msg), RC_ERROR);
+}
+
+// Without a UTF-8 client encoding every text would be read and written back corrupted.
+TEST(FakeServerSessionTest, RefusedClientEncodingFailsTheLogin) {
+    ASSERT_EQ(pg_init_library(nullptr), RC_OK);
+    FakePgServer server(true);
+    WCHAR msg[PG_MESSAGE_CAPACITY] = {};
+    PgSession* s = pg_login(U16(server.ConnString()).c_str(), msg);
+    EXPECT_EQ(s, nullptr);
+    std::string text = U8(msg);
+    EXPECT_EQ(text.rfind("ログインできませんでした。\n", 0), 0u) << text;
+    EXPECT_NE(text.find("client_encoding"), std::string::npos) << text;
+    pg_logout(s);
+    pg_free_library(nullptr);
+}
+
+// After a cancel the server's answer is awaited for a bounded time only; then the session is
+// given up as lost instead of hanging the program.
+TEST(FakeServerSessionTest, CancelThatIsNeverAnsweredLosesTheSession) {
+    ASSERT_EQ(pg_init_library(nullptr), RC_OK);
+    FakePgServer server(false);
+    WCHAR msg[PG_MESSAGE_CAPACITY] = {};
+    PgSession* s = pg_login(U16(server.ConnString()).c_str(), msg);
+    ASSERT_NE(s, nullptr) << U8(msg);
+    CancelState cancel{CANCEL_STATE_NONE};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancel = CANCEL_STATE_REQUESTED;
+    });
+    PgDataset* ds = nullptr;
+    Clock::time_point start = Clock::now();
+    int rc = pg_create_dataset_ex(s, u"select hang", msg, &cancel, nullptr, &ds);
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    canceller.join();
+    EXPECT_EQ(rc, RC_ERROR);
+    EXPECT_EQ(ds, nullptr);
+    EXPECT_EQ(std::u16string(msg), u"キャンセルされました。");
+    EXPECT_EQ(server.CancelRequests(), 1);
+    EXPECT_LT(seconds, 0.2 + PG_CANCEL_DRAIN_IDLE_MS / 1000.0 + 3.0);
+    EXPECT_NE(pg_exec_sql(s, u"select 1", msg), RC_OK); // lost, and says so
+    EXPECT_NE(msg[0], 0);
+    pg_logout(s);
+    pg_free_library(nullptr);
+}
+
+} // namespace
