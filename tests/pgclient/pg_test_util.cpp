@@ -42,6 +42,8 @@ void PgClientTest::TearDownTestSuite() { pg_free_library(nullptr); }
 
 void PgClientTest::SetUp() {
     PgTestFixture::SetUp();
+    if (HasFatalFailure())
+        return;
     ASSERT_FALSE(s_conn.empty()) << "no test database";
     ASSERT_TRUE(pg_library_loaded()) << "libpq.so.5 did not load";
 }

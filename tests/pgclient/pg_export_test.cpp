@@ -1,0 +1,119 @@
+// Exporting a result record to a text file: the bytes against golden files, and every failure
+// of opening, writing and closing.
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/pgclient/pg_test_util.h"
+
+const char* const kPgClientTestDatabase = "qv_pgclient_export";
+
+namespace {
+
+// Quotes, CR LF and lone LF inside values, a lone CR, Japanese, NULL against empty, characters
+// outside the BMP, and a trailing key column that the export leaves out.
+const char16_t kQuery[] =
+    u"select * from (values "
+    u"(1, 'plain', 'say \"hi\"', 'k1'), "
+    u"(2, E'two\\r\\nlines', E'lone\\nfeed', 'k2'), "
+    u"(3, '日本語', null, 'k3'), "
+    u"(4, '', '𠮷😀', 'k4'), "
+    u"(5, E'cr\\ronly', E'end\\n', 'k5')"
+    u") as t(番号, 名前, 備考, key) order by 1";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ExportTest : public PgClientTest {
+protected:
+    void SetUp() override {
+        PgClientTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Login());
+        m_ds = pg_create_dataset(m_session, kQuery, m_msg);
+        ASSERT_NE(m_ds, nullptr) << U8(Msg());
+        char dir[] = "/tmp/qv_pgexport_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        m_dir = dir;
+    }
+    void TearDown() override {
+        pg_free_dataset(m_ds);
+        if (!m_dir.empty()) {
+            EXPECT_EQ(std::system(("rm -rf '" + m_dir + "'").c_str()), 0);
+        }
+        PgClientTest::TearDown();
+    }
+    PgDataset* m_ds = nullptr;
+    std::string m_dir;
+};
+
+TEST_F(ExportTest, BytesMatchTheGoldenFiles) {
+    struct Case {
+        const char* golden;
+        int header;
+        int colLimit;
+        WCHAR separator;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"export_header_comma.csv",    1, 3, u','},
+        {"export_noheader_tab.txt",    0, 3, u'\t'},
+        {"export_noheader_tab.txt",    2, 3, u'\t'},  // only exactly 1 asks for the header
+        {"export_noheader_tab.txt",   -1, 3, u'\t'},
+        {"export_header_two_cols.csv", 1, 2, u','},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.golden) + " header " + std::to_string(c.header));
+        std::string path = m_dir + "/out";
+        EXPECT_EQ(pg_save_dataset(U16(path).c_str(), m_ds, c.header, m_msg, c.colLimit, c.separator), RC_OK)
+            << U8(Msg());
+        EXPECT_EQ(ReadFile(path), ReadFile(std::string(QV_PGCLIENT_GOLDEN_DIR) + "/" + c.golden));
+    }
+}
+
+TEST_F(ExportTest, RecordIsUnchangedAndColumnLimitIsKeptWithinTheRecord) {
+    std::string path = m_dir + "/all.csv";
+    ASSERT_EQ(pg_save_dataset(U16(path).c_str(), m_ds, 0, m_msg, 99, u','), RC_OK);
+    std::string text = ReadFile(path);
+    EXPECT_EQ(text.substr(0, 32), "\"1\",\"plain\",\"say \"\"hi\"\"\",\"k1\",\r\n");
+    EXPECT_EQ(std::u16string(pg_dataset_value(m_ds, 1, 1)), u"two\r\nlines");
+    EXPECT_EQ(std::u16string(pg_dataset_value(m_ds, 4, 2)), u"end\n");
+    EXPECT_EQ(pg_dataset_cols(m_ds), 4);
+    ASSERT_EQ(pg_save_dataset(U16(path).c_str(), m_ds, 1, m_msg, 0, u','), RC_OK);
+    EXPECT_EQ(ReadFile(path), "\r\n\r\n\r\n\r\n\r\n\r\n"); // an empty header line and five empty rows
+}
+
+TEST_F(ExportTest, PathThatCannotBeCreatedIsReportedAndCreatesNothing) {
+    std::string path = m_dir + "/missing/folder/out.csv";
+    EXPECT_EQ(pg_save_dataset(U16(path).c_str(), m_ds, 1, m_msg, 3, u','), RC_FILE_OPEN_ERROR);
+    EXPECT_EQ(Msg(), u"ファイルを開けません(" + U16(path) + u")。");
+    struct stat st;
+    EXPECT_NE(stat((m_dir + "/missing").c_str(), &st), 0);
+}
+
+// A full disk must not pass for a saved file.
+TEST_F(ExportTest, FailingWriteIsAnError) {
+    EXPECT_EQ(pg_save_dataset(u"/dev/full", m_ds, 1, m_msg, 3, u','), RC_ERROR);
+    EXPECT_EQ(Msg(), u"ファイルに書き込めません(/dev/full)。");
+}
+
+TEST_F(ExportTest, ExistingFileIsReplaced) {
+    std::string path = m_dir + "/old.txt";
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << std::string(10000, 'x');
+    }
+    ASSERT_EQ(pg_save_dataset(U16(path).c_str(), m_ds, 0, m_msg, 3, u'\t'), RC_OK);
+    EXPECT_EQ(ReadFile(path), ReadFile(std::string(QV_PGCLIENT_GOLDEN_DIR) + "/export_noheader_tab.txt"));
+}
+
+} // namespace
