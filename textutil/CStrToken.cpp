@@ -80,6 +80,19 @@ bool IsKeywordLine(const std::u16string& line) {
     return !line.empty() && line.compare(0, 2, u"//") != 0;
 }
 
+// Cuts a keyword-file line at its first comma and answers the type written after it (1 unless
+// the number there is 2); the keyword left loses its trailing blanks, its leading ones stay.
+int CutKeywordType(std::u16string& line) {
+    int type = 1;
+    size_t comma = line.find(u',');
+    if (comma != std::u16string::npos) {
+        type = wcstol(line.c_str() + comma + 1, nullptr, 10) == 2 ? 2 : 1;
+        line.resize(comma);
+    }
+    TrimTrailing(line);
+    return type;
+}
+
 // Reads the lines of a keyword file that name keywords, in any encoding the text-file reader
 // detects. false when the file cannot be opened.
 bool ReadKeywordLines(const WCHAR* path, std::vector<std::u16string>& lines) {
@@ -94,6 +107,20 @@ bool ReadKeywordLines(const WCHAR* path, std::vector<std::u16string>& lines) {
     }
     file.Close();
     return true;
+}
+
+// Columns 1 and 2 (written text, type name) are shown, 3 to 5 hidden, 6 (value) only with
+// flag; a shown column without a width gets 100.
+void ShowListColumns(CCompletionListModel* model, int flag) {
+    for (int col = 0; col < 6; ++col) {
+        WORD* w = model->GetListColWidth(col);
+        if (!w)
+            continue;
+        bool visible = col < 2 || (col == 5 && flag);
+        *w = visible ? WORD(*w | 0x8000) : WORD(*w & 0x7FFF);
+        if (visible && (*w & 0x7FFF) == 0)
+            *w = WORD(0x8000 | 100);
+    }
 }
 
 } // namespace
@@ -391,6 +418,20 @@ int CStrToken::EnsureWorkBuffer(int units, WCHAR* errorText) {
     return 0;
 }
 
+// Appends one keyword to the table (room was made); on failure the table is emptied.
+int CStrToken::AddKeyword(const std::u16string& keyword, int type, WCHAR* errorText) {
+    KeywordEntry* e = &m_keywords[m_keywordCount];
+    if (set_keyword(e, keyword.c_str(), int(keyword.size()), type, errorText)) {
+        FreeKeywords();
+        return 1;
+    }
+    ++m_keywordCount;
+    m_longest = std::max(m_longest, e->length);
+    m_smallestFirst = std::min(m_smallestFirst, e->lookup[0]);
+    m_largestFirst = std::max(m_largestFirst, e->lookup[0]);
+    return 0;
+}
+
 int CStrToken::initDefaultKeyword(const WCHAR* path, WCHAR* errorText) {
     if (!path || !*path)
         return 0;
@@ -410,25 +451,11 @@ int CStrToken::initDefaultKeyword(const WCHAR* path, WCHAR* errorText) {
     if (alloc_keywords(int(lines.size()), errorText))
         return 1;
     for (std::u16string& line : lines) {
-        size_t comma = line.find(u',');
-        int type = 1;
-        if (comma != std::u16string::npos) {
-            long v = wcstol(line.c_str() + comma + 1, nullptr, 10);
-            type = (v == 2) ? 2 : 1;
-            line.resize(comma);
-        }
-        TrimTrailing(line);
+        int type = CutKeywordType(line);
         if (line.empty())
             continue; // a line such as ",2" names no keyword
-        KeywordEntry* e = &m_keywords[m_keywordCount];
-        if (set_keyword(e, line.c_str(), int(line.size()), type, errorText)) {
-            FreeKeywords();
+        if (AddKeyword(line, type, errorText))
             return 1;
-        }
-        ++m_keywordCount;
-        m_longest = std::max(m_longest, e->length);
-        m_smallestFirst = std::min(m_smallestFirst, e->lookup[0]);
-        m_largestFirst = std::max(m_largestFirst, e->lookup[0]);
     }
     if (m_caseInsensitive && m_smallestFirst >= u'a' && m_smallestFirst <= u'z')
         m_smallestFirst = AsciiToUpper(m_smallestFirst);
@@ -601,15 +628,7 @@ int CStrToken::FillCompletionList(int flag, CCompletionListModel* model, const W
         return 0;
     flag = GetCompletionFlag(flag);
     model->SetListSize(6, 64);
-    for (int col = 0; col < 6; ++col) {
-        WORD* w = model->GetListColWidth(col);
-        if (!w)
-            continue;
-        bool visible = col < 2 || (col == 5 && flag);
-        *w = visible ? WORD(*w | 0x8000) : WORD(*w & 0x7FFF);
-        if (visible && (*w & 0x7FFF) == 0)
-            *w = WORD(0x8000 | 100);
-    }
+    ShowListColumns(model, flag);
     std::u16string lowered(word, size_t(length));
     for (WCHAR& c : lowered)
         c = AsciiToLower(c);

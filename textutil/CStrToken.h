@@ -2,6 +2,8 @@
 // with its first-character index, keyword lookup and keyword completion.
 #pragma once
 
+#include <string>
+
 #include "platform/base/wintypes.h"
 
 // One entry of the keyword table and of a completion list. The texts are not owned by the
@@ -156,6 +158,7 @@ private:
 
     int alloc_keywords(int more, WCHAR* errorText);
     int set_keyword(KeywordEntry* entry, const WCHAR* text, int length, int type, WCHAR* errorText);
+    int AddKeyword(const std::u16string& keyword, int type, WCHAR* errorText);
     int EnsureWorkBuffer(int units, WCHAR* errorText);
     int FindInBucket(const Bucket& bucket, const WCHAR* word, int length) const;
     int MatchMultiWord(const Bucket& bucket, const WCHAR* text, const WCHAR* word,

@@ -298,7 +298,8 @@ TEST(CStrTokenLookup, KeywordTypesAndLengths) {
         {"bracket alone is none", u"(x", 1, 0, -1},
         {"one-unit keyword", u"a b", 1, 1, 1},
         {"one-unit word that is no keyword", u"b", 1, 0, -1},
-        {"one-unit keyword from 128 up", u"\u3044 x", 1, 1, 1},
+        // Units from 128 up share one bucket: its first entry is not the word itself.
+        {"one-unit keyword from 128 up is compared, not taken", u"\u3044 x", 1, 1, 1},
         {"one-unit keyword from 128 up, first of its bucket", u"\u3042", 1, 1, 1},
         {"one-unit non-keyword from 128 up", u"\u3046", 1, 0, -1},
         {"two units from 128 up", u"\u3044\u3046", 2, 1, 2},
@@ -312,6 +313,9 @@ TEST(CStrTokenLookup, KeywordTypesAndLengths) {
         EXPECT_EQ(t.GetKeywordType(r.text, &length, r.wordLength), r.type);
         EXPECT_EQ(length, r.length);
     }
+    EXPECT_EQ(U8(t.GetKeyword(t.LookupKeyword(u"\u3044", 1))->written), "\u3044");
+    EXPECT_EQ(t.LookupKeyword(u"\u3046", 1), -1);
+    EXPECT_EQ(U8(t.GetKeyword(t.LookupKeyword(u"Order By", 5))->written), "order by");
 }
 
 TEST(CStrTokenLookup, WordPrefixTableIsEmpty) {
@@ -387,6 +391,8 @@ TEST_F(CompletionTest, NextAndPreviousWalkTheMatches) {
     } rows[] = {
         {"first match", u"se", -1, 0, {0, "select"}},
         {"next after the first", u"se", 0, 0, {1, "session_user"}},
+        // n is the match shown last, so 0 asks for the second match: a lone match gives -1.
+        {"next after the only match", u"SEL", 0, 0, {-1, ""}},
         {"next after the second", u"se", 1, 0, {2, "set"}},
         {"past the last match", u"se", 2, 0, {-1, ""}},
         {"previous from none takes the last", u"se", -1, 1, {2, "set"}},

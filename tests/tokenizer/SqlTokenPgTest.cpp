@@ -172,6 +172,11 @@ TEST_F(SqlTokenPgTest, ThreadFillsTablesAndColumnsOfTheUser) {
     ListRows list;
     m_token.FillCompletionList(0, &list, u"v");
     EXPECT_EQ(list.m_rows, (std::vector<std::string>{"v_一覧:view", "varchar:KEYWORD2"}));
+
+    // Releasing the catalog results takes their names out of the list with them.
+    m_token.FreeCompletionLists();
+    ExpectKeywordsOnly();
+    EXPECT_EQ(Complete(u"顧"), "");
 }
 
 TEST_F(SqlTokenPgTest, OwnerNamesAreQuotedAsLiterals) {
