@@ -1,7 +1,7 @@
 // CTextFile: opening, encoding detection on the file, chunked reading and line delivery.
 #include "textutil/CTextFile.h"
 
-#include <vector>
+#include <new>
 
 #include "platform/base/textconv.h"
 
@@ -27,19 +27,26 @@ int CTextFile::Open(const WCHAR* fileName, const WCHAR* mode) {
     m_fileName = fileName;
     m_mode = mode;
     m_code = m_reading ? DetectFileKanjiCode() : KANJI_UNKNOWN;
-    m_decoder = std::make_unique<CKanjiDecoder>(m_code);
+    m_decoder.reset(new (std::nothrow) CKanjiDecoder(m_code));
+    if (!m_decoder) {
+        Close();
+        return 0;
+    }
     m_decoded.clear();
     m_pos = 0;
     m_atEnd = !m_reading || m_code == KANJI_UNKNOWN;
     return 1;
 }
 
-// Detects from the first 64 KB and goes back to the start, whatever happens.
+// Detects from the first 64 KB and goes back to the start, whatever happens. Without memory
+// for the sample the file is taken as Shift_JIS.
 int CTextFile::DetectFileKanjiCode() {
-    std::vector<BYTE> sample(kKanjiSampleSize);
-    size_t got = std::fread(sample.data(), 1, sample.size(), m_file);
+    std::unique_ptr<BYTE[]> sample(new (std::nothrow) BYTE[kKanjiSampleSize]);
+    if (!sample)
+        return KANJI_SJIS;
+    size_t got = std::fread(sample.get(), 1, kKanjiSampleSize, m_file);
     std::rewind(m_file);
-    return DetectKanjiCode(sample.data(), got);
+    return DetectKanjiCode(sample.get(), got);
 }
 
 void CTextFile::Close() {
@@ -79,6 +86,19 @@ const WCHAR* CTextFile::ReadLine(std::u16string& out) {
     out.clear();
     if (!m_reading)
         return nullptr;
+    try {
+        return ReadLineInto(out);
+    } catch (const std::bad_alloc&) {
+        // A line that no memory can hold ends the file, as a failed read does.
+        m_atEnd = true;
+        m_decoded.clear();
+        m_pos = 0;
+        out.clear();
+        return nullptr;
+    }
+}
+
+const WCHAR* CTextFile::ReadLineInto(std::u16string& out) {
     size_t scanned = 0; // units behind m_pos known to hold no line end
     for (;;) {
         // Deliver up to and including the first line end in the buffer.
@@ -114,6 +134,10 @@ const WCHAR* CTextFile::ReadLine(std::u16string& out) {
 const WCHAR* CTextFile::ReadLine(CString& out) {
     std::u16string line;
     const WCHAR* got = ReadLine(line);
-    out = CString(std::move(line));
+    try {
+        out = CString(std::move(line));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     return got ? out.GetString() : nullptr;
 }

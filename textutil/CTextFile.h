@@ -42,6 +42,7 @@ public:
 private:
     int DetectFileKanjiCode();
     bool DecodeNextChunk();
+    const WCHAR* ReadLineInto(std::u16string& out);
 
     std::u16string m_mode;
     std::u16string m_fileName;
