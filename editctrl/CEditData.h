@@ -187,12 +187,10 @@ private:
     void InsertReversed(const CUndoRecord* rec);
     void InsertRecordText(const CUndoRecord* rec);
     void SyncClean();
-    int PasteSegments(WCHAR* copy);
     int PasteRemaining(const WCHAR* segment, int boxLeftX);
     void InitRegexSource();
-    int SearchNext(EditPos& match, int& length, RegexProgram* program);
-
     friend struct EditRegexSourceOps;
+    friend class EditReplaceRun;
 
     CEditLineArray m_lines;
     int32_t m_total = 0;
