@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/CSQLStrToken.h"
@@ -113,11 +114,14 @@ protected:
     void SetUp() override {
         PgTestFixture::SetUp();
         WCHAR err[CStrToken::MESSAGE_CAPACITY] = {};
-        std::u16string path = u"/tmp/qv_tok_pg_keywords.txt";
-        FILE* f = fopen(Utf16ToUtf8(path).c_str(), "wb");
+        std::string path = "/tmp/qv_tok_pg_keywords_" + std::to_string(getpid()) + ".txt";
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
         fputs("select\nfrom\nwhere\norder by\nvarchar,2\n", f);
         fclose(f);
-        ASSERT_EQ(m_token.LoadKeywordFile(path.c_str(), err), 0) << U8(err);
+        int rc = m_token.LoadKeywordFile(Utf8ToUtf16(path).c_str(), err);
+        remove(path.c_str());
+        ASSERT_EQ(rc, 0) << U8(err);
     }
     // Runs the completion-list thread to its end; its exit code.
     DWORD Rebuild(const std::string& conn) {
