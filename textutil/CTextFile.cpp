@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include <sys/stat.h>
+
 #include "platform/base/textconv.h"
 
 CTextFile::CTextFile() = default;
@@ -22,6 +24,11 @@ int CTextFile::Open(const WCHAR* fileName, const WCHAR* mode) {
     FILE* file = std::fopen(path.c_str(), kind == u'r' ? "rb" : "wb");
     if (!file)
         return 0;
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+        std::fclose(file); // a folder is no text file
+        return 0;
+    }
     m_file = file;
     m_reading = kind == u'r';
     m_fileName = fileName;

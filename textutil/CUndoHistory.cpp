@@ -115,6 +115,7 @@ void CUndoHistory::BeginGroup(int deferred) {
                 m_deferredHead = head;
                 m_groupKind = GroupKind::Deferred;
             } else {
+                --m_stepCounter; // no step began
                 m_groupKind = GroupKind::Headless;
                 m_openStepNext = true;
             }

@@ -9,10 +9,33 @@
 
 #include "textutil/CFixedBlockPool.h"
 #include "textutil/CSizeClassPool.h"
+#include "textutil/CUndoHistory.h"
 #include "textutil/CUndoRecord.h"
 #include "textutil/GlobalPools.h"
 
 namespace {
+
+// A static object of the program: made after the pools, destroyed before them. Its destructor
+// runs after main and needs the pools still serving; exit code 3 reports that they were gone.
+struct StaticPoolUser {
+    bool poolReady = g_undoTextPool.LargestClassRequest() == 512;
+    void* block = g_undoTextPool.Alloc(40);
+    ~StaticPoolUser() {
+        CSizeClassPool::Free(block);
+        void* again = g_undoTextPool.Alloc(40);
+        if (!again)
+            std::_Exit(3);
+        CSizeClassPool::Free(again);
+        CUndoHistory history(2);
+        if (history.NewRecord(1, 0) != 0 || history.CurrentRecord()->AppendText(u"exit", -1) != 0)
+            std::_Exit(3);
+    }
+} g_staticPoolUser;
+
+TEST(GlobalPoolsTest, PoolsServeEveryOtherStaticObject) {
+    EXPECT_TRUE(g_staticPoolUser.poolReady);
+    EXPECT_NE(g_staticPoolUser.block, nullptr);
+}
 
 bool PointerAligned(const void* p) {
     return reinterpret_cast<uintptr_t>(p) % alignof(void*) == 0;

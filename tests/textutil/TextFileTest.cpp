@@ -354,6 +354,7 @@ TEST_F(TextFileTest, OpenModesAndReopening) {
     ASSERT_NE(file.ReadLine(first), nullptr);
     EXPECT_EQ(first.str(), u"one\n");
     EXPECT_EQ(file.Open((path + u".missing").c_str(), u"r"), 0);
+    EXPECT_EQ(file.Open(std::u16string(m_dir.begin(), m_dir.end()).c_str(), u"r"), 0);
 
     std::u16string created = path + u".new";
     m_files.push_back(std::string(created.begin(), created.end()));
