@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/msgboxroute.h"
+#include "platform/base/winconst.h"
 #include "textutil/CUndoGroup.h"
 #include "textutil/CUndoHistory.h"
 #include "textutil/GlobalPools.h"
@@ -317,6 +319,41 @@ TEST(UndoRecordTest, TextGrowth) {
     EXPECT_EQ(rec->m_textCap, 32u);
     EXPECT_EQ(rec->m_textLen, 16);
     EXPECT_EQ(std::u16string(rec->m_text, 16), all.substr(0, 16));
+}
+
+} // namespace
+
+namespace {
+
+struct ShownBox {
+    std::u16string text, caption;
+    UINT type = 0;
+    int count = 0;
+} g_shown;
+
+int RecordBox(HWND, const WCHAR* text, const WCHAR* caption, UINT type) {
+    g_shown.text = text;
+    g_shown.caption = caption;
+    g_shown.type = type;
+    ++g_shown.count;
+    return IDCANCEL;
+}
+
+TEST(MessageBoxRouteTest, RoutesToTheInstalledHandlerOnly) {
+    MessageBoxRoute before = SetMessageBoxRoute(RecordBox);
+    EXPECT_EQ(
+        RouteMessageBox(nullptr, u"メモリが確保できません", u"メッセージ", MB_ICONINFORMATION),
+        IDCANCEL);
+    EXPECT_EQ(g_shown.count, 1);
+    EXPECT_EQ(g_shown.text, u"メモリが確保できません");
+    EXPECT_EQ(g_shown.caption, u"メッセージ");
+    EXPECT_EQ(g_shown.type, UINT(MB_ICONINFORMATION));
+    EXPECT_EQ(SetMessageBoxRoute(nullptr), RecordBox);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RouteMessageBox(nullptr, u"text", u"caption", MB_OK), IDOK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "caption: text\n");
+    EXPECT_EQ(g_shown.count, 1);
+    SetMessageBoxRoute(before);
 }
 
 } // namespace
