@@ -1,0 +1,370 @@
+// The backtracking matcher. Frames are copied by value at every choice point; lookarounds,
+// atomic groups, conditions and possessive repeats run their bodies as sub-matches on frames
+// above the caller's.
+#include "textutil/regex/RegexMatcher.h"
+
+#include "textutil/regex/RegexStep.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <cstddef>
+
+namespace {
+
+bool NameEquals(const WCHAR* a, const WCHAR* b) {
+    if (!a || !b)
+        return false;
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+} // namespace
+
+RegexMatcher::RegexMatcher(RegexProgram* program, const RegexTextSource* source)
+    : m_program(program), m_src(source), m_groups(program->groupCount) {}
+
+void RegexMatcher::CopyFrame(RegexFrame* dst, const RegexFrame* src) const {
+    std::memcpy((void*)dst, (const void*)src, offsetof(RegexFrame, caps));
+    for (int i = 0; i < m_groups; ++i) {
+        dst->caps[i] = src->caps[i];
+        dst->openPos[i] = src->openPos[i];
+    }
+}
+
+bool RegexMatcher::Push() {
+    RegexProgram* p = m_program;
+    if (p->frameTop + 1 >= p->frameCapacity) {
+        if (p->frameCapacity >= REGEX_MAX_FRAMES)
+            return false;
+        int capacity = p->frameCapacity * 2;
+        if (capacity > REGEX_MAX_FRAMES)
+            capacity = REGEX_MAX_FRAMES;
+        RegexFrame* frames = (RegexFrame*)std::malloc(capacity * sizeof(RegexFrame));
+        if (!frames)
+            return false;
+        std::memcpy((void*)frames, (const void*)p->frames, (p->frameTop + 1) * sizeof(RegexFrame));
+        std::free(p->frames);
+        p->frames = frames;
+        p->frameCapacity = capacity;
+    }
+    CopyFrame(&p->frames[p->frameTop + 1], &p->frames[p->frameTop]);
+    ++p->frameTop;
+    return true;
+}
+
+bool RegexMatcher::Backtrack(int base) {
+    RegexFrame* frames = m_program->frames;
+    for (int t = m_program->frameTop; t >= base; --t) {
+        if (frames[t].type == RFT_CHOICE) {
+            frames[t].type = RFT_RUN;
+            m_program->frameTop = t;
+            return true;
+        }
+    }
+    m_program->frameTop = base - 1;
+    return false;
+}
+
+int RegexMatcher::Attempt(const TextPos& pos, const WCHAR* cur, const WCHAR* prev,
+                          TextPos* start, TextPos* end) {
+    RegexProgram* p = m_program;
+    p->frameTop = 0;
+    RegexFrame& f = p->frames[0];
+    f.node = p->root;
+    f.pos = f.matchStart = pos;
+    f.cur = cur;
+    f.prev = prev;
+    f.lastClosed = -1;
+    f.recGroup = -1;
+    f.recCaller = -1;
+    f.guardTop = -1;
+    f.guardPrev = -1;
+    f.guardNode = nullptr;
+    f.type = RFT_RUN;
+    for (int i = 0; i < m_groups; ++i) {
+        f.caps[i] = RegexCapture{-1, -1, -1, -1, -1};
+        f.openPos[i] = TextPos{-1, -1};
+    }
+    m_depth = 0;
+    int r = Run(0);
+    if (r != 1)
+        return r;
+    const RegexFrame& last = Top();
+    for (int i = 0; i < m_groups; ++i)
+        p->captures[i] = last.caps[i];
+    p->lastClosed = last.lastClosed;
+    *start = last.matchStart;
+    *end = last.pos;
+    return 1;
+}
+
+int RegexMatcher::Run(int base) {
+    for (;;) {
+        const RegexNode* n = Top().node;
+        Result r;
+        if (n)
+            r = Exec(n);
+        else if (Top().recGroup == -1)
+            return 1; // the end of the pattern
+        else
+            r = Top().recGroup == 0 ? Return() : FAIL;
+        if (r == NEXT)
+            continue;
+        if (r == MATCHED)
+            return 1;
+        if (r == EXHAUSTED)
+            return REGEX_TOO_COMPLEX;
+        if (!Backtrack(base))
+            return 0;
+    }
+}
+
+RegexMatcher::Result RegexMatcher::Exec(const RegexNode* n) {
+    RegexFrame& f = Top();
+    switch (n->kind) {
+    case RNK_EMPTY:
+        f.node = n->next;
+        return NEXT;
+    case RNK_BRANCH:
+        return ExecBranch(n);
+    case RNK_GROUP_OPEN:
+        f.openPos[n->value] = f.pos;
+        f.node = n->next;
+        return NEXT;
+    case RNK_GROUP_CLOSE:
+        return ExecGroupClose(n);
+    case RNK_BACKREF:
+        return ExecBackref(n, n->value < m_groups ? n->value : -1);
+    case RNK_BACKREF_NAME:
+        return ExecBackref(n, GroupByName((const WCHAR*)n->extra, nullptr));
+    case RNK_LOOP_GUARD:
+        return ExecGuard(n);
+    case RNK_LOOKAHEAD:
+    case RNK_NEG_LOOKAHEAD:
+    case RNK_ATOMIC:
+        return ExecLookahead(n);
+    case RNK_LOOKBEHIND:
+    case RNK_NEG_LOOKBEHIND:
+        return ExecLookbehind(n);
+    case RNK_BODY_END:
+        return MATCHED;
+    case RNK_CONDITIONAL:
+        return ExecConditional(n);
+    case RNK_COND_GROUP:
+    case RNK_COND_NAME:
+    case RNK_COND_RECURSION:
+        return FAIL; // only ever reached through their conditional
+    case RNK_CALL:
+        return ExecCall(n);
+    case RNK_POSSESSIVE:
+        return ExecPossessive(n);
+    case RNK_KEEP:
+        f.matchStart = f.pos;
+        f.node = n->next;
+        return NEXT;
+    default:
+        if (n->kind >= RNK_LINE_START && n->kind <= RNK_NOT_WORD_BOUNDARY)
+            return ExecAnchor(n);
+        if (n->kind >= RNK_RANGE_START && n->kind <= RNK_RANGE_LINE_END)
+            return ExecAnchor(n);
+        return ExecText(n);
+    }
+}
+
+RegexMatcher::Result RegexMatcher::ExecText(const RegexNode* n) {
+    RegexFrame& f = Top();
+    if (!*f.cur)
+        return FAIL;
+    switch (n->kind) {
+    case RNK_CHAR:
+        if (RegexFold(RegexReadChar(f.cur), n->flags) != (char32_t)n->value)
+            return FAIL;
+        break;
+    case RNK_STRING: {
+        const char32_t* chars = (const char32_t*)n->extra;
+        for (int i = 0; i < n->value; ++i) {
+            if (!*f.cur || RegexFold(RegexReadChar(f.cur), n->flags) != chars[i])
+                return FAIL;
+            if (i + 1 < n->value)
+                RegexAdvance(m_src, &f.pos, &f.cur, &f.prev);
+        }
+        break;
+    }
+    case RNK_ANY_BUT_LF:
+        if (RegexReadChar(f.cur) == u'\n')
+            return FAIL;
+        break;
+    case RNK_ANY:
+        break;
+    case RNK_CLASS:
+        if (!RegexClassTest((const RegexClass*)n->extra, RegexReadChar(f.cur)))
+            return FAIL;
+        break;
+    default:
+        return FAIL;
+    }
+    RegexAdvance(m_src, &f.pos, &f.cur, &f.prev);
+    f.node = n->next;
+    return NEXT;
+}
+
+RegexMatcher::Result RegexMatcher::ExecAnchor(const RegexNode* n) {
+    RegexFrame& f = Top();
+    const RegexTextSource* s = m_src;
+    bool ok = false;
+    switch (n->kind) {
+    case RNK_LINE_START:
+        if (f.pos.column == 0)
+            ok = true;
+        else if (f.prev == kRegexPrevUnknown)
+            ok = s->IsLineStart(s->user, &f.pos) != 0;
+        else
+            ok = f.prev && RegexReadChar(f.prev) == u'\n';
+        break;
+    case RNK_TEXT_START:
+        ok = f.pos.line == 0 && f.pos.column == 0;
+        break;
+    case RNK_LINE_END:
+        ok = !*f.cur || RegexReadChar(f.cur) == u'\n';
+        break;
+    case RNK_END_OR_FINAL_LF:
+        if (!*f.cur) {
+            ok = RegexPrevCharAt(s, f.pos, &f.prev) != u'\n';
+        } else if (RegexReadChar(f.cur) == u'\n') {
+            TextPos p = f.pos;
+            const WCHAR* c = f.cur;
+            const WCHAR* pr;
+            RegexAdvance(s, &p, &c, &pr);
+            ok = !*c;
+        }
+        break;
+    case RNK_TEXT_END:
+        ok = !*f.cur;
+        break;
+    case RNK_WORD_BOUNDARY:
+    case RNK_NOT_WORD_BOUNDARY: {
+        bool before = RegexIsWordChar(RegexPrevCharAt(s, f.pos, &f.prev));
+        bool at = *f.cur && RegexIsWordChar(RegexReadChar(f.cur));
+        ok = (before != at) == (n->kind == RNK_WORD_BOUNDARY);
+        break;
+    }
+    case RNK_RANGE_START:
+        ok = s->IsRangeStart && s->IsRangeStart(s->user, &f.pos);
+        break;
+    case RNK_RANGE_END:
+        ok = s->IsRangeEnd && s->IsRangeEnd(s->user, &f.pos);
+        break;
+    case RNK_RANGE_LINE_START:
+        ok = s->IsRangeLineStart && s->IsRangeLineStart(s->user, &f.pos);
+        break;
+    case RNK_RANGE_LINE_END:
+        ok = s->IsRangeLineEnd && s->IsRangeLineEnd(s->user, &f.pos);
+        break;
+    default:
+        break;
+    }
+    if (!ok)
+        return FAIL;
+    f.node = n->next;
+    return NEXT;
+}
+
+RegexMatcher::Result RegexMatcher::ExecBranch(const RegexNode* n) {
+    const uint8_t* table = (const uint8_t*)n->extra;
+    if (table) {
+        char32_t c = RegexReadChar(Top().cur);
+        if (c < 0x80) {
+            uint8_t sides = table[c];
+            if (sides == 0)
+                return FAIL;
+            if (sides != 3) {
+                Top().node = sides == 1 ? n->next : n->alt;
+                return NEXT;
+            }
+        }
+    }
+    int choice = m_program->frameTop;
+    if (!Push())
+        return EXHAUSTED;
+    RegexFrame& c = m_program->frames[choice];
+    c.type = RFT_CHOICE;
+    c.node = n->order ? n->next : n->alt;
+    Top().node = n->order ? n->alt : n->next;
+    return NEXT;
+}
+
+// A loop whose body can match the empty text: an iteration that ends where the previous one
+// of this loop began matched nothing and fails.
+RegexMatcher::Result RegexMatcher::ExecGuard(const RegexNode* n) {
+    RegexFrame* frames = m_program->frames;
+    const RegexFrame& f = Top();
+    for (int i = f.guardTop; i >= 0; i = frames[i].guardPrev) {
+        if (frames[i].guardNode == n) {
+            if (RegexPosEqual(frames[i].pos, f.pos))
+                return FAIL;
+            break;
+        }
+    }
+    int marker = m_program->frameTop;
+    if (!Push())
+        return EXHAUSTED;
+    RegexFrame& m = m_program->frames[marker];
+    m.type = RFT_GUARD;
+    m.guardNode = n;
+    m.guardPrev = m.guardTop;
+    Top().guardTop = marker;
+    Top().node = n->next;
+    return NEXT;
+}
+
+RegexMatcher::Result RegexMatcher::ExecGroupClose(const RegexNode* n) {
+    RegexFrame& f = Top();
+    int g = n->value;
+    if (f.recGroup == g + 1)
+        return Return();
+    RegexCapture& c = f.caps[g];
+    c.startLine = f.openPos[g].line;
+    c.startColumn = f.openPos[g].column;
+    c.endLine = f.pos.line;
+    c.endColumn = f.pos.column;
+    c.length = RegexDistance(m_src, f.openPos[g], f.pos);
+    f.lastClosed = g;
+    f.node = n->next;
+    return NEXT;
+}
+
+int RegexMatcher::GroupByName(const WCHAR* name, const RegexFrame* capturedIn) const {
+    for (int i = 0; i < m_groups; ++i) {
+        const WCHAR* g = m_program->groupNames[i];
+        if (g && *g && NameEquals(g, name) && (!capturedIn || capturedIn->caps[i].length >= 0))
+            return i;
+    }
+    return -1;
+}
+
+// The group's text is read from its start the way the matcher steps, and compared character
+// by character; a group that has not captured in this attempt fails.
+RegexMatcher::Result RegexMatcher::ExecBackref(const RegexNode* n, int group) {
+    if (group < 0)
+        return FAIL;
+    RegexFrame& f = Top();
+    const RegexCapture& cap = f.caps[group];
+    if (cap.length < 0)
+        return FAIL;
+    TextPos gp{cap.startLine, cap.startColumn};
+    const WCHAR* g = RegexTextAt(m_src, &gp);
+    const WCHAR* gprev;
+    for (int used = 0; used < cap.length;) {
+        if (!*g || !*f.cur)
+            return FAIL;
+        if (RegexFold(RegexReadChar(g), n->flags) != RegexFold(RegexReadChar(f.cur), n->flags))
+            return FAIL;
+        used += RegexAdvance(m_src, &gp, &g, &gprev);
+        RegexAdvance(m_src, &f.pos, &f.cur, &f.prev);
+    }
+    f.node = n->next;
+    return NEXT;
+}
