@@ -197,7 +197,8 @@ size_t CKanjiDecoder::EucToSjis(const BYTE* s, size_t n, bool final, std::string
         if (i + need > n) {
             if (!final)
                 return i;
-            break; // an incomplete character at the end is dropped
+            ++i; // the lead of an incomplete character at the end is dropped
+            continue;
         }
         if (b == 0x8E && In(s[i + 1], 0xA1, 0xDF)) {
             sjis += char(s[i + 1]);
@@ -232,7 +233,8 @@ size_t CKanjiDecoder::JisToSjis(const BYTE* s, size_t n, bool final, std::string
         if (i + need > n) {
             if (!final)
                 return i;
-            break; // an incomplete escape or character at the end is dropped
+            ++i; // the ESC or first byte of an incomplete escape or character is dropped
+            continue;
         }
         if (b == 0x1B) {
             BYTE c = s[i + 1];

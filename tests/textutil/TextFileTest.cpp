@@ -198,6 +198,11 @@ TEST(KanjiDecoderTest, SpecialSequences) {
         {"Shift_JIS lead byte at the end is dropped", KANJI_SJIS, "ab\x82", u"ab"},
         {"EUC-JP half-width katakana", KANJI_EUC, "\x8E\xB6\x8E\xC0", u"ｶﾀ"},
         {"EUC-JP JIS X 0212 is dropped", KANJI_EUC, "a\x8F\xB0\xA1z", u"az"},
+        {"EUC-JP stray 8F at the end keeps what follows", KANJI_EUC,
+         "a\x8F"
+         "A",
+         u"aA"},
+        {"ISO-2022-JP lone ESC at the end", KANJI_JIS, "ab\x1B", u"ab"},
         {"ISO-2022-JP katakana set", KANJI_JIS, "\x1B(I\x36\x40\x1B(Bx", u"ｶﾀx"},
         {"ISO-2022-JP shift out and in", KANJI_JIS,
          "a\x0E\x36\x40\x0F"
