@@ -1,8 +1,12 @@
 // Result records: building the UTF-16 text of a result in two passes, and reading it.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "pgclient/pg_binding.h"
 #include "pgclient/pg_client.h"
@@ -12,6 +16,8 @@
 namespace {
 
 constexpr size_t kColumnNameBytes = 999;
+constexpr size_t kParallelCells = 1 << 17; // from here on a result is converted by several threads
+constexpr size_t kMaxThreads = 4;
 const WCHAR kEmpty[] = u"";
 
 void FreeArrays(PgDataset* ds) {
@@ -52,10 +58,50 @@ struct Slots {
     void SetText(size_t i, const WCHAR* p) { std::memcpy(static_cast<char*>(block) + i * sizeof p, &p, sizeof p); }
 };
 
+// A share of the rows, measured and converted by one thread.
+struct RowChunk {
+    int rowBegin = 0, rowEnd = 0;
+    size_t units = 0;      // room for its values: their UTF-8 bytes, terminators included
+    WCHAR* text = nullptr; // where its values go in text_buf
+};
+
+// Runs work(chunk) for every chunk: the first on the caller's thread, the others on helper
+// threads that are joined before this returns (a chunk whose thread cannot start runs here).
+template <typename Work> void ForEachChunk(std::vector<RowChunk>& chunks, Work work) {
+    std::vector<std::thread> helpers;
+    for (size_t k = 1; k < chunks.size(); ++k) {
+        try {
+            helpers.emplace_back([&work, &chunks, k] { work(chunks[k]); });
+        } catch (const std::system_error&) {
+            work(chunks[k]);
+        }
+    }
+    work(chunks[0]);
+    for (std::thread& t : helpers)
+        t.join();
+}
+
+std::vector<RowChunk> SplitRows(int rows, size_t cellCount) {
+    size_t n = 1;
+    if (cellCount >= kParallelCells) {
+        unsigned hw = std::thread::hardware_concurrency();
+        n = std::min<size_t>(kMaxThreads, hw ? hw : 1);
+    }
+    std::vector<RowChunk> chunks(n);
+    for (size_t k = 0; k < n; ++k) {
+        chunks[k].rowBegin = int(size_t(rows) * k / n);
+        chunks[k].rowEnd = int(size_t(rows) * (k + 1) / n);
+    }
+    return chunks;
+}
+
 } // namespace
 
-// Pass one keeps each source text's pointer in its slot and adds up the UTF-16 units; pass two
-// converts each text into its place in text_buf and points the slot there. Three allocations.
+// Pass one keeps each source text's pointer in its slot and adds up the bytes; pass two converts
+// each text into its place in text_buf and points the slot there. A text never has more UTF-16
+// units than UTF-8 bytes, so the bytes size the buffer; the part a text does not need is never
+// touched and so costs address space only. Three allocations; a large result is handled by a
+// few threads, each over its own rows (libpq allows reading a result from several threads).
 int pg_fill_dataset(PgDataset* ds) {
     if (!ds)
         return RC_ERROR;
@@ -67,6 +113,12 @@ int pg_fill_dataset(PgDataset* ds) {
     PGresult* res = ds->result;
     int rows = g_pq.PQntuples(res), cols = g_pq.PQnfields(res);
     size_t cellCount = size_t(rows) * size_t(cols);
+    std::vector<RowChunk> chunks;
+    try {
+        chunks = SplitRows(rows, cellCount);
+    } catch (const std::bad_alloc&) {
+        return RC_ERROR;
+    }
     Slots names{std::malloc(sizeof(void*) * (cols ? size_t(cols) : 1))};
     Slots cells{std::malloc(sizeof(void*) * (cellCount ? cellCount : 1))};
     WCHAR* text = nullptr;
@@ -75,16 +127,20 @@ int pg_fill_dataset(PgDataset* ds) {
         for (int c = 0; c < cols; ++c) {
             const char* n = g_pq.PQfname(res, c);
             names.SetSource(size_t(c), n ? n : "");
-            units += Utf8UnitsOf(n ? n : "", n ? std::strlen(n) : 0) + 1;
+            units += (n ? std::strlen(n) : 0) + 1;
         }
-        size_t i = 0;
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < cols; ++c, ++i) {
-                const char* v = g_pq.PQgetvalue(res, r, c);
-                cells.SetSource(i, v ? v : "");
-                units += (v ? Utf8UnitsOf(v, size_t(g_pq.PQgetlength(res, r, c))) : 0) + 1;
+        ForEachChunk(chunks, [&](RowChunk& ch) {
+            size_t i = size_t(ch.rowBegin) * size_t(cols);
+            for (int r = ch.rowBegin; r < ch.rowEnd; ++r) {
+                for (int c = 0; c < cols; ++c, ++i) {
+                    const char* v = g_pq.PQgetvalue(res, r, c);
+                    cells.SetSource(i, v ? v : "");
+                    ch.units += (v ? size_t(g_pq.PQgetlength(res, r, c)) : 0) + 1;
+                }
             }
-        }
+        });
+        for (const RowChunk& ch : chunks)
+            units += ch.units;
         text = static_cast<WCHAR*>(std::malloc(sizeof(WCHAR) * units));
     }
     if (!text) {
@@ -96,18 +152,21 @@ int pg_fill_dataset(PgDataset* ds) {
     for (int c = 0; c < cols; ++c) {
         const char* n = names.Source(size_t(c));
         names.SetText(size_t(c), at);
-        at = Utf8ConvertInto(n, std::strlen(n), at);
-        *at++ = 0;
+        at = Utf8ConvertTerminated(n, at);
     }
-    size_t i = 0;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c, ++i) {
+    for (RowChunk& ch : chunks) {
+        ch.text = at;
+        at += ch.units;
+    }
+    ForEachChunk(chunks, [&](RowChunk& ch) {
+        WCHAR* out = ch.text;
+        size_t first = size_t(ch.rowBegin) * size_t(cols), last = size_t(ch.rowEnd) * size_t(cols);
+        for (size_t i = first; i < last; ++i) {
             const char* v = cells.Source(i);
-            cells.SetText(i, at);
-            at = Utf8ConvertInto(v, *v ? size_t(g_pq.PQgetlength(res, r, c)) : 0, at);
-            *at++ = 0;
+            cells.SetText(i, out);
+            out = Utf8ConvertTerminated(v, out);
         }
-    }
+    });
     ds->rows = rows;
     ds->cols = cols;
     ds->cells = static_cast<const WCHAR**>(cells.block);

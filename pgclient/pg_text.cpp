@@ -92,6 +92,31 @@ WCHAR* Utf8ConvertInto(const char* src, size_t len, WCHAR* dst) {
     return dst + Decode<true>(reinterpret_cast<const unsigned char*>(src), len, dst);
 }
 
+WCHAR* Utf8ConvertTerminated(const char* src, WCHAR* dst) {
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
+    for (size_t i = 0;;) {
+        unsigned char b = s[i];
+        if (b < 0x80) {
+            *dst++ = b;
+            if (!b)
+                return dst;
+            ++i;
+            continue;
+        }
+        // The terminator is no continuation byte, so no check reads past it.
+        size_t used;
+        int32_t cp = DecodeSequence(s, i + 4, i, &used);
+        i += used;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            *dst++ = char16_t(0xD800 + (cp >> 10));
+            *dst++ = char16_t(0xDC00 + (cp & 0x3FF));
+        } else {
+            *dst++ = cp < 0 ? kReplacement : char16_t(cp);
+        }
+    }
+}
+
 std::u16string Utf8ToWide(const char* src, size_t maxBytes) {
     if (!src)
         return std::u16string();

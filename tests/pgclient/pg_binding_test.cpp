@@ -173,6 +173,12 @@ TEST(PgTextTest, MeasuringAndConvertingAgreeOnEveryLength) {
         WCHAR* end = Utf8ConvertInto(text.data(), len, out.data());
         EXPECT_EQ(size_t(end - out.data()), units);
         EXPECT_EQ(out.substr(units), u"####");
+        std::string terminated = text.substr(0, len);
+        std::u16string again(units + 4, u'#');
+        end = Utf8ConvertTerminated(terminated.c_str(), again.data());
+        EXPECT_EQ(size_t(end - again.data()), units + 1);
+        EXPECT_LE(units, len); // the bytes always leave room for the text
+        EXPECT_EQ(again.substr(0, units), out.substr(0, units));
     }
 }
 

@@ -125,6 +125,35 @@ TEST_F(QueryTest, UnknownNamesAndPositionsOutsideTheRecordReadEmpty) {
     pg_free_dataset(ds);
 }
 
+// Large results are converted in shares of rows by several threads: every value must still land
+// in its own cell.
+TEST_F(QueryTest, LargeResultKeepsEveryValueInItsCell) {
+    ASSERT_TRUE(Login());
+    const int rows = 60000;
+    PgDataset* ds = pg_create_dataset(
+        m_session,
+        U16("select g, '値' || g, case when g % 3 = 0 then null else repeat('𠮷x', g % 4) end "
+            "from generate_series(1, " + std::to_string(rows) + ") g order by g").c_str(),
+        m_msg);
+    ASSERT_NE(ds, nullptr) << U8(Msg());
+    ASSERT_EQ(pg_dataset_rows(ds), rows);
+    int wrong = 0;
+    for (int r = 0; r < rows && wrong < 5; ++r) {
+        int g = r + 1;
+        std::u16string third;
+        for (int k = 0; k < g % 4 && g % 3 != 0; ++k)
+            third += u"𠮷x";
+        bool ok = pg_dataset_value(ds, r, 0) == U16(std::to_string(g)) &&
+                  pg_dataset_value(ds, r, 1) == u"値" + U16(std::to_string(g)) &&
+                  pg_dataset_value(ds, r, 2) == third && pg_dataset_is_null(ds, r, 2) == (g % 3 == 0);
+        if (!ok) {
+            ++wrong;
+            ADD_FAILURE() << "row " << r << ": " << U8(pg_dataset_value(ds, r, 1));
+        }
+    }
+    pg_free_dataset(ds);
+}
+
 TEST_F(QueryTest, ResultWithColumnsButNoRows) {
     ASSERT_TRUE(Login());
     PgDataset* ds = pg_create_dataset(m_session, u"select 1 as a, 'x' as b where false", m_msg);
