@@ -52,7 +52,7 @@ int CEditableGridData::SetCellTextUndo(int row, int col, const WCHAR* text, int 
         return 0;
     if (len > GetMaxTextLen(row, col))
         return 1;
-    GridEditRow& rec = RowAt(row);
+    GridEditRow& rec = RowRef(row);
     if (!rec.values) {
         auto** values = static_cast<const WCHAR**>(m_valuesPool->Alloc());
         if (!values)
@@ -77,8 +77,8 @@ int CEditableGridData::SetCellTextUndo(int row, int col, const WCHAR* text, int 
             value->m_kind = GRID_UNDO_GROUP;
         return 1;
     }
-    RowAt(row).values[col] = value->m_text;
-    SetRowFlags(row, RowAt(row).flags | GRID_ROW_UPDATED);
+    RowRef(row).values[col] = value->m_text;
+    SetRowFlags(row, RowRef(row).flags | GRID_ROW_UPDATED);
     SetModifiedBit(row, col, true);
     return 0;
 }
@@ -86,7 +86,7 @@ int CEditableGridData::SetCellTextUndo(int row, int col, const WCHAR* text, int 
 BYTE* CEditableGridData::GetCellExtraData(int row, int col) {
     if (!InTable(row) || col < 0 || col >= m_colCount || m_extraSize <= 0)
         return nullptr;
-    BYTE* extra = RowAt(row).extra;
+    BYTE* extra = RowRef(row).extra;
     return extra ? extra + size_t(col) * size_t(m_extraSize) : nullptr;
 }
 

@@ -129,10 +129,11 @@ protected:
 private:
     bool InTable(int row) const { return row >= 0 && row < m_rowCount; }
     int ArrayIndex(int row) const { return row < m_gapStart ? row : row + (m_gapEnd - m_gapStart); }
+    // Reads go through RowAt (rows outside the table read as no row); writes through RowRef.
     const GridEditRow& RowAt(int row) const {
         return InTable(row) ? m_rows[ArrayIndex(row)] : m_outRow;
     }
-    GridEditRow& RowAt(int row) { return m_rows[ArrayIndex(row)]; } // row must be in the table
+    GridEditRow& RowRef(int row) { return m_rows[ArrayIndex(row)]; } // row must be in the table
 
     // Row storage (CEditableGridDataRows.cpp).
     void MoveGap(int pos);

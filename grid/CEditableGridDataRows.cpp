@@ -169,7 +169,7 @@ GridEditRow CEditableGridData::RemoveRecord(int row) {
 }
 
 void CEditableGridData::SetRowFlags(int row, int flags) {
-    GridEditRow& rec = RowAt(row);
+    GridEditRow& rec = RowRef(row);
     m_insertedCount += int(CountsInserted(flags)) - int(CountsInserted(rec.flags));
     m_deletedCount += int(CountsDeleted(flags)) - int(CountsDeleted(rec.flags));
     m_updatedCount += int(CountsUpdated(flags)) - int(CountsUpdated(rec.flags));
@@ -187,7 +187,7 @@ bool CEditableGridData::RowHasModifiedCell(int row) const {
 }
 
 void CEditableGridData::SetModifiedBit(int row, int col, bool on) {
-    GridEditRow& rec = RowAt(row);
+    GridEditRow& rec = RowRef(row);
     if (!rec.modifiedBits)
         return;
     BYTE bit = BYTE(1u << (col % 8));
@@ -207,12 +207,12 @@ int CEditableGridData::IsRowMarked(int row) { return (RowAt(row).flags & GRID_RO
 
 void CEditableGridData::ClearRowMark(int row) {
     if (InTable(row))
-        RowAt(row).flags &= ~GRID_ROW_MARKED;
+        RowRef(row).flags &= ~GRID_ROW_MARKED;
 }
 
 void CEditableGridData::SetRowMark(int row) {
     if (InTable(row))
-        RowAt(row).flags |= GRID_ROW_MARKED;
+        RowRef(row).flags |= GRID_ROW_MARKED;
 }
 
 int CEditableGridData::IsCellModified(int row, int col) {
@@ -280,7 +280,7 @@ int CEditableGridData::ToggleRowDelete(int row) {
         CUndoRecord* rec = AddRecord(GRID_UNDO_REMOVE_INSERTED, row, m_cursorCol, false);
         // The removed record (with its blocks) is kept in the undo record, so that undo puts
         // back the very row, extra bytes included; its blocks are not reused while data lasts.
-        GridEditRow removed = RowAt(row);
+        GridEditRow removed = RowRef(row);
         if (!rec || rec->AppendText(reinterpret_cast<const WCHAR*>(&removed),
                                     int(sizeof(GridEditRow) / sizeof(WCHAR))) != 0) {
             if (rec)
@@ -291,7 +291,7 @@ int CEditableGridData::ToggleRowDelete(int row) {
         m_cursorRow = m_rowCount > 0 ? std::max(row - 1, 0) : -1;
         return 0;
     }
-    int flags = RowAt(row).flags ^ GRID_ROW_DELETED;
+    int flags = RowRef(row).flags ^ GRID_ROW_DELETED;
     if (!AddRecord(GRID_UNDO_DELETE_ROW, row, m_cursorCol, false))
         return 1;
     SetRowFlags(row, flags);
@@ -336,5 +336,5 @@ void CEditableGridData::SwapRows(int rowA, int rowB) {
         return;
     if (!AddRecord(GRID_UNDO_SWAP_ROWS, rowA, rowB, false))
         return;
-    std::swap(RowAt(rowA), RowAt(rowB));
+    std::swap(RowRef(rowA), RowRef(rowB));
 }

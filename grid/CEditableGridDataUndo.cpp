@@ -80,7 +80,7 @@ void CEditableGridData::ReplayEdit(CUndoRecord* rec, bool redo) {
             return;
         entry = value->m_text;
     }
-    GridEditRow& r = RowAt(row);
+    GridEditRow& r = RowRef(row);
     if (!r.values) {
         if (!entry)
             return;
@@ -113,7 +113,7 @@ void CEditableGridData::ReplayRemoveInserted(CUndoRecord* rec, bool redo) {
     }
     if (!InTable(row))
         return;
-    std::memcpy(rec->m_text, &RowAt(row), sizeof(GridEditRow)); // the blocks the row has now
+    std::memcpy(rec->m_text, &RowRef(row), sizeof(GridEditRow)); // the blocks the row has now
     RemoveRecord(row);
     m_cursorRow = m_rowCount > 0 ? std::max(row - 1, 0) : -1;
     m_cursorCol = rec->m_value2;
@@ -150,7 +150,7 @@ void CEditableGridData::ReplayUndo(CUndoRecord* rec) {
     case GRID_UNDO_DELETE_ROW:
         if (InTable(rec->m_value1)) {
             MoveCursorTo(rec->m_value1, rec->m_value2);
-            SetRowFlags(rec->m_value1, RowAt(rec->m_value1).flags ^ GRID_ROW_DELETED);
+            SetRowFlags(rec->m_value1, RowRef(rec->m_value1).flags ^ GRID_ROW_DELETED);
         }
         break;
     case GRID_UNDO_REMOVE_INSERTED:
@@ -161,7 +161,7 @@ void CEditableGridData::ReplayUndo(CUndoRecord* rec) {
         break;
     case GRID_UNDO_SWAP_ROWS:
         if (InTable(rec->m_value1) && InTable(rec->m_value2))
-            std::swap(RowAt(rec->m_value1), RowAt(rec->m_value2));
+            std::swap(RowRef(rec->m_value1), RowRef(rec->m_value2));
         break;
     case GRID_UNDO_SORT_BEGIN:
         RebuildFilterMap();
@@ -206,7 +206,7 @@ void CEditableGridData::ReplayRedo(CUndoRecord* rec) {
     case GRID_UNDO_DELETE_ROW:
         if (InTable(rec->m_value1)) {
             MoveCursorTo(rec->m_value1, rec->m_value2);
-            SetRowFlags(rec->m_value1, RowAt(rec->m_value1).flags ^ GRID_ROW_DELETED);
+            SetRowFlags(rec->m_value1, RowRef(rec->m_value1).flags ^ GRID_ROW_DELETED);
         }
         break;
     case GRID_UNDO_REMOVE_INSERTED:
@@ -217,7 +217,7 @@ void CEditableGridData::ReplayRedo(CUndoRecord* rec) {
         break;
     case GRID_UNDO_SWAP_ROWS:
         if (InTable(rec->m_value1) && InTable(rec->m_value2))
-            std::swap(RowAt(rec->m_value1), RowAt(rec->m_value2));
+            std::swap(RowRef(rec->m_value1), RowRef(rec->m_value2));
         break;
     case GRID_UNDO_SORT_END:
         RebuildFilterMap();

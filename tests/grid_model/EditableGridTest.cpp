@@ -1,0 +1,319 @@
+// The editable model: edits and their undo codes, row states, insert, delete, paste, sort.
+#include "GridTestSupport.h"
+
+namespace {
+
+// Five fetched rows of three columns: "r<row>c<col>".
+std::vector<std::vector<U16>> Rows(int n, int cols = 3) {
+    std::vector<std::vector<U16>> rows;
+    for (int r = 0; r < n; r++) {
+        rows.emplace_back();
+        for (int c = 0; c < cols; c++)
+            rows.back().push_back(u"r" + U16(1, char16_t(u'0' + r)) + u"c" + U16(1, char16_t(u'0' + c)));
+    }
+    return rows;
+}
+
+struct Fixture : testing::Test {
+    TestEditableData m{{u"a", u"b", u"c"}, Rows(5)};
+    int StepKind() {
+        CUndoHistory* h = m.GetUndoHistory();
+        CUndoRecord* first = h->SlotRecord(h->CurrentSlot());
+        return first ? first->m_kind : -1;
+    }
+};
+
+using EditableGrid = Fixture;
+
+TEST_F(EditableGrid, EditCodesAndTheirUndo) {
+    EXPECT_EQ(m.SetCellText(1, 0, u"x", -1), 0);
+    EXPECT_EQ(StepKind(), GRID_UNDO_EDIT_ROW);
+    EXPECT_EQ(m.SetCellText(1, 1, u"y", -1), 0);
+    EXPECT_EQ(StepKind(), GRID_UNDO_EDIT_NEWCELL);
+    EXPECT_EQ(m.SetCellText(1, 1, u"z", -1), 0);
+    EXPECT_EQ(StepKind(), GRID_UNDO_EDIT_CELL);
+    EXPECT_EQ(m.GetUpdatedCount(), 1);
+    EXPECT_EQ(U16(m.GetRowHeaderText(1)), u"*     2");
+    EXPECT_EQ(m.IsModified(), 1);
+    CheckModelInvariants(m, "after three edits");
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(m.Undo(), 0);
+    EXPECT_EQ(m.Undo(), 1) << "nothing left";
+    EXPECT_EQ(Cell(m, 1, 0), u"r1c0");
+    EXPECT_EQ(Cell(m, 1, 1), u"r1c1");
+    EXPECT_EQ(m.IsCellModified(1, 0) + m.IsCellModified(1, 1), 0);
+    EXPECT_EQ(m.IsRowUpdated(1), 0);
+    EXPECT_EQ(m.GetUpdatedCount(), 0);
+    EXPECT_EQ(m.IsModified(), 0);
+    EXPECT_EQ(m.m_cursorRow, 1);
+    EXPECT_EQ(m.m_cursorCol, 0) << "undo moves the cursor to the cell";
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(m.Redo(), 0);
+    EXPECT_EQ(m.Redo(), 1);
+    EXPECT_EQ(Cell(m, 1, 1), u"z");
+    EXPECT_EQ(m.GetUpdatedCount(), 1);
+    CheckModelInvariants(m, "after redo");
+}
+
+TEST_F(EditableGrid, SameTextRecordsNothingAndLongTextIsRefused) {
+    EXPECT_EQ(m.SetCellText(0, 0, u"r0c0", -1), 0);
+    EXPECT_EQ(m.CanUndo(), 0);
+    EXPECT_EQ(m.SetCellText(0, 0, u"r0c0xyz", 4), 0) << "the length counts, not the terminator";
+    EXPECT_EQ(m.CanUndo(), 0);
+    U16 longText(1025, u'x');
+    EXPECT_EQ(m.SetCellText(0, 0, longText.c_str(), -1), 1);
+    EXPECT_EQ(m.CanUndo(), 0);
+    EXPECT_EQ(m.SetCellText(0, 0, longText.c_str(), 1024), 0);
+    EXPECT_EQ(m.SetCellText(7, 0, u"q", -1), 1) << "a row outside the table takes nothing";
+    EXPECT_EQ(m.SetCellText(0, 3, u"q", -1), 1);
+}
+
+TEST_F(EditableGrid, InsertedRowEditsDoNotCountAsUpdates) {
+    m.m_cursorRow = 1;
+    EXPECT_EQ(m.InsertRows(1, 1), 0);
+    EXPECT_EQ(m.m_cursorRow, 2);
+    EXPECT_EQ(m.SetCellText(2, 0, u"new", -1), 0);
+    EXPECT_EQ(m.GetUpdatedCount(), 0);
+    EXPECT_EQ(m.GetInsertedCount(), 1);
+    EXPECT_EQ(U16(m.GetRowHeaderText(2)), u"+     3");
+    EXPECT_EQ(Cell(m, 2, 1), u"");
+    CheckModelInvariants(m, "after editing an inserted row");
+}
+
+TEST_F(EditableGrid, DeletingMovesAnUpdatedRowBetweenCounts) {
+    m.SetCellText(2, 0, u"x", -1);
+    EXPECT_EQ(m.DeleteRows(2, 2), 0);
+    EXPECT_EQ(m.GetUpdatedCount(), 0);
+    EXPECT_EQ(m.GetDeletedCount(), 1);
+    EXPECT_EQ(U16(m.GetRowHeaderText(2)), u"-     3");
+    m.DeleteRows(2, 2);
+    EXPECT_EQ(m.GetUpdatedCount(), 1);
+    EXPECT_EQ(m.GetDeletedCount(), 0);
+    CheckModelInvariants(m, "after undeleting");
+}
+
+TEST_F(EditableGrid, MixedDeleteAndOneUndo) {
+    m.m_cursorRow = 2;
+    m.InsertRows(2, 1); // row 3 is inserted, fetched rows 3 and 4 move to 4 and 5
+    m.SetCellText(3, 0, u"mine", -1);
+    m.m_cursorRow = 4, m.m_cursorCol = 1;
+    EXPECT_EQ(m.DeleteRows(2, 4), 0);
+    EXPECT_EQ(m.GetRowCount(), 5);
+    EXPECT_TRUE(m.IsRowDeleted(2));
+    EXPECT_TRUE(m.IsRowDeleted(3)) << "fetched row 3 moved up";
+    EXPECT_EQ(m.GetInsertedCount(), 0);
+    CheckModelInvariants(m, "after the mixed delete");
+    EXPECT_EQ(m.Undo(), 0);
+    EXPECT_EQ(m.GetRowCount(), 6);
+    EXPECT_TRUE(m.IsRowInserted(3));
+    EXPECT_EQ(Cell(m, 3, 0), u"mine");
+    EXPECT_EQ(m.GetDeletedCount(), 0);
+    EXPECT_EQ(m.m_cursorRow, 4);
+    EXPECT_EQ(m.m_cursorCol, 1);
+    CheckModelInvariants(m, "after undoing the mixed delete");
+}
+
+TEST_F(EditableGrid, InsertUndoRemovesTheRowsReallyInserted) {
+    m.m_cursorRow = 0;
+    EXPECT_EQ(m.InsertRows(3, 2), 0) << "inserted after row 3, not after the cursor row";
+    EXPECT_EQ(m.m_cursorRow, 5);
+    EXPECT_TRUE(m.IsRowInserted(4) && m.IsRowInserted(5));
+    EXPECT_EQ(m.Undo(), 0);
+    TestEditableData fresh({u"a", u"b", u"c"}, Rows(5));
+    EXPECT_EQ(Table(m), Table(fresh));
+    EXPECT_EQ(m.GetInsertedCount(), 0);
+    EXPECT_EQ(m.Redo(), 0);
+    EXPECT_TRUE(m.IsRowInserted(4) && m.IsRowInserted(5));
+    CheckModelInvariants(m, "after redoing the insert");
+}
+
+TEST_F(EditableGrid, InsertThreeAfterRowFive) {
+    TestEditableData big({u"a"}, Rows(10, 1));
+    big.m_cursorRow = 5;
+    big.InsertRows(5, 3);
+    EXPECT_EQ(big.m_cursorRow, 8);
+    big.Undo();
+    EXPECT_EQ(big.GetRowCount(), 10);
+    EXPECT_EQ(Cell(big, 6, 0), u"r6c0");
+}
+
+TEST_F(EditableGrid, GrowingKeepsEveryRow) {
+    TestEditableData small({u"a"}, Rows(3, 1));
+    small.m_cursorRow = 0;
+    small.InsertRows(0, 5000);
+    ASSERT_EQ(small.GetRowCount(), 5003);
+    EXPECT_EQ(Cell(small, 0, 0), u"r0c0");
+    EXPECT_EQ(Cell(small, 5001, 0), u"r1c0");
+    EXPECT_EQ(small.GetInsertedCount(), 5000);
+    small.Undo();
+    EXPECT_EQ(small.GetRowCount(), 3);
+    CheckModelInvariants(small, "after growing and undoing");
+}
+
+TEST_F(EditableGrid, UndoingAnEditInADeletedRowClearsTheUpdatedFlag) {
+    m.DeleteRows(1, 1);
+    m.SetCellText(1, 0, u"x", -1); // recorded as the row's first edit, the row being deleted
+    m.Undo();
+    m.Undo(); // undeletes
+    EXPECT_EQ(m.IsRowUpdated(1), 0);
+    EXPECT_EQ(m.GetUpdatedCount(), 0);
+    CheckModelInvariants(m, "edit undone in a deleted row");
+}
+
+TEST_F(EditableGrid, UndoingASecondEditInADeletedRowKeepsTheFirst) {
+    m.SetCellText(1, 0, u"x", -1);
+    m.DeleteRows(1, 1);
+    m.SetCellText(1, 0, u"y", -1); // the row is deleted, so this is a first-edit record
+    m.Undo();
+    EXPECT_EQ(Cell(m, 1, 0), u"x");
+    EXPECT_EQ(m.IsCellModified(1, 0), 1) << "the earlier edit stays";
+    m.Undo();
+    EXPECT_EQ(m.IsRowUpdated(1), 1);
+    EXPECT_EQ(m.GetUpdatedCount(), 1);
+    CheckModelInvariants(m, "second edit undone in a deleted row");
+}
+
+TEST_F(EditableGrid, RemovedInsertedRowComesBackWithItsExtraBytes) {
+    TestEditableData e({u"a", u"b"}, Rows(2, 2), {}, 1);
+    e.m_cursorRow = 1;
+    e.InsertRows(1, 1);
+    e.SetCellText(2, 0, u"v", -1);
+    BYTE one = 1;
+    e.SetCellExtraData(2, 1, &one);
+    EXPECT_EQ(*e.GetCellExtraData(2, 1), 1);
+    e.DeleteRows(2, 2);
+    EXPECT_EQ(e.GetRowCount(), 2);
+    e.Undo();
+    ASSERT_EQ(e.GetRowCount(), 3);
+    EXPECT_EQ(Cell(e, 2, 0), u"v");
+    EXPECT_EQ(*e.GetCellExtraData(2, 1), 1);
+    e.Redo();
+    e.Undo();
+    EXPECT_EQ(*e.GetCellExtraData(2, 1), 1) << "after redo and undo again";
+    e.Undo(); // the extra byte
+    EXPECT_EQ(*e.GetCellExtraData(2, 1), 0);
+    CheckModelInvariants(e, "after the removal round trip");
+}
+
+TEST_F(EditableGrid, DeleteEmptyRows) {
+    TestEditableData e({u"a"}, {{u"\x01"}, {u"x"}, {u"\x01"}});
+    e.m_cursorRow = 2;
+    e.InsertRows(2, 2);
+    EXPECT_EQ(e.DeleteEmptyRows(0), 2) << "only empty inserted rows";
+    EXPECT_EQ(e.GetRowCount(), 3);
+    EXPECT_EQ(e.DeleteEmptyRows(1), 2);
+    EXPECT_TRUE(e.IsRowDeleted(0) && e.IsRowDeleted(2) && !e.IsRowDeleted(1));
+    EXPECT_EQ(e.DeleteEmptyRows(1), 0) << "deleted rows are left alone";
+    CheckModelInvariants(e, "after deleting empty rows");
+}
+
+struct PasteCase {
+    const char* name;
+    int selCol1, selRow1, selCol2, selRow2; // selRow1 -1: no selection, cursor at (1, 1)
+    const WCHAR* text;
+    std::vector<std::vector<U16>> expected; // rows 0..4, columns 0..2
+};
+
+TEST(EditablePaste, Table) {
+    const U16 o = u"=";
+    PasteCase cases[] = {
+        {"single line repeats over the rows", 1, 1, 1, 3, u"p",
+         {{o, o, o}, {o, u"p", o}, {o, u"p", o}, {o, u"p", o}, {o, o, o}}},
+        {"two lines write two rows", 1, 1, 1, 3, u"p\nq",
+         {{o, o, o}, {o, u"p", o}, {o, u"q", o}, {o, o, o}, {o, o, o}}},
+        {"fields widen the selection", 0, 1, 1, 1, u"1\t2\t3\t4",
+         {{o, o, o}, {u"1", u"2", u"3"}, {o, o, o}, {o, o, o}, {o, o, o}}},
+        {"no selection runs to the ends", 0, -1, 0, 0, u"a\tb\tc\r\nd\re\n",
+         {{o, o, o}, {o, u"a", u"b"}, {o, u"d", o}, {o, u"e", o}, {o, o, o}}},
+        {"quoted field holds a tab and a line", 0, -1, 0, 0, u"\"x\ty\nz\"\tw",
+         {{o, o, o}, {o, u"x\ty\nz", u"w"}, {o, o, o}, {o, o, o}, {o, o, o}}},
+        {"lines beyond the last row are dropped", 0, -1, 0, 0, u"1\n2\n3\n4\n5\n6",
+         {{o, o, o}, {o, u"1", o}, {o, u"2", o}, {o, u"3", o}, {o, u"4", o}}},
+        {"repeat with CR line ends", 0, 1, 2, 2, u"k\tl\r",
+         {{o, o, o}, {u"k", u"l", o}, {u"k", u"l", o}, {o, o, o}, {o, o, o}}},
+    };
+    for (const PasteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<U16>> rows(5, std::vector<U16>(3, o));
+        TestEditableData m({u"a", u"b", u"c"}, rows);
+        m.m_cursorRow = 1, m.m_cursorCol = 1;
+        m.m_selCol1 = c.selCol1, m.m_selRow1 = c.selRow1, m.m_selCol2 = c.selCol2,
+        m.m_selRow2 = c.selRow2;
+        EXPECT_EQ(m.PasteText(c.text), 0);
+        EXPECT_EQ(Table(m), c.expected);
+        EXPECT_EQ(m.GetRowCount(), 5) << "no rows are added";
+        CheckModelInvariants(m, c.name);
+        m.Undo();
+        EXPECT_EQ(Table(m), rows) << "the paste is one undo step";
+    }
+}
+
+TEST(EditablePaste, WideningMovesTheLargerSelectionColumn) {
+    TestEditableData m({u"a", u"b", u"c", u"d", u"e"}, Rows(2, 5));
+    m.m_selCol1 = 1, m.m_selRow1 = 0, m.m_selCol2 = 2, m.m_selRow2 = 1;
+    m.PasteText(u"1\t2\t3\t4\n5\t6\t7\t8");
+    EXPECT_EQ(m.m_selCol2, 4) << "four fields from column 1 reach the last column";
+    EXPECT_EQ(Cell(m, 1, 4), u"8");
+    EXPECT_EQ(Cell(m, 0, 0), u"r0c0");
+}
+
+TEST_F(EditableGrid, FillRangeIsOneStep) {
+    EXPECT_EQ(m.FillRange(POINT{2, 1}, POINT{0, 2}, u"f", -1), 0);
+    for (int r = 1; r <= 2; r++)
+        for (int c = 0; c < 3; c++)
+            EXPECT_EQ(Cell(m, r, c), u"f");
+    m.Undo();
+    EXPECT_EQ(Cell(m, 2, 2), u"r2c2");
+    EXPECT_EQ(m.CanUndo(), 0);
+    m.FillRange(POINT{0, 2}, POINT{0, 1}, u"f", -1);
+    EXPECT_EQ(m.CanUndo(), 0) << "a second cell above the first fills nothing";
+}
+
+TEST_F(EditableGrid, SortIsOneStepWhoseRecordHoldsTheOrder) {
+    m.SetCellText(0, 0, u"zz", -1);
+    int key = 0, dir = -1;
+    m.SortData(&key, &dir, 1);
+    EXPECT_EQ(Cell(m, 0, 0), u"zz");
+    EXPECT_EQ(Cell(m, 4, 0), u"r1c0");
+    EXPECT_TRUE(m.IsRowUpdated(0)) << "states move with the rows";
+    CUndoHistory* h = m.GetUndoHistory();
+    int records = 0, orderBytes = 0;
+    for (CUndoRecord* r = h->SlotRecord(h->CurrentSlot()); r; r = r->m_next) {
+        records++;
+        if (r->m_kind == GRID_UNDO_SORT_ORDER)
+            orderBytes = r->m_textLen * 2;
+    }
+    EXPECT_EQ(records, 4) << "marker, begin, order, end";
+    EXPECT_EQ(orderBytes, 5 * 4);
+    m.Undo();
+    EXPECT_EQ(Cell(m, 0, 0), u"zz");
+    EXPECT_EQ(Cell(m, 1, 0), u"r1c0");
+    EXPECT_TRUE(m.IsRowUpdated(0));
+    m.Undo();
+    EXPECT_EQ(m.IsModified(), 0);
+    m.SortData(&key, &dir, 1);
+    EXPECT_EQ(m.IsModified(), 1) << "a sort alone counts as a change";
+    m.Undo();
+    EXPECT_EQ(m.IsModified(), 0);
+}
+
+TEST_F(EditableGrid, SwapRowsIsRecorded) {
+    m.SwapRows(0, 4);
+    EXPECT_EQ(Cell(m, 0, 0), u"r4c0");
+    EXPECT_EQ(m.GetDataRow(0), 4);
+    m.Undo();
+    EXPECT_EQ(Cell(m, 0, 0), u"r0c0");
+}
+
+TEST_F(EditableGrid, CanDeleteAndEditableColumns) {
+    EXPECT_EQ(m.CanDeleteRow(-1), 0);
+    EXPECT_EQ(m.CanDeleteRow(0), 1);
+    m.SetColFlag(2, GRID_COL_EDITABLE_INSERTED);
+    EXPECT_EQ(m.IsCellEditable(0, 2), 0);
+    m.m_cursorRow = 0;
+    m.InsertRows(0, 1);
+    EXPECT_EQ(m.IsCellEditable(1, 2), 1);
+    EXPECT_EQ(m.GetRowHeaderWidth(), 7);
+}
+
+} // namespace

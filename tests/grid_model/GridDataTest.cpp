@@ -1,0 +1,322 @@
+// The model interface's defaults: column widths, windows, selection, cursor, statistics, search.
+#include <cfloat>
+
+#include "GridTestSupport.h"
+#include "grid/GridRegex.h"
+#include "textutil/regex/Regex.h"
+
+namespace {
+
+// A 10 x 4 table of texts given per cell; the numeric columns read as numbers.
+class SmallTable : public CStrGridData {
+public:
+    SmallTable(int rows, int cols) { EXPECT_EQ(InitData(rows, cols, 1), 0); }
+};
+
+TEST(GridDataDefaults, ReadOnlyTableOfThousandRows) {
+    CGridData m;
+    EXPECT_EQ(m.GetRowCount(), 1000);
+    EXPECT_EQ(m.GetColCount(), 100);
+    EXPECT_EQ(U16(m.GetCellText(5, 5)), u"data");
+    EXPECT_EQ(U16(m.GetColName(3)), u"test");
+    EXPECT_EQ(m.IsEditable(), 0);
+    EXPECT_EQ(m.m_cursorRow, 0);
+    EXPECT_EQ(m.HasRangeSelection(), 0);
+    EXPECT_EQ(U16(m.GetRowHeaderText(0)), u"     1");
+    EXPECT_EQ(m.GetDispData()->color[GRID_COLOR_HEADER_BG], 0xFFE6E6u);
+    EXPECT_EQ(m.GetDispData()->color[GRID_COLOR_FOCUS_CORNER], COLORREF(-1));
+}
+
+TEST(GridDataColWidths, WidthsAndHiddenColumns) {
+    CGridData m;
+    m.EnsureColWidths();
+    EXPECT_EQ(m.GetColWidth(-1), 100);
+    EXPECT_EQ(m.GetColWidth(100), 100);
+    m.SetColWidth(3, 80);
+    EXPECT_EQ(m.GetColWidth(3), 80);
+    m.SetColWidth(3, 0);
+    EXPECT_EQ(m.GetColWidth(3), 0) << "width 0 hides";
+    m.SetColWidth(3, 50);
+    EXPECT_EQ(m.GetColWidth(3), 50);
+    m.SetColWidth(4, -5);
+    EXPECT_EQ(m.GetColWidth(4), 0) << "a negative width hides and keeps the width";
+    m.SetColVisible(4, 1);
+    EXPECT_EQ(m.GetColWidth(4), 100);
+    m.SetColWidth(5, 32768);
+    EXPECT_EQ(m.GetColWidth(5), 100) << "width bits 0 become 100 when shown";
+    m.SetColWidth(6, 40000);
+    EXPECT_EQ(m.GetColWidth(6), 40000 % 32768);
+}
+
+TEST(GridDataColWidths, NegativeColumnIsIgnoredLikeOneBeyondTheEnd) {
+    CGridData m;
+    m.EnsureColWidths();
+    m.SetColWidth(-1, 10);
+    m.SetColVisible(-1, 0);
+    m.SetColWidth(100, 10);
+    m.SetColVisible(100, 0);
+    for (int c = 0; c < 100; c++)
+        ASSERT_EQ(m.GetColWidth(c), 100) << c;
+}
+
+TEST(GridDataWindows, FourPlacesAtMost) {
+    CGridData m;
+    HWND h[5];
+    for (int i = 0; i < 5; i++)
+        h[i] = reinterpret_cast<HWND>(intptr_t(i + 1));
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(m.AttachWnd(h[i]), i);
+    EXPECT_EQ(m.AttachWnd(h[4]), 4);
+    EXPECT_EQ(m.DetachWnd(h[4]), 4);
+    EXPECT_EQ(m.DetachWnd(h[1]), 1);
+    EXPECT_EQ(m.AttachWnd(h[4]), 1);
+}
+
+TEST(GridDataSelection, RectangleAndCursorClamping) {
+    CGridData m;
+    m.m_selCol1 = 5, m.m_selRow1 = 2, m.m_selCol2 = 1, m.m_selRow2 = 4;
+    EXPECT_TRUE(m.IsCellSelected(3, 3));
+    EXPECT_FALSE(m.IsCellSelected(5, 3));
+    EXPECT_FALSE(m.IsCellSelected(3, 6));
+    m.m_selCol1 = 2, m.m_selRow1 = 3, m.m_selCol2 = 2, m.m_selRow2 = 3;
+    EXPECT_FALSE(m.IsCellSelected(3, 2)) << "a one-cell selection is none";
+    m.m_selRow1 = -1;
+    EXPECT_FALSE(m.HasRangeSelection());
+
+    SmallTable t(10, 4);
+    t.MoveCursorTo(5000, -3);
+    EXPECT_EQ(t.m_cursorRow, 9);
+    EXPECT_EQ(t.m_cursorCol, 0);
+    SmallTable empty(0, 4);
+    empty.MoveCursorTo(3, 3);
+    EXPECT_EQ(empty.m_cursorRow, -1);
+    EXPECT_EQ(empty.m_cursorCol, 3);
+}
+
+TEST(FormatNumberText, Separators) {
+    struct Case {
+        const char* name;
+        int precision;
+        double value;
+        const WCHAR* text;
+        const WCHAR* expected;
+    } cases[] = {
+        {"fraction", 2, 1234567.891, nullptr, u"1,234,567.89"},
+        {"negative", 0, -1234, nullptr, u"-1,234"},
+        {"text", 0, 0, u"abc1234", u"a,bc1,234"},
+        {"short", 0, 12, nullptr, u"12"},
+        {"three", 0, 999, nullptr, u"999"},
+        {"text with point", 0, 0, u"-1234567.5", u"-1,234,567.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FormatNumberText(c.precision, c.value, c.text).str(), U16(c.expected));
+    }
+}
+
+TEST(FormatNumberText, HugeValueHasNoFixedBuffer) {
+    CString s = FormatNumberText(30, 1e300, nullptr);
+    EXPECT_GT(s.GetLength(), 400);
+    EXPECT_EQ(s.Find(u'.'), s.GetLength() - 31);
+}
+
+// Statistics over a table with a numeric column 0 and a text column 1.
+class StatsTable : public TestEditableData {
+public:
+    StatsTable(std::vector<std::vector<U16>> rows)
+        : TestEditableData({u"n", u"t"}, std::move(rows), {0}) {}
+};
+
+TEST(GridStatistics, LabelsAndNumbers) {
+    StatsTable m({{u"1.5", u"b"}, {u"2", u"a"}, {u"3.25", u"c"}});
+    struct Case {
+        int type;
+        int c1, c2;
+        const WCHAR* expected;
+    } cases[] = {
+        {GRID_CALC_SUM, 0, 0, u"合計:6.75"},
+        {GRID_CALC_AVERAGE, 0, 0, u"平均:2.250"},
+        {GRID_CALC_MAX, 0, 0, u"最大値:3.25"},
+        {GRID_CALC_MIN, 0, 0, u"最小値:1.5"},
+        {GRID_CALC_SUM, 1, 1, u""},
+        {GRID_CALC_MAX, 1, 1, u"最大値:c"},
+        {GRID_CALC_MIN, 1, 1, u"最小値:a"},
+        {GRID_CALC_NONE, 1, 1, u"行数:3"},
+        {GRID_CALC_SUM, 1, 0, u"合計:6.75"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " cols " << c.c1 << "-" << c.c2);
+        EXPECT_EQ(m.CalcSelectionStatistics(c.type, c.c1, 2, c.c2, 0).str(), U16(c.expected));
+    }
+}
+
+TEST(GridStatistics, EdgeCases) {
+    StatsTable neg({{u"-5", u""}, {u"-3", u""}, {u"-10", u""}});
+    EXPECT_EQ(neg.CalcSelectionStatistics(GRID_CALC_MAX, 0, 0, 0, 2).str(), u"最大値:-3");
+    StatsTable big({{u"1000", u""}, {u"20000", u""}});
+    EXPECT_EQ(big.CalcSelectionStatistics(GRID_CALC_MIN, 0, 0, 0, 1).str(), u"最小値:1,000");
+    EXPECT_EQ(big.CalcSelectionStatistics(GRID_CALC_NONE, 0, 3, 0, 1502).str(), u"行数:1,500");
+    StatsTable nulls({{u"\x01", u"x"}, {u"\x01", u"y"}});
+    EXPECT_EQ(nulls.CalcSelectionStatistics(GRID_CALC_SUM, 0, 0, 0, 1).str(), u"");
+    EXPECT_EQ(nulls.CalcSelectionStatistics(GRID_CALC_MAX, 0, 0, 0, 1).str(), u"");
+    POINT cell{9, 9};
+    EXPECT_EQ(nulls.CalcStatistic(GRID_CALC_MAX, 0, 0, 0, 1, &cell, nullptr), DBL_MAX);
+    StatsTable ties({{u"7", u""}, {u"7", u""}});
+    ties.CalcStatistic(GRID_CALC_MAX, 0, 0, 0, 1, &cell, nullptr);
+    EXPECT_EQ(cell.y, 0) << "the first of equal values keeps the place";
+}
+
+TEST(GridConversions, NumberSequenceSkipsUneditableCells) {
+    TestEditableData m({u"a", u"b"}, {{u"", u""}, {u"", u""}});
+    m.SetColFlag(1, 0);
+    m.m_selCol1 = 0, m.m_selRow1 = 0, m.m_selCol2 = 1, m.m_selRow2 = 1;
+    EXPECT_EQ(m.InputSequence(10, 5), 2);
+    EXPECT_EQ(Cell(m, 0, 0), u"10");
+    EXPECT_EQ(Cell(m, 1, 0), u"15");
+    EXPECT_EQ(Cell(m, 0, 1), u"");
+    EXPECT_TRUE(m.Undo() == 0);
+    EXPECT_EQ(Cell(m, 0, 0), u"") << "one undo step";
+    EXPECT_EQ(Cell(m, 1, 0), u"");
+}
+
+TEST(GridConversions, SequenceRowByRowAroundOneUneditableCell) {
+    TestEditableData m({u"a", u"b"}, {{u"", u""}, {u"", u""}});
+    m.SetColFlag(1, GRID_COL_EDITABLE_INSERTED);
+    m.InsertRows(0, 1); // row 1 is inserted: its column 1 is editable, row 0's is not
+    m.m_selCol1 = 0, m.m_selRow1 = 0, m.m_selCol2 = 1, m.m_selRow2 = 1;
+    EXPECT_EQ(m.InputSequence(10, 5), 3);
+    EXPECT_EQ(Cell(m, 0, 0), u"10");
+    EXPECT_EQ(Cell(m, 0, 1), u"");
+    EXPECT_EQ(Cell(m, 1, 0), u"15");
+    EXPECT_EQ(Cell(m, 1, 1), u"20");
+    CheckModelInvariants(m, "after the sequence");
+}
+
+TEST(GridConversions, CaseAndWidth) {
+    TestEditableData m({u"a"}, {{u"abC"}, {u"ｶﾞ１"}});
+    m.m_selCol1 = 0, m.m_selRow1 = 0, m.m_selCol2 = 0, m.m_selRow2 = 1;
+    EXPECT_EQ(m.ToUpper(), 1);
+    EXPECT_EQ(Cell(m, 0, 0), u"ABC");
+    EXPECT_EQ(m.ToZenkaku(1, 1), 2);
+    EXPECT_EQ(Cell(m, 1, 0), u"ガ１");
+    EXPECT_EQ(Cell(m, 0, 0), u"ＡＢＣ");
+    EXPECT_EQ(m.ToHankaku(1, 0), 2);
+    EXPECT_EQ(Cell(m, 1, 0), u"ガ1");
+    EXPECT_EQ(m.ToLower(), 1);
+    EXPECT_EQ(Cell(m, 0, 0), u"abc");
+    CheckModelInvariants(m, "after conversions");
+    CGridData readOnly;
+    EXPECT_EQ(readOnly.ToUpper(), 0) << "a read-only model converts nothing";
+}
+
+class GridSearch : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(m.InitData(3, 3, 1), 0);
+        m.SetCellText(0, 0, u"hit", -1);
+        prog = RegexCompilePlain(u"hit", 0);
+        ASSERT_NE(prog, nullptr);
+    }
+    void TearDown() override { RegexFree(prog); }
+    CStrGridData m;
+    RegexProgram* prog = nullptr;
+};
+
+TEST_F(GridSearch, ForwardWrapFromTheLastCell) {
+    POINT found{-1, -1};
+    int wrapped = -1;
+    EXPECT_EQ(m.SearchCells(2, 2, &found, 1, 0, &wrapped, 0, 0, prog), 0);
+    EXPECT_EQ(wrapped, 0);
+    EXPECT_EQ(m.SearchCells(2, 2, &found, 1, 1, &wrapped, 0, 0, prog), 1);
+    EXPECT_EQ(found.x, 0);
+    EXPECT_EQ(found.y, 0);
+    EXPECT_EQ(wrapped, 1);
+}
+
+TEST_F(GridSearch, StartCellFoundOnlyAfterWrapping) {
+    POINT found{-1, -1};
+    int wrapped = 0;
+    EXPECT_EQ(m.SearchCells(0, 0, &found, 1, 1, &wrapped, 0, 0, prog), 1);
+    EXPECT_EQ(wrapped, 1);
+    EXPECT_EQ(m.SearchCells(0, 0, &found, -1, 1, &wrapped, 0, 0, prog), 1);
+    EXPECT_EQ(wrapped, 1);
+    EXPECT_EQ(m.SearchCells(0, 0, &found, 1, 0, &wrapped, 1, 0, prog), 1);
+    EXPECT_EQ(wrapped, 0);
+    EXPECT_EQ(m.SearchCells(0, 5, &found, 1, 1, &wrapped, 1, 0, prog), 0) << "start outside";
+}
+
+TEST_F(GridSearch, BackwardAndSelectionOnly) {
+    m.SetCellText(1, 2, u"a hit", -1);
+    POINT found{-1, -1};
+    EXPECT_EQ(m.SearchCells(0, 2, &found, -1, 0, nullptr, 0, 0, prog), 1);
+    EXPECT_EQ(found.x, 2);
+    EXPECT_EQ(found.y, 1);
+    EXPECT_EQ(m.SearchCells(0, 2, &found, -1, 0, nullptr, 0, 1, prog), 0)
+        << "selection-only without a selection finds nothing";
+    m.m_selCol1 = 2, m.m_selRow1 = 1, m.m_selCol2 = 1, m.m_selRow2 = 2;
+    EXPECT_EQ(m.SearchCells(0, 0, &found, 1, 1, nullptr, 1, 1, prog), 1);
+    EXPECT_EQ(found.x, 2);
+    EXPECT_EQ(found.y, 1);
+}
+
+TEST(GridFindColumn, WrapsAroundTheNames) {
+    TestEditableData m({u"id", u"name", u"memo", u"name2"}, {});
+    RegexProgram* prog = RegexCompilePlain(u"name", 0);
+    int col = -1;
+    EXPECT_EQ(m.FindColumn(1, &col, 1, 0, nullptr, 0, prog), 1);
+    EXPECT_EQ(col, 3);
+    EXPECT_EQ(m.FindColumn(3, &col, 1, 0, nullptr, 0, prog), 1);
+    EXPECT_EQ(col, 1);
+    EXPECT_EQ(m.FindColumn(1, &col, -1, 0, nullptr, 0, prog), 1);
+    EXPECT_EQ(col, 3);
+    EXPECT_EQ(m.FindColumn(1, &col, -1, 0, nullptr, 1, prog), 1);
+    EXPECT_EQ(col, 1);
+    RegexFree(prog);
+}
+
+TEST(GridSort, NumbersNullsAndTexts) {
+    TestEditableData m({u"n", u"t"}, {{u"9", u"9"}, {u"10", u"10"}, {u"-2", u"x"}, {u"\x01", u"y"}},
+                       {0});
+    int key = 0, dir = 1;
+    m.SortData(&key, &dir, 1);
+    std::vector<U16> col0;
+    for (int r = 0; r < 4; r++)
+        col0.push_back(Cell(m, r, 0));
+    EXPECT_EQ(col0, (std::vector<U16>{u"-2", u"9", u"10", u""}));
+    key = 1;
+    m.SortData(&key, &dir, 1);
+    EXPECT_EQ(Cell(m, 0, 1), u"10");
+    EXPECT_EQ(Cell(m, 1, 1), u"9");
+    CheckModelInvariants(m, "after sorting");
+}
+
+TEST(GridSort, NumericTextsThatAreNotPlainIntegers) {
+    TestEditableData m({u"n", u"k"},
+                       {{u"1e+20", u"a"}, {u"5", u"b"}, {u"-1.5E3", u"c"}, {u"1.00", u"z"},
+                        {u"1.0", u"y"}, {u"20", u"d"}},
+                       {0});
+    int keys[2] = {0, 1}, dirs[2] = {1, 1};
+    m.SortData(keys, dirs, 2);
+    std::vector<U16> order;
+    for (int r = 0; r < 6; r++)
+        order.push_back(Cell(m, r, 1));
+    EXPECT_EQ(order, (std::vector<U16>{u"c", u"y", u"z", u"b", u"d", u"a"}))
+        << "1e+20 is the largest; 1.0 and 1.00 are equal, so the second key decides";
+    dirs[0] = -1;
+    m.SortData(keys, dirs, 1);
+    EXPECT_EQ(Cell(m, 0, 0), u"1e+20");
+    EXPECT_EQ(Cell(m, 5, 0), u"-1.5E3");
+}
+
+TEST(GridSort, GenericModelSortsThroughSwapRows) {
+    // A string table does not move rows: sorting it changes nothing.
+    CStrGridData s;
+    ASSERT_EQ(s.InitData(3, 1, 1), 0);
+    s.SetCellText(0, 0, u"c", -1);
+    s.SetCellText(1, 0, u"a", -1);
+    int key = 0, dir = 1;
+    s.SortData(&key, &dir, 1);
+    EXPECT_EQ(Cell(s, 0, 0), u"c");
+}
+
+} // namespace
