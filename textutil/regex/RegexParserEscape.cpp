@@ -177,6 +177,8 @@ bool AddPosixName(ClassBuilder* b, const std::u32string& name) {
 bool RegexParser::MakeSetClass(char32_t escape, Frag* out) {
     ClassBuilder b(false, (m_options & ROPT_WIDTH) != 0);
     AddClassEscape(&b, escape, (m_options & ROPT_SPACE_LF) != 0);
+    if (escape == 'D' || escape == 'W' || escape == 'S')
+        b.AddRaw('\n', '\n'); // only inside a class do the negated sets leave out the line feed
     const RegexClass* cls = b.Store(m_program);
     if (!cls || !MakeSimple(RNK_CLASS, 1, false, out))
         return false;
