@@ -7,6 +7,9 @@
 #include <string>
 #include <thread>
 
+#include <dlfcn.h>
+
+#include "platform/base/threads.h"
 #include "tests/pgclient/pg_test_util.h"
 
 const char* const kPgClientTestDatabase = "qv_pgclient_query";
@@ -280,6 +283,88 @@ TEST_F(QueryTest, SentQueryWaitedForByTheCaller) {
     ASSERT_EQ(pg_wait_query_result(m_session, &result, m_msg, nullptr, nullptr), RC_OK) << U8(Msg());
     EXPECT_EQ(pg_result_processed(result), 1);
     pg_clear_result(result);
+}
+
+// The same layer over a client library that can count rows received and keep the rows of a
+// cancelled query (the shim counts reads of input in place of rows).
+class ShimQueryTest : public PgClientTest {
+protected:
+    static void SetUpTestSuite() {
+        PgClientTest::SetUpTestSuite();
+        pg_free_library(nullptr);
+        pg_init_library_at(U16(QV_PQ_SHIM).c_str(), nullptr);
+    }
+    static int Reads() {
+        void* shim = dlopen(QV_PQ_SHIM, RTLD_NOW | RTLD_NOLOAD);
+        auto reads = shim ? reinterpret_cast<int (*)()>(dlsym(shim, "QvShimReads")) : nullptr;
+        int n = reads ? reads() : -1;
+        if (shim)
+            dlclose(shim);
+        return n;
+    }
+};
+
+std::atomic<ULONGLONG> g_fakeClock{1000};
+ULONGLONG SteppingClock() { return g_fakeClock += 30; } // 30 ms further on each look
+
+// Rows are reported once per 50 reads and only when more than 50 ms passed: with a clock that
+// moves 30 ms per look, every second check reports, that is once per 100 reads.
+TEST_F(ShimQueryTest, ProgressIsThrottledByReadsAndTime) {
+    ASSERT_TRUE(Login());
+    RecordingTarget window;
+    SetTickCountHook(SteppingClock);
+    PgDataset* ds = nullptr;
+    int rc = pg_create_dataset_ex(m_session, u"select repeat('x', 2000) from generate_series(1, 30000)", m_msg,
+                                  nullptr, window.hwnd(), &ds);
+    SetTickCountHook(nullptr);
+    ASSERT_EQ(rc, RC_OK) << U8(Msg());
+    EXPECT_EQ(pg_dataset_rows(ds), 30000);
+    pg_free_dataset(ds);
+    std::vector<RecordingTarget::Message> got = window.Messages();
+    ASSERT_GE(got.size(), 4u) << "the query should need hundreds of reads";
+    EXPECT_EQ(got.back().msg, WM_PROGRESS_TEXT);
+    const RecordingTarget::Message& final = got[got.size() - 2];
+    EXPECT_EQ(final.msg, WM_PROGRESS_ROWS);
+    EXPECT_EQ(final.lp, 30000);
+    for (size_t i = 1; i + 2 < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(got[i].posted);
+        EXPECT_EQ(got[i].msg, WM_PROGRESS_ROWS);
+        EXPECT_EQ(got[i].lp - got[i - 1].lp, 100);
+    }
+}
+
+TEST_F(ShimQueryTest, WhileAskingNothingIsRead) {
+    ASSERT_TRUE(Login());
+    RecordingTarget window;
+    QueryRun run(m_session, u"select pg_sleep(0.2), repeat('y', 100000)");
+    run.progress = window.hwnd();
+    run.cancel = CANCEL_STATE_ASKING;
+    int before = Reads();
+    ASSERT_GE(before, 0);
+    run.Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(Reads(), before);
+    EXPECT_TRUE(window.Messages().empty());
+    run.cancel = CANCEL_STATE_NONE;
+    run.Join();
+    EXPECT_EQ(run.rc, RC_OK) << U8(run.msg);
+    EXPECT_GT(Reads(), before);
+}
+
+TEST_F(ShimQueryTest, RowsKeptAfterACancelBecomeTheRecord) {
+    ASSERT_TRUE(Login());
+    QueryRun run(m_session, u"select pg_sleep(30) /* qv_kept_probe */");
+    run.Start();
+    ASSERT_TRUE(WaitUntilRunning("qv_kept_probe"));
+    run.cancel = CANCEL_STATE_REQUESTED;
+    run.Join();
+    EXPECT_EQ(run.rc, RC_OK);
+    EXPECT_EQ(std::u16string(run.msg), u"キャンセルされました。");
+    ASSERT_NE(run.ds, nullptr);
+    ASSERT_EQ(pg_dataset_rows(run.ds), 2);
+    EXPECT_EQ(std::u16string(pg_dataset_value(run.ds, 1, 0)), u"行2");
+    EXPECT_EQ(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK) << U8(Msg());
 }
 
 } // namespace
