@@ -1,9 +1,15 @@
 // Sessions and statements against the test server: login, transactions with auto-begin,
 // statement messages and row counts, parameters, and failures of the login and the cancel.
 #include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "tests/pgclient/fake_pg_server.h"
 #include "tests/pgclient/pg_test_util.h"
@@ -161,6 +167,72 @@ TEST_F(SessionTest, ParametersCarryValuesOutsideTheStatement) {
     EXPECT_EQ(std::u16string(pg_dataset_value(ds, 1, 0)), values[1]);
     pg_free_dataset(ds);
     EXPECT_EQ(pg_exec_sql_params(m_session, u"select 1; select 2", 0, nullptr, m_msg), RC_ERROR);
+}
+
+// A long server message is cut on character boundaries, so it is shortened, never lost or garbled.
+TEST_F(SessionTest, LongJapaneseErrorTextIsCutOnCharacterBoundaries) {
+    ASSERT_TRUE(Login());
+    struct Case {
+        const char* name;
+        const char16_t* repeated;
+    };
+    const Case cases[] = {{"three-byte characters", u"日本"}, {"surrogate pairs", u"𠮷"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::u16string sql = u"do $$ begin raise exception '%', repeat('" + std::u16string(c.repeated) +
+                             u"', 1500); end $$";
+        EXPECT_EQ(pg_exec_sql(m_session, sql.c_str(), m_msg), RC_ERROR);
+        std::u16string msg = Msg();
+        EXPECT_EQ(msg.rfind(u"ERROR:", 0), 0u) << U8(msg);
+        EXPECT_GT(msg.size(), 1000u);
+        EXPECT_LE(msg.size(), 1999u);
+        EXPECT_EQ(msg.find(u'\uFFFD'), std::u16string::npos);
+        EXPECT_FALSE(msg.back() >= 0xD800 && msg.back() <= 0xDBFF) << "a pair was split";
+        EXPECT_NE(msg.find(c.repeated), std::u16string::npos);
+    }
+}
+
+// The system keeps no log: the notices of a transaction start never reach standard error.
+TEST_F(SessionTest, NoticesAreNotPrintedToStandardError) {
+    ASSERT_TRUE(Login());
+    std::fflush(stderr);
+    char path[] = "/tmp/qv_pgclient_stderr_XXXXXX";
+    int capture = mkstemp(path);
+    ASSERT_GE(capture, 0);
+    int saved = dup(2);
+    dup2(capture, 2);
+    EXPECT_EQ(pg_exec_sql(m_session, u"rollback", m_msg), RC_OK); // WARNING: no transaction
+    EXPECT_EQ(pg_trans_start(m_session, m_msg), RC_OK);
+    EXPECT_EQ(pg_exec_sql(m_session, u"do $$ begin raise notice 'qv notice'; end $$", m_msg), RC_OK);
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    off_t size = lseek(capture, 0, SEEK_END);
+    close(capture);
+    unlink(path);
+    EXPECT_EQ(size, 0);
+}
+
+// The socket wait uses poll(): a descriptor number above what select() can hold is fine.
+TEST_F(SessionTest, SocketAboveDescriptor1023IsWaitedOn) {
+    rlimit lim{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &lim), 0);
+    if (lim.rlim_cur < 1200 && lim.rlim_max >= 1200) {
+        lim.rlim_cur = 1200;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lim), 0);
+    }
+    ASSERT_GE(lim.rlim_cur, 1200u) << "the descriptor limit is too low for this test";
+    std::vector<int> filler;
+    for (int fd = open("/dev/null", O_RDONLY); fd >= 0 && fd < 1100; fd = open("/dev/null", O_RDONLY))
+        filler.push_back(fd);
+    ASSERT_TRUE(Login());
+    EXPECT_GT(PQsocket(m_session->connection), 1023); // the fixture links libpq: a test-only look
+    for (int fd : filler)
+        close(fd);
+    PgDataset* ds = pg_create_dataset(m_session, u"select pg_sleep(0.05), 'high'", m_msg);
+    ASSERT_NE(ds, nullptr) << U8(Msg());
+    EXPECT_EQ(std::u16string(pg_dataset_value(ds, 0, 1)), u"high");
+    pg_free_dataset(ds);
 }
 
 // Without a UTF-8 client encoding every text would be read and written back corrupted.
