@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "grid/GridNumber.h"
 #include "platform/base/wformat.h"
 #include "platform/base/wstr.h"
 #include "textutil/CharWidth.h"
@@ -50,7 +51,7 @@ double CGridData::CalcStatistic(int calcType, int firstCol, int firstRow, int la
             const WCHAR* text = GetCellText(row, col);
             if (!text)
                 text = u"";
-            double v = wcstod(text, nullptr);
+            double v = ReadCellNumber(text);
             digits = std::max(digits, FractionDigits(text));
             counted++;
             sum += v;

@@ -11,6 +11,7 @@
 #include <climits>
 #include <string_view>
 
+#include "grid/GridNumber.h"
 #include "platform/base/wstr.h"
 
 namespace {
@@ -42,7 +43,7 @@ bool IsPlainInteger(const WCHAR* s) {
 long double NumericValue(const WCHAR* s) {
     if (IsPlainInteger(s))
         return static_cast<long double>(wcstoll(s, nullptr, 10));
-    return static_cast<long double>(wcstod(s, nullptr));
+    return static_cast<long double>(ReadCellNumber(s));
 }
 
 void ReadKey(CGridData& model, int col, int rowCount, SortKey& key) {

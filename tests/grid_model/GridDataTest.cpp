@@ -320,3 +320,20 @@ TEST(GridSort, GenericModelSortsThroughSwapRows) {
 }
 
 } // namespace
+
+#include "grid/GridNumber.h"
+
+namespace {
+TEST(GridNumber, ReadsAsTheLibraryDoes) {
+    const WCHAR* texts[] = {u"0",      u"-12.5",  u"3.25",   u"1e5",     u" 12",   u"0x1A",
+                            u"12.5ab", u"-0.001", u".5",     u"5.",      u"1.2.3", u"",
+                            u"abc",    u"+7",     u"123456789012345678", u"0.1",
+                            u"99999999999999.9", u"1.0000000000000002", u"-", u"inf"};
+    for (const WCHAR* t : texts) {
+        SCOPED_TRACE(CString(t).ToUtf8());
+        double want = wcstod(t, nullptr);
+        double got = ReadCellNumber(t);
+        EXPECT_TRUE(want == got || (want != want && got != got)) << want << " vs " << got;
+    }
+}
+} // namespace
