@@ -1,0 +1,127 @@
+// CEditablePgGridData: attaching a result, the cells over the records, explicit empty strings.
+#include "tableedit/CEditablePgGridData.h"
+
+#include "textutil/CUndoGroup.h"
+
+const WCHAR g_blankStrMarker[] = u"\b_blank_str";
+
+namespace {
+// clang-format off
+const unsigned kTypeInt8   = 20;
+const unsigned kTypeInt2   = 21;
+const unsigned kTypeInt4   = 23;
+const unsigned kTypeFloat4 = 700;
+const unsigned kTypeFloat8 = 701;
+// clang-format on
+const WCHAR kIntermediate[] = u"\b";
+} // namespace
+
+CEditablePgGridData::CEditablePgGridData() {
+    m_extraSize = 1;
+    m_keyCount = 1;
+}
+
+CEditablePgGridData::~CEditablePgGridData() = default;
+
+int CEditablePgGridData::SetPgResult(PgSession* session, PgDataset* data, PgDataset* keys,
+                                     const WCHAR* owner, const WCHAR* table,
+                                     const WCHAR* lockStatement, int lockFlag) {
+    m_session = session;
+    m_lockStatement = lockStatement;
+    m_lockFlag = lockFlag;
+    m_owner = owner;
+    m_table = table;
+    FreeData();
+    if (data) {
+        m_canInsertRows = 1;
+        m_canDeleteRows = 1;
+        m_data = data;
+        m_keys = keys;
+        m_keyCount = pg_dataset_rows(keys);
+        return InitData(pg_dataset_rows(data), pg_dataset_cols(data));
+    }
+    m_canInsertRows = 0;
+    m_canDeleteRows = 0;
+    m_data = nullptr;
+    m_keys = nullptr;
+    m_keyCount = 1;
+    return InitData(0, 0);
+}
+
+int CEditablePgGridData::GetColCount() {
+    if (!m_data)
+        return 0;
+    int n = pg_dataset_cols(m_data) - m_keyCount;
+    return n > 0 ? n : 0;
+}
+
+int CEditablePgGridData::GetKeyColumnCount() { return m_keyCount; }
+
+const WCHAR* CEditablePgGridData::GetColName(int col) {
+    return m_data ? pg_dataset_col_name(m_data, col) : u"";
+}
+
+int CEditablePgGridData::GetColDataSize(int col) {
+    return m_data ? pg_dataset_col_size(m_data, col) : 0;
+}
+
+int CEditablePgGridData::IsTextCell(int, int col) {
+    switch (pg_dataset_col_type(m_data, col)) {
+    case kTypeInt8:
+    case kTypeInt2:
+    case kTypeInt4:
+    case kTypeFloat4:
+    case kTypeFloat8:
+        return 0;
+    default:
+        return 2;
+    }
+}
+
+const WCHAR* CEditablePgGridData::GetOrgText(int row, int col) {
+    if (!m_data)
+        return u"";
+    int dataRow = GetDataRow(row);
+    return dataRow < 0 ? u"" : pg_dataset_value(m_data, dataRow, col);
+}
+
+int CEditablePgGridData::IsExplicitEmpty(int row, int col) {
+    if (!m_data)
+        return 0;
+    if (IsRowInserted(row) || IsCellModified(row, col)) {
+        const BYTE* extra = GetCellExtraData(row, col);
+        return extra && *extra == 1;
+    }
+    int dataRow = GetDataRow(row);
+    if (dataRow < 0)
+        return 0;
+    return !pg_dataset_is_null(m_data, dataRow, col) && *pg_dataset_value(m_data, dataRow, col) == 0;
+}
+
+int CEditablePgGridData::IsNull(int row, int col) {
+    if (!m_data)
+        return 0;
+    if (IsRowInserted(row) || IsCellModified(row, col))
+        return *GetCellText(row, col) == 0 && !IsExplicitEmpty(row, col);
+    int dataRow = GetDataRow(row);
+    return dataRow < 0 ? 0 : pg_dataset_is_null(m_data, dataRow, col);
+}
+
+int CEditablePgGridData::SetCellText(int row, int col, const WCHAR* text, int len) {
+    if (text == g_blankStrMarker)
+        return SetCellTextKeepingEmpty(row, col, u"", 0, 1);
+    return SetCellTextKeepingEmpty(row, col, text, len, 0);
+}
+
+// Sets the text; when the explicit-empty flag must change, first an intermediate text (so the
+// cell counts as edited even when its text stays the same) and the flag, all in one undo group.
+int CEditablePgGridData::SetCellTextKeepingEmpty(int row, int col, const WCHAR* text, int len,
+                                                 BYTE explicitEmpty) {
+    CUndoGroup group;
+    if ((IsExplicitEmpty(row, col) != 0) != (explicitEmpty != 0)) {
+        group.Begin(GetUndoHistory(), 0);
+        SetCellTextUndo(row, col, kIntermediate, 1);
+        SetCellExtraData(row, col, &explicitEmpty);
+    }
+    return SetCellTextUndo(row, col, text, len);
+}

@@ -1,0 +1,113 @@
+// CEditablePgGridData: the editable grid model over a fetched table, and the save of its edits.
+//
+// The data record holds the shown columns followed by the table's key columns (in the order of
+// the key record); the grid sees only the shown ones, the key columns identify each row when
+// the edits become DELETE, UPDATE and INSERT statements. The records belong to the caller
+// (the document): the model never frees them. A cell's one extra byte is its explicit-empty
+// flag: 1 when the user set it to the empty string rather than to NULL.
+#pragma once
+
+#include "grid/CEditableGridData.h"
+#include "pgclient/pg_client.h"
+#include "platform/base/CString.h"
+
+// The one text pointer the view passes to set a cell to the empty string; the model compares
+// the pointer, never the text.
+extern const WCHAR g_blankStrMarker[];
+
+// A cell of the table: the row that made a save fail, (-1, -1) when no row is at fault.
+struct SaveFailCell {
+    int col = -1;
+    int row = -1;
+};
+
+class CEditablePgGridData : public CEditableGridData {
+public:
+    CEditablePgGridData();
+    ~CEditablePgGridData() override;
+
+    int GetColCount() override;
+    int IsNull(int row, int col) override;
+    const WCHAR* GetColName(int col) override;
+    int GetColDataSize(int col) override;
+    int IsTextCell(int row, int col) override;
+    int SetCellText(int row, int col, const WCHAR* text, int len) override;
+    const WCHAR* GetOrgText(int row, int col) override;
+    int GetKeyColumnCount() override;
+
+    // Attaches a new result (or detaches, with data none). 0 done, 1 when the editable data
+    // cannot be allocated.
+    int SetPgResult(PgSession* session, PgDataset* data, PgDataset* keys, const WCHAR* owner,
+                    const WCHAR* table, const WCHAR* lockStatement, int lockFlag);
+
+    // Runs the whole save in the session's open transaction and commits. RC_OK (the report in
+    // message; a failure of the next "begin" after a committed save is added to it, the save
+    // stays RC_OK), RC_ERROR, RC_CANCELLED or RC_FATAL_ERROR. On failure everything is rolled
+    // back and, with locking on, the rows are locked again.
+    int SaveEditedData(PgSession* session, SaveFailCell* failCell, WCHAR* message, HWND progress);
+
+    // The three phases; each adds the statements it ran to *counter. A DELETE or UPDATE that
+    // does not process exactly one row fails the phase at that row.
+    int ExecDeleteRows(PgSession* session, SaveFailCell* failCell, int* counter, WCHAR* message,
+                       HWND progress);
+    int ExecUpdateRows(PgSession* session, SaveFailCell* failCell, int* counter, WCHAR* message,
+                       HWND progress);
+    int ExecInsertRows(PgSession* session, SaveFailCell* failCell, int* counter, WCHAR* message,
+                       HWND progress);
+
+    // The statements of one row; an empty text for an updated row without a modified shown
+    // column (there is nothing to set).
+    CString MakeDeleteStatement(int row);
+    CString MakeUpdateStatement(int row);
+    CString MakeInsertStatement(int row);
+    // "\nwhere  "key" = 'value'  and ..." over the row's fetched key values.
+    CString MakeKeyWhereClause(int row);
+    // "''" for an explicitly empty cell, "null" for NULL, else the quoted text.
+    CString MakeSqlLiteral(int row, int col);
+    // 1 when the cell holds the empty string (not NULL).
+    int IsExplicitEmpty(int row, int col);
+
+    // Asks the progress window whether the user cancelled: 0, or RC_CANCELLED with
+    // "キャンセルされました。".
+    static int CheckSaveCancel(HWND progress, WCHAR* message);
+
+    const CString& GetOwner() const { return m_owner; }
+    const CString& GetTable() const { return m_table; }
+    const CString& GetLockStatement() const { return m_lockStatement; }
+
+private:
+    typedef CString (CEditablePgGridData::*StatementMaker)(int row);
+    int ExecPhase(PgSession* session, SaveFailCell* failCell, int* counter, WCHAR* message,
+                  HWND progress, int (CEditablePgGridData::*inPhase)(int), StatementMaker make,
+                  bool exactlyOneRow);
+    int RunSavePhases(PgSession* session, SaveFailCell* failCell, WCHAR* message, HWND progress,
+                      int counts[3]);
+    int CommitSave(PgSession* session, WCHAR* message, const int counts[3]);
+    int UndoFailedSave(PgSession* session, WCHAR* message, int rc);
+    int IsFetchedRowToDelete(int row);
+    int SetCellTextKeepingEmpty(int row, int col, const WCHAR* text, int len, BYTE explicitEmpty);
+
+    PgSession* m_session = nullptr;
+    PgDataset* m_data = nullptr;
+    PgDataset* m_keys = nullptr;
+    CString m_owner;
+    CString m_table;
+    CString m_lockStatement;
+    int m_lockFlag = 0;
+    int m_keyCount = 1;
+    int m_backslashEscape = 1; // read from the session at the start of each save
+};
+
+// The parameter block of the save worker; lives until the worker has been joined.
+struct SaveThreadParam {
+    CEditablePgGridData* model = nullptr;
+    PgSession* session = nullptr;
+    SaveFailCell* failCell = nullptr; // out
+    WCHAR* errorText = nullptr;       // PG_MESSAGE_CAPACITY characters
+    HWND progressWnd = nullptr;       // filled in by the progress window before it resumes the worker
+    CancelState* cancel = nullptr;    // the window's word; the save asks the window instead
+    int resultCode = RC_OK;           // out
+};
+
+// The save worker's procedure (a ThreadStartProc over a SaveThreadParam).
+unsigned SaveThreadProc(void* param);

@@ -1,0 +1,244 @@
+// CEditablePgGridData: the statements of a save, the three phases, commit or rollback, the worker.
+#include "platform/base/msgroute.h"
+#include "platform/base/threads.h"
+#include "platform/base/wformat.h"
+#include "tableedit/CEditablePgGridData.h"
+#include "tableedit/query_worker.h"
+#include "tableedit/sql_text.h"
+
+namespace {
+
+// clang-format off
+// Messages of the save progress window.
+const UINT kMsgCancelDlgEnd      = WM_APP + 0x401;
+const UINT kMsgCancelDlgSetText  = WM_APP + 0x402;
+const UINT kMsgCancelDlgGetState = WM_APP + 0x403;
+const UINT kMsgCancelDlgSetRange = WM_APP + 0x404;
+const UINT kMsgCancelDlgStepIt   = WM_APP + 0x406;
+// clang-format on
+
+const DWORD kAskingSleepMs = 500;
+const int kRowsPerStep = 100;
+
+const WCHAR kSaved[] = u"編集結果を保存しました。\n    delete: %d\n    insert %d\n    update %d";
+const WCHAR kNextBeginFailed[] = u"\n\n次のトランザクションを開始できませんでした。\n%s";
+const WCHAR kRowChanged[] =
+    u"この行は他のセッションで変更または削除されたため、保存できませんでした。"
+    u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
+
+void SetFirstLine(HWND progress, const WCHAR* text) {
+    if (progress)
+        SendMessage(progress, kMsgCancelDlgSetText, 1, reinterpret_cast<LPARAM>(text));
+}
+
+} // namespace
+
+CString CEditablePgGridData::MakeSqlLiteral(int row, int col) {
+    if (IsExplicitEmpty(row, col))
+        return CString(u"''");
+    if (IsNull(row, col))
+        return CString(u"null");
+    return SqlLiteral(GetCellText(row, col), m_backslashEscape);
+}
+
+CString CEditablePgGridData::MakeKeyWhereClause(int row) {
+    CString out(u"\nwhere ");
+    const int shown = GetColCount();
+    for (int i = 0; i < m_keyCount; ++i) {
+        if (i > 0)
+            out += u" and ";
+        out += u" ";
+        AppendSqlName(out, pg_dataset_value(m_keys, i, 0));
+        out += u" = ";
+        AppendSqlLiteral(out, GetCellText(row, shown + i), m_backslashEscape);
+        out += u" ";
+    }
+    return out;
+}
+
+CString CEditablePgGridData::MakeDeleteStatement(int row) {
+    return CString(u"delete from ") + m_table + u" " + MakeKeyWhereClause(row);
+}
+
+CString CEditablePgGridData::MakeUpdateStatement(int row) {
+    CString sets;
+    const int shown = GetColCount();
+    for (int c = 0; c < shown; ++c) {
+        if (!IsCellModified(row, c))
+            continue;
+        if (!sets.IsEmpty())
+            sets += u",";
+        AppendSqlName(sets, GetColName(c));
+        sets += u" = " + MakeSqlLiteral(row, c);
+    }
+    if (sets.IsEmpty())
+        return sets; // nothing to set: the row is left as it is
+    return CString(u"update ") + m_table + u" set " + sets + MakeKeyWhereClause(row);
+}
+
+CString CEditablePgGridData::MakeInsertStatement(int row) {
+    CString names, values;
+    const int shown = GetColCount();
+    for (int c = 0; c < shown; ++c) {
+        if (c > 0) {
+            names += u",";
+            values += u",";
+        }
+        AppendSqlName(names, GetColName(c));
+        values += MakeSqlLiteral(row, c);
+    }
+    return CString(u"insert into ") + m_table + u" (\n" + names + u") values (\n" + values + u")";
+}
+
+int CEditablePgGridData::CheckSaveCancel(HWND progress, WCHAR* message) {
+    LRESULT state;
+    while ((state = SendMessage(progress, kMsgCancelDlgGetState, 0, 0)) == CANCEL_STATE_ASKING)
+        Sleep(kAskingSleepMs);
+    if (state == CANCEL_STATE_REQUESTED) {
+        WriteMessageText(message, u"キャンセルされました。");
+        return RC_CANCELLED;
+    }
+    return 0;
+}
+
+// Only rows as fetched can be deleted on the server; a row inserted here has no key values.
+int CEditablePgGridData::IsFetchedRowToDelete(int row) {
+    return IsRowDeleted(row) && GetDataRow(row) >= 0;
+}
+
+int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, int* counter,
+                                   WCHAR* message, HWND progress,
+                                   int (CEditablePgGridData::*inPhase)(int), StatementMaker make,
+                                   bool exactlyOneRow) {
+    const int rows = GetRowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (progress && row % kRowsPerStep == 0) {
+            SendMessage(progress, kMsgCancelDlgStepIt, 0, 0);
+            if (CheckSaveCancel(progress, message) == RC_CANCELLED) {
+                *failCell = SaveFailCell{0, row};
+                return RC_CANCELLED;
+            }
+        }
+        if (!(this->*inPhase)(row))
+            continue;
+        CString sql = (this->*make)(row);
+        if (sql.IsEmpty())
+            continue;
+        long long processed = -1;
+        if (pg_exec_sql(session, sql, message, &processed) != RC_OK) {
+            *failCell = SaveFailCell{0, row};
+            return RC_ERROR;
+        }
+        if (exactlyOneRow && processed != 1) {
+            WriteMessageText(message, CString(FormatString(kRowChanged, processed)));
+            *failCell = SaveFailCell{0, row};
+            return RC_ERROR;
+        }
+        ++*counter;
+    }
+    return RC_OK;
+}
+
+int CEditablePgGridData::ExecDeleteRows(PgSession* session, SaveFailCell* failCell, int* counter,
+                                        WCHAR* message, HWND progress) {
+    return ExecPhase(session, failCell, counter, message, progress,
+                     &CEditablePgGridData::IsFetchedRowToDelete,
+                     &CEditablePgGridData::MakeDeleteStatement, true);
+}
+
+int CEditablePgGridData::ExecUpdateRows(PgSession* session, SaveFailCell* failCell, int* counter,
+                                        WCHAR* message, HWND progress) {
+    return ExecPhase(session, failCell, counter, message, progress,
+                     &CEditablePgGridData::IsRowUpdated, &CEditablePgGridData::MakeUpdateStatement,
+                     true);
+}
+
+int CEditablePgGridData::ExecInsertRows(PgSession* session, SaveFailCell* failCell, int* counter,
+                                        WCHAR* message, HWND progress) {
+    return ExecPhase(session, failCell, counter, message, progress,
+                     &CEditablePgGridData::IsRowInserted, &CEditablePgGridData::MakeInsertStatement,
+                     false);
+}
+
+// counts: delete, update, insert.
+int CEditablePgGridData::RunSavePhases(PgSession* session, SaveFailCell* failCell,
+                                       WCHAR* message, HWND progress, int counts[3]) {
+    int rc = ExecDeleteRows(session, failCell, &counts[0], message, progress);
+    if (rc != RC_OK)
+        return rc;
+    SetFirstLine(progress, u"updateを実行中");
+    rc = ExecUpdateRows(session, failCell, &counts[1], message, progress);
+    if (rc != RC_OK)
+        return rc;
+    SetFirstLine(progress, u"insertを実行中");
+    rc = ExecInsertRows(session, failCell, &counts[2], message, progress);
+    if (rc != RC_OK)
+        return rc;
+    if (progress)
+        return CheckSaveCancel(progress, message) == RC_CANCELLED ? RC_CANCELLED : RC_OK;
+    return RC_OK;
+}
+
+// Commits without the next "begin", so that a failure of that "begin" cannot be taken for a
+// failed save: once the commit went through, the save is done and reported as such.
+int CEditablePgGridData::CommitSave(PgSession* session, WCHAR* message, const int counts[3]) {
+    const int autoBegin = session->auto_begin;
+    session->auto_begin = 0;
+    int rc = pg_commit(session, message);
+    session->auto_begin = autoBegin;
+    if (rc != RC_OK)
+        return rc;
+    CString report(FormatString(kSaved, counts[0], counts[2], counts[1]));
+    if (autoBegin) {
+        WCHAR beginError[PG_MESSAGE_CAPACITY];
+        if (pg_exec_sql(session, u"begin", beginError) != RC_OK)
+            report += CString(FormatString(kNextBeginFailed, beginError));
+    }
+    WriteMessageText(message, report);
+    return RC_OK;
+}
+
+int CEditablePgGridData::UndoFailedSave(PgSession* session, WCHAR* message, int rc) {
+    if (pg_rollback(session, nullptr) != RC_OK) {
+        WriteMessageText(message, u"fatal error: rollback error");
+        rc = RC_FATAL_ERROR;
+    }
+    if (m_lockFlag) {
+        PgDataset* locked = nullptr;
+        if (RunSelectStatement(session, m_lockStatement, nullptr, nullptr, nullptr, &locked) !=
+            RC_OK) {
+            WriteMessageText(message, u"fatal error: lock data error");
+            return RC_FATAL_ERROR;
+        }
+        pg_free_dataset(locked);
+    }
+    return rc;
+}
+
+int CEditablePgGridData::SaveEditedData(PgSession* session, SaveFailCell* failCell,
+                                        WCHAR* message, HWND progress) {
+    *failCell = SaveFailCell{};
+    m_backslashEscape = SqlBackslashIsEscape(session);
+    if (progress) {
+        SetFirstLine(progress, u"データ保存開始");
+        SendMessage(progress, kMsgCancelDlgSetRange, 1, LPARAM(3 * (GetRowCount() / kRowsPerStep + 1)));
+        SetFirstLine(progress, u"deleteを実行中");
+    }
+    int counts[3] = {0, 0, 0};
+    int rc = RunSavePhases(session, failCell, message, progress, counts);
+    if (rc == RC_OK) {
+        rc = CommitSave(session, message, counts);
+        if (rc == RC_OK)
+            return RC_OK;
+    }
+    return UndoFailedSave(session, message, rc);
+}
+
+unsigned SaveThreadProc(void* arg) {
+    auto* p = static_cast<SaveThreadParam*>(arg);
+    int rc = p->model->SaveEditedData(p->session, p->failCell, p->errorText, p->progressWnd);
+    p->resultCode = rc;
+    if (p->progressWnd)
+        PostMessage(p->progressWnd, kMsgCancelDlgEnd, WPARAM(rc), 0);
+    return unsigned(rc);
+}

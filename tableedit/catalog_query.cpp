@@ -1,0 +1,230 @@
+// Catalog queries of the table editor: the statement texts by server version, and their readers.
+#include "tableedit/catalog_query.h"
+
+#include "pgclient/pg_client.h"
+#include "platform/base/wformat.h"
+#include "tableedit/sql_text.h"
+
+namespace {
+
+// clang-format off
+const WCHAR kOwnerList[] = u"select usename \nfrom pg_user \norder by usename";
+
+const WCHAR kObjectList73[] =
+    u"select distinct c.relname as object_name, c.nspname, \n"
+    u"\tpg_get_userbyid(c.relowner) as owner, \n"
+    u"\tcase c.relkind \n\t\twhen 'r' then 'table' \n\t\twhen 'v' then 'view' \n"
+    u"\t\telse 'other' end as object_type \n"
+    u"from (select n.nspname, c.relname, c.relowner, c.oid as objoid, c.relkind \n"
+    u"\tfrom pg_class c, pg_namespace n \n\twhere c.relnamespace = n.oid ) c \n"
+    u"where c.relkind in ('r', 'v') \n"
+    u"and c.nspname not in ('pg_catalog', 'information_schema') \n"
+    u" %s \norder by object_name \n";
+const WCHAR kObjectListOld[] =
+    u"select distinct c.relname::\"name\" as object_name, ''::\"name\" as nspname, \n"
+    u"\tpg_get_userbyid(c.relowner) as owner, \n"
+    u"\tcase c.relkind \n\t\twhen 'r' then 'table' \n\t\twhen 'v' then 'view' \n"
+    u"\t\telse 'other' end as object_type \n"
+    u"from pg_class c \nwhere c.relkind in ('r', 'v') \n"
+    u" %s \norder by object_name \n";
+const WCHAR kOwnerFilter[] = u"and pg_get_userbyid(c.relowner) = '%s' \n";
+
+// Columns. The %s between the number test and the end of the inner select is the dropped-column
+// test on servers that keep dropped columns in the catalog.
+const WCHAR kColumnsSchema[] =
+    u"select att.attname, att.typname, att.attlen, \n"
+    u"\tatt.attnotnull, d.description, att.objsubid \n"
+    u"from (select a.attname, t.typname,  \n"
+    u"\t(case when a.atttypmod > 4 then a.atttypmod - 4 else a.attlen end) as attlen, \n"
+    u"\ta.attnotnull, a.attrelid as objoid, a.attnum as objsubid \n"
+    u"\tfrom pg_attribute a, pg_class c, pg_type t \n"
+    u"\twhere c.oid = a.attrelid \n\tand t.oid = a.atttypid \n"
+    u"\tand c.relname = '%s' \n"
+    u"\tand c.relnamespace = (select oid from pg_namespace n where n.nspname = '%s') \n"
+    u"\tand a.attnum > 0%s) att \n"
+    u"\t\tleft outer join pg_description d using(objoid, objsubid) \n"
+    u"order by att.objsubid \n";
+const WCHAR kColumnsOldest[] =
+    u"select att.attname, att.typname, att.attlen, \n"
+    u"\tatt.attnotnull, d.description, att.attnum \n"
+    u"from (select a.attname, t.typname, a.attlen, \n"
+    u"\ta.attnotnull, a.attnum, a.oid as objoid \n"
+    u"\tfrom pg_attribute a, pg_class c, pg_type t \n"
+    u"\twhere c.oid = a.attrelid \n\tand t.oid = a.atttypid \n"
+    u"\tand c.relname = '%s' \n"
+    u"\tand a.attnum > 0) att \n"
+    u"\t\tleft outer join pg_description d using(objoid) \n"
+    u"order by att.objoid \n";
+const WCHAR kColumnsComments[] =
+    u"select att.attname, att.typname, att.attlen, \n"
+    u"\tatt.attnotnull, d.description, att.objsubid \n"
+    u"from (select a.attname, t.typname,  \n"
+    u"\t(case when a.atttypmod > 4 then a.atttypmod - 4 else a.attlen::int4 end) as attlen, \n"
+    u"\ta.attnotnull, a.attrelid as objoid, a.attnum as objsubid \n"
+    u"\tfrom pg_attribute a, pg_class c, pg_type t \n"
+    u"\twhere c.oid = a.attrelid \n\tand t.oid = a.atttypid \n"
+    u"\tand c.relname = '%s' \n"
+    u"\tand a.attnum > 0%s) att  \n"
+    u"\t\tleft outer join pg_description d using(objoid, objsubid) \n"
+    u"order by att.objsubid \n";
+const WCHAR kColumnsNoComments[] =
+    u"select att.attname, att.typname, att.attlen, \n"
+    u"\tatt.attnotnull, ''::\"text\" as description, att.objsubid \n"
+    u"from (select a.attname, t.typname,  \n"
+    u"\t(case when a.atttypmod > 4 then a.atttypmod - 4 else a.attlen::int4 end) as attlen, \n"
+    u"\ta.attnotnull, a.attrelid as objoid, a.attnum as objsubid \n"
+    u"\tfrom pg_attribute a, pg_class c, pg_type t \n"
+    u"\twhere c.oid = a.attrelid \n\tand t.oid = a.atttypid \n"
+    u"\tand c.relname = '%s' \n"
+    u"\tand a.attnum > 0%s) att  \n"
+    u"order by att.objsubid \n";
+const WCHAR kNotDropped[] = u" \n\tand not a.attisdropped";
+
+const WCHAR kPropsFrom[] = u"from pg_class c \nwhere c.relname = '%s' \n";
+const WCHAR kPropsSchema[] =
+    u"and c.relnamespace = (select oid from pg_namespace n where n.nspname = '%s') \n";
+const WCHAR kProps12[] =
+    u"select 'f'::bool as RELHASOIDS, (select i.indisprimary from pg_index i "
+    u"where i.indrelid = c.oid and i.indisprimary = true) as relhaspkey \n";
+const WCHAR kProps11[] =
+    u"select c.relhasoids, (select i.indisprimary from pg_index i "
+    u"where i.indrelid = c.oid and i.indisprimary = true) as relhaspkey \n";
+const WCHAR kProps72[] = u"select c.relhasoids, c.relhaspkey \n";
+const WCHAR kPropsOld[] = u"select 't'::bool as RELHASOIDS, c.relhaspkey \n";
+
+const WCHAR kPrimaryKey[] =
+    u"select a.attname as columnname \n"
+    u"from pg_index x, pg_class c, pg_class i, pg_attribute a \n"
+    u"where c.relkind = 'r'::\"char\" \nand i.relkind = 'i'::\"char\" \n"
+    u"and c.oid = x.indrelid \nand i.oid = x.indexrelid \n"
+    u"and c.relname = '%s' \nand i.oid = a.attrelid \nand x.indisprimary = 't' \n";
+const WCHAR kPrimaryKeyOrder[] = u"order by i.relname, a.attnum \n";
+const WCHAR kOidKey[] = u"select 'oid'::\"name\"";
+
+const WCHAR kTableOwner[] =
+    u"select schemaname, tablename, tableowner \nfrom pg_tables t \n"
+    u"where t.schemaname = '%s' \nand t.tablename = '%s' \n";
+
+const WCHAR kNoProperties[] = u"テーブルプロパティが取得できませんでした(%s,%s)";
+const WCHAR kNoKey[] = u"OIDまたはPrimary Keyの存在しないテーブルでは利用できません";
+// clang-format on
+
+CString Fmt(const WCHAR* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    CString out(FormatStringV(format, ap));
+    va_end(ap);
+    return out;
+}
+
+CString Body(const WCHAR* text, int backslashEscape) { return SqlLiteralBody(text, backslashEscape); }
+
+} // namespace
+
+CString MakeOwnerListQuery() { return CString(kOwnerList); }
+
+CString MakeObjectListQuery(int version, const WCHAR* owner, int editOtherOwner, int bs) {
+    CString filter;
+    if (!editOtherOwner)
+        filter = Fmt(kOwnerFilter, Body(owner, bs).GetString());
+    return Fmt(version >= 70300 ? kObjectList73 : kObjectListOld, filter.GetString());
+}
+
+CString MakeColumnListQuery(int version, int comments, const WCHAR* table, const WCHAR* schema,
+                            int bs) {
+    CString t = Body(table, bs);
+    const WCHAR* dropped = version >= 70300 ? kNotDropped : u"";
+    if (version >= 70300 && schema && *schema)
+        return Fmt(kColumnsSchema, t.GetString(), Body(schema, bs).GetString(), dropped);
+    if (version < 70200)
+        return Fmt(kColumnsOldest, t.GetString());
+    return Fmt(comments ? kColumnsComments : kColumnsNoComments, t.GetString(), dropped);
+}
+
+CString MakeTablePropertyQuery(int version, const WCHAR* table, const WCHAR* schema, int bs) {
+    const WCHAR* select = kPropsOld;
+    if (version >= 120000)
+        select = kProps12;
+    else if (version >= 110000)
+        select = kProps11;
+    else if (version >= 70200)
+        select = kProps72;
+    CString out = CString(select) + Fmt(kPropsFrom, Body(table, bs).GetString());
+    if (version >= 70300)
+        out += Fmt(kPropsSchema, Body(schema, bs).GetString());
+    return out;
+}
+
+CString MakePrimaryKeyQuery(int version, const WCHAR* table, const WCHAR* schema, int bs) {
+    CString out = Fmt(kPrimaryKey, Body(table, bs).GetString());
+    if (version >= 70300)
+        out += Fmt(kPropsSchema, Body(schema, bs).GetString());
+    return out + kPrimaryKeyOrder;
+}
+
+CString MakeTableOwnerQuery(const WCHAR* schema, const WCHAR* table, int bs) {
+    return Fmt(kTableOwner, Body(schema, bs).GetString(), Body(table, bs).GetString());
+}
+
+PgDataset* CreateOwnerList(PgSession* session, WCHAR* message) {
+    return pg_create_dataset(session, MakeOwnerListQuery(), message);
+}
+
+int CreateObjectList(PgSession* session, const WCHAR* owner, int editOtherOwner, WCHAR* message,
+                     PgDataset** record) {
+    CString sql = MakeObjectListQuery(pg_server_version(session), owner, editOtherOwner,
+                                      SqlBackslashIsEscape(session));
+    *record = pg_create_dataset(session, sql, message);
+    return *record ? 0 : 1;
+}
+
+PgDataset* CreateColumnList(PgSession* session, const WCHAR* table, const WCHAR* schema,
+                            WCHAR* message) {
+    CString sql = MakeColumnListQuery(pg_server_version(session), pg_column_comments(session),
+                                      table, schema, SqlBackslashIsEscape(session));
+    return pg_create_dataset(session, sql, message);
+}
+
+PgDataset* CreatePrimaryKeyList(PgSession* session, const WCHAR* table, const WCHAR* schema,
+                                WCHAR* message) {
+    CString sql = MakePrimaryKeyQuery(pg_server_version(session), table, schema,
+                                      SqlBackslashIsEscape(session));
+    return pg_create_dataset(session, sql, message);
+}
+
+PgDataset* CreateKeyColumnList(PgSession* session, const WCHAR* table, const WCHAR* schema,
+                               WCHAR* message) {
+    CString sql = MakeTablePropertyQuery(pg_server_version(session), table, schema,
+                                         SqlBackslashIsEscape(session));
+    PgDataset* props = pg_create_dataset(session, sql, message);
+    if (!props)
+        return nullptr;
+    if (pg_dataset_rows(props) == 0) {
+        pg_free_dataset(props);
+        WriteMessageText(message, Fmt(kNoProperties, table ? table : u"", schema ? schema : u""));
+        return nullptr;
+    }
+    bool hasKey = CString(pg_dataset_value_by_name(props, 0, u"RELHASPKEY")) == u"t";
+    bool hasOids = CString(pg_dataset_value_by_name(props, 0, u"RELHASOIDS")) == u"t";
+    pg_free_dataset(props);
+    if (hasKey)
+        return CreatePrimaryKeyList(session, table, schema, message);
+    if (hasOids)
+        return pg_create_dataset(session, kOidKey, message);
+    WriteMessageText(message, kNoKey);
+    return nullptr;
+}
+
+CString LookupTableOwner(PgSession* session, const WCHAR* qualifiedTable, WCHAR* message) {
+    CString schema, table;
+    SplitQualifiedName(qualifiedTable, &schema, &table);
+    if (schema.IsEmpty())
+        schema = u"public";
+    CString sql = MakeTableOwnerQuery(schema, table, SqlBackslashIsEscape(session));
+    PgDataset* ds = pg_create_dataset(session, sql, message);
+    CString owner;
+    if (ds && pg_dataset_rows(ds) == 1)
+        owner = pg_dataset_value_by_name(ds, 0, u"TABLEOWNER");
+    pg_free_dataset(ds);
+    return owner;
+}

@@ -1,0 +1,44 @@
+// Catalog queries of the table editor: owners, tables and views, columns, key columns, owners of
+// a named table, each in the form the session's server version understands.
+//
+// The Make* functions give the statement texts; the Create* readers run them on a session and
+// return the record (none on failure, with the reason in the message buffer). Every value put
+// into a statement is written as the inside of a literal (quotes doubled, and backslashes too
+// where the session treats them as escapes), so a name can never change what a query does.
+#pragma once
+
+#include "platform/base/CString.h"
+#include "platform/base/wintypes.h"
+
+struct PgSession;
+struct PgDataset;
+
+// clang-format off
+CString MakeOwnerListQuery();
+CString MakeObjectListQuery(int serverVersion, const WCHAR* owner, int editOtherOwner, int backslashEscape);
+CString MakeColumnListQuery(int serverVersion, int columnComments, const WCHAR* table, const WCHAR* schema,
+                            int backslashEscape);
+CString MakeTablePropertyQuery(int serverVersion, const WCHAR* table, const WCHAR* schema, int backslashEscape);
+CString MakePrimaryKeyQuery(int serverVersion, const WCHAR* table, const WCHAR* schema, int backslashEscape);
+CString MakeTableOwnerQuery(const WCHAR* schema, const WCHAR* table, int backslashEscape);
+// clang-format on
+
+// Rows of USENAME, by name.
+PgDataset* CreateOwnerList(PgSession* session, WCHAR* message);
+// Rows of OBJECT_NAME, NSPNAME, OWNER, OBJECT_TYPE by name; only the owner's objects unless
+// editOtherOwner is set. 0 done (*record set), 1 failed.
+int CreateObjectList(PgSession* session, const WCHAR* owner, int editOtherOwner, WCHAR* message,
+                     PgDataset** record);
+// Rows of ATTNAME, TYPNAME, ATTLEN, ATTNOTNULL, DESCRIPTION, OBJSUBID (ATTNUM on the oldest
+// servers) in column order; dropped columns are left out.
+PgDataset* CreateColumnList(PgSession* session, const WCHAR* table, const WCHAR* schema, WCHAR* message);
+// The primary-key columns in index order (COLUMNNAME).
+PgDataset* CreatePrimaryKeyList(PgSession* session, const WCHAR* table, const WCHAR* schema,
+                                WCHAR* message);
+// The key-column list: the primary-key columns, else the single name "oid" when the rows have
+// ids; none (with the reason) for a table that has neither.
+PgDataset* CreateKeyColumnList(PgSession* session, const WCHAR* table, const WCHAR* schema,
+                               WCHAR* message);
+// The owner of a table written as schema.table (either part may be quoted; no schema means
+// "public"); an empty text when the server knows no such table.
+CString LookupTableOwner(PgSession* session, const WCHAR* qualifiedTable, WCHAR* message);

@@ -1,0 +1,140 @@
+// The table's SELECT: building it, the single-statement run, the query worker and RunQuery.
+#include "tableedit/query_worker.h"
+
+#include "platform/base/msgboxroute.h"
+#include "platform/base/msgroute.h"
+#include "platform/base/threads.h"
+#include "platform/base/wformat.h"
+#include "tableedit/catalog_query.h"
+#include "tableedit/sql_text.h"
+
+namespace {
+
+const DWORD kAskingSleepMs = 500;
+
+bool IsPlainIdentifier(const CString& text) {
+    if (text.IsEmpty())
+        return false;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        WCHAR c = text[i];
+        bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+        if (!letter && !(i > 0 && c >= u'0' && c <= u'9'))
+            return false;
+    }
+    return true;
+}
+
+void ShowQueryError(HWND owner, const WCHAR* text) {
+    RouteMessageBox(owner, text, u"ERROR", MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
+CString SelectAliasText(const CString& alias) {
+    return IsPlainIdentifier(alias) ? alias : SqlName(alias);
+}
+
+CString BuildSelectStatement(const QueryChoice& choice, const PgDataset* keys) {
+    CString alias = SelectAliasText(choice.alias.IsEmpty() ? CString(u"a") : choice.alias);
+    CString list;
+    for (size_t i = 0; i < choice.columns.size(); ++i) {
+        if (i > 0)
+            list += u", ";
+        list += alias + u".";
+        AppendSqlName(list, choice.columns[i]);
+    }
+    for (int k = 0; k < pg_dataset_rows(keys); ++k) {
+        list += u", " + alias + u".";
+        AppendSqlName(list, pg_dataset_value(keys, k, 0));
+    }
+    CString sql;
+    sql.Format(u"select %s \nfrom %s %s \n%s", list.GetString(), choice.tableText.GetString(),
+               alias.GetString(), choice.where.GetString());
+    if (choice.lock)
+        sql += u"\n for update \n";
+    return sql;
+}
+
+int RunSelectStatement(PgSession* session, const WCHAR* sql, WCHAR* message,
+                       const CancelState* cancel, HWND progress, PgDataset** dataset) {
+    *dataset = nullptr;
+    WriteMessageText(message, u"");
+    if (pg_send_query_params(session, sql, 0, nullptr, message) != RC_OK)
+        return RC_ERROR;
+    PGresult* result = nullptr;
+    int rc = pg_wait_query_result(session, &result, message, cancel, progress);
+    if (rc != RC_OK && rc != RC_CANCELLED)
+        return RC_ERROR;
+    if (progress)
+        SendMessage(progress, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(u"検索結果表示中"));
+    PgDataset* ds = pg_alloc_dataset(message);
+    if (!ds) {
+        pg_clear_result(result);
+        return RC_ERROR;
+    }
+    ds->result = result;
+    if (pg_fill_dataset(ds) != RC_OK) {
+        pg_free_dataset(ds);
+        WriteMessageText(message, u"memory allocation error.");
+        return RC_ERROR;
+    }
+    *dataset = ds;
+    if (rc == RC_OK)
+        WriteMessageText(message, CString(FormatString(u"%d件選択されました。", ds->rows)));
+    return RC_OK;
+}
+
+unsigned QueryThreadProc(void* arg) {
+    auto* p = static_cast<QueryThreadParam*>(arg);
+    if (p->progressWnd)
+        SendMessage(p->progressWnd, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(u"SQL実行中"));
+    int rc = RunSelectStatement(p->session, p->statement, p->errorText, p->cancel, p->progressWnd,
+                                &p->result);
+    if (p->cancel) {
+        int state;
+        while ((state = p->cancel->load()) == CANCEL_STATE_ASKING)
+            Sleep(kAskingSleepMs);
+        if (state == CANCEL_STATE_REQUESTED) {
+            rc = RC_CANCELLED;
+            WriteMessageText(p->errorText, u"キャンセルされました。");
+        }
+    }
+    p->resultCode = rc;
+    if (p->progressWnd) {
+        SendMessage(p->progressWnd, WM_PROGRESS_ENABLE_CANCEL, 0, 0);
+        PostMessage(p->progressWnd, WM_PROGRESS_DONE, WPARAM(rc), 0);
+    }
+    return unsigned(rc);
+}
+
+int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorText,
+             PgDataset** data, PgDataset** keys, CString* statement) {
+    *data = nullptr;
+    *keys = nullptr;
+    if (choice.alias.IsEmpty())
+        choice.alias = CString(u"a");
+    PgDataset* keyList = CreateKeyColumnList(session, choice.tableName, choice.schema, errorText);
+    if (!keyList) {
+        ShowQueryError(owner, errorText);
+        return 1;
+    }
+    QueryThreadParam param;
+    param.session = session;
+    param.statement = BuildSelectStatement(choice, keyList);
+    param.errorText = errorText;
+    if (RunQueryWorker(owner, &param) != 0) {
+        ShowQueryError(owner, errorText);
+        pg_free_dataset(keyList);
+        return 1;
+    }
+    if (param.resultCode != RC_OK) {
+        ShowQueryError(owner, errorText);
+        pg_free_dataset(param.result);
+        pg_free_dataset(keyList);
+        return param.resultCode;
+    }
+    *data = param.result;
+    *keys = keyList;
+    *statement = param.statement;
+    return 0;
+}

@@ -1,0 +1,57 @@
+// The table's SELECT: building it from the table choice, running it on the query worker under
+// the progress dialog, and the worker itself.
+#pragma once
+
+#include <vector>
+
+#include "pgclient/pg_client.h"
+#include "platform/base/CString.h"
+
+// The parameter block of the query worker; lives until the worker has been joined.
+struct QueryThreadParam {
+    PgSession* session = nullptr;
+    PgDataset* result = nullptr;   // out: the rows, when the query returned a record
+    CString statement;
+    WCHAR* errorText = nullptr;    // PG_MESSAGE_CAPACITY characters
+    HWND progressWnd = nullptr;    // filled in by the progress dialog before it resumes the worker
+    CancelState* cancel = nullptr; // the progress dialog's cancel word, or none
+    int resultCode = RC_OK;        // out
+};
+
+// The worker thread's procedure (a ThreadStartProc over a QueryThreadParam).
+unsigned QueryThreadProc(void* param);
+
+// The choice of the table-selection dialog that RunQuery turns into its SELECT.
+struct QueryChoice {
+    CString tableText;             // as written into statements: "schema"."name"
+    CString schema;                // of the chosen object, for its key columns
+    CString tableName;
+    CString alias;                 // in, out: becomes "a" when empty
+    CString where;                 // the user's SQL tail, inserted as typed
+    std::vector<CString> columns;  // the chosen columns in order
+    int lock = 0;                  // row locking: the rows are selected for update
+};
+
+// The alias as the statement writes it: a plain identifier as it stands, anything else quoted.
+CString SelectAliasText(const CString& alias);
+
+// "select <alias>."col", ... , <alias>."key", ... \nfrom <table> <alias> \n<where>", with the
+// lock clause on a line of its own after the WHERE text (so a trailing comment cannot hide it).
+CString BuildSelectStatement(const QueryChoice& choice, const PgDataset* keys);
+
+// Runs one SELECT as a single statement over the extended protocol: a text that holds a second
+// statement is refused by the server and runs nothing. The wait honours the cancel word and
+// reports to the progress window. RC_OK with *dataset set (a record is always made on RC_OK,
+// "%d件選択されました。" in the message), RC_ERROR otherwise.
+int RunSelectStatement(PgSession* session, const WCHAR* sql, WCHAR* message,
+                       const CancelState* cancel, HWND progress, PgDataset** dataset);
+
+// Builds the SELECT, reads the key columns and runs the query under the query progress dialog.
+// 0 with *data, *keys and *statement set (the caller owns both records); else the result code,
+// after the error has been shown in a box captioned "ERROR" over owner.
+int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorText,
+             PgDataset** data, PgDataset** keys, CString* statement);
+
+// Starts the worker suspended and runs it under the progress dialog, returning when the
+// worker has ended. 0, or 1 with "スレッド作成エラー" when the thread could not be created.
+int RunQueryWorker(HWND owner, QueryThreadParam* param);
