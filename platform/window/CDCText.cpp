@@ -1,0 +1,252 @@
+// CDC text: ExtTextOut with advance arrays and clipping, extents, metrics, glyph bitmaps.
+#include <QPainterPath>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/window/CDC.h"
+#include "platform/window/qt/QvGdi.h"
+
+namespace {
+
+void ClipRectOnce(QvDCData* d, QPainter* p, const QRect& r) {
+    p->setClipRect(r, d->HasClip() ? Qt::IntersectClip : Qt::ReplaceClip);
+    d->surface->stateOwner = nullptr;
+}
+
+bool IsHigh(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(WCHAR c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The font's own advance of each unit: a pair's on its first unit, 0 on its second.
+void OwnAdvances(QvFontData* f, LPCWSTR text, UINT n, std::vector<int>& out) {
+    out.resize(n);
+    for (UINT i = 0; i < n; ++i) {
+        if (IsHigh(text[i]) && i + 1 < n && IsLow(text[i + 1])) {
+            out[i] = f->AdvancePair(text[i], text[i + 1]);
+            out[++i] = 0;
+        } else {
+            out[i] = f->Advance(text[i]);
+        }
+    }
+}
+
+QString ToQ(LPCWSTR text, UINT n) { return QString::fromUtf16(text, qsizetype(n)); }
+
+// Draws the units [from, to) at x with the given advances: one call for each stretch whose
+// advances are the font's own, a call per character elsewhere.
+void DrawRuns(QPainter* p, LPCWSTR text, UINT n, const int* adv, const int* own, int x, int baseline) {
+    UINT i = 0;
+    while (i < n) {
+        UINT j = i;
+        int width = 0;
+        while (j < n && adv[j] == own[j]) {
+            width += adv[j];
+            ++j;
+        }
+        if (j > i) {
+            p->drawText(QPoint(x, baseline), ToQ(text + i, j - i));
+            x += width;
+            i = j;
+            continue;
+        }
+        UINT len = (IsHigh(text[i]) && i + 1 < n && IsLow(text[i + 1])) ? 2 : 1;
+        p->drawText(QPoint(x, baseline), ToQ(text + i, len));
+        x += adv[i] + (len == 2 ? adv[i + 1] : 0);
+        i += len;
+    }
+}
+
+} // namespace
+
+BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCWSTR text, UINT count, const INT* dx) {
+    QvFontData* f = m_d->Font();
+    QPainter* p = m_d->Begin();
+    if (!p)
+        return TRUE; // a DC without a surface draws nothing
+    if (!text)
+        count = 0;
+    if ((options & ETO_OPAQUE) && rect)
+        p->fillRect(QvRect(*rect), QvColor(m_d->bkColor));
+    if (count == 0)
+        return TRUE;
+    thread_local std::vector<int> own, given;
+    OwnAdvances(f, text, count, own);
+    const int* adv = own.data();
+    if (dx) {
+        given.assign(dx, dx + count);
+        adv = given.data();
+    }
+    int total = 0;
+    for (UINT i = 0; i < count; ++i)
+        total += adv[i];
+    UINT align = m_d->textAlign;
+    if ((align & TA_CENTER) == TA_CENTER)
+        x -= total / 2;
+    else if (align & TA_RIGHT)
+        x -= total;
+    int top = y;
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        top = y - f->tm.tmAscent;
+    else if (align & TA_BOTTOM)
+        top = y - f->tm.tmHeight;
+    if ((options & ETO_CLIPPED) && rect)
+        ClipRectOnce(m_d.get(), p, QvRect(*rect));
+    if (!(options & ETO_OPAQUE) && m_d->bkMode == OPAQUE)
+        p->fillRect(QRect(x, top, total, f->tm.tmHeight), QvColor(m_d->bkColor));
+    p->setFont(f->font);
+    p->setPen(QvColor(m_d->textColor));
+    DrawRuns(p, text, count, adv, own.data(), x, top + f->tm.tmAscent);
+    return TRUE;
+}
+
+BOOL CDC::TextOut(int x, int y, LPCWSTR text, int count) {
+    return ExtTextOut(x, y, 0, nullptr, text, UINT(std::max(0, count)), nullptr);
+}
+
+CSize CDC::GetTextExtent(LPCWSTR text, int count) const {
+    QvFontData* f = m_d->Font();
+    int width = 0;
+    for (int i = 0; text && i < count; ++i) {
+        if (IsHigh(text[i]) && i + 1 < count && IsLow(text[i + 1])) {
+            width += f->AdvancePair(text[i], text[i + 1]);
+            ++i;
+        } else {
+            width += f->Advance(text[i]);
+        }
+    }
+    return CSize(width, f->tm.tmHeight);
+}
+
+BOOL CDC::GetTextMetrics(LPTEXTMETRIC tm) const {
+    if (!tm)
+        return FALSE;
+    *tm = m_d->Font()->tm;
+    return TRUE;
+}
+
+BOOL CDC::GetCharWidth(UINT first, UINT last, LPINT widths) const {
+    if (!widths || last < first || last > 0xFFFF)
+        return FALSE;
+    QvFontData* f = m_d->Font();
+    for (UINT c = first; c <= last; ++c)
+        widths[c - first] = f->Advance(WCHAR(c));
+    return TRUE;
+}
+
+int CDC::GetTextFace(int count, LPWSTR face) const {
+    QvFontData* f = m_d->Font();
+    CString name = f->lf.lfFaceName[0] ? CString(f->lf.lfFaceName) : f->face;
+    if (!face || count <= 0)
+        return name.GetLength() + 1;
+    int n = std::min(count - 1, name.GetLength());
+    std::memcpy(face, name.GetString(), size_t(n) * sizeof(WCHAR));
+    face[n] = 0;
+    return n;
+}
+
+int CDC::DrawText(LPCWSTR text, int count, LPRECT rect, UINT format) {
+    if (!text || !rect)
+        return 0;
+    if (count < 0)
+        count = int(std::char_traits<char16_t>::length(text));
+    QvFontData* f = m_d->Font();
+    QString s = ToQ(text, UINT(count));
+    int flags = (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    if (format & DT_SINGLELINE)
+        flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    else
+        flags |= Qt::AlignTop;
+    if (format & DT_WORDBREAK)
+        flags |= Qt::TextWordWrap;
+    if (format & DT_EXPANDTABS)
+        flags |= Qt::TextExpandTabs;
+    if (!(format & DT_NOPREFIX))
+        flags |= Qt::TextShowMnemonic;
+    QRect r = QvRect(*rect);
+    QRect bound = f->metrics->boundingRect(r, flags, s);
+    if (format & DT_CALCRECT) {
+        rect->right = rect->left + bound.width();
+        rect->bottom = rect->top + bound.height();
+        return bound.height();
+    }
+    if (QPainter* p = m_d->Begin()) {
+        if (!(format & DT_NOCLIP))
+            ClipRectOnce(m_d.get(), p, r);
+        if (m_d->bkMode == OPAQUE)
+            p->fillRect(bound & r, QvColor(m_d->bkColor));
+        p->setFont(f->font);
+        p->setPen(QvColor(m_d->textColor));
+        p->drawText(r, flags, s);
+    }
+    return bound.height();
+}
+
+DWORD CDC::GetGlyphOutline(UINT ch, UINT format, LPGLYPHMETRICS gm, DWORD bufferSize,
+                           LPVOID buffer, const MAT2*) const {
+    if (!gm || (format != GGO_METRICS && format != GGO_GRAY8_BITMAP))
+        return GDI_ERROR;
+    QvFontData* f = m_d->Font();
+    QString s = ch > 0xFFFF ? QString::fromUcs4(reinterpret_cast<const char32_t*>(&ch), 1) : QString(QChar(char16_t(ch)));
+    QPainterPath path;
+    path.addText(0, 0, f->font, s);
+    QRect box = path.boundingRect().toAlignedRect();
+    int advance = f->metrics->horizontalAdvance(s);
+    if (box.isEmpty())
+        box = QRect(0, -1, 1, 1);
+    gm->gmBlackBoxX = UINT(box.width());
+    gm->gmBlackBoxY = UINT(box.height());
+    gm->gmptGlyphOrigin = POINT{box.left(), -box.top()};
+    gm->gmCellIncX = short(advance);
+    gm->gmCellIncY = 0;
+    int rowBytes = (box.width() + 3) & ~3;
+    DWORD size = DWORD(rowBytes) * DWORD(box.height());
+    if (format == GGO_METRICS)
+        return 0;
+    if (!buffer || bufferSize == 0)
+        return size;
+    if (bufferSize < size)
+        return GDI_ERROR;
+    QImage img(box.size(), QImage::Format_Grayscale8);
+    img.fill(0);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.translate(-box.left(), -box.top());
+        p.fillPath(path, Qt::white);
+    }
+    auto* out = static_cast<BYTE*>(buffer);
+    std::memset(out, 0, size);
+    for (int y = 0; y < box.height(); ++y) {
+        const uchar* line = img.constScanLine(y);
+        for (int x = 0; x < box.width(); ++x)
+            out[y * rowBytes + x] = BYTE((line[x] * 64 + 127) / 255);
+    }
+    return size;
+}
+
+// ---- handle forms ------------------------------------------------------------------------
+
+BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
+    CDC* dc = CDC::FromHandle(h);
+    return dc ? dc->ExtTextOut(x, y, options, rect, text, count, dx) : FALSE;
+}
+
+BOOL GetTextExtentPoint32W(HDC h, LPCWSTR text, int count, LPSIZE size) {
+    CDC* dc = CDC::FromHandle(h);
+    if (!dc || !size)
+        return FALSE;
+    *size = dc->GetTextExtent(text, count);
+    return TRUE;
+}
+
+BOOL GetCharWidth32W(HDC h, UINT first, UINT last, LPINT widths) {
+    CDC* dc = CDC::FromHandle(h);
+    return dc ? dc->GetCharWidth(first, last, widths) : FALSE;
+}
+
+BOOL GetTextMetricsW(HDC h, LPTEXTMETRIC tm) {
+    CDC* dc = CDC::FromHandle(h);
+    return dc ? dc->GetTextMetrics(tm) : FALSE;
+}

@@ -1,0 +1,137 @@
+// Message boxes with Japanese buttons, the beep, opening links; the seams that answer them in tests.
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include "platform/window/msgbox.h"
+#include "platform/window/seams.h"
+#include "platform/window/shell.h"
+#include "platform/window/qt/QvWndData.h"
+
+namespace {
+
+MessageBoxHook& BoxHook() {
+    static MessageBoxHook h;
+    return h;
+}
+BeepHook& TheBeepHook() {
+    static BeepHook h;
+    return h;
+}
+UrlOpenHook& UrlHook() {
+    static UrlOpenHook h;
+    return h;
+}
+CString& AppTitle() {
+    static CString t(u"Quorvin");
+    return t;
+}
+
+QString ToQ(LPCWSTR s) { return s ? QString::fromUtf16(s) : QString(); }
+
+struct ButtonDef {
+    int id;
+    const char16_t* text;
+    QMessageBox::ButtonRole role;
+};
+
+// The buttons of each MB_ type, in order.
+std::vector<ButtonDef> ButtonsOf(UINT type) {
+    const ButtonDef ok{IDOK, u"OK", QMessageBox::AcceptRole};
+    const ButtonDef cancel{IDCANCEL, u"キャンセル", QMessageBox::RejectRole};
+    const ButtonDef yes{IDYES, u"はい", QMessageBox::YesRole};
+    const ButtonDef no{IDNO, u"いいえ", QMessageBox::NoRole};
+    switch (type & 0x0F) {
+    case MB_OKCANCEL: return {ok, cancel};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, u"中止", QMessageBox::RejectRole}, {IDRETRY, u"再試行", QMessageBox::AcceptRole},
+                {IDIGNORE, u"無視", QMessageBox::AcceptRole}};
+    case MB_YESNOCANCEL: return {yes, no, cancel};
+    case MB_YESNO: return {yes, no};
+    case MB_RETRYCANCEL: return {{IDRETRY, u"再試行", QMessageBox::AcceptRole}, cancel};
+    default: return {ok};
+    }
+}
+
+QMessageBox::Icon IconOf(UINT type) {
+    switch (type & 0xF0) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+// The answer when the box is closed without a button (Esc, the close box).
+int EscapeAnswer(UINT type) {
+    switch (type & 0x0F) {
+    case MB_OK: return IDOK;
+    case MB_YESNO: case MB_ABORTRETRYIGNORE: return 0;
+    default: return IDCANCEL;
+    }
+}
+
+} // namespace
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) { return std::exchange(BoxHook(), std::move(hook)); }
+BeepHook SetBeepHook(BeepHook hook) { return std::exchange(TheBeepHook(), std::move(hook)); }
+UrlOpenHook SetUrlOpenHook(UrlOpenHook hook) { return std::exchange(UrlHook(), std::move(hook)); }
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    CString t(text ? text : u""), c(caption ? caption : u"エラー");
+    if (BoxHook())
+        return BoxHook()(owner, t, c, type);
+    if (!QApplication::instance())
+        return 0;
+    CWnd* ownerWnd = CWnd::FromHandle(owner);
+    QWidget* parent = ownerWnd && ownerWnd->GetWidget() ? ownerWnd->GetWidget()->window() : QApplication::activeWindow();
+    QMessageBox box(IconOf(type), ToQ(c), ToQ(t), QMessageBox::NoButton, parent);
+    std::vector<ButtonDef> defs = ButtonsOf(type);
+    std::vector<QPushButton*> buttons;
+    for (const ButtonDef& d : defs)
+        buttons.push_back(box.addButton(QString::fromUtf16(d.text), d.role));
+    size_t def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
+    box.setDefaultButton(buttons[std::min(def, buttons.size() - 1)]);
+    int escape = EscapeAnswer(type);
+    for (size_t i = 0; i < defs.size(); ++i)
+        if (defs[i].id == escape)
+            box.setEscapeButton(buttons[i]);
+    box.exec();
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return defs[i].id;
+    return escape ? escape : defs.back().id;
+}
+
+int AfxMessageBox(LPCWSTR text, UINT type, UINT) {
+    QWidget* active = QApplication::instance() ? QApplication::activeWindow() : nullptr;
+    CWnd* owner = CWnd::FromWidget(active);
+    return MessageBoxW(owner ? owner->m_hWnd : nullptr, text, AppTitle().GetString(), type);
+}
+
+void AfxSetAppTitle(LPCWSTR title) { AppTitle() = CString(title ? title : u""); }
+CString AfxGetAppTitle() { return AppTitle(); }
+
+BOOL MessageBeep(UINT type) {
+    if (TheBeepHook()) {
+        TheBeepHook()(type);
+        return TRUE;
+    }
+    if (QApplication::instance())
+        QApplication::beep();
+    return TRUE;
+}
+
+HINSTANCE ShellExecuteW(HWND, LPCWSTR, LPCWSTR file, LPCWSTR, LPCWSTR, int) {
+    auto answer = [](uintptr_t v) { return reinterpret_cast<HINSTANCE>(v); };
+    QUrl url(ToQ(file), QUrl::StrictMode);
+    QString scheme = url.scheme().toLower();
+    bool allowed = url.isValid() && (scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "mailto");
+    if (!allowed)
+        return answer(SE_ERR_ACCESSDENIED);
+    bool opened = UrlHook() ? UrlHook()(CString(file)) != FALSE : QDesktopServices::openUrl(url);
+    return answer(opened ? 42 : SE_ERR_NOASSOC);
+}

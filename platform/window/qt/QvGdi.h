@@ -1,0 +1,99 @@
+// The Qt side of GDI objects and device contexts: fonts, pens, brushes, surfaces (platform only).
+#pragma once
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QRegion>
+#include <memory>
+#include <vector>
+
+#include "platform/window/CDC.h"
+
+inline QColor QvColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline COLORREF QvColorRef(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
+inline QRect QvRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+inline RECT QvToRect(const QRect& r) { return RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; }
+
+// A raster image and the one painter that every DC drawing on it shares.
+struct QvSurface {
+    QImage image;
+    std::unique_ptr<QPainter> painter;
+    const void* stateOwner = nullptr; // the DC whose clip is set on the painter
+    QPainter* Painter();               // begins on first use
+    void End();                        // ends the painter (before resizing or reading raw)
+    ~QvSurface() { End(); }
+};
+
+enum class QvGdiKind { Font, Pen, Brush, Bitmap };
+
+// A measured font: the Qt font, Windows metrics and a per-unit advance table.
+struct QvFontData {
+    LOGFONTW lf{};
+    QFont font;
+    std::unique_ptr<QFontMetrics> metrics;
+    TEXTMETRICW tm{};
+    CString face; // the face that was resolved
+    std::vector<int16_t> advances; // per UTF-16 unit, -1 = not measured
+    int Advance(WCHAR unit);
+    int AdvancePair(WCHAR high, WCHAR low) const;
+};
+
+struct QvGdiData {
+    QvGdiKind kind = QvGdiKind::Font;
+    std::unique_ptr<QvFontData> font;
+    // Pen
+    int penStyle = PS_SOLID;
+    int penWidth = 0;
+    COLORREF penColor = 0;
+    // Brush
+    int brushStyle = BS_SOLID;
+    COLORREF brushColor = 0;
+    // Bitmap
+    std::shared_ptr<QvSurface> surface;
+    int bitsPixel = 32;
+};
+
+// The Qt side of one DC.
+struct QvDCSaved;
+struct QvDCData {
+    enum class Kind { Memory, Paint, Client, Info };
+    Kind kind = Kind::Memory;
+    CDC* self = nullptr;
+    CWnd* wnd = nullptr;                // paint and client DCs
+    std::shared_ptr<QvSurface> surface; // null: measuring only
+    CBitmap* bitmap = nullptr;          // memory DC: the selected bitmap
+    CFont* font = nullptr;
+    CPen* pen = nullptr;
+    CBrush* brush = nullptr;
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF bkColor = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    UINT textAlign = TA_LEFT | TA_TOP;
+    CPoint pos;
+    bool hasBaseClip = false;  // paint DC: the update region
+    QRegion baseClip;
+    bool hasUserClip = false;
+    QRegion userClip;
+    std::vector<QvDCSaved> saved;
+    bool drew = false; // the DC drew on its surface
+
+    QPainter* Begin(); // the surface painter with this DC's clip, or null without a surface
+    QRegion Clip() const; // the effective clip (surface bounds when none)
+    bool HasClip() const { return hasBaseClip || hasUserClip; }
+    QvFontData* Font() const;
+    void ApplyRop(QPainter* p) const;
+};
+
+// The data of a handle (nullptr when the handle is unknown or of another kind).
+QvGdiData* QvGdiOf(HGDIOBJ h);
+QvFontData* QvFontOf(CFont* font);
+QvFontData* QvDefaultFont();
+// Resolves a face name of a Windows font to installed families (the substitution table).
+QStringList QvSubstituteFace(const CString& face, BYTE pitchAndFamily);
+std::shared_ptr<QvSurface> QvBitmapSurface(CBitmap* bitmap);
