@@ -1,0 +1,13 @@
+// The program's own file and the process's current folder, as whole paths of any length.
+#pragma once
+
+#include "platform/base/CString.h"
+
+// The full path of the running program (from /proc/self/exe); empty when it cannot be read.
+CString GetModuleFilePath();
+// Copies at most size units, terminator included, and answers the length copied (as on
+// Windows: size when the path was cut). module must be null (the program itself).
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+#define GetModuleFileName GetModuleFileNameW
+// The current folder, empty when it cannot be read.
+CString GetCurrentDirectoryPath();

@@ -1,0 +1,11 @@
+// CStatic: a static text control (SS_LEFT / SS_CENTER / SS_RIGHT, SS_NOTIFY gives STN_CLICKED).
+#pragma once
+
+#include "platform/controls/ctrlconst.h"
+#include "platform/window/CWnd.h"
+
+class CStatic : public CWnd {
+public:
+    BOOL Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
+    LRESULT DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+};

@@ -1,0 +1,9 @@
+// The groups of dialog templates compiled into the program; each subsystem's file adds its own.
+#pragma once
+
+#include <vector>
+
+#include "platform/controls/DialogTemplate.h"
+
+// Each appends the templates of one subsystem (res/dialogs_<area>.cpp).
+void AddTableEditDialogTemplates(std::vector<DialogTemplate>& out);

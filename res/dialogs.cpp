@@ -1,0 +1,24 @@
+// The index of every dialog template compiled into the program, looked up by resource id.
+#include <vector>
+
+#include "res/ResDialogs.h"
+
+namespace {
+
+const std::vector<DialogTemplate>& AllTemplates() {
+    static const std::vector<DialogTemplate> all = [] {
+        std::vector<DialogTemplate> v;
+        AddTableEditDialogTemplates(v);
+        return v;
+    }();
+    return all;
+}
+
+} // namespace
+
+const DialogTemplate* FindDialogTemplate(UINT id) {
+    for (const DialogTemplate& t : AllTemplates())
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
