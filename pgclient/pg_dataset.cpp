@@ -72,7 +72,7 @@ template <typename Work> void ForEachChunk(std::vector<RowChunk>& chunks, Work w
     for (size_t k = 1; k < chunks.size(); ++k) {
         try {
             helpers.emplace_back([&work, &chunks, k] { work(chunks[k]); });
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {
             work(chunks[k]);
         }
     }
@@ -95,41 +95,25 @@ std::vector<RowChunk> SplitRows(int rows, size_t cellCount) {
     return chunks;
 }
 
-} // namespace
-
-// Pass one keeps each source text's pointer in its slot and adds up the bytes; pass two converts
-// each text into its place in text_buf and points the slot there. A text never has more UTF-16
-// units than UTF-8 bytes, so the bytes size the buffer; the part a text does not need is never
-// touched and so costs address space only. Three allocations; a large result is handled by a
-// few threads, each over its own rows (libpq allows reading a result from several threads).
-int pg_fill_dataset(PgDataset* ds) {
-    if (!ds)
-        return RC_ERROR;
-    if (!ds->result)
-        return RC_OK;
-    if (!PgLayerReady(nullptr))
-        return RC_ERROR;
-    FreeArrays(ds);
-    PGresult* res = ds->result;
-    int rows = g_pq.PQntuples(res), cols = g_pq.PQnfields(res);
-    size_t cellCount = size_t(rows) * size_t(cols);
+// The two passes over one result. Pass one keeps each source text's pointer in its slot and adds
+// up the bytes; pass two converts each text into its place in the text and points the slot
+// there. A text never has more UTF-16 units than UTF-8 bytes, so the bytes size the buffer; the
+// part a text does not need is never touched and so costs address space only.
+struct TwoPassBuild {
+    explicit TwoPassBuild(PGresult* r) : res(r), rows(g_pq.PQntuples(r)), cols(g_pq.PQnfields(r)) {}
+    PGresult* res;
+    int rows, cols;
+    Slots names{nullptr}, cells{nullptr};
     std::vector<RowChunk> chunks;
-    try {
-        chunks = SplitRows(rows, cellCount);
-    } catch (const std::bad_alloc&) {
-        return RC_ERROR;
-    }
-    Slots names{std::malloc(sizeof(void*) * (cols ? size_t(cols) : 1))};
-    Slots cells{std::malloc(sizeof(void*) * (cellCount ? cellCount : 1))};
-    WCHAR* text = nullptr;
-    size_t units = 0;
-    if (names.block && cells.block) {
+    size_t nameUnits = 0;
+
+    size_t KeepSources() {
         for (int c = 0; c < cols; ++c) {
             const char* n = g_pq.PQfname(res, c);
             names.SetSource(size_t(c), n ? n : "");
-            units += (n ? std::strlen(n) : 0) + 1;
+            nameUnits += (n ? std::strlen(n) : 0) + 1;
         }
-        ForEachChunk(chunks, [&](RowChunk& ch) {
+        ForEachChunk(chunks, [this](RowChunk& ch) {
             size_t i = size_t(ch.rowBegin) * size_t(cols);
             for (int r = ch.rowBegin; r < ch.rowEnd; ++r) {
                 for (int c = 0; c < cols; ++c, ++i) {
@@ -139,38 +123,70 @@ int pg_fill_dataset(PgDataset* ds) {
                 }
             }
         });
+        size_t units = nameUnits;
         for (const RowChunk& ch : chunks)
             units += ch.units;
-        text = static_cast<WCHAR*>(std::malloc(sizeof(WCHAR) * units));
+        return units;
     }
-    if (!text) {
-        std::free(names.block);
-        std::free(cells.block);
+
+    void Convert(WCHAR* text) {
+        WCHAR* at = text;
+        for (int c = 0; c < cols; ++c) {
+            const char* n = names.Source(size_t(c));
+            names.SetText(size_t(c), at);
+            at = Utf8ConvertTerminated(n, at);
+        }
+        at = text + nameUnits;
+        for (RowChunk& ch : chunks) {
+            ch.text = at;
+            at += ch.units;
+        }
+        ForEachChunk(chunks, [this](RowChunk& ch) {
+            WCHAR* out = ch.text;
+            size_t first = size_t(ch.rowBegin) * size_t(cols), last = size_t(ch.rowEnd) * size_t(cols);
+            for (size_t i = first; i < last; ++i) {
+                const char* v = cells.Source(i);
+                cells.SetText(i, out);
+                out = Utf8ConvertTerminated(v, out);
+            }
+        });
+    }
+};
+
+} // namespace
+
+// Three allocations (pointer arrays and text); a large result is handled by a few threads, each
+// over its own rows (libpq allows reading one result from several threads at once).
+int pg_fill_dataset(PgDataset* ds) {
+    if (!ds)
+        return RC_ERROR;
+    if (!ds->result)
+        return RC_OK;
+    if (!PgLayerReady(nullptr))
+        return RC_ERROR;
+    FreeArrays(ds);
+    TwoPassBuild b(ds->result);
+    size_t cellCount = size_t(b.rows) * size_t(b.cols);
+    try {
+        b.chunks = SplitRows(b.rows, cellCount);
+    } catch (const std::bad_alloc&) {
         return RC_ERROR;
     }
-    WCHAR* at = text;
-    for (int c = 0; c < cols; ++c) {
-        const char* n = names.Source(size_t(c));
-        names.SetText(size_t(c), at);
-        at = Utf8ConvertTerminated(n, at);
+    b.names.block = std::malloc(sizeof(void*) * (b.cols ? size_t(b.cols) : 1));
+    b.cells.block = std::malloc(sizeof(void*) * (cellCount ? cellCount : 1));
+    WCHAR* text = nullptr;
+    if (b.names.block && b.cells.block)
+        text = static_cast<WCHAR*>(std::malloc(sizeof(WCHAR) * b.KeepSources()));
+    if (!text) {
+        std::free(b.names.block);
+        std::free(b.cells.block);
+        return RC_ERROR;
     }
-    for (RowChunk& ch : chunks) {
-        ch.text = at;
-        at += ch.units;
-    }
-    ForEachChunk(chunks, [&](RowChunk& ch) {
-        WCHAR* out = ch.text;
-        size_t first = size_t(ch.rowBegin) * size_t(cols), last = size_t(ch.rowEnd) * size_t(cols);
-        for (size_t i = first; i < last; ++i) {
-            const char* v = cells.Source(i);
-            cells.SetText(i, out);
-            out = Utf8ConvertTerminated(v, out);
-        }
-    });
-    ds->rows = rows;
-    ds->cols = cols;
-    ds->cells = static_cast<const WCHAR**>(cells.block);
-    ds->col_names = static_cast<const WCHAR**>(names.block);
+    b.Convert(text);
+    ds->rows = b.rows;
+    ds->cols = b.cols;
+    ds->cells = static_cast<const WCHAR**>(b.cells.block);
+    ds->col_names = static_cast<const WCHAR**>(b.names.block);
     ds->text_buf = text;
     return RC_OK;
 }

@@ -165,14 +165,16 @@ Sample PsqlCopy(const std::string& conn, const std::string& path) {
     return s;
 }
 
-template <typename Work> Sample Best(Work work) {
-    Sample best;
+// The best of kRepeats runs of each, the two taking turns so that a busy moment of the machine
+// weighs on both alike.
+template <typename WorkA, typename WorkB> void BestOfTurns(WorkA a, WorkB b, Sample* bestA, Sample* bestB) {
     for (int i = 0; i < kRepeats; ++i) {
-        Sample s = InChild(work);
-        if (i == 0 || (s.seconds < best.seconds && s.rows == best.rows))
-            best = s;
+        Sample sa = InChild(a), sb = InChild(b);
+        if (i == 0 || sa.seconds < bestA->seconds)
+            *bestA = sa;
+        if (i == 0 || sb.seconds < bestB->seconds)
+            *bestB = sb;
     }
-    return best;
 }
 
 double BytesPerRow(const Sample& s) { return s.rows > 0 ? (s.peakKiB - s.startKiB) * 1024.0 / s.rows : 0; }
@@ -194,8 +196,8 @@ int main(int argc, char** argv) {
     if (!PrepareTable(conn))
         return 1;
 
-    Sample plain = Best([&] { return PlainExec(conn); });
-    Sample layer = Best([&] { return LayerFetch(conn); });
+    Sample plain, layer;
+    BestOfTurns([&] { return PlainExec(conn); }, [&] { return LayerFetch(conn); }, &plain, &layer);
     std::printf("fetch %lld rows x 9 columns (best of %d)\n", layer.rows, kRepeats);
     std::printf("  PQexec             %7.3f s  %6.0f bytes/row peak\n", plain.seconds, BytesPerRow(plain));
     std::printf("  pg_create_dataset  %7.3f s  %6.0f bytes/row peak\n", layer.seconds, BytesPerRow(layer));
@@ -205,8 +207,9 @@ int main(int argc, char** argv) {
     std::string mk = "mkdir -p '" + dir + "'";
     if (std::system(mk.c_str()) != 0)
         return 1;
-    Sample save = Best([&] { return LayerSave(conn, dir + "/layer.csv"); });
-    Sample copy = Best([&] { return PsqlCopy(conn, dir + "/psql.csv"); });
+    Sample save, copy;
+    BestOfTurns([&] { return LayerSave(conn, dir + "/layer.csv"); }, [&] { return PsqlCopy(conn, dir + "/psql.csv"); },
+                &save, &copy);
     std::printf("export\n");
     std::printf("  psql COPY csv      %7.3f s\n", copy.seconds);
     std::printf("  pg_save_dataset    %7.3f s\n", save.seconds);
