@@ -8,17 +8,6 @@
 #include "textutil/CUndoHistory.h"
 #include "textutil/CharWidth.h"
 
-namespace {
-
-bool IsHigh(WCHAR c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLow(WCHAR c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-} // namespace
-
 int StrCompareN(const WCHAR* a, const WCHAR* b, int n) {
     for (int i = 0; i < n; i++) {
         if (a[i] != b[i])

@@ -66,6 +66,7 @@ int CEditData::DeleteBox() {
         if (left < right)
             result = DeleteRange({left, line}, {right, line}, 1);
     }
+    EndTypingMerge();
     m_caretX = -1;
     return result;
 }
@@ -94,6 +95,7 @@ int CEditData::PasteBox(const WCHAR* text) {
     for (int line = first; line >= 0 && line <= last; line++) {
         int left = 0, right = 0;
         GetBoxColumns(line, &left, &right);
+        EndTypingMerge(); // padding on this line must not join the padding of the last one
         m_cursor = {left, line};
         if (left < right && DeleteRange({left, line}, {right, line}, 1) != 0)
             return 1;
@@ -106,12 +108,14 @@ int CEditData::PasteBox(const WCHAR* text) {
         if (PasteRemaining(segments[next].c_str(), boxX) != 0)
             return 1;
     }
+    EndTypingMerge();
     m_caretX = -1;
     return 0;
 }
 
 // A segment beyond the box's lines goes below the cursor line at the box's left x.
 int CEditData::PasteRemaining(const WCHAR* segment, int boxLeftX) {
+    EndTypingMerge();
     if (m_cursor.line < GetLineCount() - 1) {
         int line = m_cursor.line + 1;
         int column = GetCharPosFromWidth(GetLineText(line), &m_disp, m_disp.GetFontDC(), boxLeftX);

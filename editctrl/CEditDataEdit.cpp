@@ -19,9 +19,6 @@ bool IsHigh(WCHAR c) {
 bool IsLow(WCHAR c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
-bool IsBreak(WCHAR c) {
-    return c == u'\r' || c == u'\n';
-}
 
 const WCHAR kCR = u'\r';
 

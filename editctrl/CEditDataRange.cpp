@@ -189,6 +189,8 @@ int CEditData::DeleteRange(EditPos from, EditPos to, int record) {
             m_total -= JoinLines(from, to);
         }
     }
+    if (from == to && record == 1)
+        EndTypingMerge(); // the cursor moves: a typing run must not go on elsewhere
     m_cursor = from;
     m_caretX = -1;
     if (record == 1)
@@ -227,6 +229,7 @@ int CEditData::ReplaceRange(EditPos from, EditPos to, const WCHAR* text) {
 int CEditData::SetAllText(const WCHAR* text) {
     int last = GetLineCount() - 1;
     int r = ReplaceRange({0, 0}, {GetLineLength(last), last}, text);
+    EndTypingMerge();
     m_cursor = {0, 0};
     m_caretX = -1;
     return r;

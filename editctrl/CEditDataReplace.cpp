@@ -212,6 +212,7 @@ int EditReplaceRun::Run() {
 }
 
 void EditReplaceRun::Finish(EditPos entry) {
+    m.EndTypingMerge();
     m.m_caretX = -1;
     EditPos target = entry;
     if (Ranged() && entry != *m_rangeStart)
