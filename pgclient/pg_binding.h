@@ -64,16 +64,19 @@ enum class PgEntryKind { Required, NeverCalled, Optional };
 // clang-format on
 
 // Types of the entry points declared by libpq-fe.h.
+// clang-format off
 #define QV_PQ_DECLTYPE(name, kind) using name##_decl = decltype(&::name);
 #define QV_PQ_STANDARD(X)                                                                         \
-    X(PQconnectdb, 0) X(PQconnectStart, 0) X(PQstatus, 0) X(PQtransactionStatus, 0) X(PQfinish, 0) \
-    X(PQserverVersion, 0) X(PQdb, 0) X(PQuser, 0) X(PQpass, 0) X(PQhost, 0) X(PQport, 0)           \
-    X(PQsetNoticeProcessor, 0) X(PQsendQuery, 0) X(PQgetResult, 0) X(PQconsumeInput, 0)            \
-    X(PQnotifies, 0) X(PQresultStatus, 0) X(PQclear, 0) X(PQrequestCancel, 0) X(PQisBusy, 0)       \
-    X(PQcmdStatus, 0) X(PQcmdTuples, 0) X(PQntuples, 0) X(PQnfields, 0) X(PQgetvalue, 0)           \
-    X(PQgetlength, 0) X(PQfnumber, 0) X(PQfname, 0) X(PQfsize, 0) X(PQftype, 0)                    \
-    X(PQgetisnull, 0) X(PQerrorMessage, 0) X(PQresultErrorMessage, 0) X(PQsocket, 0)               \
-    X(PQparameterStatus, 0) X(PQgetssl, 0) X(PQsendQueryParams, 0)
+    X(PQconnectdb, 0) X(PQconnectStart, 0) X(PQstatus, 0) X(PQtransactionStatus, 0)              \
+    X(PQfinish, 0) X(PQserverVersion, 0) X(PQdb, 0) X(PQuser, 0) X(PQpass, 0) X(PQhost, 0)       \
+    X(PQport, 0) X(PQsetNoticeProcessor, 0) X(PQsendQuery, 0) X(PQgetResult, 0)                  \
+    X(PQconsumeInput, 0) X(PQnotifies, 0) X(PQresultStatus, 0) X(PQclear, 0)                     \
+    X(PQrequestCancel, 0) X(PQisBusy, 0) X(PQcmdStatus, 0) X(PQcmdTuples, 0) X(PQntuples, 0)     \
+    X(PQnfields, 0) X(PQgetvalue, 0) X(PQgetlength, 0) X(PQfnumber, 0) X(PQfname, 0)             \
+    X(PQfsize, 0) X(PQftype, 0) X(PQgetisnull, 0) X(PQerrorMessage, 0)                           \
+    X(PQresultErrorMessage, 0) X(PQsocket, 0) X(PQparameterStatus, 0) X(PQgetssl, 0)             \
+    X(PQsendQueryParams, 0)
+// clang-format on
 QV_PQ_STANDARD(QV_PQ_DECLTYPE)
 #undef QV_PQ_DECLTYPE
 #undef QV_PQ_STANDARD

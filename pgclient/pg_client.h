@@ -1,4 +1,4 @@
-// The PostgreSQL client layer: library binding, sessions, statements, the wait loop, result records.
+// The PostgreSQL client layer: binding, sessions, statements, the wait loop, result records.
 //
 // Everything the rest of the system knows of the database goes through these functions; nothing
 // else calls the client library (libpq), which is loaded at run time and bound entry point by
@@ -58,10 +58,14 @@ constexpr UINT WM_PROGRESS_ROWS          = WM_USER + 103; // posted; lParam rows
 // One open database session; made only by pg_login, released only by pg_logout.
 struct PgSession {
     PGconn* connection = nullptr;
-    int server_version = 0;  // major*10000 + minor*100 + patch (7.3.2 is 70302); 0 when unknown
-    int auto_begin = 0;      // set by pg_trans_start: commit/rollback then begin the next transaction
-    int column_comments = 0; // set by every login
-    std::u16string user, host, dbname, port; // as libpq reports them; "" when not reported
+    // The server's version as major*10000 + minor*100 + patch (7.3.2 is 70302); 0 when unknown.
+    int server_version = 0;
+    // Set by pg_trans_start: a commit or rollback then begins the next transaction at once.
+    int auto_begin = 0;
+    // Set by every login; the column-list query reads column comments only when it is set.
+    int column_comments = 0;
+    // As libpq reports them for the connection; "" when not reported.
+    std::u16string user, host, dbname, port;
 };
 
 // One query result as UTF-16 text; made by the query functions, released by pg_free_dataset.
@@ -70,7 +74,7 @@ struct PgSession {
 struct PgDataset {
     int rows = 0;
     int cols = 0;
-    PGresult* result = nullptr;       // owned; answers NULL tests, sizes and types
+    PGresult* result = nullptr;        // owned; answers NULL tests, sizes and types
     const WCHAR** cells = nullptr;     // rows*cols, row-major: (r, c) is cells[c + r*cols]
     const WCHAR** col_names = nullptr; // cols
     WCHAR* text_buf = nullptr;         // names in column order, then values row by row
@@ -124,15 +128,16 @@ int pg_rollback(PgSession* session, WCHAR* message); // "rollback", then "begin"
 // Runs a statement to its end without cancel or progress. On RC_OK the message reads
 // "%s行処理されました。" or "SQLが実行されました。" and *processed (when given) holds the rows the
 // statement processed, -1 when the server reports no count (begin, set, create ...).
-int pg_exec_sql(PgSession* session, const WCHAR* sql, WCHAR* message, long long* processed = nullptr);
+int pg_exec_sql(PgSession* session, const WCHAR* sql, WCHAR* message,
+                long long* processed = nullptr);
 // The same over the extended protocol: $1..$n take values[0..n-1] as text (null = SQL NULL),
 // so no value is ever spliced into the statement. One statement only.
-int pg_exec_sql_params(PgSession* session, const WCHAR* sql, int nParams, const WCHAR* const* values,
-                       WCHAR* message, long long* processed = nullptr);
+int pg_exec_sql_params(PgSession* session, const WCHAR* sql, int nParams,
+                       const WCHAR* const* values, WCHAR* message, long long* processed = nullptr);
 // Sends a statement asynchronously (RC_OK or RC_ERROR); wait with pg_wait_query_result.
 int pg_send_query(PgSession* session, const WCHAR* sql, WCHAR* message);
-int pg_send_query_params(PgSession* session, const WCHAR* sql, int nParams, const WCHAR* const* values,
-                         WCHAR* message);
+int pg_send_query_params(PgSession* session, const WCHAR* sql, int nParams,
+                         const WCHAR* const* values, WCHAR* message);
 // The wait loop: polls the socket in 10 ms steps until a result is complete. Honours the cancel
 // word (null: no cancel) and posts WM_PROGRESS_ROWS to `progress` (null: none) when the library
 // can count rows. RC_OK, RC_CANCELLED, RC_SOCKET_NOT_OPEN or RC_SELECT_ERROR. After a cancel
@@ -163,7 +168,8 @@ PgDataset* pg_create_dataset(PgSession* session, const WCHAR* query, WCHAR* mess
 
 // ---- Result records ----
 
-PgDataset* pg_alloc_dataset(WCHAR* message); // an empty record, or none ("memory allocation error.")
+PgDataset*
+pg_alloc_dataset(WCHAR* message); // an empty record, or none ("memory allocation error.")
 // Builds rows, cols, names and values from dataset->result (nothing without a result).
 // RC_ERROR when memory runs out; the record then stays empty and keeps its result.
 int pg_fill_dataset(PgDataset* dataset);

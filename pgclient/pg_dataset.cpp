@@ -54,8 +54,12 @@ struct Slots {
         std::memcpy(&p, static_cast<char*>(block) + i * sizeof p, sizeof p);
         return p;
     }
-    void SetSource(size_t i, const char* p) { std::memcpy(static_cast<char*>(block) + i * sizeof p, &p, sizeof p); }
-    void SetText(size_t i, const WCHAR* p) { std::memcpy(static_cast<char*>(block) + i * sizeof p, &p, sizeof p); }
+    void SetSource(size_t i, const char* p) {
+        std::memcpy(static_cast<char*>(block) + i * sizeof p, &p, sizeof p);
+    }
+    void SetText(size_t i, const WCHAR* p) {
+        std::memcpy(static_cast<char*>(block) + i * sizeof p, &p, sizeof p);
+    }
 };
 
 // A share of the rows, measured and converted by one thread.
@@ -143,7 +147,8 @@ struct TwoPassBuild {
         }
         ForEachChunk(chunks, [this](RowChunk& ch) {
             WCHAR* out = ch.text;
-            size_t first = size_t(ch.rowBegin) * size_t(cols), last = size_t(ch.rowEnd) * size_t(cols);
+            size_t first = size_t(ch.rowBegin) * size_t(cols),
+                   last = size_t(ch.rowEnd) * size_t(cols);
             for (size_t i = first; i < last; ++i) {
                 const char* v = cells.Source(i);
                 cells.SetText(i, out);
@@ -216,11 +221,16 @@ void pg_free_dataset(PgDataset* ds) {
     delete ds;
 }
 
-int pg_dataset_rows(const PgDataset* ds) { return ds ? ds->rows : 0; }
-int pg_dataset_cols(const PgDataset* ds) { return ds ? ds->cols : 0; }
+int pg_dataset_rows(const PgDataset* ds) {
+    return ds ? ds->rows : 0;
+}
+int pg_dataset_cols(const PgDataset* ds) {
+    return ds ? ds->cols : 0;
+}
 
 const WCHAR* pg_dataset_value(const PgDataset* ds, int row, int col) {
-    return InRecord(ds, row, col) ? ds->cells[size_t(col) + size_t(row) * size_t(ds->cols)] : kEmpty;
+    return InRecord(ds, row, col) ? ds->cells[size_t(col) + size_t(row) * size_t(ds->cols)]
+                                  : kEmpty;
 }
 
 const WCHAR* pg_dataset_value_by_name(const PgDataset* ds, int row, const WCHAR* name) {

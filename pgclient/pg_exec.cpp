@@ -47,7 +47,8 @@ struct ParamTexts {
     }
 };
 
-int SendStatement(PgSession* s, const WCHAR* sql, int nParams, const WCHAR* const* values, WCHAR* msg) {
+int SendStatement(PgSession* s, const WCHAR* sql, int nParams, const WCHAR* const* values,
+                  WCHAR* msg) {
     if (!PgLayerReady(msg))
         return RC_ERROR;
     if (nParams >= 0 && !g_pq.PQsendQueryParams) {
@@ -96,7 +97,8 @@ struct ProgressThrottle {
         passes = kProgressPasses;
         DWORD now = GetTickCount();
         if (now - lastReport > kProgressIntervalMs) {
-            PostMessage(progress, WM_PROGRESS_ROWS, 0, LPARAM(g_pq.PQcurrentNtuples(s->connection)));
+            PostMessage(progress, WM_PROGRESS_ROWS, 0,
+                        LPARAM(g_pq.PQcurrentNtuples(s->connection)));
             lastReport = now;
         }
     }
@@ -132,8 +134,8 @@ int pg_send_query(PgSession* session, const WCHAR* sql, WCHAR* message) {
     return SendStatement(session, sql, -1, nullptr, message);
 }
 
-int pg_send_query_params(PgSession* session, const WCHAR* sql, int nParams, const WCHAR* const* values,
-                         WCHAR* message) {
+int pg_send_query_params(PgSession* session, const WCHAR* sql, int nParams,
+                         const WCHAR* const* values, WCHAR* message) {
     return SendStatement(session, sql, nParams < 0 ? 0 : nParams, values, message);
 }
 
@@ -282,7 +284,8 @@ int pg_exec_sql(PgSession* session, const WCHAR* sql, WCHAR* message, long long*
     return PgExecStatement(session, sql, -1, nullptr, message, processed, nullptr);
 }
 
-int pg_exec_sql_params(PgSession* session, const WCHAR* sql, int nParams, const WCHAR* const* values,
-                       WCHAR* message, long long* processed) {
-    return PgExecStatement(session, sql, nParams < 0 ? 0 : nParams, values, message, processed, nullptr);
+int pg_exec_sql_params(PgSession* session, const WCHAR* sql, int nParams,
+                       const WCHAR* const* values, WCHAR* message, long long* processed) {
+    return PgExecStatement(session, sql, nParams < 0 ? 0 : nParams, values, message, processed,
+                           nullptr);
 }

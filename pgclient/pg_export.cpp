@@ -134,7 +134,8 @@ int pg_save_dataset(const WCHAR* path, const PgDataset* dataset, int header, WCH
     if (colLimit < cols)
         cols = colLimit < 0 ? 0 : colLimit;
     std::string file = WideToUtf8(path ? path : u"");
-    int fd = file.empty() ? -1 : ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd =
+        file.empty() ? -1 : ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         PathMessage(message, u"ファイルを開けません(", path, u")。");
         return RC_FILE_OPEN_ERROR;

@@ -33,7 +33,9 @@ void StorePointer(const EntryPoint& e, void* symbol) {
 
 } // namespace
 
-int pg_init_library(WCHAR* message) { return pg_init_library_at(kLibraryName, message); }
+int pg_init_library(WCHAR* message) {
+    return pg_init_library_at(kLibraryName, message);
+}
 
 int pg_init_library_at(const WCHAR* library, WCHAR* message) {
     if (g_pq.module)
@@ -69,4 +71,6 @@ int pg_free_library(WCHAR* message) {
     return RC_OK;
 }
 
-int pg_library_loaded() { return g_pq.module ? 1 : 0; }
+int pg_library_loaded() {
+    return g_pq.module ? 1 : 0;
+}

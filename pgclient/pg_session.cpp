@@ -38,7 +38,8 @@ int ReadServerVersion(PgSession* s) {
         return g_pq.PQserverVersion(s->connection);
     PgDataset* ds = nullptr;
     int version = 0;
-    if (pg_create_dataset_ex(s, u"select version()", nullptr, nullptr, nullptr, &ds) == RC_OK && ds) {
+    if (pg_create_dataset_ex(s, u"select version()", nullptr, nullptr, nullptr, &ds) == RC_OK &&
+        ds) {
         if (ds->rows > 0 && ds->cols > 0) {
             std::u16string text = pg_dataset_value(ds, 0, 0);
             text.resize(WidePrefixUnits(text.data(), text.size(), kVersionTextChars));
@@ -144,12 +145,24 @@ void pg_logout(PgSession* session) {
     delete session;
 }
 
-const WCHAR* pg_session_user(const PgSession* s) { return s ? s->user.c_str() : kEmpty; }
-const WCHAR* pg_session_host(const PgSession* s) { return s ? s->host.c_str() : kEmpty; }
-const WCHAR* pg_session_dbname(const PgSession* s) { return s ? s->dbname.c_str() : kEmpty; }
-const WCHAR* pg_session_port(const PgSession* s) { return s ? s->port.c_str() : kEmpty; }
-int pg_server_version(const PgSession* s) { return s ? s->server_version : 0; }
-int pg_column_comments(const PgSession* s) { return s ? s->column_comments : 0; }
+const WCHAR* pg_session_user(const PgSession* s) {
+    return s ? s->user.c_str() : kEmpty;
+}
+const WCHAR* pg_session_host(const PgSession* s) {
+    return s ? s->host.c_str() : kEmpty;
+}
+const WCHAR* pg_session_dbname(const PgSession* s) {
+    return s ? s->dbname.c_str() : kEmpty;
+}
+const WCHAR* pg_session_port(const PgSession* s) {
+    return s ? s->port.c_str() : kEmpty;
+}
+int pg_server_version(const PgSession* s) {
+    return s ? s->server_version : 0;
+}
+int pg_column_comments(const PgSession* s) {
+    return s ? s->column_comments : 0;
+}
 
 int pg_is_ssl(const PgSession* s) {
     if (!s || !s->connection || !g_pq.PQgetssl)

@@ -10,7 +10,9 @@ namespace {
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
-inline bool IsCont(unsigned char b) { return (b & 0xC0) == 0x80; }
+inline bool IsCont(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
 
 // Decodes one sequence at s[i] (not ASCII); returns the code point or -1 for a malformed
 // byte, and the bytes taken in *used.
@@ -142,7 +144,8 @@ std::string WideToUtf8(const WCHAR* src) {
             out += char(c);
             continue;
         }
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && src[i + 1] >= 0xDC00 && src[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && src[i + 1] >= 0xDC00 &&
+            src[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (src[++i] - 0xDC00);
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = kReplacement;

@@ -21,7 +21,7 @@ inline constexpr char16_t kMsgShowingResult[] = u"検索結果表示中";
 // clang-format on
 
 // Exact decoding shared by measuring and converting: malformed bytes become one U+FFFD each.
-size_t Utf8UnitsOf(const char* src, size_t len);              // UTF-16 units of the text
+size_t Utf8UnitsOf(const char* src, size_t len);                 // UTF-16 units of the text
 WCHAR* Utf8ConvertInto(const char* src, size_t len, WCHAR* dst); // writes Utf8UnitsOf units
 // Converts a NUL-terminated text with the same decoding (Utf8UnitsOf(src, strlen(src)) units,
 // never more than its bytes) and terminates it; returns the place after the terminator.

@@ -24,8 +24,8 @@ const char* const kQuery = "select * from bench_rows order by id";
 
 struct Sample {
     double seconds = 0;
-    long peakKiB = 0;     // the child's peak resident size
-    long startKiB = 0;    // its resident size before the measured work
+    long peakKiB = 0;  // the child's peak resident size
+    long startKiB = 0; // its resident size before the measured work
     long long rows = 0;
 };
 
@@ -59,17 +59,19 @@ bool PrepareTable(const std::string& conn) {
     PGresult* r = PQexec(c, "select count(*) from bench_rows");
     bool ready = PQresultStatus(r) == PGRES_TUPLES_OK && std::atoi(PQgetvalue(r, 0, 0)) == kRows;
     PQclear(r);
-    bool ok = ready ||
-              (Exec(c, "drop table if exists bench_rows") &&
-               Exec(c, "create table bench_rows (id int primary key, qty int, amount numeric(12,2), "
-                       "price bigint, name text, note text, created timestamp, active boolean, "
-                       "remark text)") &&
-               Exec(c, "insert into bench_rows select g, g % 1000, (g * 1.37)::numeric(12,2), "
-                       "g::bigint * 1000, '商品名' || g || 'テスト', 'note ' || md5(g::text), "
-                       "timestamp '2024-01-01' + g * interval '1 second', g % 2 = 0, "
-                       "case when g % 97 = 0 then '備考あり' || g end "
-                       "from generate_series(1, " + std::to_string(kRows) + ") g") &&
-               Exec(c, "analyze bench_rows"));
+    bool ok =
+        ready ||
+        (Exec(c, "drop table if exists bench_rows") &&
+         Exec(c, "create table bench_rows (id int primary key, qty int, amount numeric(12,2), "
+                 "price bigint, name text, note text, created timestamp, active boolean, "
+                 "remark text)") &&
+         Exec(c, "insert into bench_rows select g, g % 1000, (g * 1.37)::numeric(12,2), "
+                 "g::bigint * 1000, '商品名' || g || 'テスト', 'note ' || md5(g::text), "
+                 "timestamp '2024-01-01' + g * interval '1 second', g % 2 = 0, "
+                 "case when g % 97 = 0 then '備考あり' || g end "
+                 "from generate_series(1, " +
+                     std::to_string(kRows) + ") g") &&
+         Exec(c, "analyze bench_rows"));
     PQfinish(c);
     return ok;
 }
@@ -156,8 +158,8 @@ Sample LayerSave(const std::string& conn, const std::string& path) {
 
 Sample PsqlCopy(const std::string& conn, const std::string& path) {
     Sample s;
-    std::string cmd = "psql -X -q '" + conn + "' -c 'COPY (" + kQuery + ") TO STDOUT (FORMAT csv, HEADER)' > '" +
-                      path + "'";
+    std::string cmd = "psql -X -q '" + conn + "' -c 'COPY (" + kQuery +
+                      ") TO STDOUT (FORMAT csv, HEADER)' > '" + path + "'";
     double t0 = Now();
     int rc = std::system(cmd.c_str());
     s.seconds = Now() - t0;
@@ -167,7 +169,8 @@ Sample PsqlCopy(const std::string& conn, const std::string& path) {
 
 // The best of kRepeats runs of each, the two taking turns so that a busy moment of the machine
 // weighs on both alike.
-template <typename WorkA, typename WorkB> void BestOfTurns(WorkA a, WorkB b, Sample* bestA, Sample* bestB) {
+template <typename WorkA, typename WorkB>
+void BestOfTurns(WorkA a, WorkB b, Sample* bestA, Sample* bestB) {
     for (int i = 0; i < kRepeats; ++i) {
         Sample sa = InChild(a), sb = InChild(b);
         if (i == 0 || sa.seconds < bestA->seconds)
@@ -177,7 +180,9 @@ template <typename WorkA, typename WorkB> void BestOfTurns(WorkA a, WorkB b, Sam
     }
 }
 
-double BytesPerRow(const Sample& s) { return s.rows > 0 ? (s.peakKiB - s.startKiB) * 1024.0 / s.rows : 0; }
+double BytesPerRow(const Sample& s) {
+    return s.rows > 0 ? (s.peakKiB - s.startKiB) * 1024.0 / s.rows : 0;
+}
 
 } // namespace
 
@@ -185,12 +190,14 @@ int main(int argc, char** argv) {
     const char* env = std::getenv("QUORVIN_TEST_PG");
     std::string admin = argc > 1 ? argv[1] : env ? env : "";
     if (admin.empty()) {
-        std::fprintf(stderr, "usage: pgclient_fetch_bench <connection string> (or set QUORVIN_TEST_PG)\n");
+        std::fprintf(stderr,
+                     "usage: pgclient_fetch_bench <connection string> (or set QUORVIN_TEST_PG)\n");
         return 2;
     }
     PGconn* a = PQconnectdb(admin.c_str());
     if (PQstatus(a) == CONNECTION_OK)
-        Exec(a, std::string("create database ") + kDatabase + " encoding 'UTF8' template template0");
+        Exec(a,
+             std::string("create database ") + kDatabase + " encoding 'UTF8' template template0");
     PQfinish(a); // "already exists" is fine: the table is reused when it is complete
     std::string conn = admin + " dbname=" + kDatabase;
     if (!PrepareTable(conn))
@@ -199,8 +206,10 @@ int main(int argc, char** argv) {
     Sample plain, layer;
     BestOfTurns([&] { return PlainExec(conn); }, [&] { return LayerFetch(conn); }, &plain, &layer);
     std::printf("fetch %lld rows x 9 columns (best of %d)\n", layer.rows, kRepeats);
-    std::printf("  PQexec             %7.3f s  %6.0f bytes/row peak\n", plain.seconds, BytesPerRow(plain));
-    std::printf("  pg_create_dataset  %7.3f s  %6.0f bytes/row peak\n", layer.seconds, BytesPerRow(layer));
+    std::printf("  PQexec             %7.3f s  %6.0f bytes/row peak\n", plain.seconds,
+                BytesPerRow(plain));
+    std::printf("  pg_create_dataset  %7.3f s  %6.0f bytes/row peak\n", layer.seconds,
+                BytesPerRow(layer));
     std::printf("  ratio              %7.3f    (goal <= 1.15)\n", layer.seconds / plain.seconds);
 
     std::string dir = "/tmp/qv_pgclient_bench_" + std::to_string(getpid());
@@ -208,8 +217,8 @@ int main(int argc, char** argv) {
     if (std::system(mk.c_str()) != 0)
         return 1;
     Sample save, copy;
-    BestOfTurns([&] { return LayerSave(conn, dir + "/layer.csv"); }, [&] { return PsqlCopy(conn, dir + "/psql.csv"); },
-                &save, &copy);
+    BestOfTurns([&] { return LayerSave(conn, dir + "/layer.csv"); },
+                [&] { return PsqlCopy(conn, dir + "/psql.csv"); }, &save, &copy);
     std::printf("export\n");
     std::printf("  psql COPY csv      %7.3f s\n", copy.seconds);
     std::printf("  pg_save_dataset    %7.3f s\n", save.seconds);

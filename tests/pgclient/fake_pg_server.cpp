@@ -23,7 +23,9 @@ std::string Message(char type, const std::string& body) {
     return std::string(1, type) + Int32(uint32_t(body.size() + 4)) + body;
 }
 
-std::string Cstr(const std::string& s) { return s + '\0'; }
+std::string Cstr(const std::string& s) {
+    return s + '\0';
+}
 
 void Send(int fd, const std::string& bytes) {
     size_t done = 0;
@@ -43,7 +45,8 @@ FakePgServer::FakePgServer(bool refuseClientEncoding) : m_refuseEncoding(refuseC
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
-    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(m_listen, 8) == 0 &&
+    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), len) == 0 &&
+        ::listen(m_listen, 8) == 0 &&
         ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
         m_port = ntohs(addr.sin_port);
     m_acceptor = std::thread([this] { AcceptLoop(); });
@@ -140,7 +143,8 @@ void FakePgServer::Answer(int fd, const std::string& query) {
         return; // never answered
     if (m_refuseEncoding && query.find("client_encoding") != std::string::npos) {
         std::string fields = 'S' + Cstr("ERROR") + 'V' + Cstr("ERROR") + 'C' + Cstr("22023") + 'M' +
-                             Cstr("invalid value for parameter \"client_encoding\": \"UNICODE\"") + '\0';
+                             Cstr("invalid value for parameter \"client_encoding\": \"UNICODE\"") +
+                             '\0';
         Send(fd, Message('E', fields) + Message('Z', "I"));
         return;
     }

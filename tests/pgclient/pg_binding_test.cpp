@@ -91,7 +91,8 @@ TEST_F(BindingTest, RealLibraryLoadsByNameThroughTheSystemSearch) {
 }
 
 TEST_F(BindingTest, MissingLibraryAndRelativePathsAreNotFound) {
-    const char16_t* names[] = {u"libpq_does_not_exist.so.5", u"./pqstub_ALL.so", u"/nonexistent/libpq.so.5"};
+    const char16_t* names[] = {u"libpq_does_not_exist.so.5", u"./pqstub_ALL.so",
+                               u"/nonexistent/libpq.so.5"};
     for (const char16_t* name : names) {
         SCOPED_TRACE(Utf16ToUtf8(name));
         m_msg[0] = 0;
@@ -165,7 +166,8 @@ TEST(PgTextTest, Utf8ToWideCutsOnCharacterBoundaries) {
 
 TEST(PgTextTest, MeasuringAndConvertingAgreeOnEveryLength) {
     // Mixed text around the 8-byte fast path: the two passes of a result record must agree.
-    std::string text = "abcdefgh日本語\xF0\x9F\x98\x80xyz\xC3\xA9\xFF" "0123456789";
+    std::string text = "abcdefgh日本語\xF0\x9F\x98\x80xyz\xC3\xA9\xFF"
+                       "0123456789";
     for (size_t len = 0; len <= text.size(); ++len) {
         SCOPED_TRACE(len);
         size_t units = Utf8UnitsOf(text.data(), len);

@@ -15,14 +15,13 @@ namespace {
 
 // Quotes, CR LF and lone LF inside values, a lone CR, Japanese, NULL against empty, characters
 // outside the BMP, and a trailing key column that the export leaves out.
-const char16_t kQuery[] =
-    u"select * from (values "
-    u"(1, 'plain', 'say \"hi\"', 'k1'), "
-    u"(2, E'two\\r\\nlines', E'lone\\nfeed', 'k2'), "
-    u"(3, '日本語', null, 'k3'), "
-    u"(4, '', '𠮷😀', 'k4'), "
-    u"(5, E'cr\\ronly', E'end\\n', 'k5')"
-    u") as t(番号, 名前, 備考, key) order by 1";
+const char16_t kQuery[] = u"select * from (values "
+                          u"(1, 'plain', 'say \"hi\"', 'k1'), "
+                          u"(2, E'two\\r\\nlines', E'lone\\nfeed', 'k2'), "
+                          u"(3, '日本語', null, 'k3'), "
+                          u"(4, '', '𠮷😀', 'k4'), "
+                          u"(5, E'cr\\ronly', E'end\\n', 'k5')"
+                          u") as t(番号, 名前, 備考, key) order by 1";
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -74,7 +73,9 @@ TEST_F(ExportTest, BytesMatchTheGoldenFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.golden) + " header " + std::to_string(c.header));
         std::string path = m_dir + "/out";
-        EXPECT_EQ(pg_save_dataset(U16(path).c_str(), m_ds, c.header, m_msg, c.colLimit, c.separator), RC_OK)
+        EXPECT_EQ(
+            pg_save_dataset(U16(path).c_str(), m_ds, c.header, m_msg, c.colLimit, c.separator),
+            RC_OK)
             << U8(Msg());
         EXPECT_EQ(ReadFile(path), ReadFile(std::string(QV_PGCLIENT_GOLDEN_DIR) + "/" + c.golden));
     }
@@ -89,7 +90,8 @@ TEST_F(ExportTest, RecordIsUnchangedAndColumnLimitIsKeptWithinTheRecord) {
     EXPECT_EQ(std::u16string(pg_dataset_value(m_ds, 4, 2)), u"end\n");
     EXPECT_EQ(pg_dataset_cols(m_ds), 4);
     ASSERT_EQ(pg_save_dataset(U16(path).c_str(), m_ds, 1, m_msg, 0, u','), RC_OK);
-    EXPECT_EQ(ReadFile(path), "\r\n\r\n\r\n\r\n\r\n\r\n"); // an empty header line and five empty rows
+    EXPECT_EQ(ReadFile(path),
+              "\r\n\r\n\r\n\r\n\r\n\r\n"); // an empty header line and five empty rows
 }
 
 TEST_F(ExportTest, PathThatCannotBeCreatedIsReportedAndCreatesNothing) {
@@ -113,7 +115,8 @@ TEST_F(ExportTest, ExistingFileIsReplaced) {
         old << std::string(10000, 'x');
     }
     ASSERT_EQ(pg_save_dataset(U16(path).c_str(), m_ds, 0, m_msg, 3, u'\t'), RC_OK);
-    EXPECT_EQ(ReadFile(path), ReadFile(std::string(QV_PGCLIENT_GOLDEN_DIR) + "/export_noheader_tab.txt"));
+    EXPECT_EQ(ReadFile(path),
+              ReadFile(std::string(QV_PGCLIENT_GOLDEN_DIR) + "/export_noheader_tab.txt"));
 }
 
 } // namespace

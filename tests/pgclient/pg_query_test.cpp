@@ -26,9 +26,11 @@ double SecondsSince(Clock::time_point t) {
 bool WaitUntilRunning(const std::string& marker) {
     for (int i = 0; i < 500; ++i) {
         std::vector<std::string> rows;
-        std::string err = QvTestExec("select count(*) from pg_stat_activity where state = 'active' and "
-                                     "query like '%" + marker + "%' and pid <> pg_backend_pid()",
-                                     &rows);
+        std::string err =
+            QvTestExec("select count(*) from pg_stat_activity where state = 'active' and "
+                       "query like '%" +
+                           marker + "%' and pid <> pg_backend_pid()",
+                       &rows);
         if (err.empty() && !rows.empty() && rows[0] != "0")
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -65,9 +67,11 @@ class QueryTest : public PgClientTest {};
 
 TEST_F(QueryTest, JapaneseNamesNullsAndCharactersOutsideTheBmpRoundTrip) {
     ASSERT_TRUE(Login());
-    ASSERT_EQ(pg_exec_sql(m_session,
-                          u"create temp table 商品 (番号 int, 名前 text, 備考 text, \"Mixed\" text)", m_msg),
-              RC_OK)
+    ASSERT_EQ(
+        pg_exec_sql(m_session,
+                    u"create temp table 商品 (番号 int, 名前 text, 備考 text, \"Mixed\" text)",
+                    m_msg),
+        RC_OK)
         << U8(Msg());
     const char16_t* inserts[] = {
         u"insert into 商品 values (1, '日本語のテキスト', '', 'a')",
@@ -107,7 +111,8 @@ TEST_F(QueryTest, JapaneseNamesNullsAndCharactersOutsideTheBmpRoundTrip) {
 // Reads outside the record give an empty text or 0 instead of touching memory.
 TEST_F(QueryTest, UnknownNamesAndPositionsOutsideTheRecordReadEmpty) {
     ASSERT_TRUE(Login());
-    PgDataset* ds = pg_create_dataset(m_session, u"select 1 as relhaspkey, 'x' as tableowner", m_msg);
+    PgDataset* ds =
+        pg_create_dataset(m_session, u"select 1 as relhaspkey, 'x' as tableowner", m_msg);
     ASSERT_NE(ds, nullptr) << U8(Msg());
     EXPECT_EQ(std::u16string(pg_dataset_value_by_name(ds, 0, u"RELHASPKEY")), u"1");
     EXPECT_EQ(std::u16string(pg_dataset_value_by_name(ds, 0, u"TABLEOWNER")), u"x");
@@ -115,7 +120,9 @@ TEST_F(QueryTest, UnknownNamesAndPositionsOutsideTheRecordReadEmpty) {
         const char* name;
         int row, col;
     };
-    const Case outside[] = {{"row past end", 1, 0}, {"negative row", -1, 0}, {"col past end", 0, 2},
+    const Case outside[] = {{"row past end", 1, 0},
+                            {"negative row", -1, 0},
+                            {"col past end", 0, 2},
                             {"negative col", 0, -1}};
     for (const Case& c : outside) {
         SCOPED_TRACE(c.name);
@@ -136,7 +143,9 @@ TEST_F(QueryTest, LargeResultKeepsEveryValueInItsCell) {
     PgDataset* ds = pg_create_dataset(
         m_session,
         U16("select g, '値' || g, case when g % 3 = 0 then null else repeat('𠮷x', g % 4) end "
-            "from generate_series(1, " + std::to_string(rows) + ") g order by g").c_str(),
+            "from generate_series(1, " +
+            std::to_string(rows) + ") g order by g")
+            .c_str(),
         m_msg);
     ASSERT_NE(ds, nullptr) << U8(Msg());
     ASSERT_EQ(pg_dataset_rows(ds), rows);
@@ -148,7 +157,8 @@ TEST_F(QueryTest, LargeResultKeepsEveryValueInItsCell) {
             third += u"𠮷x";
         bool ok = pg_dataset_value(ds, r, 0) == U16(std::to_string(g)) &&
                   pg_dataset_value(ds, r, 1) == u"値" + U16(std::to_string(g)) &&
-                  pg_dataset_value(ds, r, 2) == third && pg_dataset_is_null(ds, r, 2) == (g % 3 == 0);
+                  pg_dataset_value(ds, r, 2) == third &&
+                  pg_dataset_is_null(ds, r, 2) == (g % 3 == 0);
         if (!ok) {
             ++wrong;
             ADD_FAILURE() << "row " << r << ": " << U8(pg_dataset_value(ds, r, 1));
@@ -172,7 +182,8 @@ TEST_F(QueryTest, CommandThroughTheQueryFunctionGivesNoRecord) {
     ASSERT_TRUE(Login());
     ASSERT_EQ(pg_exec_sql(m_session, u"create temp table c (id int)", m_msg), RC_OK);
     PgDataset* ds = reinterpret_cast<PgDataset*>(1);
-    EXPECT_EQ(pg_create_dataset_ex(m_session, u"insert into c values (1), (2)", m_msg, nullptr, nullptr, &ds),
+    EXPECT_EQ(pg_create_dataset_ex(m_session, u"insert into c values (1), (2)", m_msg, nullptr,
+                                   nullptr, &ds),
               RC_OK);
     EXPECT_EQ(ds, nullptr);
     EXPECT_EQ(Msg(), u"2行処理されました。");
@@ -184,8 +195,8 @@ TEST_F(QueryTest, ProgressWindowGetsRowCountAndDisplayText) {
     ASSERT_TRUE(Login());
     RecordingTarget window;
     PgDataset* ds = nullptr;
-    ASSERT_EQ(pg_create_dataset_ex(m_session, u"select generate_series(1, 1000)", m_msg, nullptr, window.hwnd(),
-                                   &ds),
+    ASSERT_EQ(pg_create_dataset_ex(m_session, u"select generate_series(1, 1000)", m_msg, nullptr,
+                                   window.hwnd(), &ds),
               RC_OK);
     EXPECT_EQ(pg_dataset_rows(ds), 1000);
     pg_free_dataset(ds);
@@ -270,7 +281,8 @@ TEST_F(QueryTest, SentQueryWaitedForByTheCaller) {
     ASSERT_TRUE(Login());
     ASSERT_EQ(pg_send_query(m_session, u"select 7", m_msg), RC_OK);
     PGresult* result = nullptr;
-    ASSERT_EQ(pg_wait_query_result(m_session, &result, m_msg, nullptr, nullptr), RC_OK) << U8(Msg());
+    ASSERT_EQ(pg_wait_query_result(m_session, &result, m_msg, nullptr, nullptr), RC_OK)
+        << U8(Msg());
     PgDataset* ds = pg_alloc_dataset(m_msg);
     ASSERT_NE(ds, nullptr);
     ds->result = result;
@@ -280,7 +292,8 @@ TEST_F(QueryTest, SentQueryWaitedForByTheCaller) {
 
     const WCHAR* values[] = {u"5"};
     ASSERT_EQ(pg_send_query_params(m_session, u"select $1::int * 2", 1, values, m_msg), RC_OK);
-    ASSERT_EQ(pg_wait_query_result(m_session, &result, m_msg, nullptr, nullptr), RC_OK) << U8(Msg());
+    ASSERT_EQ(pg_wait_query_result(m_session, &result, m_msg, nullptr, nullptr), RC_OK)
+        << U8(Msg());
     EXPECT_EQ(pg_result_processed(result), 1);
     pg_clear_result(result);
 }
@@ -305,7 +318,9 @@ protected:
 };
 
 std::atomic<ULONGLONG> g_fakeClock{1000};
-ULONGLONG SteppingClock() { return g_fakeClock += 30; } // 30 ms further on each look
+ULONGLONG SteppingClock() {
+    return g_fakeClock += 30;
+} // 30 ms further on each look
 
 // Rows are reported once per 50 reads and only when more than 50 ms passed: with a clock that
 // moves 30 ms per look, every second check reports, that is once per 100 reads.
@@ -314,8 +329,9 @@ TEST_F(ShimQueryTest, ProgressIsThrottledByReadsAndTime) {
     RecordingTarget window;
     SetTickCountHook(SteppingClock);
     PgDataset* ds = nullptr;
-    int rc = pg_create_dataset_ex(m_session, u"select repeat('x', 2000) from generate_series(1, 30000)", m_msg,
-                                  nullptr, window.hwnd(), &ds);
+    int rc =
+        pg_create_dataset_ex(m_session, u"select repeat('x', 2000) from generate_series(1, 30000)",
+                             m_msg, nullptr, window.hwnd(), &ds);
     SetTickCountHook(nullptr);
     ASSERT_EQ(rc, RC_OK) << U8(Msg());
     EXPECT_EQ(pg_dataset_rows(ds), 30000);

@@ -70,7 +70,8 @@ TEST_F(SessionTest, LongConnectionStringIsUsedWhole) {
 
 TEST_F(SessionTest, StatementMessagesAndProcessedRows) {
     ASSERT_TRUE(Login());
-    ASSERT_EQ(pg_exec_sql(m_session, u"create temp table t (id int, v text)", m_msg), RC_OK) << U8(Msg());
+    ASSERT_EQ(pg_exec_sql(m_session, u"create temp table t (id int, v text)", m_msg), RC_OK)
+        << U8(Msg());
     struct Case {
         const char16_t* sql;
         const char16_t* message;
@@ -150,14 +151,17 @@ TEST_F(SessionTest, ParametersCarryValuesOutsideTheStatement) {
     ASSERT_EQ(pg_exec_sql(m_session, u"create temp table p (id int, v text)", m_msg), RC_OK);
     const WCHAR* values[] = {u"1", u"it's \"quoted\"; drop table p; --"};
     long long processed = 0;
-    EXPECT_EQ(pg_exec_sql_params(m_session, u"insert into p values ($1, $2)", 2, values, m_msg, &processed),
+    EXPECT_EQ(pg_exec_sql_params(m_session, u"insert into p values ($1, $2)", 2, values, m_msg,
+                                 &processed),
               RC_OK)
         << U8(Msg());
     EXPECT_EQ(processed, 1);
     const WCHAR* nullValue[] = {u"2", nullptr};
-    EXPECT_EQ(pg_exec_sql_params(m_session, u"insert into p values ($1, $2)", 2, nullValue, m_msg), RC_OK);
+    EXPECT_EQ(pg_exec_sql_params(m_session, u"insert into p values ($1, $2)", 2, nullValue, m_msg),
+              RC_OK);
     const WCHAR* key[] = {u"1"};
-    EXPECT_EQ(pg_exec_sql_params(m_session, u"update p set id = 3 where id = $1", 1, key, m_msg, &processed),
+    EXPECT_EQ(pg_exec_sql_params(m_session, u"update p set id = 3 where id = $1", 1, key, m_msg,
+                                 &processed),
               RC_OK);
     EXPECT_EQ(processed, 1);
     PgDataset* ds = pg_create_dataset(m_session, u"select v, v is null from p order by id", m_msg);
@@ -179,8 +183,8 @@ TEST_F(SessionTest, LongJapaneseErrorTextIsCutOnCharacterBoundaries) {
     const Case cases[] = {{"three-byte characters", u"日本"}, {"surrogate pairs", u"𠮷"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::u16string sql = u"do $$ begin raise exception '%', repeat('" + std::u16string(c.repeated) +
-                             u"', 1500); end $$";
+        std::u16string sql = u"do $$ begin raise exception '%', repeat('" +
+                             std::u16string(c.repeated) + u"', 1500); end $$";
         EXPECT_EQ(pg_exec_sql(m_session, sql.c_str(), m_msg), RC_ERROR);
         std::u16string msg = Msg();
         EXPECT_EQ(msg.rfind(u"ERROR:", 0), 0u) << U8(msg);
@@ -203,7 +207,8 @@ TEST_F(SessionTest, NoticesAreNotPrintedToStandardError) {
     dup2(capture, 2);
     EXPECT_EQ(pg_exec_sql(m_session, u"rollback", m_msg), RC_OK); // WARNING: no transaction
     EXPECT_EQ(pg_trans_start(m_session, m_msg), RC_OK);
-    EXPECT_EQ(pg_exec_sql(m_session, u"do $$ begin raise notice 'qv notice'; end $$", m_msg), RC_OK);
+    EXPECT_EQ(pg_exec_sql(m_session, u"do $$ begin raise notice 'qv notice'; end $$", m_msg),
+              RC_OK);
     std::fflush(stderr);
     dup2(saved, 2);
     close(saved);
@@ -223,7 +228,8 @@ TEST_F(SessionTest, SocketAboveDescriptor1023IsWaitedOn) {
     }
     ASSERT_GE(lim.rlim_cur, 1200u) << "the descriptor limit is too low for this test";
     std::vector<int> filler;
-    for (int fd = open("/dev/null", O_RDONLY); fd >= 0 && fd < 1100; fd = open("/dev/null", O_RDONLY))
+    for (int fd = open("/dev/null", O_RDONLY); fd >= 0 && fd < 1100;
+         fd = open("/dev/null", O_RDONLY))
         filler.push_back(fd);
     ASSERT_TRUE(Login());
     EXPECT_GT(PQsocket(m_session->connection), 1023); // the fixture links libpq: a test-only look

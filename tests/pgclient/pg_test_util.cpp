@@ -3,11 +3,17 @@
 
 #include "platform/base/textconv.h"
 
-std::u16string U16(const std::string& utf8) { return Utf8ToUtf16(utf8); }
-std::string U8(const std::u16string& text) { return Utf16ToUtf8(text); }
+std::u16string U16(const std::string& utf8) {
+    return Utf8ToUtf16(utf8);
+}
+std::string U8(const std::u16string& text) {
+    return Utf16ToUtf8(text);
+}
 
 RecordingTarget::RecordingTarget() : m_hwnd(RegisterMessageTarget(this)) {}
-RecordingTarget::~RecordingTarget() { UnregisterMessageTarget(m_hwnd); }
+RecordingTarget::~RecordingTarget() {
+    UnregisterMessageTarget(m_hwnd);
+}
 
 std::vector<RecordingTarget::Message> RecordingTarget::Messages() {
     std::lock_guard<std::mutex> lock(m_mu);
@@ -38,7 +44,9 @@ void PgClientTest::SetUpTestSuite() {
     pg_init_library(nullptr);
 }
 
-void PgClientTest::TearDownTestSuite() { pg_free_library(nullptr); }
+void PgClientTest::TearDownTestSuite() {
+    pg_free_library(nullptr);
+}
 
 void PgClientTest::SetUp() {
     PgTestFixture::SetUp();
@@ -48,7 +56,9 @@ void PgClientTest::SetUp() {
     ASSERT_TRUE(pg_library_loaded()) << "libpq.so.5 did not load";
 }
 
-void PgClientTest::TearDown() { pg_logout(m_session); }
+void PgClientTest::TearDown() {
+    pg_logout(m_session);
+}
 
 PgSession* PgClientTest::Login() {
     pg_logout(m_session);

@@ -12,7 +12,9 @@ namespace {
 std::atomic<int> g_reads{0};
 std::atomic<int> g_ignoreErrors{0};
 
-template <typename Fn> Fn Real(const char* name) { return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name)); }
+template <typename Fn> Fn Real(const char* name) {
+    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
 
 PGresult* KeptRows(PGconn* conn) {
     PGresult* r = PQmakeEmptyPGresult(conn, PGRES_TUPLES_OK);
@@ -46,11 +48,17 @@ __attribute__((visibility("default"))) PGresult* PQgetResult(PGconn* conn) {
     return KeptRows(conn);
 }
 
-__attribute__((visibility("default"))) int PQcurrentNtuples(PGconn*) { return g_reads.load(); }
+__attribute__((visibility("default"))) int PQcurrentNtuples(PGconn*) {
+    return g_reads.load();
+}
 
-__attribute__((visibility("default"))) void PQsetErrIgnoreFlg(PGconn*, int on) { g_ignoreErrors = on; }
+__attribute__((visibility("default"))) void PQsetErrIgnoreFlg(PGconn*, int on) {
+    g_ignoreErrors = on;
+}
 
 // For the test itself: reads so far.
-__attribute__((visibility("default"))) int QvShimReads() { return g_reads.load(); }
+__attribute__((visibility("default"))) int QvShimReads() {
+    return g_reads.load();
+}
 
 } // extern "C"

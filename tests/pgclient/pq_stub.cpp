@@ -1,7 +1,9 @@
 // A stand-in client library that exports libpq's entry point names, less the one it is built
 // without (QV_STUB_OMIT_<name>). The binding only looks the names up; nothing here is called.
-#define QV_STUB(name) \
-    extern "C" __attribute__((visibility("default"))) int name() { return 0; }
+#define QV_STUB(name)                                                                              \
+    extern "C" __attribute__((visibility("default"))) int name() {                                 \
+        return 0;                                                                                  \
+    }
 
 #ifndef QV_STUB_OMIT_PQconnectdb
 QV_STUB(PQconnectdb)
