@@ -143,6 +143,9 @@ void CGridData_Filter::SetCond(GridFilterCond* cond) {
     m_cond = cond;
     m_rowCount = cond ? cond->rowCount : 0;
     m_rowMap = cond ? cond->Rows() : nullptr;
+    // The view's own cursor stays inside its new rows.
+    if (m_cursorRow >= m_rowCount)
+        m_cursorRow = m_rowCount - 1;
     MarkRows();
 }
 

@@ -142,11 +142,28 @@ private:
     }
 
     std::string Paste() {
-        if (Rows() == 0 || m_state.filtering)
+        if (Rows() == 0)
             return "paste skipped";
-        int row = Int(0, Rows() - 1), col = Int(0, kCols - 1);
+        int col = Int(0, kCols - 1);
         U16 a = Pick(), b = Pick(), c = Pick();
         U16 text = a + u"\t" + b + u"\n" + c;
+        if (m_state.filtering) {
+            std::vector<int> rows = FilteredRows();
+            if (rows.empty())
+                return "paste skipped";
+            int v = Int(0, int(rows.size()) - 1);
+            CGridData_Filter& f = *m_model->GetFilterView();
+            f.m_selRow1 = -1;
+            f.m_cursorRow = v, f.m_cursorCol = col;
+            f.PasteText(text.c_str());
+            RefSet(rows[size_t(v)], col, a);
+            if (col + 1 < kCols)
+                RefSet(rows[size_t(v)], col + 1, b);
+            if (size_t(v) + 1 < rows.size() && !c.empty())
+                RefSet(rows[size_t(v) + 1], col, c);
+            return "paste through the filter";
+        }
+        int row = Int(0, Rows() - 1);
         m_model->m_selRow1 = -1;
         m_model->m_cursorRow = row, m_model->m_cursorCol = col;
         m_model->PasteText(text.c_str());
