@@ -250,6 +250,8 @@ const MatchCase kCases[] = {
     {u"(?:a|ab)+c", 0, u"aabc", 1, 0, 4, u""},
     {u"a+|ab", 0, u"ab", 1, 0, 1, u""},
     {u"\\r", 0, u"a\r\nb\r", 1, 4, 1, u""},
+    {u"(?:(a*)(?:x?)+)*$", 0, u"aaaa", 1, 0, 4, u""},
+    {u"(?:(a*)(?:x?)*)*$", 0, u"aaaa", 1, 0, 4, u""},
 };
 // clang-format on
 

@@ -298,10 +298,12 @@ RegexMatcher::Result RegexMatcher::ExecBranch(const RegexNode* n) {
 
 // A loop whose body can match the empty text: an iteration that ends where the previous one
 // of this loop began matched nothing and fails.
+// A guard with value 1 stands at the loop's entry: its marker hides the iterations of earlier
+// runs of the same loop (an outer loop running it again).
 RegexMatcher::Result RegexMatcher::ExecGuard(const RegexNode* n) {
     RegexFrame* frames = m_program->frames;
     const RegexFrame& f = Top();
-    for (int i = f.guardTop; i >= 0; i = frames[i].guardPrev) {
+    for (int i = f.guardTop; i >= 0 && n->value == 0; i = frames[i].guardPrev) {
         if (frames[i].guardNode == n) {
             if (RegexPosEqual(frames[i].pos, f.pos))
                 return FAIL;
@@ -313,8 +315,10 @@ RegexMatcher::Result RegexMatcher::ExecGuard(const RegexNode* n) {
         return EXHAUSTED;
     RegexFrame& m = m_program->frames[marker];
     m.type = RFT_GUARD;
-    m.guardNode = n;
+    m.guardNode = n->value ? n->sub : n;
     m.guardPrev = m.guardTop;
+    if (n->value)
+        m.pos = TextPos{-2, -2};
     Top().guardTop = marker;
     Top().node = n->next;
     return NEXT;

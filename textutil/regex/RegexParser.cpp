@@ -363,7 +363,18 @@ bool RegexParser::BuildRepeat(Frag* atom, const CopyFn& copy, int min, int max, 
         }
         loop->alt = entry;
         body.tail->next = loop;
-        Append(&seq, &have, Frag{min > 0 ? entry : loop, loop, -1, min == 0 || body.canBeEmpty});
+        RegexNode* first = min > 0 ? entry : loop;
+        if (body.canBeEmpty) {
+            // entering the loop anew forgets the iterations of its earlier runs
+            RegexNode* reset = NewNode(RNK_LOOP_GUARD);
+            if (!reset)
+                return false;
+            reset->value = 1;
+            reset->sub = entry;
+            reset->next = first;
+            first = reset;
+        }
+        Append(&seq, &have, Frag{first, loop, -1, min == 0 || body.canBeEmpty});
     } else if (max > min) {
         RegexNode* join = NewNode(RNK_EMPTY);
         if (!join)
