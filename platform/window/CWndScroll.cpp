@@ -220,6 +220,10 @@ void CWnd::ShowScrollBar(UINT bar, BOOL show) {
 BOOL CWnd::EnableScrollBar(int sbFlags, UINT arrowFlags) {
     bool enable = arrowFlags != ESB_DISABLE_BOTH;
     auto apply = [&](int bar) {
+        if (CScrollBar* ctl = GetScrollBarCtrl(bar)) {
+            ctl->EnableScrollBar(arrowFlags);
+            return;
+        }
         if (QvScrollState* s = StateOf(this, bar)) {
             s->enabled = enable;
             Show(*s);
