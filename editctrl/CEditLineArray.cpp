@@ -18,13 +18,17 @@ void CEditLineArray::MoveGap(int i) {
     if (i > m_count)
         i = m_count;
     int gap = m_gapEnd - m_gapStart;
-    if (i < m_gapStart)
-        std::memmove(m_items + i + gap, m_items + i, size_t(m_gapStart - i) * sizeof(CEditLine*));
-    else if (i > m_gapStart)
-        std::memmove(m_items + m_gapStart, m_items + m_gapEnd,
-                     size_t(i - m_gapStart) * sizeof(CEditLine*));
-    if (gap > 0)
-        std::memset(m_items + i, 0, size_t(gap) * sizeof(CEditLine*));
+    // Only the entries the moved pointers left behind are zeroed: the rest of the gap is zero.
+    if (i < m_gapStart) {
+        int n = m_gapStart - i;
+        std::memmove(m_items + i + gap, m_items + i, size_t(n) * sizeof(CEditLine*));
+        std::memset(m_items + i, 0, size_t(n < gap ? n : gap) * sizeof(CEditLine*));
+    } else if (i > m_gapStart) {
+        int n = i - m_gapStart;
+        std::memmove(m_items + m_gapStart, m_items + m_gapEnd, size_t(n) * sizeof(CEditLine*));
+        int stale = n < gap ? n : gap;
+        std::memset(m_items + i + gap - stale, 0, size_t(stale) * sizeof(CEditLine*));
+    }
     m_gapStart = i;
     m_gapEnd = i + gap;
 }
