@@ -1,0 +1,253 @@
+// Catalog queries, table texts and the table's SELECT, against the test server.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tableedit/catalog_query.h"
+#include "tableedit/query_worker.h"
+#include "tableedit/sql_text.h"
+#include "tests/tableedit_query/QueryTestSupport.h"
+
+const char* const kQueryTestDatabase = "qv_qry_catalog_test";
+
+namespace {
+
+std::string Golden(const std::string& name) {
+    std::ifstream in(std::string(QV_QRY_GOLDEN_DIR) + "/" + name + ".sql", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> Column(PgDataset* ds, const WCHAR* name) {
+    std::vector<std::string> out;
+    for (int r = 0; r < pg_dataset_rows(ds); ++r)
+        out.push_back(U8(pg_dataset_value_by_name(ds, r, name)));
+    return out;
+}
+
+bool Holds(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+} // namespace
+
+TEST(CatalogTexts, EveryServerVersionVariantMatchesItsGolden) {
+    const WCHAR* T = u"ta'ble";
+    const WCHAR* S = u"sch'ema";
+    struct Case {
+        const char* golden;
+        CString text;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"owner_list",                        MakeOwnerListQuery()},
+        {"object_list_70300_owner",           MakeObjectListQuery(150018, u"o'wner", 0, 0)},
+        {"object_list_70300_all",             MakeObjectListQuery(70300, u"o'wner", 1, 0)},
+        {"object_list_70200_owner_backslash", MakeObjectListQuery(70299, u"o'w\\ner", 0, 1)},
+        {"columns_70300_schema",              MakeColumnListQuery(70300, 1, T, S, 0)},
+        {"columns_70100",                     MakeColumnListQuery(70100, 1, T, S, 0)},
+        {"columns_70200_comments",            MakeColumnListQuery(70200, 1, T, S, 0)},
+        {"columns_70200_nocomments",          MakeColumnListQuery(70200, 0, T, S, 0)},
+        {"columns_70300_noschema_comments",   MakeColumnListQuery(90000, 1, T, u"", 0)},
+        {"columns_70300_noschema_nocomments", MakeColumnListQuery(90000, 0, T, u"", 0)},
+        {"props_120000",                      MakeTablePropertyQuery(150018, T, S, 0)},
+        {"props_110000",                      MakeTablePropertyQuery(110000, T, S, 0)},
+        {"props_70300",                       MakeTablePropertyQuery(100000, T, S, 0)},
+        {"props_70200",                       MakeTablePropertyQuery(70200, T, S, 0)},
+        {"props_70100",                       MakeTablePropertyQuery(70199, T, S, 0)},
+        {"pkey_70300",                        MakePrimaryKeyQuery(70300, T, S, 0)},
+        {"pkey_70200",                        MakePrimaryKeyQuery(70299, T, S, 0)},
+        {"table_owner",                       MakeTableOwnerQuery(S, T, 0)},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        std::string golden = Golden(c.golden);
+        ASSERT_FALSE(golden.empty());
+        EXPECT_EQ(U8(c.text.str()), golden);
+    }
+}
+
+TEST(TableText, SplitQualifiedNameReadsQuotedNames) {
+    struct Case {
+        const WCHAR* text;
+        const char* schema;
+        const char* table;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {u"\"public\".\"items\"",      "public",   "items"},
+        {u"public.items",              "public",   "items"},
+        {u"\"items\"",                 "",         "items"},
+        {u"items",                     "",         "items"},
+        {u"\"my.schema\".\"t.1\"",     "my.schema", "t.1"},
+        {u"\"a\"\"b\".\"c\"\"\"",      "a\"b",     "c\""},
+        {u"\"s\".\"x.y.z\"",           "s",        "x.y.z"},
+        {u"",                          "",         ""},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.text));
+        CString schema(u"?"), table(u"?");
+        SplitQualifiedName(c.text, &schema, &table);
+        EXPECT_EQ(U8(schema.str()), c.schema);
+        EXPECT_EQ(U8(table.str()), c.table);
+        // A table text built from the parts splits back into them.
+        if (*c.table) {
+            CString s2, t2;
+            SplitQualifiedName(MakeTableText(schema, table), &s2, &t2);
+            EXPECT_EQ(s2, schema);
+            EXPECT_EQ(t2, table);
+        }
+    }
+}
+
+TEST(SelectText, AliasQuotedUnlessPlainAndLockOnItsOwnLine) {
+    struct Case {
+        const WCHAR* alias;
+        const char* written;
+    };
+    const Case cases[] = {{u"a", "a"},           {u"T_1", "T_1"},      {u"my alias", "\"my alias\""},
+                          {u"x\"y", "\"x\"\"y\""}, {u"1a", "\"1a\""}, {u"a;b", "\"a;b\""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.alias));
+        EXPECT_EQ(U8(SelectAliasText(c.alias).str()), c.written);
+    }
+    QueryChoice choice;
+    choice.tableText = MakeTableText(u"s", u"t");
+    choice.columns = {CString(u"v"), CString(u"we\"ird")};
+    choice.where = u"where v = 'x' -- trailing note";
+    choice.lock = 1;
+    EXPECT_EQ(U8(BuildSelectStatement(choice, nullptr).str()),
+              "select a.\"v\", a.\"we\"\"ird\" \nfrom \"s\".\"t\" a \n"
+              "where v = 'x' -- trailing note\n for update \n");
+}
+
+class CatalogDbTest : public QueryDbTest {};
+
+TEST_F(CatalogDbTest, OwnersTablesViewsAndColumnsWithoutDroppedOnes) {
+    Exec("do $$ begin if not exists (select 1 from pg_roles where rolname = 'qv_qry_other') "
+         "then create role qv_qry_other login; end if; end $$;"
+         "drop schema if exists cat1 cascade; create schema cat1;"
+         "create table cat1.items (id int primary key, gone text, name varchar(20), "
+         "  price numeric(8,2));"
+         "comment on column cat1.items.name is 'the name';"
+         "alter table cat1.items drop column gone;"
+         "create view cat1.items_v as select id, name from cat1.items;"
+         "create table cat1.\"it's\" (k int primary key);"
+         "create table cat1.others (k int primary key);"
+         "alter table cat1.others owner to qv_qry_other;");
+    PgDataset* owners = CreateOwnerList(m_session, m_msg);
+    ASSERT_NE(owners, nullptr) << MsgText();
+    std::vector<std::string> names = Column(owners, u"USENAME");
+    EXPECT_TRUE(Holds(names, U8(pg_session_user(m_session))));
+    EXPECT_TRUE(Holds(names, "qv_qry_other"));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    pg_free_dataset(owners);
+
+    for (int other = 0; other <= 1; ++other) {
+        SCOPED_TRACE(other ? "other owners' objects too" : "own objects only");
+        PgDataset* objects = nullptr;
+        ASSERT_EQ(CreateObjectList(m_session, pg_session_user(m_session), other, m_msg, &objects), 0)
+            << MsgText();
+        std::vector<std::string> rows;
+        for (int r = 0; r < pg_dataset_rows(objects); ++r)
+            rows.push_back(U8(pg_dataset_value_by_name(objects, r, u"OBJECT_NAME")) + "|" +
+                           U8(pg_dataset_value_by_name(objects, r, u"OBJECT_TYPE")) + "|" +
+                           U8(pg_dataset_value_by_name(objects, r, u"NSPNAME")));
+        EXPECT_TRUE(Holds(rows, "items|table|cat1"));
+        EXPECT_TRUE(Holds(rows, "items_v|view|cat1"));
+        EXPECT_TRUE(Holds(rows, "it's|table|cat1"));
+        EXPECT_EQ(Holds(rows, "others|table|cat1"), other == 1);
+        pg_free_dataset(objects);
+    }
+
+    PgDataset* cols = CreateColumnList(m_session, u"items", u"cat1", m_msg);
+    ASSERT_NE(cols, nullptr) << MsgText();
+    EXPECT_EQ(Column(cols, u"ATTNAME"), (std::vector<std::string>{"id", "name", "price"}));
+    EXPECT_EQ(Column(cols, u"OBJSUBID"), (std::vector<std::string>{"1", "3", "4"}));
+    EXPECT_EQ(Column(cols, u"ATTLEN"), (std::vector<std::string>{"4", "20", "524290"}));
+    EXPECT_EQ(Column(cols, u"ATTNOTNULL"), (std::vector<std::string>{"t", "f", "f"}));
+    EXPECT_EQ(Column(cols, u"DESCRIPTION"), (std::vector<std::string>{"", "the name", ""}));
+    pg_free_dataset(cols);
+
+    PgDataset* quoted = CreateColumnList(m_session, u"it's", u"cat1", m_msg);
+    ASSERT_NE(quoted, nullptr) << MsgText();
+    EXPECT_EQ(Column(quoted, u"ATTNAME"), (std::vector<std::string>{"k"}));
+    pg_free_dataset(quoted);
+}
+
+TEST_F(CatalogDbTest, CompositeKeyAppendedInIndexOrderAfterChosenColumns) {
+    Exec("drop schema if exists cat2 cascade; create schema cat2;"
+         "create table cat2.pairs (a int, b int, v text, primary key (b, a));");
+    PgDataset* keys = CreateKeyColumnList(m_session, u"pairs", u"cat2", m_msg);
+    ASSERT_NE(keys, nullptr) << MsgText();
+    EXPECT_EQ(Column(keys, u"COLUMNNAME"), (std::vector<std::string>{"b", "a"}));
+
+    QueryChoice choice;
+    choice.tableText = MakeTableText(u"cat2", u"pairs");
+    choice.columns = {CString(u"v"), CString(u"a")};
+    choice.where = u"where a > 0\norder by a";
+    EXPECT_EQ(U8(BuildSelectStatement(choice, keys).str()),
+              "select a.\"v\", a.\"a\", a.\"b\", a.\"a\" \nfrom \"cat2\".\"pairs\" a \n"
+              "where a > 0\norder by a");
+    choice.alias = u"p";
+    choice.lock = 1;
+    EXPECT_EQ(U8(BuildSelectStatement(choice, keys).str()),
+              "select p.\"v\", p.\"a\", p.\"b\", p.\"a\" \nfrom \"cat2\".\"pairs\" p \n"
+              "where a > 0\norder by a\n for update \n");
+    pg_free_dataset(keys);
+}
+
+TEST_F(CatalogDbTest, TablesWithoutKeyAreRefused) {
+    Exec("drop schema if exists cat3 cascade; create schema cat3;"
+         "create table cat3.heap (v text);"
+         "create table cat3.keyed (k int primary key);"
+         "create view cat3.keyed_v as select k from cat3.keyed;");
+    struct Case {
+        const WCHAR* table;
+        const char* message;
+    };
+    const Case cases[] = {
+        {u"heap", "OIDまたはPrimary Keyの存在しないテーブルでは利用できません"},
+        {u"keyed_v", "OIDまたはPrimary Keyの存在しないテーブルでは利用できません"},
+        {u"missing", "テーブルプロパティが取得できませんでした(missing,cat3)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.table));
+        EXPECT_EQ(CreateKeyColumnList(m_session, c.table, u"cat3", m_msg), nullptr);
+        EXPECT_EQ(MsgText(), c.message);
+    }
+}
+
+TEST_F(CatalogDbTest, TableOwnerOfQuotedNames) {
+    Exec("drop schema if exists \"cat.4\" cascade; create schema \"cat.4\";"
+         "create table \"cat.4\".\"odd\"\"name\" (k int primary key);"
+         "drop table if exists public.plain; create table public.plain (k int primary key);");
+    std::string me = U8(pg_session_user(m_session));
+    EXPECT_EQ(U8(LookupTableOwner(m_session, u"\"cat.4\".\"odd\"\"name\"", m_msg).str()), me);
+    EXPECT_EQ(U8(LookupTableOwner(m_session, u"plain", m_msg).str()), me);
+    EXPECT_EQ(U8(LookupTableOwner(m_session, u"\"public\".\"nothing\"", m_msg).str()), "");
+}
+
+TEST_F(CatalogDbTest, NamesWithBackslashesReadWithStandardConformingStringsOff) {
+    Exec("drop schema if exists cat5 cascade; create schema cat5;"
+         "create table cat5.\"back\\slash'q\" (k int primary key, v text);");
+    for (const char* setting : {"on", "off"}) {
+        SCOPED_TRACE(setting);
+        ASSERT_EQ(pg_exec_sql(m_session, U16(std::string("set standard_conforming_strings = ") + setting).c_str(),
+                              m_msg),
+                  RC_OK)
+            << MsgText();
+        EXPECT_EQ(SqlBackslashIsEscape(m_session), std::string(setting) == "off");
+        PgDataset* cols = CreateColumnList(m_session, u"back\\slash'q", u"cat5", m_msg);
+        ASSERT_NE(cols, nullptr) << MsgText();
+        EXPECT_EQ(Column(cols, u"ATTNAME"), (std::vector<std::string>{"k", "v"}));
+        pg_free_dataset(cols);
+        PgDataset* keys = CreateKeyColumnList(m_session, u"back\\slash'q", u"cat5", m_msg);
+        ASSERT_NE(keys, nullptr) << MsgText();
+        pg_free_dataset(keys);
+    }
+}

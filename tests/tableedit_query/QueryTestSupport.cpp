@@ -1,0 +1,90 @@
+// Shared helpers of the table editor's query and save tests.
+#include "tests/tableedit_query/QueryTestSupport.h"
+
+
+std::string QueryDbTest::s_conn;
+
+std::u16string U16(const std::string& utf8) { return CString::FromUtf8(utf8).str(); }
+std::string U8(const std::u16string& text) { return CString(text).ToUtf8(); }
+
+RecordingProgress::RecordingProgress() : m_hwnd(RegisterMessageTarget(this)) {}
+RecordingProgress::~RecordingProgress() { UnregisterMessageTarget(m_hwnd); }
+
+std::vector<RecordingProgress::Message> RecordingProgress::Messages() {
+    std::lock_guard<std::mutex> lock(m_mu);
+    return m_messages;
+}
+
+int RecordingProgress::Count(UINT msg) {
+    std::lock_guard<std::mutex> lock(m_mu);
+    int n = 0;
+    for (const Message& m : m_messages)
+        n += m.msg == msg;
+    return n;
+}
+
+void RecordingProgress::SetStateAnswer(std::function<int(int)> answer) {
+    std::lock_guard<std::mutex> lock(m_mu);
+    m_answer = std::move(answer);
+}
+
+LRESULT RecordingProgress::DeliverSend(HWND, UINT msg, WPARAM wp, LPARAM lp) {
+    std::lock_guard<std::mutex> lock(m_mu);
+    Message m{false, msg, wp, lp, {}};
+    // Both progress windows take their texts in lParam: the query's WM_PROGRESS_TEXT and the
+    // save's WM_CANCELDLG_SETTEXT.
+    if ((msg == WM_PROGRESS_TEXT || msg == WM_APP + 0x402) && lp)
+        m.text = reinterpret_cast<const WCHAR*>(lp);
+    m_messages.push_back(m);
+    if (msg == WM_APP + 0x403)
+        return m_answer ? m_answer(++m_asked) : CANCEL_STATE_NONE;
+    return 1;
+}
+
+BOOL RecordingProgress::DeliverPost(HWND, UINT msg, WPARAM wp, LPARAM lp) {
+    std::lock_guard<std::mutex> lock(m_mu);
+    m_messages.push_back(Message{true, msg, wp, lp, {}});
+    return TRUE;
+}
+
+void QueryDbTest::SetUpTestSuite() {
+    WCHAR msg[PG_MESSAGE_CAPACITY];
+    if (pg_init_library(msg) != RC_OK)
+        return; // each test then fails at its login
+    if (!QvTestConnString().empty())
+        s_conn = QvTestFreshDatabase(kQueryTestDatabase);
+}
+
+void QueryDbTest::SetUp() {
+    PgTestFixture::SetUp();
+    if (HasFatalFailure())
+        return;
+    ASSERT_FALSE(s_conn.empty()) << "the test database could not be made";
+    m_session = Login();
+}
+
+void QueryDbTest::TearDown() {
+    pg_logout(m_session);
+    m_session = nullptr;
+}
+
+PgSession* QueryDbTest::Login() {
+    WCHAR msg[PG_MESSAGE_CAPACITY];
+    PgSession* s = pg_login(U16(s_conn).c_str(), msg);
+    EXPECT_NE(s, nullptr) << U8(msg);
+    if (s)
+        EXPECT_EQ(pg_trans_start(s, msg), RC_OK) << U8(msg);
+    return s;
+}
+
+void QueryDbTest::Exec(const std::string& sql) {
+    std::string err = QvTestExec(sql, nullptr, s_conn);
+    ASSERT_EQ(err, "") << sql;
+}
+
+std::vector<std::string> QueryDbTest::Rows(const std::string& sql) {
+    std::vector<std::string> rows;
+    std::string err = QvTestExec(sql, &rows, s_conn);
+    EXPECT_EQ(err, "") << sql;
+    return rows;
+}

@@ -1,0 +1,3 @@
+select c.relhasoids, c.relhaspkey 
+from pg_class c 
+where c.relname = 'ta''ble' 

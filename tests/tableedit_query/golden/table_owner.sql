@@ -1,0 +1,4 @@
+select schemaname, tablename, tableowner 
+from pg_tables t 
+where t.schemaname = 'sch''ema' 
+and t.tablename = 'ta''ble' 
