@@ -106,15 +106,30 @@ struct ProgressThrottle {
 
 } // namespace
 
+bool PgIsCopyResult(const PGresult* r) {
+    ExecStatusType st = g_pq.PQresultStatus(r);
+    return st == PGRES_COPY_OUT || st == PGRES_COPY_IN || st == PGRES_COPY_BOTH;
+}
+
+void PgResultFailure(const PGresult* r, WCHAR* msg) {
+    if (PgIsCopyResult(r))
+        MsgSet(msg, kMsgCopyUnsupported);
+    else
+        pg_result_error_message(r, msg);
+}
+
 bool PgDrainJudged(PgSession* s, WCHAR* msg) {
     bool ok = true;
     while (PGresult* r = g_pq.PQgetResult(s->connection)) {
         ExecStatusType st = g_pq.PQresultStatus(r);
+        bool copy = PgIsCopyResult(r);
         if (ok && st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
-            pg_result_error_message(r, msg);
+            PgResultFailure(r, msg);
             ok = false;
         }
         g_pq.PQclear(r);
+        if (copy)
+            break;
     }
     return ok;
 }
@@ -205,15 +220,22 @@ void PgDrainAfterCancel(PgSession* s) {
         PGresult* r = g_pq.PQgetResult(s->connection);
         if (!r)
             return;
+        bool copy = PgIsCopyResult(r);
         g_pq.PQclear(r);
+        if (copy)
+            return;
     }
 }
 
 void pg_drain_results(PgSession* session) {
     if (!session || !PgLayerReady(nullptr))
         return;
-    while (PGresult* r = g_pq.PQgetResult(session->connection))
+    while (PGresult* r = g_pq.PQgetResult(session->connection)) {
+        bool copy = PgIsCopyResult(r);
         g_pq.PQclear(r);
+        if (copy) // a copy result repeats for as long as the copy runs
+            return;
+    }
 }
 
 void pg_result_error_message(const PGresult* result, WCHAR* message) {
@@ -263,7 +285,7 @@ int PgExecStatement(PgSession* session, const WCHAR* sql, int nParams, const WCH
     }
     ExecStatusType st = g_pq.PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        pg_result_error_message(r, msg);
+        PgResultFailure(r, msg);
         g_pq.PQclear(r);
         pg_drain_results(session);
         return RC_ERROR;

@@ -19,6 +19,12 @@ int PgExecStatement(PgSession* session, const WCHAR* sql, int nParams, const WCH
 // Writes "%s行処理されました。" or "SQLが実行されました。" for a command's result.
 void PgWriteProcessedMessage(const PGresult* result, WCHAR* msg);
 
+// COPY is not run through this layer: a copy result repeats for as long as the copy runs, so
+// every drain stops at one (the session then refuses further statements until it is closed).
+bool PgIsCopyResult(const PGresult* result);
+// Writes a failed result's text ("COPY is not supported." for a copy).
+void PgResultFailure(const PGresult* result, WCHAR* msg);
+
 // Drains every pending result, judging each: false (with the first failure's text in msg) when
 // one failed. A statement text may hold several statements; none of their failures is dropped.
 bool PgDrainJudged(PgSession* session, WCHAR* msg);

@@ -81,7 +81,7 @@ int pg_wait_query_result(PgSession* session, PGresult** result, WCHAR* message,
     }
     ExecStatusType st = g_pq.PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        pg_result_error_message(r, message);
+        PgResultFailure(r, message);
         pg_drain_results(session);
         g_pq.PQclear(r);
         return RC_ERROR;

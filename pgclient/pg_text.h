@@ -17,6 +17,7 @@ inline constexpr char16_t kMsgLibInitError[]  = u"libpq.dllの初期化に失敗
 inline constexpr char16_t kMsgLibFreeError[]  = u"libpq.dllの開放に失敗しました。";
 inline constexpr char16_t kMsgLoginFailed[]   = u"ログインできませんでした。";
 inline constexpr char16_t kMsgSqlExecuted[]   = u"SQLが実行されました。";
+inline constexpr char16_t kMsgCopyUnsupported[] = u"COPY is not supported.";
 inline constexpr char16_t kMsgShowingResult[] = u"検索結果表示中";
 // clang-format on
 

@@ -114,6 +114,24 @@ TEST_F(SessionTest, FailureOfALaterStatementInOneTextIsReported) {
     EXPECT_EQ(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK);
 }
 
+// A copy result repeats for as long as the copy runs: the layer refuses it instead of draining
+// for ever.
+TEST_F(SessionTest, CopyIsRefusedWithoutHanging) {
+    const char16_t* statements[] = {u"copy (select 1) to stdout", u"copy copy_probe from stdin",
+                                    u"select 1; copy (select 2) to stdout"};
+    ASSERT_TRUE(Login());
+    ASSERT_EQ(pg_exec_sql(m_session, u"create table copy_probe (id int)", m_msg), RC_OK);
+    for (const char16_t* sql : statements) {
+        SCOPED_TRACE(U8(sql));
+        ASSERT_TRUE(Login());
+        EXPECT_EQ(pg_exec_sql(m_session, sql, m_msg), RC_ERROR);
+        EXPECT_EQ(Msg(), u"COPY is not supported.");
+        ASSERT_TRUE(Login());
+        EXPECT_EQ(pg_create_dataset(m_session, sql, m_msg), nullptr);
+        EXPECT_EQ(Msg(), u"COPY is not supported.");
+    }
+}
+
 TEST_F(SessionTest, CommitAndRollbackBeginAgainOnlyAfterTransStart) {
     ASSERT_TRUE(Login());
     ASSERT_EQ(pg_exec_sql(m_session, u"begin", m_msg), RC_OK);
