@@ -241,7 +241,8 @@ int CEditData::GetRangeSize(EditPos from, EditPos to) const {
         int units = end > from.column ? end - from.column : 0;
         return 2 * units + 2;
     }
-    int units = GetLineLength(from.line) - from.column + to.column;
+    int last = to.column < GetLineLength(to.line) ? to.column : GetLineLength(to.line);
+    int units = GetLineLength(from.line) - from.column + last;
     for (int i = from.line + 1; i < to.line; i++)
         units += GetLineLength(i);
     int breaks = to.line - from.line;
@@ -264,7 +265,8 @@ void CEditData::CopyRange(EditPos from, EditPos to, WCHAR* buffer) const {
         put(text + from.column, GetLineLength(from.line) - from.column);
         for (int i = from.line + 1; i <= to.line; i++) {
             put(m_newline, m_newlineLength);
-            put(GetLineText(i), i == to.line ? to.column : GetLineLength(i));
+            int n = GetLineLength(i);
+            put(GetLineText(i), i == to.line && to.column < n ? to.column : n);
         }
     }
     *out = 0;
