@@ -236,10 +236,14 @@ const WCHAR* pg_dataset_value(const PgDataset* ds, int row, int col) {
 const WCHAR* pg_dataset_value_by_name(const PgDataset* ds, int row, const WCHAR* name) {
     if (!ds || !ds->result || !name || !PgLayerReady(nullptr))
         return kEmpty;
-    std::string utf8 = WideToUtf8(name);
-    utf8.resize(Utf8PrefixBytes(utf8.data(), utf8.size(), kColumnNameBytes));
-    int col = g_pq.PQfnumber(ds->result, utf8.c_str());
-    return col < 0 ? kEmpty : pg_dataset_value(ds, row, col);
+    try {
+        std::string utf8 = WideToUtf8(name);
+        utf8.resize(Utf8PrefixBytes(utf8.data(), utf8.size(), kColumnNameBytes));
+        int col = g_pq.PQfnumber(ds->result, utf8.c_str());
+        return col < 0 ? kEmpty : pg_dataset_value(ds, row, col);
+    } catch (const std::bad_alloc&) {
+        return kEmpty;
+    }
 }
 
 const WCHAR* pg_dataset_col_name(const PgDataset* ds, int col) {

@@ -245,8 +245,7 @@ void pg_result_error_message(const PGresult* result, WCHAR* message) {
         MsgClear(message);
         return;
     }
-    const char* text = g_pq.PQresultErrorMessage(result);
-    MsgSet(message, Utf8ToWide(text, kResultErrorBytes), kResultErrorChars);
+    MsgSetUtf8(message, g_pq.PQresultErrorMessage(result), kResultErrorChars, kResultErrorBytes);
 }
 
 void pg_clear_result(PGresult* result) {
@@ -265,8 +264,10 @@ void PgWriteProcessedMessage(const PGresult* result, WCHAR* msg) {
     const char* n = g_pq.PQcmdTuples(const_cast<PGresult*>(result));
     if (!n || !*n)
         MsgSet(msg, kMsgSqlExecuted);
-    else
-        MsgSet(msg, Utf8ToWide(n, 999) + u"行処理されました。");
+    else {
+        MsgSetUtf8(msg, n, 999);
+        MsgAppend(msg, u"行処理されました。");
+    }
 }
 
 int PgExecStatement(PgSession* session, const WCHAR* sql, int nParams, const WCHAR* const* values,

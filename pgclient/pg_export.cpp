@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -133,22 +134,34 @@ int pg_save_dataset(const WCHAR* path, const PgDataset* dataset, int header, WCH
     int cols = pg_dataset_cols(dataset);
     if (colLimit < cols)
         cols = colLimit < 0 ? 0 : colLimit;
-    std::string file = WideToUtf8(path ? path : u"");
+    std::string file;
+    try {
+        file = WideToUtf8(path ? path : u"");
+    } catch (const std::bad_alloc&) {
+        MsgSet(message, kMsgNoMemory);
+        return RC_ERROR;
+    }
     int fd =
         file.empty() ? -1 : ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         PathMessage(message, u"ファイルを開けません(", path, u")。");
         return RC_FILE_OPEN_ERROR;
     }
-    bool written;
-    {
+    bool written = false, memory = true;
+    try {
         ExportWriter w(fd);
         WriteRecord(w, dataset, header, cols, separator);
         written = w.Flush();
+    } catch (const std::bad_alloc&) {
+        memory = false;
     }
     if (::close(fd) != 0) {
         MsgSet(message, u"ファイルのクローズに失敗しました。");
         return RC_FILE_CLOSE_ERROR;
+    }
+    if (!memory) {
+        MsgSet(message, kMsgNoMemory);
+        return RC_ERROR;
     }
     if (!written) {
         PathMessage(message, u"ファイルに書き込めません(", path, u")。");

@@ -1,5 +1,5 @@
 // Queries: waiting for a sent query's result and turning it into a result record.
-#include <string>
+#include <cstdio>
 
 #include "pgclient/pg_binding.h"
 #include "pgclient/pg_client.h"
@@ -30,9 +30,11 @@ int TakeCancelledResult(PgSession* s, PGresult** result, WCHAR* msg) {
     return RC_CANCELLED;
 }
 
-std::u16string FormatRowsSelected(int rows) {
-    std::string n = std::to_string(rows);
-    return std::u16string(n.begin(), n.end()) + u"件選択されました。";
+void WriteRowsSelected(WCHAR* msg, int rows) {
+    char n[16];
+    std::snprintf(n, sizeof n, "%d", rows);
+    MsgSetUtf8(msg, n, 15);
+    MsgAppend(msg, u"件選択されました。");
 }
 
 int RunSent(PgSession* s, WCHAR* msg, const CancelState* cancel, HWND progress, PgDataset** out) {
@@ -57,7 +59,7 @@ int RunSent(PgSession* s, WCHAR* msg, const CancelState* cancel, HWND progress, 
     if (!ds)
         return RC_ERROR;
     *out = ds;
-    MsgSet(msg, FormatRowsSelected(ds->rows));
+    WriteRowsSelected(msg, ds->rows);
     if (progress)
         SendMessage(progress, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(kMsgShowingResult));
     return RC_OK;

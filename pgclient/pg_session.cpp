@@ -175,11 +175,15 @@ int pg_parameter_status(const PgSession* s, const WCHAR* name, WCHAR* value, int
         value[0] = 0;
     if (!s || !s->connection || !name || !PgLayerReady(nullptr))
         return 0;
-    const char* v = g_pq.PQparameterStatus(s->connection, WideToUtf8(name).c_str());
-    if (!v)
+    try {
+        const char* v = g_pq.PQparameterStatus(s->connection, WideToUtf8(name).c_str());
+        if (!v)
+            return 0;
+        pg_utf8_to_wide(v, value, capacity);
+        return 1;
+    } catch (const std::bad_alloc&) {
         return 0;
-    pg_utf8_to_wide(v, value, capacity);
-    return 1;
+    }
 }
 
 int pg_trans_start(PgSession* session, WCHAR* message) {
@@ -197,8 +201,9 @@ int pg_commit(PgSession* session, WCHAR* message) {
         return rc;
     if (status == "ROLLBACK") {
         // The transaction had already failed: the server rolled it back and saved nothing.
-        MsgSet(message, u"コミットできませんでした。トランザクションは取り消されました(" +
-                            Utf8ToWide(status.c_str()) + u")。");
+        MsgSet(message, u"コミットできませんでした。トランザクションは取り消されました(");
+        MsgAppendUtf8(message, status.c_str());
+        MsgAppend(message, u")。");
         FinishTransactionEnd(session, nullptr);
         return RC_ERROR;
     }

@@ -2,6 +2,7 @@
 #include "pgclient/pg_text.h"
 
 #include <cstring>
+#include <new>
 
 #include "pgclient/pg_client.h"
 
@@ -186,11 +187,16 @@ size_t Utf8PrefixBytes(const char* s, size_t len, size_t maxBytes) {
 int pg_utf8_to_wide(const char* text, WCHAR* buffer, int capacity) {
     if (!buffer || capacity < 1)
         return 0;
-    std::u16string w = Utf8ToWide(text ? text : "");
-    size_t n = WidePrefixUnits(w.data(), w.size(), size_t(capacity) - 1);
-    std::memcpy(buffer, w.data(), n * sizeof(WCHAR));
-    buffer[n] = 0;
-    return int(n) + 1;
+    try {
+        std::u16string w = Utf8ToWide(text ? text : "");
+        size_t n = WidePrefixUnits(w.data(), w.size(), size_t(capacity) - 1);
+        std::memcpy(buffer, w.data(), n * sizeof(WCHAR));
+        buffer[n] = 0;
+        return int(n) + 1;
+    } catch (const std::bad_alloc&) {
+        buffer[0] = 0;
+        return 0;
+    }
 }
 
 void MsgClear(WCHAR* msg) {
@@ -217,7 +223,21 @@ void MsgSet(WCHAR* msg, std::u16string_view text, size_t maxChars) {
     MsgAppend(msg, text, maxChars);
 }
 
-void MsgSetUtf8(WCHAR* msg, const char* text, size_t maxChars) {
-    if (msg)
-        MsgSet(msg, Utf8ToWide(text), maxChars);
+void MsgAppendUtf8(WCHAR* msg, const char* text, size_t maxChars, size_t maxBytes) {
+    if (!msg)
+        return;
+    // A unit takes at most three bytes, so this many bytes give every unit the buffer can hold;
+    // converting on the stack keeps the message free of allocation.
+    constexpr size_t kMaxBytes = 3 * size_t(PG_MESSAGE_CAPACITY) + 3;
+    WCHAR units[kMaxBytes];
+    text = text ? text : "";
+    size_t len = std::strlen(text);
+    len = Utf8PrefixBytes(text, len, maxBytes < kMaxBytes ? maxBytes : kMaxBytes);
+    size_t n = size_t(Utf8ConvertInto(text, len, units) - units);
+    MsgAppend(msg, std::u16string_view(units, n), maxChars);
+}
+
+void MsgSetUtf8(WCHAR* msg, const char* text, size_t maxChars, size_t maxBytes) {
+    MsgClear(msg);
+    MsgAppendUtf8(msg, text, maxChars, maxBytes);
 }

@@ -40,5 +40,9 @@ size_t Utf8PrefixBytes(const char* s, size_t len, size_t maxBytes);
 void MsgClear(WCHAR* msg);
 void MsgSet(WCHAR* msg, std::u16string_view text, size_t maxChars = static_cast<size_t>(-1));
 void MsgAppend(WCHAR* msg, std::u16string_view text, size_t maxChars = static_cast<size_t>(-1));
-// Writes a libpq text (UTF-8), cut at maxChars characters.
-void MsgSetUtf8(WCHAR* msg, const char* text, size_t maxChars);
+// Writes or appends a libpq text (UTF-8), cut at maxBytes of UTF-8 and maxChars characters,
+// without allocating.
+void MsgSetUtf8(WCHAR* msg, const char* text, size_t maxChars,
+                size_t maxBytes = static_cast<size_t>(-1));
+void MsgAppendUtf8(WCHAR* msg, const char* text, size_t maxChars = static_cast<size_t>(-1),
+                   size_t maxBytes = static_cast<size_t>(-1));
