@@ -2,6 +2,7 @@
 #include "editctrl/CEditData.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -84,10 +85,14 @@ void CEditData::PadToX(int x) {
 int CEditData::PasteBox(const WCHAR* text) {
     if (!text)
         return 1;
-    std::u16string copy(text);
+    std::vector<std::u16string> segments;
+    try {
+        segments = BoxSegments(std::u16string(text));
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
     CUndoGroup group;
     group.Begin(m_undo, 0);
-    std::vector<std::u16string> segments = BoxSegments(copy);
     int first = std::min(m_disp.m_selStart.line, m_disp.m_selEnd.line);
     int last = std::max(m_disp.m_selStart.line, m_disp.m_selEnd.line);
     int boxX = std::min(m_disp.m_boxX1, m_disp.m_boxX2);

@@ -54,6 +54,7 @@ private:
     EditPos* m_rangeEnd;
     RegexProgram* m_program;
     bool m_box;
+    bool m_failed = false;
     int m_endTail = 0;      // units from the range end to the end of its line
     int m_boxLine = -1;     // line whose box columns are taken
     int m_boxLeft = 0;
@@ -73,8 +74,11 @@ bool EditReplaceRun::SearchFrom(EditPos from, Match& match) {
             return false;
     }
     match.length = length;
-    if (m_perMatch)
-        m.ExpandMatch(match.replacement, match.start, match.length, m_templ, m_program);
+    if (m_perMatch &&
+        m.ExpandMatch(match.replacement, match.start, match.length, m_templ, m_program) != 0) {
+        m_failed = true; // no replacement text: stop rather than replace with nothing
+        return false;
+    }
     return true;
 }
 
@@ -208,7 +212,7 @@ int EditReplaceRun::Run() {
         }
     }
     Finish(entry);
-    return result;
+    return result != 0 ? result : (m_failed ? 1 : 0);
 }
 
 void EditReplaceRun::Finish(EditPos entry) {

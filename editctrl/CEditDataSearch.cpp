@@ -1,6 +1,8 @@
 // CEditData: the regular-expression text source over the lines and the line searches.
 #include "editctrl/CEditData.h"
 
+#include <new>
+
 #include "editctrl/EditMeasure.h"
 #include "platform/window/msgbox.h"
 
@@ -257,9 +259,14 @@ int CEditData::ExpandMatch(CString& out, EditPos pos, int length, const WCHAR* t
     TextPos start = {pos.line, pos.column};
     TextPos end = {endPos.line, endPos.column};
     int units = RegexExpandReplace(&m_regexSource, &start, &end, templ, program, nullptr);
-    std::u16string buffer(size_t(units > 0 ? units : 1), u'\0');
-    RegexExpandReplace(&m_regexSource, &start, &end, templ, program, buffer.data());
-    buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
-    out = CString(std::move(buffer));
+    try {
+        std::u16string buffer(size_t(units > 0 ? units : 1), u'\0');
+        RegexExpandReplace(&m_regexSource, &start, &end, templ, program, buffer.data());
+        buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
+        out = CString(std::move(buffer));
+    } catch (const std::bad_alloc&) {
+        out = CString();
+        return 1;
+    }
     return 0;
 }

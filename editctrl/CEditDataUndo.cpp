@@ -1,22 +1,7 @@
 // CEditData: replay of undo records by undo and redo, and the clean point they reach.
 #include "editctrl/CEditData.h"
 
-#include <vector>
-
 #include "textutil/CUndoHistory.h"
-
-namespace {
-
-// The records of one step in the order they were made. A deferred group's chain hangs behind
-// its marker by a forward link only, so the step is collected forward.
-std::vector<const CUndoRecord*> StepRecords(const CUndoRecord* first) {
-    std::vector<const CUndoRecord*> records;
-    for (const CUndoRecord* r = first; r; r = r->m_next)
-        records.push_back(r);
-    return records;
-}
-
-} // namespace
 
 void CEditData::InsertReversed(const CUndoRecord* rec) {
     for (int i = rec->m_textLen - 1; i >= 0; i--)
@@ -76,9 +61,13 @@ int CEditData::Undo() {
     if (!first || !m_undo->CurrentRecord())
         return 1;
     m_replayMode = 1;
-    std::vector<const CUndoRecord*> records = StepRecords(first);
-    for (auto it = records.rbegin(); it != records.rend(); ++it)
-        ReplayUndo(*it);
+    // Newest to oldest. A deferred group's chain hangs behind its marker by a forward link
+    // only, so the walk back ends at the group's head; the marker itself replays nothing.
+    const CUndoRecord* last = first;
+    while (last->m_next)
+        last = last->m_next;
+    for (const CUndoRecord* rec = last; rec; rec = rec->m_prev)
+        ReplayUndo(rec);
     m_caretX = -1;
     slot = m_undo->SlotBefore(slot);
     m_undo->SetCurrentSlot(slot);
@@ -100,7 +89,7 @@ int CEditData::Redo() {
     m_undo->SetCurrentSlot(slot);
     m_undo->SetCurrentRecord(const_cast<CUndoRecord*>(first));
     m_replayMode = 2;
-    for (const CUndoRecord* rec : StepRecords(first))
+    for (const CUndoRecord* rec = first; rec; rec = rec->m_next)
         ReplayRedo(rec);
     m_caretX = -1;
     if (m_cleanDistance != kCleanLost && ++m_cleanDistance == 0)

@@ -44,7 +44,7 @@ double TypingCost(size_t units) {
     return std::chrono::duration<double, std::nano>(t1 - t0).count() / keys;
 }
 
-double ReplaceAllSeconds(size_t units, int* lines) {
+double ReplaceAllSeconds(size_t units, int* replaced) {
     CEditData d;
     std::u16string text = MakeText(units);
     d.InsertText(text.c_str(), 1);
@@ -54,7 +54,9 @@ double ReplaceAllSeconds(size_t units, int* lines) {
     d.ReplaceMatches(u"preferences", 0, nullptr, nullptr, program, 0);
     auto t1 = Clock::now();
     RegexFree(program);
-    *lines = d.GetLineCount();
+    *replaced = 0;
+    for (int i = 0; i < d.GetLineCount(); i++)
+        *replaced += std::u16string(d.GetLineText(i)).find(u"preferences") != std::u16string::npos;
     return std::chrono::duration<double>(t1 - t0).count();
 }
 
@@ -67,9 +69,9 @@ int main() {
     std::printf("typing at the end of  1 M units: %8.1f ns per keystroke\n", small);
     std::printf("typing at the end of 10 M units: %8.1f ns per keystroke\n", large);
     std::printf("ratio 10 M / 1 M: %.2f (goal: at most 1.5)\n", large / small);
-    int lines = 0;
-    double seconds = ReplaceAllSeconds(mb, &lines);
-    std::printf("replace-all of a literal over 1 M units (%d lines, one match each): %.3f s\n",
-                lines, seconds);
+    int replaced = 0;
+    double seconds = ReplaceAllSeconds(mb, &replaced);
+    std::printf("replace-all of a literal over 1 M units (%d matches replaced): %.3f s\n", replaced,
+                seconds);
     return 0;
 }
