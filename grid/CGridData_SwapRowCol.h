@@ -11,7 +11,11 @@ class CGridData_SwapRowCol : public CGridData {
 public:
     CGridData_SwapRowCol() = default;
 
-    void SetInner(CGridData* inner) { m_inner = inner; }
+    // Shows inner (not owned) and shares its display settings; nullptr detaches.
+    void SetInner(CGridData* inner) {
+        m_inner = inner;
+        m_dispData = inner ? inner->GetDispData() : &m_ownDispData;
+    }
     CGridData* GetInner() { return m_inner; }
 
     int GetColCount() override;

@@ -195,6 +195,7 @@ TEST(Transposed, ShapeHeadersAndCells) {
     inner.SetCellText(2, 4, u"x", -1);
     CGridData_SwapRowCol view;
     view.SetInner(&inner);
+    EXPECT_EQ(view.GetDispData(), inner.GetDispData()) << "the view shares the display settings";
     EXPECT_EQ(view.GetRowCount(), 5);
     EXPECT_EQ(view.GetColCount(), 3);
     EXPECT_EQ(U16(view.GetColName(2)), u"3");
