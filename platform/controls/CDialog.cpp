@@ -1,0 +1,327 @@
+// CDialog: building a dialog from its template, the modal loop, default processing of a dialog.
+#include "platform/controls/CDialog.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "platform/controls/CButton.h"
+#include "platform/controls/CComboBox.h"
+#include "platform/controls/CDataExchange.h"
+#include "platform/controls/CEdit.h"
+#include "platform/controls/CListCtrl.h"
+#include "platform/controls/CProgressCtrl.h"
+#include "platform/controls/CSpinButtonCtrl.h"
+#include "platform/controls/CStatic.h"
+#include "platform/controls/QvControls.h"
+#include "platform/window/CDC.h"
+#include "platform/window/sysmetrics.h"
+
+struct CDialog::Impl {
+    std::optional<DialogTemplate> indirect;
+    const DialogTemplate* tmpl = nullptr; // the template of the live window
+    std::vector<std::unique_ptr<CWnd>> owned; // the template's controls not bound to a member
+    QEventLoop* loop = nullptr;
+    bool ended = false;
+};
+
+namespace {
+
+std::unique_ptr<CWnd> NewControlObject(const CString& cls) {
+    CString c = cls;
+    c.MakeUpper();
+    if (c == u"BUTTON")
+        return std::make_unique<CButton>();
+    if (c == u"STATIC")
+        return std::make_unique<CStatic>();
+    if (c == u"EDIT")
+        return std::make_unique<CEdit>();
+    if (c == u"COMBOBOX")
+        return std::make_unique<CComboBox>();
+    if (c == u"SYSLISTVIEW32")
+        return std::make_unique<CListCtrl>();
+    if (c == u"MSCTLS_PROGRESS32")
+        return std::make_unique<CProgressCtrl>();
+    if (c == u"MSCTLS_UPDOWN32")
+        return std::make_unique<CSpinButtonCtrl>();
+    return std::make_unique<CWnd>(); // a window class of the program (edit or grid window)
+}
+
+const WCHAR* const kDefaultFace = u"ＭＳ Ｐゴシック";
+constexpr WORD kDefaultPoints = 9;
+
+} // namespace
+
+CDialog::CDialog() : m_impl(std::make_unique<Impl>()) {}
+
+CDialog::CDialog(UINT idTemplate, CWnd* parent)
+    : m_nIDTemplate(idTemplate), m_pParentWnd(parent), m_impl(std::make_unique<Impl>()) {}
+
+CDialog::~CDialog() {
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+const DialogTemplate* CDialog::GetTemplate() const {
+    return m_impl->tmpl;
+}
+
+BOOL CDialog::InitModalIndirect(const DialogTemplate& tmpl, CWnd* parent) {
+    m_impl->indirect = tmpl;
+    if (parent)
+        m_pParentWnd = parent;
+    return TRUE;
+}
+
+void CDialog::ComputeBaseUnits() {
+    m_font.DeleteObject();
+    const DialogTemplate* t = m_impl->tmpl;
+    bool own = t && t->pointSize != 0;
+    m_font.CreatePointFont((own ? t->pointSize : kDefaultPoints) * 10,
+                           own && !t->fontFace.IsEmpty() ? t->fontFace.GetString() : kDefaultFace);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont* old = dc.SelectObject(&m_font);
+    static const WCHAR letters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    CSize size = dc.GetTextExtent(letters, 52);
+    TEXTMETRICW tm{};
+    dc.GetTextMetrics(&tm);
+    dc.SelectObject(old);
+    if (size.cx > 0)
+        m_baseX = int((size.cx / 26 + 1) / 2);
+    if (tm.tmHeight > 0)
+        m_baseY = int(tm.tmHeight);
+}
+
+void CDialog::MapDialogRect(LPRECT rect) const {
+    rect->left = rect->left * m_baseX / 4;
+    rect->right = rect->right * m_baseX / 4;
+    rect->top = rect->top * m_baseY / 8;
+    rect->bottom = rect->bottom * m_baseY / 8;
+}
+
+BOOL CDialog::CreateControls(const DialogTemplate& tmpl) {
+    qvctl::EnsureControlClasses();
+    m_defId = 0;
+    for (const DialogItemTemplate& item : tmpl.items) {
+        std::unique_ptr<CWnd> ctl = NewControlObject(item.className);
+        CRect rc(item.x, item.y, item.x + item.cx, item.y + item.cy);
+        MapDialogRect(&rc);
+        if (!ctl->CreateEx(item.exStyle, item.className, item.text, item.style | WS_CHILD, rc, this, item.id))
+            return FALSE;
+        ctl->SetFont(&m_font, FALSE);
+        if (dynamic_cast<CComboBox*>(ctl.get()) && ctl->GetWidget()) {
+            QWidget* w = ctl->GetWidget(); // the template's height is that of the dropped list
+            w->resize(w->width(), w->sizeHint().height());
+        }
+        if (dynamic_cast<CButton*>(ctl.get()) && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && !m_defId)
+            m_defId = item.id;
+        m_impl->owned.push_back(std::move(ctl));
+    }
+    return TRUE;
+}
+
+BOOL CDialog::BuildWindow(const DialogTemplate& tmpl, CWnd* parent, bool modal) {
+    if (m_hWnd)
+        return FALSE;
+    m_modal = modal;
+    m_impl->ended = false;
+    m_impl->tmpl = &tmpl;
+    ComputeBaseUnits();
+    CRect client(0, 0, tmpl.cx, tmpl.cy);
+    MapDialogRect(&client);
+    CRect rc(tmpl.x, tmpl.y, tmpl.x, tmpl.y);
+    MapDialogRect(&rc);
+    rc.right = rc.left + client.Width();
+    rc.bottom = rc.top + client.Height();
+    DWORD style = tmpl.style & ~WS_VISIBLE;
+    if (!CWnd::CreateEx(tmpl.exStyle, nullptr, tmpl.caption, style, rc, parent, (style & WS_CHILD) ? tmpl.id : 0))
+        return FALSE;
+    if (QWidget* outer = GetWidget()) {
+        QSize frame = outer->size() - GetClientWidget()->size();
+        outer->resize(client.Width() + frame.width(), client.Height() + frame.height());
+        if (!(style & WS_CHILD)) {
+            if (modal)
+                outer->setWindowModality(Qt::ApplicationModal);
+            if (tmpl.x == 0 && tmpl.y == 0)
+                CenterWindow(parent);
+        }
+    }
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.m_hObject), 0);
+    if (!CreateControls(tmpl)) {
+        DestroyWindow();
+        return FALSE;
+    }
+    ApplyMinMax();
+    CWnd* first = nullptr;
+    for (CWnd* c = GetWindow(GW_CHILD); c && !first; c = c->GetWindow(GW_HWNDNEXT))
+        if ((c->GetStyle() & WS_TABSTOP) && c->IsWindowEnabled())
+            first = c;
+    HWND self = m_hWnd;
+    LRESULT focusDefault = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first ? first->m_hWnd : nullptr), 0);
+    if (!::IsWindow(self))
+        return FALSE;
+    if (focusDefault && first && ::IsWindow(first->m_hWnd) && !m_impl->ended)
+        first->SetFocus();
+    return !m_impl->ended;
+}
+
+INT_PTR CDialog::DoModal() {
+    const DialogTemplate* t = m_impl->indirect ? &*m_impl->indirect : FindDialogTemplate(m_nIDTemplate);
+    if (t == nullptr || m_hWnd)
+        return -1;
+    m_result = -1;
+    if (BuildWindow(*t, m_pParentWnd, true) && m_hWnd) {
+        ShowWindow(SW_SHOW);
+        QEventLoop loop;
+        m_impl->loop = &loop;
+        if (!m_impl->ended && m_hWnd)
+            loop.exec(QEventLoop::DialogExec);
+        m_impl->loop = nullptr;
+    }
+    if (m_hWnd) {
+        ShowWindow(SW_HIDE);
+        DestroyWindow();
+    }
+    m_modal = false;
+    return m_result;
+}
+
+BOOL CDialog::Create(UINT idTemplate, CWnd* parent) {
+    m_nIDTemplate = idTemplate;
+    if (parent)
+        m_pParentWnd = parent;
+    const DialogTemplate* t = FindDialogTemplate(idTemplate);
+    return t ? FinishModeless(*t) : FALSE;
+}
+
+BOOL CDialog::CreateIndirect(const DialogTemplate& tmpl, CWnd* parent) {
+    if (!m_impl->indirect || &tmpl != &*m_impl->indirect)
+        m_impl->indirect = tmpl;
+    if (parent)
+        m_pParentWnd = parent;
+    return FinishModeless(*m_impl->indirect);
+}
+
+BOOL CDialog::FinishModeless(const DialogTemplate& tmpl) {
+    if (!BuildWindow(tmpl, m_pParentWnd, false) && !m_hWnd)
+        return FALSE;
+    if (m_hWnd && (tmpl.style & WS_VISIBLE) && !m_impl->ended)
+        ShowWindow(SW_SHOW);
+    return m_hWnd != nullptr;
+}
+
+void CDialog::EndDialog(int result) {
+    m_result = result;
+    m_impl->ended = true;
+    if (m_modal) {
+        if (m_impl->loop)
+            m_impl->loop->exit(0);
+    } else if (m_hWnd) {
+        ShowWindow(SW_HIDE);
+    }
+}
+
+void CDialog::PostNcDestroy() {
+    m_impl->owned.clear();
+    m_impl->tmpl = nullptr;
+    CWnd::PostNcDestroy();
+}
+
+BOOL CDialog::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK() {
+    if (!UpdateData(TRUE))
+        return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+BOOL CDialog::UpdateData(BOOL saveAndValidate) {
+    CDataExchange dx(this, saveAndValidate);
+    DoDataExchange(&dx);
+    return dx.m_bFailed ? FALSE : TRUE;
+}
+
+HBRUSH CDialog::OnCtlColor(CDC*, CWnd*, UINT) {
+    return reinterpret_cast<HBRUSH>(Default());
+}
+
+void CDialog::OnGetMinMaxInfo(MINMAXINFO*) {}
+
+void CDialog::OnDrawItem(int, LPDRAWITEMSTRUCT dis) {
+    if (auto* button = dynamic_cast<CButton*>(CWnd::FromHandle(dis->hwndItem)))
+        button->DrawItem(dis);
+}
+
+void CDialog::ApplyMinMax() {
+    QWidget* outer = GetWidget();
+    if (outer == nullptr || (GetStyle() & WS_CHILD) || !(GetStyle() & WS_THICKFRAME))
+        return;
+    MINMAXINFO mmi{};
+    mmi.ptMaxTrackSize = POINT{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    QSize frame = outer->frameGeometry().size() - outer->size();
+    outer->setMinimumSize(std::max(0, int(mmi.ptMinTrackSize.x) - frame.width()),
+                          std::max(0, int(mmi.ptMinTrackSize.y) - frame.height()));
+    outer->setMaximumSize(std::min(QWIDGETSIZE_MAX, std::max(0, int(mmi.ptMaxTrackSize.x) - frame.width())),
+                          std::min(QWIDGETSIZE_MAX, std::max(0, int(mmi.ptMaxTrackSize.y) - frame.height())));
+}
+
+// The template made a window of its own for the control; the member object takes its place:
+// a window of the member's class is made with the same class, text, styles, place, font and
+// check state, at the same place in the tab order, and the template's window is destroyed.
+BOOL CDialog::SubclassDlgItem(UINT id, CWnd& ctl) {
+    CWnd* old = GetDlgItem(int(id));
+    if (old == nullptr)
+        return FALSE;
+    if (old == &ctl)
+        return TRUE;
+    if (ctl.m_hWnd)
+        return FALSE;
+    CString cls, text;
+    old->GetClassName(cls);
+    old->GetWindowText(text);
+    DWORD style = old->GetData()->style, exStyle = old->GetExStyle();
+    CRect rc;
+    old->GetWindowRect(&rc);
+    ScreenToClient(&rc);
+    CFont* font = old->GetFont();
+    LRESULT check = old->SendMessage(BM_GETCHECK, 0, 0);
+    BOOL enabled = old->IsWindowEnabled();
+    auto& order = m_d->children;
+    size_t at = size_t(std::find(order.begin(), order.end(), old->m_hWnd) - order.begin());
+    old->DestroyWindow();
+    for (auto it = m_impl->owned.begin(); it != m_impl->owned.end(); ++it)
+        if (it->get() == old) {
+            m_impl->owned.erase(it);
+            break;
+        }
+    if (!ctl.CreateEx(exStyle, cls, text, style & ~WS_DISABLED, rc, this, id))
+        return FALSE;
+    ctl.SetFont(font, FALSE);
+    if (check)
+        ctl.SendMessage(BM_SETCHECK, WPARAM(check), 0);
+    ctl.EnableWindow(enabled);
+    auto cur = std::find(order.begin(), order.end(), ctl.m_hWnd);
+    if (cur != order.end() && at < order.size()) {
+        order.erase(cur);
+        order.insert(order.begin() + long(at), ctl.m_hWnd);
+        if (at + 1 < order.size())
+            if (CWnd* next = CWnd::FromHandle(order[at + 1]); next && next->GetWidget() && ctl.GetWidget())
+                ctl.GetWidget()->stackUnder(next->GetWidget());
+    }
+    return TRUE;
+}
