@@ -18,7 +18,8 @@ std::vector<std::u16string> BoxSegments(const std::u16string& text) {
     while (start < text.size()) {
         size_t lf = text.find(u'\n', start);
         size_t end = lf == std::u16string::npos ? text.size() : lf;
-        size_t cut = (end > start && text[end - 1] == u'\r' && lf != std::u16string::npos) ? end - 1 : end;
+        size_t cut =
+            (end > start && text[end - 1] == u'\r' && lf != std::u16string::npos) ? end - 1 : end;
         segments.push_back(text.substr(start, cut - start));
         if (lf == std::u16string::npos)
             break;

@@ -160,8 +160,8 @@ void CEditData::MoveWord(int direction) {
     if (direction > 0) {
         char32_t b = GetCursorChar();
         MoveChars(m_cursor, 1);
-        for (char32_t c = GetCursorChar(); c != 0 && CharClassesMatch(GetCharClass(c), GetCharClass(b));
-             c = GetCursorChar()) {
+        for (char32_t c = GetCursorChar();
+             c != 0 && CharClassesMatch(GetCharClass(c), GetCharClass(b)); c = GetCursorChar()) {
             if (GetCharClass(b) == CLASS_PROLONG)
                 b = c;
             MoveChars(m_cursor, 1);
@@ -213,10 +213,10 @@ int CEditData::GetDisplayColumn(int line, int column) {
         if (cp == u'\t')
             shown = (shown / tab + 1) * tab;
         else
-            shown += widths.GetCharWidth(nullptr, UINT(cp), m_disp.GetFontDC()) <
-                             widths.GetFullWidth()
-                         ? 1
-                         : 2;
+            shown +=
+                widths.GetCharWidth(nullptr, UINT(cp), m_disp.GetFontDC()) < widths.GetFullWidth()
+                    ? 1
+                    : 2;
     }
     return shown;
 }

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "platform/window/msgbox.h"
 #include "platform/base/winconst.h"
 #include "platform/base/wstr.h"
+#include "platform/window/msgbox.h"
 #include "textutil/CStrToken.h"
 #include "textutil/CUndoGroup.h"
 #include "textutil/CUndoHistory.h"
@@ -116,7 +116,8 @@ int CEditData::SplitLine() {
 
 int CEditData::TypeChar(WCHAR ch) {
     bool join = m_undo->CurrentKind() == EDIT_UNDO_INSERT &&
-                (ch == m_lastTyped || (!m_token->IsBreakChar(ch) && !m_token->IsBreakChar(char32_t(m_lastTyped))));
+                (ch == m_lastTyped ||
+                 (!m_token->IsBreakChar(ch) && !m_token->IsBreakChar(char32_t(m_lastTyped))));
     if (!join && OpenRecord(EDIT_UNDO_INSERT, m_cursor) != 0)
         return 1;
     m_lastTyped = ch;

@@ -119,7 +119,8 @@ void CEditData::UpdateLineStates(int firstLine, int lastLine, UINT style, UINT s
             if (s.inComment)
                 flags |= LINE_FLAG_IN_COMMENT;
             if (mode.tags)
-                flags = (flags & ~uint32_t(LINE_FLAG_IN_TAG)) | (s.inTag ? uint32_t(LINE_FLAG_IN_TAG) : 0u);
+                flags = (flags & ~uint32_t(LINE_FLAG_IN_TAG)) |
+                        (s.inTag ? uint32_t(LINE_FLAG_IN_TAG) : 0u);
             rec->m_flags = flags;
             if (mode.depth)
                 rec->m_parenDepth = s.depth;
@@ -198,8 +199,8 @@ int CEditData::GetCharState(int line, int column, CharStateCache* cache) {
     return state;
 }
 
-bool CEditData::FindBracket(WCHAR down, WCHAR up, int count, const EditPos* limit,
-                            int direction, EditPos* pos) {
+bool CEditData::FindBracket(WCHAR down, WCHAR up, int count, const EditPos* limit, int direction,
+                            EditPos* pos) {
     int last = GetLineCount() - 1;
     EditPos lim = direction < 0 ? EditPos{0, 0} : EditPos{GetLineLength(last), last};
     if (limit && limit->line >= 0 && limit->line <= last)

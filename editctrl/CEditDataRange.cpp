@@ -36,8 +36,8 @@ public:
     int Add(const WCHAR* text, int n) {
         if (m_count == m_capacity) {
             int capacity = m_capacity ? m_capacity * 2 : 256;
-            auto* items =
-                static_cast<CEditLine**>(std::realloc(m_items, size_t(capacity) * sizeof(CEditLine*)));
+            auto* items = static_cast<CEditLine**>(
+                std::realloc(m_items, size_t(capacity) * sizeof(CEditLine*)));
             if (!items)
                 return 1;
             m_items = items;

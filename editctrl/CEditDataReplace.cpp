@@ -55,8 +55,8 @@ private:
     RegexProgram* m_program;
     bool m_box;
     bool m_failed = false;
-    int m_endTail = 0;      // units from the range end to the end of its line
-    int m_boxLine = -1;     // line whose box columns are taken
+    int m_endTail = 0;  // units from the range end to the end of its line
+    int m_boxLine = -1; // line whose box columns are taken
     int m_boxLeft = 0;
     int m_boxRightTail = 0; // units from the box's right column to the end of that line
     CUndoGroup m_group;
@@ -99,7 +99,7 @@ EditReplaceRun::Step EditReplaceRun::CheckRange(const Match& match, EditPos end)
         return Step::Finish;
     if (!m_box)
         return end.line == m_rangeEnd->line && end.column > m_rangeEnd->column ? Step::Finish
-                                                                              : Step::Replace;
+                                                                               : Step::Replace;
     if (match.start.line != end.line)
         return Step::Skip;
     int line = match.start.line;

@@ -58,8 +58,8 @@ struct EditRegexSourceOps {
         CEditData* m = Model(user);
         if (pos->column > 0) {
             const WCHAR* text = m->GetLineText(pos->line);
-            bool pair = pos->column >= 2 && IsLow(text[pos->column - 1]) &&
-                        IsHigh(text[pos->column - 2]);
+            bool pair =
+                pos->column >= 2 && IsLow(text[pos->column - 1]) && IsHigh(text[pos->column - 2]);
             pos->column -= pair ? 2 : 1;
         } else if (pos->line == 0) {
             return kEmpty;
@@ -231,8 +231,9 @@ int CEditData::Find(EditPos* pos, int direction, int wrap, const EditPos* from, 
         return r;
     if (window) {
         const WCHAR* question =
-            direction == 1 ? u"ファイルの終わりまで検索しました。\nファイルの先頭から検索しますか？"
-                           : u"ファイルの先頭まで検索しました。\nファイルの終わりから検索しますか？";
+            direction == 1
+                ? u"ファイルの終わりまで検索しました。\nファイルの先頭から検索しますか？"
+                : u"ファイルの先頭まで検索しました。\nファイルの終わりから検索しますか？";
         if (MessageBoxW(window, question, u"Message", MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
             return EDIT_FIND_DECLINED;
     }

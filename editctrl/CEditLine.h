@@ -17,15 +17,15 @@ enum : uint32_t {
 // capacity 0 and is never written or freed.
 struct CEditLine {
     WCHAR* m_text;
-    int32_t m_capacity;      // bytes of the text block, 0 for the shared empty string
-    int32_t m_length;        // UTF-16 units including the terminating NUL
-    int32_t m_width;         // pixel width of the whole line, kept by the layout
-    uint32_t m_flags;        // LINE_FLAG_*
-    int32_t m_parenDepth;    // parenthesis depth at the start of the line
-    int32_t m_changeStamp;   // undo step of the change since the last clean point; -1 none
-    int32_t m_firstRow;      // first display row of the line
-    int32_t m_rowCount;      // display rows of the line, 1 when not wrapped
-    int32_t* m_rowStarts;    // unit offset of every display row after the first; null for 1
+    int32_t m_capacity;    // bytes of the text block, 0 for the shared empty string
+    int32_t m_length;      // UTF-16 units including the terminating NUL
+    int32_t m_width;       // pixel width of the whole line, kept by the layout
+    uint32_t m_flags;      // LINE_FLAG_*
+    int32_t m_parenDepth;  // parenthesis depth at the start of the line
+    int32_t m_changeStamp; // undo step of the change since the last clean point; -1 none
+    int32_t m_firstRow;    // first display row of the line
+    int32_t m_rowCount;    // display rows of the line, 1 when not wrapped
+    int32_t* m_rowStarts;  // unit offset of every display row after the first; null for 1
     int32_t m_rowStartsCapacity;
 
     // A fresh record from the pool, or null when the pool is exhausted.

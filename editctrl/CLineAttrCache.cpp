@@ -31,7 +31,8 @@ CLineAttrCache::Entry* CLineAttrCache::Prepare(int line) {
     int count = inText ? m_owner->GetLine(line)->m_length : 1;
     if (count >= e->capacity) {
         int capacity = ((count + 1) / 1024 + 1) * 1024;
-        auto* attrs = static_cast<LineAttr*>(std::realloc(e->attrs, size_t(capacity) * sizeof(LineAttr)));
+        auto* attrs =
+            static_cast<LineAttr*>(std::realloc(e->attrs, size_t(capacity) * sizeof(LineAttr)));
         if (!attrs)
             return nullptr;
         e->attrs = attrs;

@@ -13,11 +13,11 @@ struct CEditLine;
 class CLineAttrCache {
 public:
     struct Entry {
-        int32_t capacity = 0;           // attributes allocated
-        LineAttr* attrs = nullptr;      // malloc
+        int32_t capacity = 0;            // attributes allocated
+        LineAttr* attrs = nullptr;       // malloc
         const CEditLine* line = nullptr; // the record it was built for
-        int32_t lineIndex = -1;         // -1 until the painting marks it built
-        int32_t count = -1;             // attributes in use: the line's length with terminator
+        int32_t lineIndex = -1;          // -1 until the painting marks it built
+        int32_t count = -1;              // attributes in use: the line's length with terminator
     };
 
     explicit CLineAttrCache(CEditData* owner) : m_owner(owner) {}
@@ -37,7 +37,7 @@ public:
 
 private:
     CEditData* m_owner;
-    Entry m_single;            // the one entry of a cache of entry count 1
+    Entry m_single; // the one entry of a cache of entry count 1
     Entry* m_entries = &m_single;
     int32_t m_entryCount = 1;
 };

@@ -10,10 +10,10 @@ struct CharStateCache {
     BYTE inlineStates[256];
     BYTE* states = inlineStates; // the inline buffer or a malloc block
     int32_t capacity = 256;
-    int32_t line = -1;    // -1 = nothing cached
-    int32_t scanned = 0;  // units scanned so far
+    int32_t line = -1;   // -1 = nothing cached
+    int32_t scanned = 0; // units scanned so far
     const WCHAR* scan = nullptr;
-    int32_t state = 0;    // state at the scanned point
+    int32_t state = 0; // state at the scanned point
 
     CharStateCache() = default;
     ~CharStateCache() {

@@ -145,7 +145,8 @@ TEST_F(EditLexer, DepthColoursCycleThroughTheThreeParenthesisEntries) {
     disp.SetColor(EDIT_COLOR_PAREN3, 0x000033);
     Load(d, u"((()))) 'x' -- c");
     std::vector<int> c = Colours(0, 0, ECS2_DEPTHCOLORS);
-    std::vector<int> expect = {13, 14, 15, 15, 14, 13, EDIT_COLOR_OPERATOR, -1, 5, 5, 5, -1, 2, 2, 2, 2};
+    std::vector<int> expect = {13, 14, 15, 15, 14, 13, EDIT_COLOR_OPERATOR, -1, 5, 5,
+                               5,  -1, 2,  2,  2,  2};
     EXPECT_EQ(c, expect);
     std::vector<int> flat = Colours(0);
     EXPECT_EQ(flat[0], EDIT_COLOR_OPERATOR);

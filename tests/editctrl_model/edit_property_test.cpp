@@ -55,7 +55,8 @@ struct Reference {
     void Delete() {
         if (cursor >= text.size())
             return;
-        size_t n = (cursor + 1 < text.size() && IsHigh(text[cursor]) && IsLow(text[cursor + 1])) ? 2 : 1;
+        size_t n =
+            (cursor + 1 < text.size() && IsHigh(text[cursor]) && IsLow(text[cursor + 1])) ? 2 : 1;
         text.erase(cursor, n);
     }
 };
@@ -93,8 +94,8 @@ protected:
 };
 
 void EditProperty::Step() {
-    static const char16_t* kPieces[] = {u"foo", u"\r\n", u"\n", u"\r", u"\U0001F600", u"x y",
-                                        u"a\r\nb\rc\nd", u"かな漢字", u"\t"};
+    static const char16_t* kPieces[] = {u"foo", u"\r\n",         u"\n",       u"\r", u"\U0001F600",
+                                        u"x y", u"a\r\nb\rc\nd", u"かな漢字", u"\t"};
     static const char16_t kTyped[] = u"ab  xyあ\t\r";
     switch (rng() % 12) {
     case 0:

@@ -10,7 +10,8 @@
 namespace {
 
 struct Program {
-    explicit Program(const char16_t* pattern, int options = 0) : p(RegexCompile(pattern, options)) {}
+    explicit Program(const char16_t* pattern, int options = 0)
+        : p(RegexCompile(pattern, options)) {}
     ~Program() { RegexFree(p); }
     RegexProgram* p;
 };
@@ -18,19 +19,22 @@ struct Program {
 // Answers the wrap-around questions and records them.
 struct Questions {
     explicit Questions(int answer) {
-        SetMessageBoxHook([this, answer](HWND, const CString& text, const CString& caption, UINT type) {
-            asked.push_back(text.str());
-            EXPECT_EQ(caption.str(), u"Message");
-            EXPECT_EQ(type, UINT(MB_ICONQUESTION | MB_OKCANCEL));
-            return answer;
-        });
+        SetMessageBoxHook(
+            [this, answer](HWND, const CString& text, const CString& caption, UINT type) {
+                asked.push_back(text.str());
+                EXPECT_EQ(caption.str(), u"Message");
+                EXPECT_EQ(type, UINT(MB_ICONQUESTION | MB_OKCANCEL));
+                return answer;
+            });
     }
     ~Questions() { SetMessageBoxHook({}); }
     std::vector<std::u16string> asked;
 };
 
-const std::u16string kAtEnd = u"ファイルの終わりまで検索しました。\nファイルの先頭から検索しますか？";
-const std::u16string kAtStart = u"ファイルの先頭まで検索しました。\nファイルの終わりから検索しますか？";
+const std::u16string kAtEnd =
+    u"ファイルの終わりまで検索しました。\nファイルの先頭から検索しますか？";
+const std::u16string kAtStart =
+    u"ファイルの先頭まで検索しました。\nファイルの終わりから検索しますか？";
 
 } // namespace
 
