@@ -67,8 +67,10 @@ int RunSent(PgSession* s, WCHAR* msg, const CancelState* cancel, HWND progress, 
 
 } // namespace
 
-int pg_wait_query_result(PgSession* session, PGresult** result, WCHAR* message,
-                         const CancelState* cancel, HWND progress) {
+namespace {
+
+int WaitQueryResult(PgSession* session, PGresult** result, WCHAR* message,
+                    const CancelState* cancel, HWND progress) {
     *result = nullptr;
     int rc = pg_wait_result(session, message, cancel, progress, 0);
     if (rc == RC_CANCELLED)
@@ -96,6 +98,18 @@ int pg_wait_query_result(PgSession* session, PGresult** result, WCHAR* message,
     }
     *result = r;
     return RC_OK;
+}
+
+} // namespace
+
+int pg_wait_query_result(PgSession* session, PGresult** result, WCHAR* message,
+                         const CancelState* cancel, HWND progress) {
+    if (result)
+        return WaitQueryResult(session, result, message, cancel, progress);
+    PGresult* unwanted = nullptr; // the caller wants the outcome only
+    int rc = WaitQueryResult(session, &unwanted, message, cancel, progress);
+    pg_clear_result(unwanted);
+    return rc;
 }
 
 int pg_create_dataset_ex(PgSession* session, const WCHAR* query, WCHAR* message,
