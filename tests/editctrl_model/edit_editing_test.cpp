@@ -229,6 +229,19 @@ TEST(EditEditing, DeleteRangeAcrossLinesRecordsTheRemovedText) {
     EXPECT_EQ(d.GetTotal(), 9);
 }
 
+TEST(EditEditing, DeleteRangeJoinsIntoALineThatNeverHeldText) {
+    CEditData d;
+    Load(d, u"\nabc\ndef");
+    ASSERT_EQ(d.GetLine(0)->m_capacity, 0); // the shared empty string
+    EXPECT_EQ(d.DeleteRange({0, 0}, {1, 1}, 1), 0);
+    EXPECT_EQ(Lines(d), u"bc\ndef");
+    d.Undo();
+    EXPECT_EQ(Lines(d), u"\nabc\ndef");
+    // Reversed ends are taken in text order.
+    EXPECT_EQ(d.DeleteRange({2, 2}, {1, 1}, 1), 0);
+    EXPECT_EQ(Lines(d), u"\naf");
+}
+
 TEST(EditEditing, ExportUsesTheNewlineType) {
     CEditData d;
     Load(d, u"a\nb");
