@@ -80,8 +80,9 @@ public:
     COLORREF GetPixel(int x, int y) const; // CLR_INVALID outside the surface
 
     // Text. ExtTextOut draws one call per run when the advances equal the font's own.
-    BOOL ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCWSTR text, UINT count,
-                    const INT* dx);
+    // Virtual so that a recording DC can stand in for a real one.
+    virtual BOOL ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCWSTR text, UINT count,
+                            const INT* dx);
     BOOL ExtTextOut(int x, int y, UINT options, LPCRECT rect, const CString& text, const INT* dx) {
         return ExtTextOut(x, y, options, rect, text, UINT(text.GetLength()), dx);
     }
@@ -110,7 +111,7 @@ public:
     BOOL BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, DWORD rop);
 
     // Clipping. A paint DC is clipped to the update region.
-    BOOL RectVisible(LPCRECT rect) const;
+    virtual BOOL RectVisible(LPCRECT rect) const;
     BOOL PtVisible(int x, int y) const;
     int GetClipBox(LPRECT rect) const;
     int IntersectClipRect(int x1, int y1, int x2, int y2);

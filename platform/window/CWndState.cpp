@@ -149,7 +149,8 @@ BOOL CWnd::ShowWindow(int cmdShow) {
     default: w->show(); break;
     }
     if (show && w->isWindow() && cmdShow != SW_SHOWNA && cmdShow != SW_SHOWNOACTIVATE) {
-        w->raise();
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            w->raise(); // the offscreen platform has no stacking order
         w->activateWindow();
     }
     return wasVisible;

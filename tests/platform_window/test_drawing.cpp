@@ -1,0 +1,276 @@
+// Drawing: pixel probes of fills, XOR, text and blits; fonts and metrics; painting and scrolling.
+#include <gtest/gtest.h>
+
+#include "wnd_fixture.h"
+
+namespace {
+
+const COLORREF kRed = RGB(200, 10, 20), kBlue = RGB(10, 20, 220), kWhite = RGB(255, 255, 255);
+
+// A memory DC with a bitmap of its own, filled white.
+struct MemDC {
+    CDC dc;
+    CBitmap bmp;
+    CBitmap* old = nullptr;
+    MemDC(int w, int h) {
+        dc.CreateCompatibleDC(nullptr);
+        bmp.CreateCompatibleBitmap(nullptr, w, h);
+        old = dc.SelectObject(&bmp);
+        dc.FillSolidRect(0, 0, w, h, kWhite);
+    }
+    ~MemDC() { dc.SelectObject(old); }
+};
+
+LOGFONTW Font(int height, const char16_t* face, BYTE pitch = FIXED_PITCH) {
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    lf.lfPitchAndFamily = pitch;
+    std::char_traits<char16_t>::copy(lf.lfFaceName, face, std::char_traits<char16_t>::length(face) + 1);
+    return lf;
+}
+
+class PaintWnd : public CWnd {
+public:
+    std::function<void(CPaintDC&)> paint;
+    std::vector<CRect> paints;
+    void OnPaint() override {
+        CPaintDC dc(this);
+        paints.push_back(dc.m_ps.rcPaint);
+        if (paint)
+            paint(dc);
+    }
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+};
+
+COLORREF Probe(CWnd& w, int x, int y) {
+    const QImage* img = qvwnd::SurfaceImage(&w);
+    return img && img->rect().contains(x, y) ? COLORREF(RGB(qRed(img->pixel(x, y)), qGreen(img->pixel(x, y)), qBlue(img->pixel(x, y)))) : CLR_INVALID;
+}
+
+} // namespace
+
+TEST(Drawing, FillSolidRectSetsPixelsAndTheBackgroundColour) {
+    MemDC m(40, 30);
+    m.dc.FillSolidRect(5, 5, 10, 10, kRed);
+    EXPECT_EQ(m.dc.GetPixel(5, 5), kRed);
+    EXPECT_EQ(m.dc.GetPixel(14, 14), kRed);
+    EXPECT_EQ(m.dc.GetPixel(15, 15), kWhite) << "right and bottom edges are exclusive";
+    EXPECT_EQ(m.dc.GetBkColor(), kRed) << "as in the class library, the fill colour becomes the background";
+}
+
+TEST(Drawing, XorLinesAndInversionUndoThemselves) {
+    MemDC m(40, 30);
+    m.dc.FillSolidRect(0, 0, 40, 30, kBlue);
+    CPen pen(PS_SOLID, 1, RGB(255, 255, 255));
+    CPen* old = m.dc.SelectObject(&pen);
+    m.dc.SetROP2(R2_XORPEN);
+    m.dc.MoveTo(2, 10);
+    m.dc.LineTo(20, 10);
+    EXPECT_EQ(m.dc.GetPixel(2, 10), RGB(245, 235, 35));
+    EXPECT_EQ(m.dc.GetPixel(20, 10), kBlue) << "the last pixel of a line is not drawn";
+    m.dc.MoveTo(2, 10);
+    m.dc.LineTo(20, 10);
+    EXPECT_EQ(m.dc.GetPixel(2, 10), kBlue);
+    m.dc.SelectObject(old);
+    CRect r(1, 1, 6, 6);
+    m.dc.InvertRect(&r);
+    EXPECT_EQ(m.dc.GetPixel(3, 3), RGB(245, 235, 35));
+    m.dc.InvertRect(&r);
+    EXPECT_EQ(m.dc.GetPixel(3, 3), kBlue);
+}
+
+TEST(Drawing, ExtTextOutColoursClippingAndAdvances) {
+    MemDC m(120, 40);
+    CFont font;
+    LOGFONTW lf = Font(-16, u"Terminal");
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    CFont* old = m.dc.SelectObject(&font);
+    m.dc.SetTextColor(kRed);
+    m.dc.SetBkColor(kBlue);
+    CRect opaque(0, 0, 60, 20);
+    const WCHAR block[] = u"\u2588\u2588";
+    INT dx[] = {30, 10};
+    m.dc.ExtTextOut(0, 0, ETO_OPAQUE, &opaque, block, 2, dx);
+    TEXTMETRIC tm;
+    m.dc.GetTextMetrics(&tm);
+    int mid = tm.tmAscent / 2 + 2;
+    EXPECT_EQ(m.dc.GetPixel(3, mid), kRed) << "first glyph in the text colour";
+    EXPECT_EQ(m.dc.GetPixel(20, mid), kBlue) << "the gap of the advance array is the opaque background";
+    EXPECT_EQ(m.dc.GetPixel(33, mid), kRed) << "second glyph 30 pixels on";
+    EXPECT_EQ(m.dc.GetPixel(59, 19), kBlue);
+    EXPECT_EQ(m.dc.GetPixel(60, 5), kWhite) << "opaque fill stays in its rectangle";
+
+    CRect clip(70, 0, 74, 20);
+    m.dc.SetBkMode(TRANSPARENT);
+    m.dc.ExtTextOut(70, 0, ETO_CLIPPED, &clip, block, 1, nullptr);
+    EXPECT_EQ(m.dc.GetPixel(72, mid), kRed);
+    EXPECT_EQ(m.dc.GetPixel(76, mid), kWhite) << "clipped";
+    m.dc.SelectObject(old);
+}
+
+TEST(Fonts, MonospacedJapaneseHalfWidthIsHalfOfFullWidth) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    struct Row {
+        const char16_t* face;
+        BYTE pitch;
+        bool fixed;
+    };
+    for (const Row& r : {Row{u"Terminal", FIXED_PITCH, true}, Row{u"ＭＳ ゴシック", FIXED_PITCH, true},
+                         Row{u"ＭＳ Ｐゴシック", VARIABLE_PITCH, false}}) {
+        SCOPED_TRACE(CString(r.face).ToUtf8());
+        CFont font;
+        LOGFONTW lf = Font(-16, r.face, r.pitch);
+        font.CreateFontIndirect(&lf);
+        dc.SelectObject(&font);
+        TEXTMETRIC tm;
+        ASSERT_TRUE(dc.GetTextMetrics(&tm));
+        EXPECT_EQ((tm.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0, r.fixed);
+        EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_TRUETYPE);
+        if (r.fixed) {
+            EXPECT_EQ(dc.GetTextExtent(u"x", 1).cx, 8);
+            EXPECT_EQ(dc.GetTextExtent(u"\u3042", 1).cx, 16);
+            EXPECT_EQ(dc.GetTextExtent(u"\uFF76", 1).cx, 8);
+            EXPECT_EQ(dc.GetTextExtent(u"xあｶ", 3).cx, 32);
+        }
+        dc.SelectStockObject(SYSTEM_FONT);
+    }
+}
+
+TEST(Fonts, PositiveHeightIsTheCellHeight) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont font;
+    LOGFONTW lf = Font(24, u"Terminal");
+    font.CreateFontIndirect(&lf);
+    dc.SelectObject(&font);
+    TEXTMETRIC tm;
+    dc.GetTextMetrics(&tm);
+    EXPECT_NEAR(tm.tmHeight, 24, 1);
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    LOGFONTW back{};
+    font.GetLogFont(&back);
+    EXPECT_EQ(back.lfHeight, 24);
+}
+
+TEST(Drawing, GlyphBitmapsHaveSixtyFiveLevels) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont font;
+    LOGFONTW lf = Font(-16, u"Terminal");
+    font.CreateFontIndirect(&lf);
+    dc.SelectObject(&font);
+    GLYPHMETRICS gm{};
+    MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    DWORD size = dc.GetGlyphOutline(u'\u2588', GGO_GRAY8_BITMAP, &gm, 0, nullptr, &identity);
+    ASSERT_NE(size, GDI_ERROR);
+    ASSERT_GT(size, 0u);
+    std::vector<BYTE> buf(size);
+    ASSERT_EQ(dc.GetGlyphOutline(u'\u2588', GGO_GRAY8_BITMAP, &gm, size, buf.data(), &identity), size);
+    EXPECT_EQ(size, ((gm.gmBlackBoxX + 3) & ~3u) * gm.gmBlackBoxY);
+    BYTE top = *std::max_element(buf.begin(), buf.end());
+    EXPECT_EQ(top, 64);
+    EXPECT_GT(gm.gmCellIncX, 0);
+}
+
+TEST(Painting, InvalidatedRegionIsRepaintedThroughWmPaint) {
+    RegisterTestClass(u"QvTestPaint", 0);
+    PaintWnd w;
+    w.paint = [](CPaintDC& dc) {
+        CRect all(0, 0, 200, 100);
+        EXPECT_TRUE(dc.RectVisible(&dc.m_ps.rcPaint));
+        dc.FillSolidRect(&all, kRed); // clipped to the update region
+    };
+    ASSERT_TRUE(w.CreateEx(0, u"QvTestPaint", u"", WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    Pump(30);
+    ASSERT_FALSE(w.paints.empty()) << "the first show paints";
+    EXPECT_EQ(Probe(w, 150, 50), kRed);
+    w.paint = [](CPaintDC& dc) {
+        CRect all(0, 0, 200, 100);
+        CRect outside(100, 60, 120, 80);
+        EXPECT_FALSE(dc.RectVisible(&outside));
+        dc.FillSolidRect(&all, kBlue);
+    };
+    w.paints.clear();
+    CRect part(10, 10, 30, 20);
+    w.InvalidateRect(&part, FALSE);
+    CRect upd;
+    EXPECT_TRUE(w.GetUpdateRect(&upd));
+    EXPECT_EQ(upd, part);
+    w.UpdateWindow();
+    ASSERT_EQ(w.paints.size(), 1u);
+    EXPECT_EQ(w.paints[0], part);
+    EXPECT_EQ(Probe(w, 15, 15), kBlue);
+    EXPECT_EQ(Probe(w, 150, 50), kRed) << "outside the update region nothing changed";
+    EXPECT_FALSE(w.GetUpdateRect(&upd));
+    w.DestroyWindow();
+}
+
+TEST(Painting, ClientDCDrawingShowsWithoutWmPaint) {
+    RegisterTestClass(u"QvTestPaint", 0);
+    PaintWnd w;
+    w.CreateEx(0, u"QvTestPaint", u"", WS_VISIBLE, CRect(0, 0, 100, 60), nullptr, 0);
+    Pump(30);
+    w.paints.clear();
+    {
+        CClientDC dc(&w);
+        CRect r(0, 0, 10, 10);
+        dc.InvertRect(&r);
+    }
+    Pump(30);
+    EXPECT_TRUE(w.paints.empty()) << "a client DC's drawing must not be repainted over";
+    EXPECT_NE(Probe(w, 5, 5), Probe(w, 50, 50));
+    w.DestroyWindow();
+}
+
+TEST(Painting, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip) {
+    RegisterTestClass(u"QvTestPaint", 0);
+    PaintWnd w;
+    int paintsWithBand = 0;
+    w.paint = [&](CPaintDC& dc) {
+        CRect all(0, 0, 100, 100);
+        dc.FillSolidRect(&all, kWhite);
+        CRect band(0, 40, 100, 50);
+        dc.FillSolidRect(&band, kRed);
+        ++paintsWithBand;
+    };
+    w.CreateEx(0, u"QvTestPaint", u"", WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0);
+    Pump(30);
+    ASSERT_EQ(Probe(w, 50, 45), kRed);
+    w.paint = nullptr; // what the exposed strip shows is left to the next paint
+    w.paints.clear();
+    CRect area(0, 10, 100, 100);
+    w.ScrollWindow(0, -20, &area, &area);
+    EXPECT_EQ(Probe(w, 50, 25), kRed) << "the band moved up 20 pixels";
+    EXPECT_EQ(Probe(w, 50, 5), kWhite) << "outside the scrolled area nothing moved";
+    CRect upd;
+    ASSERT_TRUE(w.GetUpdateRect(&upd));
+    EXPECT_EQ(upd, CRect(0, 80, 100, 100));
+    w.UpdateWindow();
+    ASSERT_EQ(w.paints.size(), 1u);
+    EXPECT_EQ(w.paints[0], CRect(0, 80, 100, 100));
+    w.DestroyWindow();
+}
+
+TEST(Painting, BitBltCopiesAMemoryBitmapToTheWindow) {
+    RegisterTestClass(u"QvTestPaint", 0);
+    PaintWnd w;
+    w.paint = [](CPaintDC& dc) {
+        CDC mem;
+        mem.CreateCompatibleDC(&dc);
+        CBitmap bmp;
+        bmp.CreateCompatibleBitmap(&dc, 50, 50);
+        CBitmap* old = mem.SelectObject(&bmp);
+        mem.FillSolidRect(0, 0, 50, 50, kBlue);
+        mem.FillSolidRect(10, 10, 5, 5, kRed);
+        dc.BitBlt(0, 0, 50, 50, &mem, 0, 0, SRCCOPY);
+        mem.SelectObject(old);
+    };
+    w.CreateEx(0, u"QvTestPaint", u"", WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0);
+    Pump(30);
+    EXPECT_EQ(Probe(w, 12, 12), kRed);
+    EXPECT_EQ(Probe(w, 30, 30), kBlue);
+    w.DestroyWindow();
+}

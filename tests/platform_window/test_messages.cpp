@@ -1,0 +1,203 @@
+// Window handles and messages: order, threads, destroyed windows, defaults, creation, timers.
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <set>
+#include <thread>
+
+#include "wnd_fixture.h"
+
+namespace {
+
+std::vector<UINT> Ids(const std::vector<Msg>& log, UINT from, UINT to) {
+    std::vector<UINT> ids;
+    for (const Msg& m : log)
+        if (m.msg >= from && m.msg <= to)
+            ids.push_back(m.msg);
+    return ids;
+}
+
+} // namespace
+
+TEST(WindowMessages, PostedMessagesComeAfterSentOnesAndKeepTheirOrder) {
+    RecordingWnd w;
+    ASSERT_TRUE(w.Create(nullptr, u"", WS_CHILD, CRect(0, 0, 10, 10), nullptr, 0) || w.m_hWnd);
+    const UINT base = WM_USER + 100;
+    w.PostMessage(base + 1);
+    w.SendMessage(base + 2);
+    w.PostMessage(base + 3);
+    w.SendMessage(base + 4);
+    w.PostMessage(base + 5);
+    EXPECT_EQ(Ids(w.log, base, base + 10), (std::vector<UINT>{base + 2, base + 4}));
+    Pump(20);
+    EXPECT_EQ(Ids(w.log, base, base + 10), (std::vector<UINT>{base + 2, base + 4, base + 1, base + 3, base + 5}));
+    w.DestroyWindow();
+}
+
+TEST(WindowMessages, CrossThreadSendIsAnsweredWhileAModalMessageBoxIsOpen) {
+    RecordingWnd w;
+    w.Create(nullptr, u"", 0, CRect(0, 0, 10, 10), nullptr, 0);
+    ASSERT_TRUE(w.m_hWnd);
+    QThread* ui = QThread::currentThread();
+    std::atomic<bool> onUi{false};
+    w.answer = [&](UINT msg, WPARAM, LPARAM, LRESULT& r) {
+        if (msg != WM_USER + 1)
+            return false;
+        onUi = QThread::currentThread() == ui;
+        r = 42;
+        return true;
+    };
+    std::atomic<LRESULT> result{-1};
+    HWND h = w.m_hWnd;
+    std::thread worker;
+    // The worker starts once the box is up; the box closes once the worker has its answer.
+    QTimer::singleShot(50, [&] {
+        worker = std::thread([&] { result = SendMessage(h, WM_USER + 1, 0, 0); });
+    });
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (result != -1)
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->done(0);
+    });
+    closer.start(20);
+    QTimer::singleShot(5000, [] { // never hang the test run
+        if (QWidget* m = QApplication::activeModalWidget())
+            m->close();
+    });
+    MessageBoxW(nullptr, u"待機中", u"テスト", MB_OK);
+    if (worker.joinable())
+        worker.join();
+    EXPECT_EQ(result, 42);
+    EXPECT_TRUE(onUi);
+    w.DestroyWindow();
+}
+
+TEST(WindowMessages, SendsAndPostsToADestroyedWindowAreDropped) {
+    auto* w = new RecordingWnd;
+    w->Create(nullptr, u"", 0, CRect(0, 0, 10, 10), nullptr, 0);
+    HWND h = w->m_hWnd;
+    ASSERT_TRUE(IsWindow(h));
+    EXPECT_TRUE(PostMessage(h, WM_USER + 7, 0, 0)); // queued before the window goes
+    w->DestroyWindow();
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(CWnd::FromHandle(h), nullptr);
+    size_t before = w->log.size();
+    EXPECT_EQ(SendMessage(h, WM_USER + 8, 0, 0), 0);
+    EXPECT_FALSE(PostMessage(h, WM_USER + 9, 0, 0));
+    Pump(20);
+    EXPECT_EQ(w->log.size(), before) << "a message reached a destroyed window";
+    delete w;
+    Pump(10);
+}
+
+TEST(WindowMessages, HandlesAreNeverReused) {
+    std::set<HWND> seen;
+    std::vector<HWND> dead;
+    for (int i = 0; i < 50; ++i) {
+        CWnd w;
+        w.Create(nullptr, u"", 0, CRect(0, 0, 5, 5), nullptr, 0);
+        ASSERT_TRUE(w.m_hWnd);
+        EXPECT_TRUE(seen.insert(w.m_hWnd).second) << "handle handed out twice";
+        dead.push_back(w.m_hWnd);
+    }
+    for (HWND h : dead) {
+        EXPECT_FALSE(IsWindow(h));
+        EXPECT_EQ(CWnd::FromHandle(h), nullptr);
+    }
+    Pump(10);
+}
+
+TEST(WindowMessages, CreationSendsCreateThenSizeAndMinusOneFails) {
+    RecordingWnd w;
+    ASSERT_TRUE(w.Create(nullptr, u"x", WS_CHILD, CRect(0, 0, 30, 20), nullptr, 5));
+    ASSERT_GE(w.log.size(), 2u);
+    EXPECT_EQ(w.log[0].msg, UINT(WM_CREATE));
+    auto sizes = w.Only({WM_SIZE});
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(LOWORD(sizes[0].lp), 30);
+    EXPECT_EQ(HIWORD(sizes[0].lp), 20);
+    EXPECT_EQ(w.GetDlgCtrlID(), 5);
+    w.DestroyWindow();
+
+    RecordingWnd refused;
+    refused.answer = [](UINT msg, WPARAM, LPARAM, LRESULT& r) {
+        if (msg != WM_CREATE)
+            return false;
+        r = -1;
+        return true;
+    };
+    EXPECT_FALSE(refused.Create(nullptr, u"", 0, CRect(0, 0, 5, 5), nullptr, 0));
+    EXPECT_EQ(refused.m_hWnd, nullptr);
+    Pump(10);
+}
+
+TEST(WindowMessages, DestroyReachesParentFirstThenChildren) {
+    std::vector<std::pair<int, UINT>> order;
+    struct Tagged : RecordingWnd {
+        int tag = 0;
+        std::vector<std::pair<int, UINT>>* order = nullptr;
+        LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+            if (msg == WM_DESTROY || msg == WM_NCDESTROY)
+                order->push_back({tag, msg});
+            return RecordingWnd::WindowProc(msg, wp, lp);
+        }
+    } parent, child;
+    parent.tag = 1;
+    child.tag = 2;
+    parent.order = child.order = &order;
+    parent.Create(nullptr, u"", 0, CRect(0, 0, 50, 50), nullptr, 0);
+    child.Create(nullptr, u"", WS_CHILD, CRect(0, 0, 10, 10), &parent, 1);
+    EXPECT_EQ(parent.GetDlgItem(1), &child);
+    EXPECT_EQ(child.GetParent(), &parent);
+    parent.DestroyWindow();
+    EXPECT_EQ(child.m_hWnd, nullptr);
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order[0], std::make_pair(1, UINT(WM_DESTROY)));
+    EXPECT_EQ(order[1], std::make_pair(2, UINT(WM_DESTROY)));
+    Pump(10);
+}
+
+TEST(WindowMessages, DefaultProcessing) {
+    RecordingWnd parent, child;
+    parent.Create(nullptr, u"", 0, CRect(0, 0, 50, 50), nullptr, 0);
+    child.Create(nullptr, u"", WS_CHILD, CRect(0, 0, 10, 10), &parent, 1);
+    {
+        SCOPED_TRACE("an unhandled wheel goes on to the parent");
+        child.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+        EXPECT_EQ(parent.Only({WM_MOUSEWHEEL}).size(), 1u);
+    }
+    {
+        SCOPED_TRACE("window text");
+        child.SetWindowText(u"日本語");
+        CString t;
+        child.GetWindowText(t);
+        EXPECT_TRUE(t == u"日本語");
+        EXPECT_EQ(child.GetWindowTextLength(), 3);
+    }
+    {
+        SCOPED_TRACE("WM_CLOSE destroys");
+        child.SendMessage(WM_CLOSE);
+        EXPECT_EQ(child.m_hWnd, nullptr);
+    }
+    parent.DestroyWindow();
+    Pump(10);
+}
+
+TEST(WindowMessages, TimersFireByIdUntilKilled) {
+    RecordingWnd w;
+    w.Create(nullptr, u"", 0, CRect(0, 0, 5, 5), nullptr, 0);
+    EXPECT_EQ(w.SetTimer(7, 10), 7u);
+    Pump(80);
+    auto ticks = w.Only({WM_TIMER});
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_EQ(ticks[0].wp, 7u);
+    EXPECT_TRUE(w.KillTimer(7));
+    size_t n = w.Only({WM_TIMER}).size();
+    Pump(50);
+    EXPECT_EQ(w.Only({WM_TIMER}).size(), n);
+    EXPECT_FALSE(w.KillTimer(7));
+    w.DestroyWindow();
+}

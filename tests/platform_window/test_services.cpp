@@ -1,0 +1,243 @@
+// Clipboard, drag and drop, message boxes, beep, links, caret and cursors, through their seams.
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QTimer>
+#include <QMimeData>
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "platform/base/beeproute.h"
+#include "platform/base/textconv.h"
+#include "wnd_fixture.h"
+
+namespace {
+
+HGLOBAL Block(const void* data, size_t n) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, n);
+    std::memcpy(GlobalLock(h), data, n);
+    GlobalUnlock(h);
+    return h;
+}
+
+HGLOBAL TextBlock(const char16_t* s) { return Block(s, (std::char_traits<char16_t>::length(s) + 1) * 2); }
+
+std::u16string ReadText(HANDLE h) {
+    auto* p = static_cast<const char16_t*>(GlobalLock(h));
+    std::u16string s = p ? p : u"";
+    GlobalUnlock(h);
+    return s;
+}
+
+} // namespace
+
+TEST(Clipboard, RoundTripWithThePrivateFormat) {
+    CWnd w;
+    w.Create(nullptr, u"", 0, CRect(0, 0, 5, 5), nullptr, 0);
+    UINT box = RegisterClipboardFormatW(u"VANTEK_EditCtrl_CF_IS_BOX_UNICODE");
+    EXPECT_GE(box, 0xC000u);
+    EXPECT_EQ(RegisterClipboardFormatW(u"VANTEK_EditCtrl_CF_IS_BOX_UNICODE"), box) << "same name, same id";
+    ASSERT_TRUE(OpenClipboard(w.m_hWnd));
+    ASSERT_TRUE(EmptyClipboard());
+    EXPECT_TRUE(SetClipboardData(CF_UNICODETEXT, TextBlock(u"箱\tの\r\nテキスト")));
+    char16_t flag[10] = u"TRUE";
+    EXPECT_TRUE(SetClipboardData(box, Block(flag, 20)));
+    ASSERT_TRUE(CloseClipboard());
+
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_TRUE(IsClipboardFormatAvailable(box));
+    ASSERT_TRUE(OpenClipboard(w.m_hWnd));
+    EXPECT_EQ(ReadText(GetClipboardData(CF_UNICODETEXT)), u"箱\tの\r\nテキスト");
+    HANDLE f = GetClipboardData(box);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(GlobalSize(f), 20u);
+    EXPECT_EQ(ReadText(f), u"TRUE");
+    HANDLE ansi = GetClipboardData(CF_TEXT);
+    ASSERT_TRUE(ansi);
+    std::u16string decoded;
+    EXPECT_TRUE(DecodeCodePage(CP_SJIS, static_cast<const char*>(GlobalLock(ansi)), decoded));
+    GlobalUnlock(ansi);
+    EXPECT_EQ(decoded, u"箱\tの\r\nテキスト") << "CF_TEXT is the text in code page 932";
+    CloseClipboard();
+
+    QApplication::clipboard()->setText(QStringLiteral("from another program"));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_FALSE(IsClipboardFormatAvailable(box)) << "text of another program carries no box flag";
+    w.DestroyWindow();
+}
+
+TEST(Clipboard, OnlyTheWindowThatOpenedItMayChangeIt) {
+    CWnd a, b;
+    a.Create(nullptr, u"", 0, CRect(0, 0, 5, 5), nullptr, 0);
+    b.Create(nullptr, u"", 0, CRect(0, 0, 5, 5), nullptr, 0);
+    EXPECT_FALSE(EmptyClipboard()) << "not open";
+    HGLOBAL spare = TextBlock(u"x");
+    EXPECT_FALSE(SetClipboardData(CF_UNICODETEXT, spare));
+    GlobalFree(spare);
+    ASSERT_TRUE(OpenClipboard(a.m_hWnd));
+    EXPECT_FALSE(OpenClipboard(b.m_hWnd)) << "another window holds the clipboard";
+    EXPECT_EQ(GetOpenClipboardWindow(), a.m_hWnd);
+    CloseClipboard();
+    EXPECT_TRUE(OpenClipboard(b.m_hWnd));
+    CloseClipboard();
+    a.DestroyWindow();
+    b.DestroyWindow();
+}
+
+namespace {
+
+class RecordingTarget : public COleDropTarget {
+public:
+    std::u16string dropped;
+    DROPEFFECT OnDragEnter(CWnd*, COleDataObject* d, DWORD, CPoint) override {
+        return d->IsDataAvailable(CF_UNICODETEXT) ? DROPEFFECT_MOVE : DROPEFFECT_NONE;
+    }
+    DROPEFFECT OnDragOver(CWnd*, COleDataObject* d, DWORD keys, CPoint) override {
+        if (!d->IsDataAvailable(CF_UNICODETEXT))
+            return DROPEFFECT_NONE;
+        return (keys & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+    }
+    BOOL OnDrop(CWnd*, COleDataObject* d, DROPEFFECT, CPoint p) override {
+        HGLOBAL h = d->GetGlobalData(CF_UNICODETEXT);
+        dropped = ReadText(h) + u"@" + CString::FromUtf8(std::to_string(p.x)).str();
+        GlobalFree(h);
+        return TRUE;
+    }
+};
+
+} // namespace
+
+TEST(DragDrop, TheSeamPlaysADragOntoATarget) {
+    CWnd w;
+    w.Create(nullptr, u"", 0, CRect(0, 0, 50, 50), nullptr, 0);
+    RecordingTarget target;
+    ASSERT_TRUE(target.Register(&w));
+    HWND h = w.m_hWnd;
+    DragDropHook old = SetDragDropHook([h](const COleDataSource& data, DROPEFFECT allowed) {
+        return QvDeliverDrop(h, data, CPoint(7, 3), MK_LBUTTON | MK_CONTROL, allowed);
+    });
+    COleDataSource src;
+    src.CacheGlobalData(CF_UNICODETEXT, TextBlock(u"ドラッグ"));
+    EXPECT_EQ(src.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE), DROPEFFECT_COPY);
+    EXPECT_EQ(target.dropped, u"ドラッグ@7");
+    COleDataSource empty;
+    EXPECT_EQ(empty.DoDragDrop(), DROPEFFECT_NONE) << "a target that refuses the data";
+    SetDragDropHook(old);
+    target.Revoke();
+    w.DestroyWindow();
+}
+
+TEST(MessageBoxes, TheSeamAnswersAndRecords) {
+    CString text, caption;
+    UINT type = 0;
+    MessageBoxHook old = SetMessageBoxHook([&](HWND, const CString& t, const CString& c, UINT ty) {
+        text = t;
+        caption = c;
+        type = ty;
+        return IDNO;
+    });
+    AfxSetAppTitle(u"Quorvin");
+    EXPECT_EQ(AfxMessageBox(u"保存しますか？", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_TRUE(text == u"保存しますか？");
+    EXPECT_TRUE(caption == u"Quorvin") << "the class library's box is captioned with the application title";
+    EXPECT_EQ(type, UINT(MB_YESNO | MB_ICONQUESTION));
+    SetMessageBoxHook(old);
+}
+
+TEST(MessageBoxes, ButtonsReadJapanese) {
+    std::vector<QString> seen;
+    QTimer::singleShot(50, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            for (QAbstractButton* b : box->buttons())
+                seen.push_back(b->text());
+            box->buttons().front()->click();
+        }
+    });
+    QTimer::singleShot(3000, [] {
+        if (QWidget* m = QApplication::activeModalWidget())
+            m->close();
+    });
+    int answer = MessageBoxW(nullptr, u"続けますか？", u"確認", MB_YESNOCANCEL);
+    std::sort(seen.begin(), seen.end());
+    std::vector<QString> want{QString::fromUtf16(u"いいえ"), QString::fromUtf16(u"キャンセル"), QString::fromUtf16(u"はい")};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(seen, want);
+    EXPECT_TRUE(answer == IDYES || answer == IDNO || answer == IDCANCEL);
+}
+
+TEST(Beep, TheSeamSeesBeepsAlsoFromCodeWithoutWindows) {
+    CWnd w; // the layer installs the beep route with its first window
+    w.Create(nullptr, u"", 0, CRect(0, 0, 5, 5), nullptr, 0);
+    std::vector<UINT> beeps;
+    BeepHook old = SetBeepHook([&](UINT t) { beeps.push_back(t); });
+    MessageBeep(MB_ICONEXCLAMATION);
+    RouteMessageBeep(MB_OK);
+    EXPECT_EQ(beeps, (std::vector<UINT>{MB_ICONEXCLAMATION, MB_OK}));
+    SetBeepHook(old);
+    w.DestroyWindow();
+}
+
+TEST(Links, OnlyWebAndMailAddressesOpen) {
+    std::vector<std::string> opened;
+    UrlOpenHook old = SetUrlOpenHook([&](const CString& url) {
+        opened.push_back(url.ToUtf8());
+        return TRUE;
+    });
+    struct Row {
+        const char16_t* url;
+        bool opens;
+    };
+    for (const Row& r : {Row{u"http://example.com/a", true}, Row{u"https://example.com", true},
+                         Row{u"ftp://example.com/f", true}, Row{u"mailto:a@example.com", true},
+                         Row{u"file:///etc/passwd", false}, Row{u"/usr/bin/xterm", false},
+                         Row{u"javascript:alert(1)", false}}) {
+        SCOPED_TRACE(CString(r.url).ToUtf8());
+        size_t before = opened.size();
+        auto rc = reinterpret_cast<uintptr_t>(ShellExecuteW(nullptr, nullptr, r.url, nullptr, nullptr, SW_SHOWNORMAL));
+        EXPECT_EQ(rc > 32, r.opens);
+        EXPECT_EQ(opened.size() > before, r.opens);
+    }
+    SetUrlOpenHook(old);
+}
+
+TEST(Caret, ShowCountsPositionAndTheProgramsOwnBlinkTime) {
+    CWnd w;
+    w.Create(nullptr, u"", 0, CRect(0, 0, 50, 50), nullptr, 0);
+    UINT original = GetCaretBlinkTime();
+    EXPECT_GT(original, 0u);
+    w.CreateSolidCaret(2, 18);
+    EXPECT_EQ(qvwnd::GetCaretInfo().owner, w.m_hWnd);
+    EXPECT_EQ(qvwnd::GetCaretInfo().hideCount, 1) << "a new caret is hidden";
+    w.ShowCaret();
+    EXPECT_EQ(qvwnd::GetCaretInfo().hideCount, 0);
+    w.HideCaret();
+    w.HideCaret();
+    w.ShowCaret();
+    EXPECT_EQ(qvwnd::GetCaretInfo().hideCount, 1) << "hides and shows count";
+    CWnd::SetCaretPos(CPoint(7, 9));
+    EXPECT_EQ(CWnd::GetCaretPos(), CPoint(7, 9));
+    EXPECT_EQ(qvwnd::GetCaretInfo().rect, QRect(7, 9, 2, 18));
+    SetCaretBlinkTime(86400000);
+    EXPECT_EQ(GetCaretBlinkTime(), 86400000u);
+    SetCaretBlinkTime(original);
+    EXPECT_EQ(GetCaretBlinkTime(), original);
+    w.DestroyWindow();
+    EXPECT_EQ(qvwnd::GetCaretInfo().owner, nullptr) << "the caret goes with its window";
+}
+
+TEST(Cursors, StandardShapesAndMasks) {
+    EXPECT_EQ(QvQtCursor(LoadCursorW(nullptr, IDC_IBEAM)).shape(), Qt::IBeamCursor);
+    EXPECT_EQ(QvQtCursor(LoadCursorW(nullptr, IDC_SIZEWE)).shape(), Qt::SizeHorCursor);
+    EXPECT_EQ(QvQtCursor(LoadCursorW(nullptr, IDC_HAND)).shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(LoadCursorW(nullptr, IDC_ARROW), LoadCursorW(nullptr, IDC_ARROW));
+    EXPECT_EQ(QvQtCursor(nullptr).shape(), Qt::BlankCursor) << "a null cursor hides the pointer";
+    BYTE andMask[128], xorMask[128];
+    std::memset(andMask, 0xFF, sizeof andMask);
+    std::memset(xorMask, 0, sizeof xorMask);
+    HCURSOR hand = CreateCursor(nullptr, 4, 0, 32, 32, andMask, xorMask);
+    ASSERT_TRUE(hand);
+    EXPECT_EQ(QvQtCursor(hand).hotSpot(), QPoint(4, 0));
+    SetCursor(hand);
+    EXPECT_EQ(GetCursor(), hand);
+    EXPECT_TRUE(DestroyCursor(hand));
+}
