@@ -167,8 +167,8 @@ void CEditableGridData::SortData(const int* keyCols, const int* dirs, int keyCou
     CUndoRecord* rec = AddRecord(GRID_UNDO_SORT_ORDER, m_rowCount, 0, false);
     const int units = int(order.size() * sizeof(int) / sizeof(WCHAR));
     if (rec && rec->ReserveText(unsigned(units + 1) * sizeof(WCHAR)) == 0 &&
-        rec->AppendText(reinterpret_cast<const WCHAR*>(order.data()), units) == 0) {
-        ApplyOrder(order.data(), int(order.size()), false);
+        rec->AppendText(reinterpret_cast<const WCHAR*>(order.data()), units) == 0 &&
+        ApplyOrder(order.data(), int(order.size()), false)) {
         RebuildFilterMap();
     } else if (rec) {
         rec->m_kind = GRID_UNDO_GROUP; // the order could not be kept: the rows stay
@@ -178,11 +178,16 @@ void CEditableGridData::SortData(const int* keyCols, const int* dirs, int keyCou
 }
 
 // Moves the rows into order (place i receives row order[i]), or back with inverse.
-void CEditableGridData::ApplyOrder(const int* order, int count, bool inverse) {
+bool CEditableGridData::ApplyOrder(const int* order, int count, bool inverse) {
     if (count != m_rowCount)
-        return;
+        return false;
+    std::vector<GridEditRow> moved;
+    try {
+        moved.resize(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+        return false; // the rows stay where they are
+    }
     MoveGap(m_rowCount);
-    std::vector<GridEditRow> moved(static_cast<size_t>(count));
     for (int i = 0; i < count; i++) {
         if (inverse)
             moved[size_t(order[i])] = m_rows[i];
@@ -190,6 +195,7 @@ void CEditableGridData::ApplyOrder(const int* order, int count, bool inverse) {
             moved[size_t(i)] = m_rows[order[i]];
     }
     std::copy(moved.begin(), moved.end(), m_rows);
+    return true;
 }
 
 void CEditableGridData::RebuildFilterMap() {

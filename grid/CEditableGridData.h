@@ -156,7 +156,8 @@ private:
     void ReplayEdit(CUndoRecord* rec, bool redo);
     void ReplayRemoveInserted(CUndoRecord* rec, bool redo);
     void ReplayInsertRows(CUndoRecord* rec, bool redo);
-    void ApplyOrder(const int* order, int count, bool inverse);
+    void ReplayOrder(CUndoRecord* rec, bool inverse);
+    bool ApplyOrder(const int* order, int count, bool inverse);
     void RebuildFilterMap();
 
     CUndoHistory* m_undo = nullptr;

@@ -134,6 +134,19 @@ void CEditableGridData::ReplayInsertRows(CUndoRecord* rec, bool redo) {
     MoveCursorTo(row, rec->m_value2);
 }
 
+void CEditableGridData::ReplayOrder(CUndoRecord* rec, bool inverse) {
+    const size_t rows = size_t(std::max(rec->m_value1, 0));
+    if (size_t(rec->m_textLen) * sizeof(WCHAR) != rows * sizeof(int))
+        return;
+    try {
+        std::vector<int> order(rows);
+        std::memcpy(order.data(), rec->m_text, rows * sizeof(int));
+        ApplyOrder(order.data(), int(rows), inverse);
+    } catch (const std::bad_alloc&) {
+        // no memory to move the rows: they stay
+    }
+}
+
 void CEditableGridData::ReplayUndo(CUndoRecord* rec) {
     switch (rec->m_kind) {
     case GRID_UNDO_EDIT_ROW:
@@ -166,14 +179,9 @@ void CEditableGridData::ReplayUndo(CUndoRecord* rec) {
     case GRID_UNDO_SORT_BEGIN:
         RebuildFilterMap();
         break;
-    case GRID_UNDO_SORT_ORDER: {
-        std::vector<int> order(size_t(std::max(rec->m_value1, 0)));
-        if (size_t(rec->m_textLen) * sizeof(WCHAR) == order.size() * sizeof(int)) {
-            std::memcpy(order.data(), rec->m_text, order.size() * sizeof(int));
-            ApplyOrder(order.data(), int(order.size()), true);
-        }
+    case GRID_UNDO_SORT_ORDER:
+        ReplayOrder(rec, true);
         break;
-    }
     case GRID_UNDO_CURSOR:
         m_cursorRow = rec->m_value1;
         m_cursorCol = rec->m_value2;
@@ -222,14 +230,9 @@ void CEditableGridData::ReplayRedo(CUndoRecord* rec) {
     case GRID_UNDO_SORT_END:
         RebuildFilterMap();
         break;
-    case GRID_UNDO_SORT_ORDER: {
-        std::vector<int> order(size_t(std::max(rec->m_value1, 0)));
-        if (size_t(rec->m_textLen) * sizeof(WCHAR) == order.size() * sizeof(int)) {
-            std::memcpy(order.data(), rec->m_text, order.size() * sizeof(int));
-            ApplyOrder(order.data(), int(order.size()), false);
-        }
+    case GRID_UNDO_SORT_ORDER:
+        ReplayOrder(rec, false);
         break;
-    }
     case GRID_UNDO_CURSOR:
         m_cursorRow = rec->m_value1;
         m_cursorCol = rec->m_value2;

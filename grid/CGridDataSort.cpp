@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <string_view>
 
 #include "grid/GridNumber.h"
@@ -107,11 +108,16 @@ void CGridData::ComputeSortOrder(const int* keyCols, const int* dirs, int keyCou
 }
 
 void CGridData::SortRows(const int* keyCols, const int* dirs, int keyCount, int rowCount) {
-    std::vector<int> order;
-    ComputeSortOrder(keyCols, dirs, keyCount, rowCount, order);
+    std::vector<int> order, rowAt, placeOf;
+    try {
+        ComputeSortOrder(keyCols, dirs, keyCount, rowCount, order);
+        rowAt.resize(order.size());
+        placeOf.resize(order.size());
+    } catch (const std::bad_alloc&) {
+        return; // no memory to sort: the rows stay
+    }
     // Follow the permutation with swaps: place i receives order[i] (at most rowCount - 1 swaps).
     const size_t n = order.size();
-    std::vector<int> rowAt(n), placeOf(n);
     for (size_t i = 0; i < n; i++)
         rowAt[i] = placeOf[i] = int(i);
     for (size_t i = 0; i < n; i++) {

@@ -308,6 +308,22 @@ TEST(GridSort, NumericTextsThatAreNotPlainIntegers) {
     EXPECT_EQ(Cell(m, 5, 0), u"-1.5E3");
 }
 
+TEST(GridSort, SortRowsMovesRowsOnlyThroughSwapRows) {
+    std::vector<std::vector<U16>> rows;
+    for (int i = 0; i < 50; i++)
+        rows.push_back({U16(1, char16_t(u'a' + (i * 7) % 26)), U16(1, char16_t(u'0' + i % 10))});
+    TestEditableData bySwaps({u"k", u"n"}, rows), bySort({u"k", u"n"}, rows);
+    int keys[2] = {0, 1}, dirs[2] = {1, -1};
+    bySwaps.SortRows(keys, dirs, 2, bySwaps.GetRowCount());
+    bySort.SortData(keys, dirs, 2);
+    EXPECT_EQ(Table(bySwaps), Table(bySort));
+    CheckModelInvariants(bySwaps, "sorted by swaps");
+    while (bySwaps.CanUndo())
+        bySwaps.Undo();
+    TestEditableData fresh({u"k", u"n"}, rows);
+    EXPECT_EQ(Table(bySwaps), Table(fresh)) << "every swap was recorded";
+}
+
 TEST(GridSort, GenericModelSortsThroughSwapRows) {
     // A string table does not move rows: sorting it changes nothing.
     CStrGridData s;
