@@ -1,9 +1,11 @@
 // The client library binding: required, never-called and optional entry points, unloading, and
 // the layer's refusal to run while no library is loaded; the layer's text conversions.
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
+#include "pgclient/pg_binding.h"
 #include "pgclient/pg_client.h"
 #include "pgclient/pg_internal.h"
 #include "pgclient/pg_text.h"
@@ -84,10 +86,18 @@ TEST_F(BindingTest, CompleteStubLoadsWithoutTheNonStandardEntryPoints) {
     EXPECT_EQ(std::u16string(m_msg), u"untouched");
 }
 
-TEST_F(BindingTest, RealLibraryLoadsByNameThroughTheSystemSearch) {
+TEST_F(BindingTest, RealLibraryLoadsByNameWithoutTheNonStandardEntryPoints) {
     ASSERT_EQ(pg_init_library(m_msg), RC_OK);
     EXPECT_TRUE(pg_library_loaded());
+    EXPECT_EQ(g_pq.PQcurrentNtuples, nullptr);
+    EXPECT_EQ(g_pq.PQsetErrIgnoreFlg, nullptr);
+    EXPECT_NE(g_pq.PQserverVersion, nullptr);
+    EXPECT_NE(g_pq.PQgetssl, nullptr);
+    EXPECT_NE(g_pq.PQparameterStatus, nullptr);
     EXPECT_EQ(pg_free_library(m_msg), RC_OK);
+    // Nothing of the library survives its unloading.
+    const PgBinding cleared;
+    EXPECT_EQ(std::memcmp(&g_pq, &cleared, sizeof cleared), 0);
 }
 
 TEST_F(BindingTest, MissingLibraryAndRelativePathsAreNotFound) {
