@@ -189,6 +189,7 @@ private:
     void SyncClean();
     int PasteRemaining(const WCHAR* segment, int boxLeftX);
     void InitRegexSource();
+    bool StepBracketPos(EditPos& p, int direction) const;
     friend struct EditRegexSourceOps;
     friend class EditReplaceRun;
 

@@ -83,6 +83,27 @@ void ScanLine(CStrToken* token, const WCHAR* text, ScanMode mode, LineStates& s)
 
 } // namespace
 
+namespace {
+
+bool StatesDiffer(const CEditLine* rec, const LineStates& s, ScanMode mode) {
+    return ((rec->m_flags & LINE_FLAG_IN_COMMENT) != 0) != s.inComment ||
+           (mode.tags && ((rec->m_flags & LINE_FLAG_IN_TAG) != 0) != s.inTag) ||
+           (mode.depth && rec->m_parenDepth != s.depth);
+}
+
+void StoreStates(CEditLine* rec, const LineStates& s, ScanMode mode) {
+    uint32_t flags = rec->m_flags & ~uint32_t(LINE_FLAG_IN_COMMENT);
+    if (s.inComment)
+        flags |= LINE_FLAG_IN_COMMENT;
+    if (mode.tags)
+        flags = (flags & ~uint32_t(LINE_FLAG_IN_TAG)) | (s.inTag ? uint32_t(LINE_FLAG_IN_TAG) : 0u);
+    rec->m_flags = flags;
+    if (mode.depth)
+        rec->m_parenDepth = s.depth;
+}
+
+} // namespace
+
 void CEditData::UpdateLineStates(int firstLine, int lastLine, UINT style, UINT style2,
                                  int* changed) {
     if (changed)
@@ -93,6 +114,7 @@ void CEditData::UpdateLineStates(int firstLine, int lastLine, UINT style, UINT s
     int count = GetLineCount();
     if (lastLine < 0 || lastLine >= count)
         lastLine = count - 1;
+    // Start one line before the first with that line's stored states (at line 0 with none).
     int line = firstLine > 0 ? (firstLine <= count ? firstLine - 1 : count - 1) : 0;
     LineStates s;
     if (line > 0) {
@@ -100,30 +122,18 @@ void CEditData::UpdateLineStates(int firstLine, int lastLine, UINT style, UINT s
         s = {(rec->m_flags & LINE_FLAG_IN_COMMENT) != 0, (rec->m_flags & LINE_FLAG_IN_TAG) != 0,
              rec->m_parenDepth};
     }
-    auto differs = [&](const CEditLine* rec) {
-        return ((rec->m_flags & LINE_FLAG_IN_COMMENT) != 0) != s.inComment ||
-               (mode.tags && ((rec->m_flags & LINE_FLAG_IN_TAG) != 0) != s.inTag) ||
-               (mode.depth && rec->m_parenDepth != s.depth);
-    };
     bool any = false;
     for (; line < count; line++) {
         CEditLine* rec = m_lines.At(line);
+        bool differs = StatesDiffer(rec, s, mode);
         if (line > lastLine) {
-            // Past the range: go on only while the computed state disagrees with the stored one.
-            if (!differs(rec))
+            // Past the range the pass goes on (to the end) only when the next line disagrees.
+            if (!differs)
                 break;
             lastLine = count - 1;
         }
-        if (differs(rec)) {
-            uint32_t flags = rec->m_flags & ~uint32_t(LINE_FLAG_IN_COMMENT);
-            if (s.inComment)
-                flags |= LINE_FLAG_IN_COMMENT;
-            if (mode.tags)
-                flags = (flags & ~uint32_t(LINE_FLAG_IN_TAG)) |
-                        (s.inTag ? uint32_t(LINE_FLAG_IN_TAG) : 0u);
-            rec->m_flags = flags;
-            if (mode.depth)
-                rec->m_parenDepth = s.depth;
+        if (differs) {
+            StoreStates(rec, s, mode);
             any = true;
         }
         ScanLine(m_token, rec->m_text, mode, s);
@@ -199,6 +209,33 @@ int CEditData::GetCharState(int line, int column, CharStateCache* cache) {
     return state;
 }
 
+// One unit back (a low surrogate onto its high surrogate; from column 0 to the end of the
+// previous line) or one character forward (from a line end to the next line); false at the
+// text's end.
+bool CEditData::StepBracketPos(EditPos& p, int direction) const {
+    const WCHAR* text = GetLineText(p.line);
+    if (direction < 0) {
+        if (p.column > 0) {
+            p.column--;
+            if (p.column > 0 && text[p.column] >= 0xDC00 && text[p.column] <= 0xDFFF &&
+                text[p.column - 1] >= 0xD800 && text[p.column - 1] <= 0xDBFF)
+                p.column--;
+        } else if (p.line > 0) {
+            p = {GetLineLength(p.line - 1), p.line - 1};
+        } else {
+            return false;
+        }
+        return true;
+    }
+    if (p.column < GetLineLength(p.line))
+        p.column += CharUnits(text + p.column);
+    else if (p.line < GetLineCount() - 1)
+        p = {0, p.line + 1};
+    else
+        return false;
+    return true;
+}
+
 bool CEditData::FindBracket(WCHAR down, WCHAR up, int count, const EditPos* limit, int direction,
                             EditPos* pos) {
     int last = GetLineCount() - 1;
@@ -208,34 +245,12 @@ bool CEditData::FindBracket(WCHAR down, WCHAR up, int count, const EditPos* limi
     EditPos p = m_cursor;
     ClampPos(p);
     CharStateCache cache;
-    for (;;) {
-        const WCHAR* text = GetLineText(p.line);
-        if (direction < 0) {
-            if (p.column > 0) {
-                p.column--;
-                if (p.column > 0 && text[p.column] >= 0xDC00 && text[p.column] <= 0xDFFF &&
-                    text[p.column - 1] >= 0xD800 && text[p.column - 1] <= 0xDBFF)
-                    p.column--;
-            } else if (p.line > 0) {
-                p = {GetLineLength(p.line - 1), p.line - 1};
-            } else {
-                return false;
-            }
-            if (p < lim)
-                return false;
-        } else {
-            if (p.column < GetLineLength(p.line))
-                p.column += CharUnits(text + p.column);
-            else if (p.line < last)
-                p = {0, p.line + 1};
-            else
-                return false;
-            if (lim < p)
-                return false;
-        }
+    while (StepBracketPos(p, direction)) {
+        if (direction < 0 ? p < lim : lim < p)
+            return false;
         WCHAR c = GetLineText(p.line)[p.column];
         if (c == 0 || (c != down && c != up))
-            continue;
+            continue; // other characters need no state
         if (GetCharState(p.line, p.column, &cache) != CHAR_STATE_CODE)
             continue;
         count += c == up ? 1 : -1;
@@ -244,4 +259,5 @@ bool CEditData::FindBracket(WCHAR down, WCHAR up, int count, const EditPos* limi
             return true;
         }
     }
+    return false;
 }
