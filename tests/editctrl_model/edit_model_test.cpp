@@ -254,3 +254,38 @@ TEST(EditModel, CleanStateLeftAmongRedoStepsIsLostByANewChange) {
     d.Undo();
     EXPECT_TRUE(d.IsModified());
 }
+
+TEST(EditModel, NewUndoLevelsKeepOnlyACleanText) {
+    CEditData d;
+    d.SetUndoLevels(10);
+    EXPECT_FALSE(d.IsModified());
+    d.TypeChar(u'a');
+    d.SetUndoLevels(10); // the changed text stays modified with a fresh history
+    EXPECT_TRUE(d.IsModified());
+    EXPECT_EQ(d.Undo(), 1);
+    d.ClearUndo();
+    EXPECT_FALSE(d.IsModified());
+    d.ClearAll();
+    EXPECT_EQ(Lines(d), u"");
+    EXPECT_FALSE(d.IsModified());
+    EXPECT_EQ(d.GetMaxLength(), -1);
+}
+
+TEST(EditModel, CharacterReadsAroundTheCursor) {
+    CEditData d;
+    Load(d, u"a\U0001F600\nb");
+    d.MoveCursorTo(0, 1);
+    EXPECT_EQ(d.GetCursorChar(), char32_t(0x1F600));
+    EXPECT_EQ(d.GetPrevChar(), char32_t(u'a'));
+    d.MoveCursorTo(0, 3);
+    EXPECT_TRUE(d.IsCursorAtLineEnd());
+    EXPECT_FALSE(d.IsCursorAtTextEnd());
+    EXPECT_EQ(d.GetCursorChar(), 0u);
+    EXPECT_EQ(d.GetPrevChar(), char32_t(0x1F600));
+    d.MoveCursorTo(1, 1);
+    EXPECT_TRUE(d.IsCursorAtTextEnd());
+    d.MoveCursorTo(0, 0);
+    EXPECT_EQ(d.GetPrevChar(), 0u);
+    EXPECT_EQ(d.GetCharAt(0, -1), 0u);
+    EXPECT_EQ(d.GetCharAt(1, 1), 0u);
+}
