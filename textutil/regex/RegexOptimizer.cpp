@@ -66,14 +66,26 @@ bool FactorBranches(RegexProgram* program, std::vector<RegexNode*>* nodes) {
 
 struct FirstSet {
     bool chars[256];
+    std::vector<char32_t> wide; // characters above U+00FF (when allowed)
+    bool allowWide;
     int count;
     bool width;
 };
 
-void AddFirst(FirstSet* s, char32_t c, bool caseFold) {
-    s->chars[c] = true;
-    if (caseFold && c >= 'a' && c <= 'z')
-        s->chars[c - 0x20] = true;
+bool AddFirst(FirstSet* s, char32_t c, bool caseFold) {
+    if (c >= 0x80 && !s->allowWide)
+        return false;
+    if (c > 0x10FFFF)
+        return true; // a code no text character equals begins nothing
+    char32_t other = caseFold ? (c >= 'a' && c <= 'z') || (c >= 0xFF41 && c <= 0xFF5A) ? c - 0x20 : c
+                              : c;
+    for (char32_t x : {c, other}) {
+        if (x < 256)
+            s->chars[x] = true;
+        else
+            s->wide.push_back(x);
+    }
+    return true;
 }
 
 // Collects what a path can begin with; false when it can begin with anything else, or match
@@ -98,9 +110,8 @@ bool WalkFirst(const RegexNode* n, FirstSet* s, std::vector<char>* seen, bool ha
     case RNK_CHAR:
     case RNK_STRING: {
         char32_t c = n->kind == RNK_CHAR ? (char32_t)n->value : ((const char32_t*)n->extra)[0];
-        if (c >= 0x80 || ++s->count > kMaxFirstNodes)
+        if (++s->count > kMaxFirstNodes || !AddFirst(s, c, (n->flags & RNF_CASE) != 0))
             return false;
-        AddFirst(s, c, (n->flags & RNF_CASE) != 0);
         if (n->flags & RNF_WIDTH)
             s->width = true;
         return true;
@@ -189,6 +200,32 @@ int StringUnits(const RegexNode* n, std::u16string* units) {
     return (int)units->size();
 }
 
+// The first characters of a branch whose sides begin with literals beyond ASCII (no table for
+// the matcher then), as the class of the search strategy; false when there is none.
+bool WideFirstClass(RegexProgram* program, const RegexNode* n, bool* made) {
+    *made = false;
+    FirstSet set{};
+    set.allowWide = true;
+    std::vector<char> seen(program->nodeCount + 1);
+    if (program->nodeCount > kMaxTableNodes || !WalkFirst(n, &set, &seen, program->hasCalls, 0))
+        return true;
+    RegexClass* cls = (RegexClass*)RegexAlloc(program, sizeof(RegexClass));
+    char32_t* singles = (char32_t*)RegexAlloc(program, (set.wide.size() + 1) * sizeof(char32_t));
+    if (!cls || !singles)
+        return false;
+    for (int c = 0; c < 256; ++c)
+        if (set.chars[c])
+            cls->bits[c >> 5] |= 1u << (c & 31);
+    for (size_t i = 0; i < set.wide.size(); ++i)
+        singles[i] = set.wide[i];
+    cls->singles = singles;
+    cls->singleCount = (int)set.wide.size();
+    cls->flags = set.width ? (uint32_t)RCF_ABOVE_FF : 0u;
+    program->firstClass = cls;
+    *made = true;
+    return true;
+}
+
 bool ClassFromTable(RegexProgram* program, const uint8_t* table) {
     RegexClass* cls = (RegexClass*)RegexAlloc(program, sizeof(RegexClass));
     if (!cls)
@@ -199,6 +236,27 @@ bool ClassFromTable(RegexProgram* program, const uint8_t* table) {
     // a width-folded first literal also begins at full-width forms
     cls->flags = table[256] ? (uint32_t)RCF_ABOVE_FF : 0u;
     program->firstClass = cls;
+    return true;
+}
+
+// The units at which the scan of modes 2 and 5 stops: those a match may begin with, and the
+// terminator, the carriage return and the surrogates, which need the full stepping.
+bool BuildStartMap(RegexProgram* program) {
+    uint8_t* map = (uint8_t*)std::calloc(65536 / 8, 1);
+    if (!map)
+        return false;
+    for (int u = 0; u < 65536; ++u) {
+        bool stop;
+        if (u == 0 || u == '\r' || (u >= 0xD800 && u <= 0xDFFF))
+            stop = true;
+        else if (program->mode == 2)
+            stop = RegexFold((char32_t)u, program->strategyFlags) == program->firstChar;
+        else
+            stop = RegexClassTest(program->firstClass, (char32_t)u);
+        if (stop)
+            map[u >> 3] |= (uint8_t)(1u << (u & 7));
+    }
+    program->startMap = map;
     return true;
 }
 
@@ -272,6 +330,12 @@ bool RegexChooseStrategy(RegexProgram* program) {
         mode = 5;
         if (!ClassFromTable(program, (const uint8_t*)n->extra))
             return false;
+    } else if (n && n->kind == RNK_BRANCH && program->optimized) {
+        bool made;
+        if (!WideFirstClass(program, n, &made))
+            return false;
+        if (made)
+            mode = 5;
     } else if (n && n->kind == RNK_LINE_START) {
         mode = 4;
     } else if (n && n->kind == RNK_WORD_BOUNDARY) {
@@ -279,5 +343,5 @@ bool RegexChooseStrategy(RegexProgram* program) {
     }
     program->mode = mode;
     program->entry = RegexEntryForMode(mode);
-    return true;
+    return (mode != 2 && mode != 5) || BuildStartMap(program);
 }

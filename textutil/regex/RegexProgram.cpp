@@ -42,7 +42,8 @@ RegexProgram* CompileTree(const WCHAR* text, int options, bool plain) {
             RegexFree(program);
             return nullptr;
         }
-        if (!(options & REGEX_NO_OPTIMIZE) && !RegexOptimize(program, parser.Nodes())) {
+        program->optimized = !(options & REGEX_NO_OPTIMIZE);
+        if (program->optimized && !RegexOptimize(program, parser.Nodes())) {
             RegexFree(program);
             return nullptr;
         }
@@ -132,6 +133,7 @@ void RegexFree(RegexProgram* program) {
     if (!program)
         return;
     std::free(program->skipTable);
+    std::free(program->startMap);
     std::free(program->literal);
     std::free(program->frames);
     for (RegexBlock* b = program->blocks; b;) {

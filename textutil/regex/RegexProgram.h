@@ -114,6 +114,7 @@ struct RegexProgram {
     int literalLength;    // in units
     int strategyFlags;    // RNF_CASE, RNF_WIDTH
     bool pureLiteral;     // mode 3 without a tree: the literal is the match
+    uint8_t* startMap;    // modes 2 and 5: 65536 bits, the units a scan must not pass over
     RegexCapture captures[REGEX_MAX_GROUPS];
     int lastClosed;
     int groupCount;
@@ -127,6 +128,7 @@ struct RegexProgram {
     int options;
     int nodeCount;
     bool hasCalls;
+    bool optimized; // the optimiser ran (REGEX_NO_OPTIMIZE not given)
 };
 
 // Memory of a program's blocks; none when memory runs out.

@@ -3,16 +3,21 @@
 #include "textutil/regex/RegexOptimizer.h"
 #include "textutil/regex/RegexStep.h"
 
+#include <climits>
+
 namespace {
 
 bool PastLimit(const TextPos& pos, const TextPos* limit) {
     return limit && limit->line >= 0 && RegexPosLess(*limit, pos);
 }
 
-// Modes 1, 2, 5 and 6: every position from *start on where test() holds is attempted.
-template <class Test>
+// Modes 1, 2, 5 and 6: every position from *start on where test() holds is attempted. Units
+// for which quick() is false are passed over without the full stepping; quick() is true for
+// every unit that may begin a match, for the terminator, surrogates and the carriage return.
+// The last unit of the text the scan holds is always left to the full stepping.
+template <class Test, class Quick>
 int ScanSearch(RegexProgram* p, const RegexTextSource* src, TextPos* start, TextPos* end,
-               const TextPos* limit, Test test) {
+               const TextPos* limit, Test test, Quick quick) {
     RegexMatcher matcher(p, src);
     TextPos pos = *start;
     const WCHAR* cur = RegexTextAt(src, &pos);
@@ -33,13 +38,40 @@ int ScanSearch(RegexProgram* p, const RegexTextSource* src, TextPos* start, Text
         if (!*cur)
             return 0;
         RegexAdvance(src, &pos, &cur, &prev);
+        const WCHAR* q = cur;
+        if (!*q)
+            continue;
+        if (limit && limit->line >= 0 && limit->line == pos.line) {
+            for (long room = (long)limit->column - pos.column + 1; room > 0 && q[1] && !quick(*q);
+                 --room)
+                ++q;
+        } else {
+            while (!quick(*q)) // the terminator stops it
+                ++q;
+            if (!*q)
+                --q;
+        }
+        if (q != cur) {
+            pos.column += (int)(q - cur);
+            prev = q - 1;
+            cur = q;
+        }
     }
 }
+
+// A quick test that rules nothing out.
+bool AnyUnit(WCHAR) { return true; }
+
+// The quick test of modes 2 and 5: the program's start map.
+struct MapQuick {
+    const uint8_t* map;
+    bool operator()(WCHAR u) const { return (map[u >> 3] >> (u & 7)) & 1; }
+};
 
 int SearchEvery(RegexProgram* p, const RegexTextSource* src, TextPos* start, TextPos* end,
                 const TextPos* limit) {
     return ScanSearch(p, src, start, end, limit,
-                      [](const TextPos&, const WCHAR*, const WCHAR**) { return true; });
+                      [](const TextPos&, const WCHAR*, const WCHAR**) { return true; }, AnyUnit);
 }
 
 int SearchFirstChar(RegexProgram* p, const RegexTextSource* src, TextPos* start, TextPos* end,
@@ -49,7 +81,8 @@ int SearchFirstChar(RegexProgram* p, const RegexTextSource* src, TextPos* start,
     return ScanSearch(p, src, start, end, limit,
                       [first, flags](const TextPos&, const WCHAR* cur, const WCHAR**) {
                           return *cur && RegexFold(RegexReadChar(cur), flags) == first;
-                      });
+                      },
+                      MapQuick{p->startMap});
 }
 
 int SearchClass(RegexProgram* p, const RegexTextSource* src, TextPos* start, TextPos* end,
@@ -58,7 +91,8 @@ int SearchClass(RegexProgram* p, const RegexTextSource* src, TextPos* start, Tex
     return ScanSearch(p, src, start, end, limit,
                       [cls](const TextPos&, const WCHAR* cur, const WCHAR**) {
                           return *cur && RegexClassTest(cls, RegexReadChar(cur));
-                      });
+                      },
+                      MapQuick{p->startMap});
 }
 
 int SearchWordBoundary(RegexProgram* p, const RegexTextSource* src, TextPos* start,
@@ -67,7 +101,8 @@ int SearchWordBoundary(RegexProgram* p, const RegexTextSource* src, TextPos* sta
                       [src](const TextPos& pos, const WCHAR* cur, const WCHAR** prev) {
                           bool before = RegexIsWordChar(RegexPrevCharAt(src, pos, prev));
                           return before != (*cur && RegexIsWordChar(RegexReadChar(cur)));
-                      });
+                      },
+                      AnyUnit);
 }
 
 int SearchLineStarts(RegexProgram* p, const RegexTextSource* src, TextPos* start, TextPos* end,
