@@ -45,23 +45,6 @@ PgDataset* pg_alloc_dataset(WCHAR* message) {
 
 namespace {
 
-// A slot array that first holds each source text's pointer and then its converted text's; both
-// are read and written through memcpy, so the change of pointer type is well defined.
-struct Slots {
-    void* block;
-    const char* Source(size_t i) const {
-        const char* p;
-        std::memcpy(&p, static_cast<char*>(block) + i * sizeof p, sizeof p);
-        return p;
-    }
-    void SetSource(size_t i, const char* p) {
-        std::memcpy(static_cast<char*>(block) + i * sizeof p, &p, sizeof p);
-    }
-    void SetText(size_t i, const WCHAR* p) {
-        std::memcpy(static_cast<char*>(block) + i * sizeof p, &p, sizeof p);
-    }
-};
-
 // A share of the rows, measured and converted by one thread.
 struct RowChunk {
     int rowBegin = 0, rowEnd = 0;
@@ -99,33 +82,31 @@ std::vector<RowChunk> SplitRows(int rows, size_t cellCount) {
     return chunks;
 }
 
-// The two passes over one result. Pass one keeps each source text's pointer in its slot and adds
-// up the bytes; pass two converts each text into its place in the text and points the slot
-// there. A text never has more UTF-16 units than UTF-8 bytes, so the bytes size the buffer; the
-// part a text does not need is never touched and so costs address space only.
+// The two passes over one result. Pass one adds up the UTF-8 bytes of every text; pass two
+// converts each text into its place in the text buffer and points its slot there. A text never
+// has more UTF-16 units than UTF-8 bytes, so the bytes size the buffer; the part a text does not
+// need is never touched and so costs address space only.
 struct TwoPassBuild {
     explicit TwoPassBuild(PGresult* r) : res(r), rows(g_pq.PQntuples(r)), cols(g_pq.PQnfields(r)) {}
     PGresult* res;
     int rows, cols;
-    Slots names{nullptr}, cells{nullptr};
+    const WCHAR** names = nullptr;
+    const WCHAR** cells = nullptr;
     std::vector<RowChunk> chunks;
     size_t nameUnits = 0;
 
-    size_t KeepSources() {
-        for (int c = 0; c < cols; ++c) {
-            const char* n = g_pq.PQfname(res, c);
-            names.SetSource(size_t(c), n ? n : "");
-            nameUnits += (n ? std::strlen(n) : 0) + 1;
-        }
+    const char* Name(int c) const {
+        const char* n = g_pq.PQfname(res, c);
+        return n ? n : "";
+    }
+
+    size_t Measure() {
+        for (int c = 0; c < cols; ++c)
+            nameUnits += std::strlen(Name(c)) + 1;
         ForEachChunk(chunks, [this](RowChunk& ch) {
-            size_t i = size_t(ch.rowBegin) * size_t(cols);
-            for (int r = ch.rowBegin; r < ch.rowEnd; ++r) {
-                for (int c = 0; c < cols; ++c, ++i) {
-                    const char* v = g_pq.PQgetvalue(res, r, c);
-                    cells.SetSource(i, v ? v : "");
-                    ch.units += (v ? size_t(g_pq.PQgetlength(res, r, c)) : 0) + 1;
-                }
-            }
+            for (int r = ch.rowBegin; r < ch.rowEnd; ++r)
+                for (int c = 0; c < cols; ++c)
+                    ch.units += size_t(g_pq.PQgetlength(res, r, c)) + 1;
         });
         size_t units = nameUnits;
         for (const RowChunk& ch : chunks)
@@ -136,9 +117,8 @@ struct TwoPassBuild {
     void Convert(WCHAR* text) {
         WCHAR* at = text;
         for (int c = 0; c < cols; ++c) {
-            const char* n = names.Source(size_t(c));
-            names.SetText(size_t(c), at);
-            at = Utf8ConvertTerminated(n, at);
+            names[c] = at;
+            at = Utf8ConvertTerminated(Name(c), at);
         }
         at = text + nameUnits;
         for (RowChunk& ch : chunks) {
@@ -147,12 +127,13 @@ struct TwoPassBuild {
         }
         ForEachChunk(chunks, [this](RowChunk& ch) {
             WCHAR* out = ch.text;
-            size_t first = size_t(ch.rowBegin) * size_t(cols),
-                   last = size_t(ch.rowEnd) * size_t(cols);
-            for (size_t i = first; i < last; ++i) {
-                const char* v = cells.Source(i);
-                cells.SetText(i, out);
-                out = Utf8ConvertTerminated(v, out);
+            size_t i = size_t(ch.rowBegin) * size_t(cols);
+            for (int r = ch.rowBegin; r < ch.rowEnd; ++r) {
+                for (int c = 0; c < cols; ++c, ++i) {
+                    const char* v = g_pq.PQgetvalue(res, r, c);
+                    cells[i] = out;
+                    out = Utf8ConvertTerminated(v ? v : "", out);
+                }
             }
         });
     }
@@ -177,21 +158,22 @@ int pg_fill_dataset(PgDataset* ds) {
     } catch (const std::bad_alloc&) {
         return RC_ERROR;
     }
-    b.names.block = std::malloc(sizeof(void*) * (b.cols ? size_t(b.cols) : 1));
-    b.cells.block = std::malloc(sizeof(void*) * (cellCount ? cellCount : 1));
+    b.names =
+        static_cast<const WCHAR**>(std::malloc(sizeof(WCHAR*) * (b.cols ? size_t(b.cols) : 1)));
+    b.cells = static_cast<const WCHAR**>(std::malloc(sizeof(WCHAR*) * (cellCount ? cellCount : 1)));
     WCHAR* text = nullptr;
-    if (b.names.block && b.cells.block)
-        text = static_cast<WCHAR*>(std::malloc(sizeof(WCHAR) * b.KeepSources()));
+    if (b.names && b.cells)
+        text = static_cast<WCHAR*>(std::malloc(sizeof(WCHAR) * b.Measure()));
     if (!text) {
-        std::free(b.names.block);
-        std::free(b.cells.block);
+        std::free(b.names);
+        std::free(b.cells);
         return RC_ERROR;
     }
     b.Convert(text);
     ds->rows = b.rows;
     ds->cols = b.cols;
-    ds->cells = static_cast<const WCHAR**>(b.cells.block);
-    ds->col_names = static_cast<const WCHAR**>(b.names.block);
+    ds->cells = b.cells;
+    ds->col_names = b.names;
     ds->text_buf = text;
     return RC_OK;
 }
