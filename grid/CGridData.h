@@ -128,6 +128,7 @@ public:
     CString CalcSelectionStatistics(int calcType, int col1, int row1, int col2, int row2);
     double CalcStatistic(int calcType, int firstCol, int firstRow, int lastCol, int lastRow,
                          POINT* cell, int* fractionDigits);
+    bool TextExtreme(bool largest, int c1, int r1, int c2, int r2, CString& winner);
 
     // Per-cell conversions over the selection (or the cursor cell); the number changed.
     class CGridUpdateProcess {
@@ -177,6 +178,7 @@ protected:
     // cell goes through the virtual SetCellText. widen lets the first line's field count widen
     // a selection.
     int PasteTsv(const WCHAR* text, bool widen);
+    int PasteFields(const WCHAR* text, int r1, int r2, int c1, int c2, bool repeat);
     int FillRangeCells(POINT first, POINT second, const WCHAR* text, int len);
     // The filtered view, made when missing; made reports whether it was made now.
     CGridData_Filter* EnsureFilterView(bool* made);

@@ -105,6 +105,27 @@ const WCHAR* StatLabel(int calcType) {
 }
 } // namespace
 
+// The largest (or smallest) text of the rectangle's non-NULL cells by UTF-16 units, the first
+// visited keeping the place among equals; false when every cell is NULL.
+bool CGridData::TextExtreme(bool largest, int c1, int r1, int c2, int r2, CString& winner) {
+    bool found = false;
+    for (int c = c1; c <= c2; c++) {
+        for (int r = r1; r <= r2; r++) {
+            if (IsNull(r, c))
+                continue;
+            const WCHAR* t = GetDispText(r, c);
+            if (!t)
+                t = u"";
+            int cmp = found ? wcscmp(t, winner.GetString()) : 0;
+            if (!found || (largest ? cmp > 0 : cmp < 0)) {
+                winner = t; // copied: the text may live in a buffer later reads overwrite
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
 CString CGridData::CalcSelectionStatistics(int calcType, int col1, int row1, int col2, int row2) {
     const int c1 = std::min(col1, col2), c2 = std::max(col1, col2);
     const int r1 = std::min(row1, row2), r2 = std::max(row1, row2);
@@ -126,23 +147,9 @@ CString CGridData::CalcSelectionStatistics(int calcType, int col1, int row1, int
     if (!numeric) {
         if (calcType != GRID_CALC_MAX && calcType != GRID_CALC_MIN)
             return CString();
-        const WCHAR* best = nullptr;
-        for (int c = c1; c <= c2; c++) {
-            for (int r = r1; r <= r2; r++) {
-                if (IsNull(r, c))
-                    continue;
-                const WCHAR* t = GetDispText(r, c);
-                if (!t)
-                    t = u"";
-                int cmp = best ? wcscmp(t, best) : 0;
-                if (!best || (calcType == GRID_CALC_MAX ? cmp > 0 : cmp < 0))
-                    best = t;
-            }
-        }
-        if (!best)
+        CString winner;
+        if (!TextExtreme(calcType == GRID_CALC_MAX, c1, r1, c2, r2, winner))
             return CString();
-        // The winner may be a buffer of the model that later reads overwrite: copy it first.
-        CString winner(best);
         return CString(FormatString(u"%s:%s", label, winner.GetString()));
     }
     POINT cell{c1, r1};

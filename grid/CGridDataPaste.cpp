@@ -39,6 +39,21 @@ int CGridData::FillRangeCells(POINT first, POINT second, const WCHAR* text, int 
     return 0;
 }
 
+namespace {
+// Fields in the text's first line.
+int FirstLineFields(const WCHAR* text) {
+    int fields = 1;
+    for (const WCHAR* p = text; *p && *p != u'\r' && *p != u'\n';) {
+        p = ReadTsvField(p, nullptr, 0);
+        if (*p != u'\t')
+            break;
+        p++;
+        fields++;
+    }
+    return fields;
+}
+} // namespace
+
 int CGridData::PasteTsv(const WCHAR* text, bool widen) {
     if (!text)
         return 0;
@@ -52,25 +67,19 @@ int CGridData::PasteTsv(const WCHAR* text, bool widen) {
         r2 = std::max(m_selRow1, m_selRow2);
         c1 = std::min(m_selCol1, m_selCol2);
         c2 = std::max(m_selCol1, m_selCol2);
-        if (widen) {
-            int fields = 1;
-            for (const WCHAR* p = text; *p && *p != u'\r' && *p != u'\n';) {
-                p = ReadTsvField(p, nullptr, 0);
-                if (*p != u'\t')
-                    break;
-                p++;
-                fields++;
-            }
-            if (fields > c2 - c1 + 1) {
-                c2 = std::min(cols - 1, c1 + fields - 1);
-                if (m_selCol1 > m_selCol2)
-                    m_selCol1 = c2;
-                else
-                    m_selCol2 = c2;
-            }
+        int fields = widen ? FirstLineFields(text) : 0;
+        if (fields > c2 - c1 + 1) {
+            c2 = std::min(cols - 1, c1 + fields - 1);
+            (m_selCol1 > m_selCol2 ? m_selCol1 : m_selCol2) = c2;
         }
         repeat = r2 > r1 && !wcschr(text, u'\n');
     }
+    return PasteFields(text, r1, std::min(r2, rows - 1), c1, c2, repeat);
+}
+
+// Pastes the text's fields into rows r1..r2 and columns c1..c2 (fields beyond c2 dropped), in
+// one undo group; in repeat mode the text starts again on every row.
+int CGridData::PasteFields(const WCHAR* text, int r1, int r2, int c1, int c2, bool repeat) {
     std::vector<WCHAR> field;
     try {
         field.resize(kFieldCapacity);
@@ -80,7 +89,7 @@ int CGridData::PasteTsv(const WCHAR* text, bool widen) {
     BeginUndoGroup();
     const WCHAR* p = text;
     int row = r1, col = c1;
-    while (row <= r2 && row < rows) {
+    while (row <= r2) {
         p = ReadTsvField(p, field.data(), kFieldCapacity);
         if (col <= c2 && IsCellEditable(row, col))
             SetCellText(row, col, field.data(), -1);

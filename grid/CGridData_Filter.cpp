@@ -179,6 +179,22 @@ void CGridData_Filter::SyncCursor() {
     m_cursorCol = m_inner->m_cursorCol;
 }
 
+// The inner rows whose stored text in the column holds a match (a NULL cell is tested as an
+// empty text); false when memory ran short.
+bool CGridData_Filter::MatchRows(RegexProgram* prog, int col, std::vector<int>& matches) {
+    try {
+        const int rows = m_inner->GetRowCount();
+        for (int r = 0; r < rows; r++) {
+            const WCHAR* text = m_inner->GetCellText(r, col);
+            if (GridRegexTest(prog, text ? text : u"") == 1)
+                matches.push_back(r);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 int CGridData_Filter::FilterData(int col, const WCHAR* pattern, int matchCase, int matchWidth,
                                  int regex, int* matchedRows, CString* errorText,
                                  int requireMatch) {
@@ -202,23 +218,13 @@ int CGridData_Filter::FilterData(int col, const WCHAR* pattern, int matchCase, i
         return 1;
     }
     std::vector<int> matches;
-    GridFilterCond* cond = nullptr;
-    try {
-        for (int r = 0; r < rows; r++) {
-            const WCHAR* text = m_inner->GetCellText(r, col);
-            if (GridRegexTest(prog, text ? text : u"") == 1)
-                matches.push_back(r);
-        }
-        if (!(matches.empty() && requireMatch))
-            cond = GridFilterCond::Alloc(int(matches.size()));
-    } catch (const std::bad_alloc&) {
-        cond = nullptr;
-    }
+    bool listed = MatchRows(prog, col, matches);
     RegexFree(prog);
-    if (matches.empty() && requireMatch) {
+    if (listed && matches.empty() && requireMatch) {
         SetError(errorText, u"フィルタの条件に一致するレコードがありません");
         return 1;
     }
+    GridFilterCond* cond = listed ? GridFilterCond::Alloc(int(matches.size())) : nullptr;
     if (!cond) {
         SetError(errorText, u"malloc error (CGridData_Filter::FilterData)");
         return 1;

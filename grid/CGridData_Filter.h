@@ -5,6 +5,8 @@
 // empty row without state and ignores on writes. The view belongs to the model it filters.
 #pragma once
 
+#include <vector>
+
 #include "grid/CGridData.h"
 #include "grid/GridFilterCond.h"
 
@@ -74,6 +76,7 @@ public:
 
 private:
     int RunInStep(bool redo);
+    bool MatchRows(RegexProgram* prog, int col, std::vector<int>& matches);
 
     CGridData* m_inner;
     int m_rowCount = 0;
