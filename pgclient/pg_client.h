@@ -11,8 +11,8 @@
 // - Failures are reported through the RC_* result codes below, never through exceptions.
 // - Records made by a login or create function are released only by their own release
 //   function (pg_logout, pg_free_dataset, pg_clear_result).
-// - While the library is not loaded every function refuses: result codes give RC_ERROR with
-//   "libpq.dllが見つかりません", records come back as none, accessors answer 0 or "".
+// - While the library is not loaded every function that needs it refuses: result codes give
+//   RC_ERROR with "libpq.dllが見つかりません", records come back as none, accessors answer 0 or "".
 // - A session is used by one thread at a time; records are read-only once built.
 #pragma once
 
