@@ -72,8 +72,9 @@ PgSession* QueryDbTest::Login() {
     WCHAR msg[PG_MESSAGE_CAPACITY];
     PgSession* s = pg_login(U16(s_conn).c_str(), msg);
     EXPECT_NE(s, nullptr) << U8(msg);
-    if (s)
+    if (s) {
         EXPECT_EQ(pg_trans_start(s, msg), RC_OK) << U8(msg);
+    }
     return s;
 }
 

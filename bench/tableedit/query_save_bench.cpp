@@ -1,0 +1,304 @@
+// Times fetching 1,000,000 rows through the query worker into CEditablePgGridData against one
+// plain PQexec of the same SELECT, and saving 10,000 updated rows through SaveEditedData against
+// psql running the same statements from a file in one transaction.
+//
+// Usage: tableedit_query_bench [connection string]   (default: $QUORVIN_TEST_PG)
+// Each measurement runs in a child process of its own; the best of five turns is reported.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <libpq-fe.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/base/textconv.h"
+#include "platform/base/threads.h"
+#include "tableedit/CEditablePgGridData.h"
+#include "tableedit/catalog_query.h"
+#include "tableedit/query_worker.h"
+#include "tableedit/sql_text.h"
+
+namespace {
+
+constexpr int kFetchRows = 1000000;
+constexpr int kSaveRows = 10000;
+constexpr int kRepeats = 5;
+const char* const kDatabase = "qv_qry_bench";
+
+struct Sample {
+    double seconds = -1;
+    long long count = 0;
+};
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool Exec(PGconn* conn, const std::string& sql) {
+    PGresult* r = PQexec(conn, sql.c_str());
+    bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok)
+        std::fprintf(stderr, "%s: %s", sql.c_str(), PQresultErrorMessage(r));
+    PQclear(r);
+    return ok;
+}
+
+bool ExecOn(const std::string& conn, const std::string& sql) {
+    PGconn* c = PQconnectdb(conn.c_str());
+    bool ok = PQstatus(c) == CONNECTION_OK && Exec(c, sql);
+    PQfinish(c);
+    return ok;
+}
+
+bool PrepareTables(const std::string& conn) {
+    PGconn* c = PQconnectdb(conn.c_str());
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::fprintf(stderr, "%s", PQerrorMessage(c));
+        return false;
+    }
+    PGresult* r = PQexec(c, "select count(*) from bench_rows");
+    bool ready = PQresultStatus(r) == PGRES_TUPLES_OK && std::atoi(PQgetvalue(r, 0, 0)) == kFetchRows;
+    PQclear(r);
+    bool ok =
+        (ready ||
+         (Exec(c, "drop table if exists bench_rows") &&
+          Exec(c, "create table bench_rows (id int primary key, qty int, amount numeric(12,2), "
+                  "price bigint, name text, note text, created timestamp, active boolean, "
+                  "remark text)") &&
+          Exec(c, "insert into bench_rows select g, g % 1000, (g * 1.37)::numeric(12,2), "
+                  "g::bigint * 1000, '商品名' || g || 'テスト', 'note ' || md5(g::text), "
+                  "timestamp '2024-01-01' + g * interval '1 second', g % 2 = 0, "
+                  "case when g % 97 = 0 then '備考あり' || g end from generate_series(1, " +
+                      std::to_string(kFetchRows) + ") g") &&
+          Exec(c, "analyze bench_rows"))) &&
+        Exec(c, "drop table if exists save_rows") &&
+        Exec(c, "create table save_rows (id int primary key, n int, s text)");
+    PQfinish(c);
+    return ok;
+}
+
+bool ResetSaveRows(const std::string& conn) {
+    return ExecOn(conn, "truncate save_rows; insert into save_rows select g, g, 'before ' || g "
+                        "from generate_series(1, " + std::to_string(kSaveRows) + ") g") &&
+           ExecOn(conn, "vacuum analyze save_rows");
+}
+
+template <typename Work> Sample InChild(Work work) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        Sample s = work();
+        ssize_t n = write(fds[1], &s, sizeof s);
+        _exit(n == ssize_t(sizeof s) ? 0 : 1);
+    }
+    close(fds[1]);
+    Sample s;
+    if (read(fds[0], &s, sizeof s) != ssize_t(sizeof s))
+        s = Sample();
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return s;
+}
+
+PgSession* Login(const std::string& conn) {
+    WCHAR msg[PG_MESSAGE_CAPACITY];
+    if (pg_init_library(msg) != RC_OK)
+        return nullptr;
+    PgSession* s = pg_login(Utf8ToUtf16(conn).c_str(), msg);
+    if (!s || pg_trans_start(s, msg) != RC_OK) {
+        std::fprintf(stderr, "%s\n", Utf16ToUtf8(msg).c_str());
+        pg_logout(s);
+        return nullptr;
+    }
+    return s;
+}
+
+// The statement RunQuery builds for every column of a table and its key.
+CString TableSelect(PgSession* session, const WCHAR* table, PgDataset** keys) {
+    WCHAR msg[PG_MESSAGE_CAPACITY];
+    *keys = CreateKeyColumnList(session, table, u"public", msg);
+    PgDataset* cols = CreateColumnList(session, table, u"public", msg);
+    QueryChoice choice;
+    choice.tableText = MakeTableText(u"public", table);
+    for (int r = 0; r < pg_dataset_rows(cols); ++r)
+        choice.columns.push_back(CString(pg_dataset_value_by_name(cols, r, u"ATTNAME")));
+    choice.where = u"order by id";
+    pg_free_dataset(cols);
+    return BuildSelectStatement(choice, *keys);
+}
+
+Sample WorkerFetch(const std::string& conn) {
+    Sample s;
+    PgSession* session = Login(conn);
+    if (!session)
+        return s;
+    PgDataset* keys = nullptr;
+    WCHAR msg[PG_MESSAGE_CAPACITY];
+    QueryThreadParam param;
+    param.session = session;
+    param.statement = TableSelect(session, u"bench_rows", &keys);
+    param.errorText = msg;
+    CancelState cancel{CANCEL_STATE_NONE};
+    param.cancel = &cancel;
+    CEditablePgGridData model;
+    double t0 = Now();
+    HANDLE h = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, QueryThreadProc, &param, CREATE_SUSPENDED, nullptr));
+    ResumeThread(h);
+    WaitForSingleObject(h, INFINITE);
+    CloseHandle(h);
+    if (param.resultCode == RC_OK &&
+        model.SetPgResult(session, param.result, keys, u"", u"\"public\".\"bench_rows\"",
+                          param.statement, 0) == 0) {
+        s.seconds = Now() - t0;
+        s.count = model.GetRowCount();
+    }
+    model.SetPgResult(nullptr, nullptr, nullptr, u"", u"", u"", 0);
+    pg_free_dataset(param.result);
+    pg_free_dataset(keys);
+    pg_logout(session);
+    return s;
+}
+
+Sample PlainFetch(const std::string& conn) {
+    Sample s;
+    PgSession* session = Login(conn); // only to build the same statement text
+    if (!session)
+        return s;
+    PgDataset* keys = nullptr;
+    std::string sql = TableSelect(session, u"bench_rows", &keys).ToUtf8();
+    pg_free_dataset(keys);
+    pg_logout(session);
+    PGconn* c = PQconnectdb(conn.c_str());
+    double t0 = Now();
+    PGresult* r = PQexec(c, sql.c_str());
+    s.seconds = Now() - t0;
+    s.count = PQntuples(r);
+    PQclear(r);
+    PQfinish(c);
+    return s;
+}
+
+// Opens save_rows in a model with every row's text changed.
+bool EditAllRows(PgSession* session, CEditablePgGridData& model, PgDataset** data, PgDataset** keys) {
+    WCHAR msg[PG_MESSAGE_CAPACITY];
+    CString sql = TableSelect(session, u"save_rows", keys);
+    if (RunSelectStatement(session, sql, msg, nullptr, nullptr, data) != RC_OK ||
+        model.SetPgResult(session, *data, *keys, u"", u"\"public\".\"save_rows\"", sql, 0) != 0)
+        return false;
+    for (int r = 0; r < model.GetRowCount(); ++r) {
+        CString text = CString(u"after ") + model.GetCellText(r, 0) + u" O'Neil";
+        if (model.SetCellText(r, 2, text, text.GetLength()) != 0)
+            return false;
+    }
+    return true;
+}
+
+Sample ModelSave(const std::string& conn) {
+    Sample s;
+    PgSession* session = Login(conn);
+    CEditablePgGridData model;
+    PgDataset *data = nullptr, *keys = nullptr;
+    if (session && EditAllRows(session, model, &data, &keys)) {
+        WCHAR msg[PG_MESSAGE_CAPACITY];
+        SaveFailCell fail;
+        double t0 = Now();
+        int rc = model.SaveEditedData(session, &fail, msg, nullptr);
+        s.seconds = Now() - t0;
+        s.count = rc == RC_OK ? model.GetUpdatedCount() : -1;
+        if (rc != RC_OK)
+            std::fprintf(stderr, "%s\n", Utf16ToUtf8(msg).c_str());
+    }
+    model.SetPgResult(nullptr, nullptr, nullptr, u"", u"", u"", 0);
+    pg_free_dataset(data);
+    pg_free_dataset(keys);
+    pg_logout(session);
+    return s;
+}
+
+// Writes the statements the save would run, one per line, to a file for psql.
+bool WriteStatements(const std::string& conn, const std::string& path) {
+    PgSession* session = Login(conn);
+    CEditablePgGridData model;
+    PgDataset *data = nullptr, *keys = nullptr;
+    bool ok = session && EditAllRows(session, model, &data, &keys);
+    std::ofstream out(path, std::ios::binary);
+    for (int r = 0; ok && r < model.GetRowCount(); ++r)
+        out << model.MakeUpdateStatement(r).ToUtf8() << ";\n";
+    model.SetPgResult(nullptr, nullptr, nullptr, u"", u"", u"", 0);
+    pg_free_dataset(data);
+    pg_free_dataset(keys);
+    pg_logout(session);
+    return ok && out.good();
+}
+
+Sample PsqlSave(const std::string& conn, const std::string& path) {
+    Sample s;
+    std::string cmd = "psql -X -q -1 -v ON_ERROR_STOP=1 '" + conn + "' -f '" + path + "' > /dev/null";
+    double t0 = Now();
+    int rc = std::system(cmd.c_str());
+    s.seconds = Now() - t0;
+    s.count = rc == 0 ? kSaveRows : -1;
+    return s;
+}
+
+// The best of kRepeats turns of each, taking turns so that a busy moment weighs on both alike;
+// before sets the table up again before each run.
+template <typename A, typename B, typename Before>
+void BestOfTurns(A a, B b, Before before, Sample* bestA, Sample* bestB) {
+    for (int i = 0; i < kRepeats; ++i) {
+        before();
+        Sample sa = InChild(a);
+        before();
+        Sample sb = InChild(b);
+        if (i == 0 || sa.seconds < bestA->seconds)
+            *bestA = sa;
+        if (i == 0 || sb.seconds < bestB->seconds)
+            *bestB = sb;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* env = std::getenv("QUORVIN_TEST_PG");
+    std::string admin = argc > 1 ? argv[1] : env ? env : "";
+    if (admin.empty()) {
+        std::fprintf(stderr, "usage: tableedit_query_bench <connection string> (or set QUORVIN_TEST_PG)\n");
+        return 2;
+    }
+    PGconn* a = PQconnectdb(admin.c_str());
+    if (PQstatus(a) == CONNECTION_OK)
+        Exec(a, std::string("create database ") + kDatabase + " encoding 'UTF8' template template0");
+    PQfinish(a); // "already exists" is fine: the fetch table is reused when it is complete
+    std::string conn = admin + " dbname=" + kDatabase;
+    if (!PrepareTables(conn))
+        return 1;
+
+    Sample plain, worker;
+    BestOfTurns([&] { return PlainFetch(conn); }, [&] { return WorkerFetch(conn); }, [] {}, &plain,
+                &worker);
+    std::printf("fetch %lld rows x 9 columns and the key (best of %d)\n", worker.count, kRepeats);
+    std::printf("  PQexec                          %7.3f s\n", plain.seconds);
+    std::printf("  query worker + editable model   %7.3f s\n", worker.seconds);
+    std::printf("  ratio                           %7.3f    (goal <= 1.2)\n", worker.seconds / plain.seconds);
+
+    std::string path = "/tmp/qv_qry_bench_" + std::to_string(getpid()) + ".sql";
+    if (!ResetSaveRows(conn) || !WriteStatements(conn, path))
+        return 1;
+    Sample save, psql;
+    BestOfTurns([&] { return ModelSave(conn); }, [&] { return PsqlSave(conn, path); },
+                [&] { ResetSaveRows(conn); }, &save, &psql);
+    std::printf("save %d updated rows (best of %d)\n", kSaveRows, kRepeats);
+    std::printf("  psql -1 -f                      %7.3f s\n", psql.seconds);
+    std::printf("  SaveEditedData                  %7.3f s\n", save.seconds);
+    std::printf("  ratio                           %7.3f    (goal <= 1.2)\n", save.seconds / psql.seconds);
+    std::remove(path.c_str());
+    return worker.count == kFetchRows && save.count == kSaveRows && psql.count == kSaveRows ? 0 : 1;
+}

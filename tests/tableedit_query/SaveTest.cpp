@@ -1,0 +1,395 @@
+// The database-backed model and the save: statements, phases, commit, rollback and re-locking.
+#include <gtest/gtest.h>
+
+#include "tableedit/CEditablePgGridData.h"
+#include "tableedit/catalog_query.h"
+#include "tableedit/query_worker.h"
+#include "tableedit/sql_text.h"
+#include "tests/tableedit_query/QueryTestSupport.h"
+
+const char* const kQueryTestDatabase = "qv_qry_save_test";
+
+namespace {
+
+// clang-format off
+const UINT kEnd      = WM_APP + 0x401;
+const UINT kSetText  = WM_APP + 0x402;
+const UINT kGetState = WM_APP + 0x403;
+const UINT kSetRange = WM_APP + 0x404;
+const UINT kStepIt   = WM_APP + 0x406;
+// clang-format on
+
+std::string Report(int deleted, int inserted, int updated) {
+    return "編集結果を保存しました。\n    delete: " + std::to_string(deleted) + "\n    insert " +
+           std::to_string(inserted) + "\n    update " + std::to_string(updated);
+}
+
+} // namespace
+
+class SaveTest : public QueryDbTest {
+protected:
+    void TearDown() override {
+        m_model.SetPgResult(nullptr, nullptr, nullptr, u"", u"", u"", 0);
+        pg_free_dataset(m_data);
+        pg_free_dataset(m_keys);
+        QueryDbTest::TearDown();
+    }
+
+    // Fetches the table's rows as the table-selection dialog would and attaches them.
+    void Open(const WCHAR* schema, const WCHAR* table, std::vector<CString> columns,
+              const WCHAR* where, int lock = 0) {
+        m_keys = CreateKeyColumnList(m_session, table, schema, m_msg);
+        ASSERT_NE(m_keys, nullptr) << MsgText();
+        QueryChoice choice;
+        choice.tableText = MakeTableText(schema, table);
+        choice.columns = std::move(columns);
+        choice.where = where;
+        choice.lock = lock;
+        m_statement = BuildSelectStatement(choice, m_keys);
+        ASSERT_EQ(RunSelectStatement(m_session, m_statement, m_msg, nullptr, nullptr, &m_data), RC_OK)
+            << MsgText();
+        ASSERT_EQ(m_model.SetPgResult(m_session, m_data, m_keys, u"owner", choice.tableText,
+                                      m_statement, lock),
+                  0);
+    }
+    void Set(int row, int col, const WCHAR* text) {
+        ASSERT_EQ(m_model.SetCellText(row, col, text, -1), 0) << row << "," << col;
+    }
+    int AppendRow() {
+        m_model.InsertRows(m_model.GetRowCount() - 1, 1);
+        return m_model.GetRowCount() - 1;
+    }
+    int Save(HWND progress = nullptr) {
+        return m_model.SaveEditedData(m_session, &m_fail, m_msg, progress);
+    }
+    // The save ran its statements on m_session; another session sees only what was committed.
+    std::vector<std::string> Committed(const std::string& sql) { return Rows(sql); }
+
+    CEditablePgGridData m_model;
+    PgDataset* m_data = nullptr;
+    PgDataset* m_keys = nullptr;
+    CString m_statement;
+    SaveFailCell m_fail;
+};
+
+TEST_F(SaveTest, StatementsOfACompositeKeyTable) {
+    Exec("drop schema if exists sv1 cascade; create schema sv1;"
+         "create table sv1.pairs (a int, b int, v text, n int, primary key (b, a));"
+         "insert into sv1.pairs values (1, 1, 'x', 1), (2, 1, 'y', 2), (1, 2, 'z', 3);");
+    Open(u"sv1", u"pairs", {CString(u"v"), CString(u"n")}, u"order by b, a");
+    ASSERT_EQ(m_model.GetColCount(), 2);
+    ASSERT_EQ(m_model.GetKeyColumnCount(), 2);
+    ASSERT_EQ(U8(m_model.GetCellText(2, 0)), "z");
+    EXPECT_EQ(U8(m_model.MakeKeyWhereClause(2).str()), "\nwhere  \"b\" = '2'  and  \"a\" = '1' ");
+
+    Set(0, 0, u"x2");
+    m_model.DeleteRows(1, 1);
+    int added = AppendRow();
+    Set(added, 0, u"new");
+    Set(added, 1, u"7");
+    EXPECT_EQ(U8(m_model.MakeUpdateStatement(0).str()),
+              "update \"sv1\".\"pairs\" set \"v\" = 'x2'\nwhere  \"b\" = '1'  and  \"a\" = '1' ");
+    EXPECT_EQ(U8(m_model.MakeDeleteStatement(1).str()),
+              "delete from \"sv1\".\"pairs\" \nwhere  \"b\" = '1'  and  \"a\" = '2' ");
+    EXPECT_EQ(U8(m_model.MakeInsertStatement(added).str()),
+              "insert into \"sv1\".\"pairs\" (\n\"v\",\"n\") values (\n'new','7')");
+
+    // An inserted row lists every shown column, so the key columns left out get no value:
+    // the server refuses the row and nothing of the save remains.
+    EXPECT_EQ(Save(), RC_ERROR);
+    EXPECT_EQ(m_fail.col, 0);
+    EXPECT_EQ(m_fail.row, added);
+    EXPECT_EQ(Committed("select a, b, v, n from sv1.pairs order by b, a"),
+              (std::vector<std::string>{"1|1|x|1", "2|1|y|2", "1|2|z|3"}));
+}
+
+TEST_F(SaveTest, SavesAllThreeKindsAndCountsThem) {
+    Exec("drop schema if exists sv2 cascade; create schema sv2;"
+         "create table sv2.pairs (a int, b int, v text, primary key (b, a));"
+         "insert into sv2.pairs values (1, 1, 'x'), (2, 1, 'y'), (1, 2, 'z');");
+    Open(u"sv2", u"pairs", {CString(u"a"), CString(u"b"), CString(u"v")}, u"order by b, a");
+    Set(0, 2, u"x2");
+    Set(2, 0, u"5"); // a key column that is also shown: the row is found by its old key
+    m_model.DeleteRows(1, 1);
+    int added = AppendRow();
+    Set(added, 0, u"9");
+    Set(added, 1, u"9");
+    ASSERT_EQ(Save(), RC_OK) << MsgText();
+    EXPECT_EQ(MsgText(), Report(1, 1, 2));
+    EXPECT_EQ(m_fail.row, -1);
+    EXPECT_EQ(Committed("select a, b, coalesce(v, '<NULL>') from sv2.pairs order by b, a"),
+              (std::vector<std::string>{"1|1|x2", "5|2|z", "9|9|<NULL>"}));
+    // The session is in a fresh transaction again.
+    EXPECT_EQ(pg_exec_sql(m_session, u"insert into sv2.pairs values (3, 3, 'w')", m_msg), RC_OK);
+    EXPECT_EQ(pg_rollback(m_session, m_msg), RC_OK);
+    EXPECT_EQ(Committed("select count(*) from sv2.pairs"), (std::vector<std::string>{"3"}));
+}
+
+TEST_F(SaveTest, EmptyStringNullAndNeverFilledCells) {
+    Exec("drop schema if exists sv3 cascade; create schema sv3;"
+         "create table sv3.cells (k int primary key, s text, t text, u text);"
+         "insert into sv3.cells values (1, null, '', 'x');");
+    Open(u"sv3", u"cells", {CString(u"k"), CString(u"s"), CString(u"t"), CString(u"u")},
+         u"order by k");
+    EXPECT_EQ(m_model.IsNull(0, 1), 1);
+    EXPECT_EQ(m_model.IsExplicitEmpty(0, 2), 1);
+    EXPECT_EQ(m_model.IsNull(0, 2), 0);
+
+    Set(0, 1, g_blankStrMarker); // NULL becomes ''
+    Set(0, 2, u"");              // '' becomes NULL
+    Set(0, 3, g_blankStrMarker); // 'x' becomes ''
+    EXPECT_EQ(U8(m_model.MakeSqlLiteral(0, 1).str()), "''");
+    EXPECT_EQ(U8(m_model.MakeSqlLiteral(0, 2).str()), "null");
+    EXPECT_EQ(U8(m_model.MakeSqlLiteral(0, 3).str()), "''");
+    int added = AppendRow();
+    Set(added, 0, u"2");
+    Set(added, 1, g_blankStrMarker); // '' in a new row; t and u never filled
+    EXPECT_EQ(U8(m_model.MakeSqlLiteral(added, 2).str()), "null");
+    ASSERT_EQ(Save(), RC_OK) << MsgText();
+    EXPECT_EQ(MsgText(), Report(0, 1, 1));
+    EXPECT_EQ(Committed("select k, coalesce(s, '<NULL>'), coalesce(t, '<NULL>'), "
+                        "coalesce(u, '<NULL>') from sv3.cells order by k"),
+              (std::vector<std::string>{"1||<NULL>|", "2||<NULL>|<NULL>"}));
+}
+
+TEST_F(SaveTest, SettingTheEmptyStringIsOneUndoStep) {
+    Exec("drop schema if exists sv4 cascade; create schema sv4;"
+         "create table sv4.cells (k int primary key, s text);"
+         "insert into sv4.cells values (1, null);");
+    Open(u"sv4", u"cells", {CString(u"s")}, u"");
+    Set(0, 0, g_blankStrMarker);
+    EXPECT_EQ(m_model.IsExplicitEmpty(0, 0), 1);
+    EXPECT_EQ(m_model.IsCellModified(0, 0), 1);
+    Set(0, 0, g_blankStrMarker); // already empty: nothing more to undo
+    ASSERT_EQ(m_model.Undo(), 0);
+    EXPECT_EQ(m_model.IsNull(0, 0), 1);
+    EXPECT_EQ(m_model.IsCellModified(0, 0), 0);
+    EXPECT_EQ(m_model.CanUndo(), 0);
+    ASSERT_EQ(m_model.Redo(), 0);
+    EXPECT_EQ(m_model.IsExplicitEmpty(0, 0), 1);
+}
+
+TEST_F(SaveTest, QuotesAndBackslashesInValuesAndKeys) {
+    for (const char* setting : {"on", "off"}) {
+        SCOPED_TRACE(std::string("standard_conforming_strings ") + setting);
+        Exec("drop schema if exists sv5 cascade; create schema sv5;"
+             "create table sv5.people (k text primary key, v text);"
+             "insert into sv5.people values ('O''Ne\\il', 'a'), ('x\\''; delete from sv5.people; --', 'b'),"
+             " ('plain', 'c');");
+        ASSERT_EQ(pg_exec_sql(m_session,
+                              U16(std::string("set standard_conforming_strings = ") + setting).c_str(),
+                              m_msg),
+                  RC_OK);
+        Open(u"sv5", u"people", {CString(u"k"), CString(u"v")}, u"order by k");
+        ASSERT_EQ(m_model.GetRowCount(), 3);
+        // Rows by k: "O'Ne\il", "plain", "x\'; delete ...".
+        Set(0, 1, u"O'Neil \\' \\\\");
+        m_model.DeleteRows(2, 2);
+        int added = AppendRow();
+        Set(added, 0, u"new\\'key");
+        Set(added, 1, u"\\'); delete from sv5.people; --");
+        ASSERT_EQ(Save(), RC_OK) << MsgText();
+        EXPECT_EQ(MsgText(), Report(1, 1, 1));
+        EXPECT_EQ(Committed("select k, v from sv5.people order by k"),
+                  (std::vector<std::string>{"O'Ne\\il|O'Neil \\' \\\\",
+                                            "new\\'key|\\'); delete from sv5.people; --",
+                                            "plain|c"}));
+        TearDown();
+        m_session = Login();
+        m_data = m_keys = nullptr;
+    }
+}
+
+TEST_F(SaveTest, FailureAtNthStatementRollsEverythingBack) {
+    Exec("drop schema if exists sv6 cascade; create schema sv6;"
+         "create table sv6.nums (k int primary key, n int check (n < 100));"
+         "insert into sv6.nums select g, g from generate_series(0, 5) g;");
+    Open(u"sv6", u"nums", {CString(u"n")}, u"order by k");
+    for (int r = 0; r < 6; ++r)
+        Set(r, 0, r == 4 ? u"500" : u"50");
+    EXPECT_EQ(Save(), RC_ERROR);
+    EXPECT_EQ(m_fail.col, 0);
+    EXPECT_EQ(m_fail.row, 4);
+    EXPECT_NE(MsgText().find("nums_n_check"), std::string::npos) << MsgText();
+    EXPECT_EQ(Committed("select string_agg(n::text, ',' order by k) from sv6.nums"),
+              (std::vector<std::string>{"0,1,2,3,4,5"}));
+    // The edits stay for another try, and the session is in a working transaction.
+    EXPECT_EQ(U8(m_model.GetCellText(4, 0)), "500");
+    Set(4, 0, u"60");
+    ASSERT_EQ(Save(), RC_OK) << MsgText();
+    EXPECT_EQ(Committed("select string_agg(n::text, ',' order by k) from sv6.nums"),
+              (std::vector<std::string>{"50,50,50,50,60,50"}));
+}
+
+TEST_F(SaveTest, FailedSaveLocksTheRowsAgainOnlyWithLocking) {
+    for (int lock = 0; lock <= 1; ++lock) {
+        SCOPED_TRACE(lock ? "locking on" : "locking off");
+        Exec("drop schema if exists sv7 cascade; create schema sv7;"
+             "create table sv7.nums (k int primary key, n int check (n < 100));"
+             "insert into sv7.nums values (1, 1), (2, 2);");
+        Open(u"sv7", u"nums", {CString(u"n")}, u"where k = 1 -- the first row only", lock);
+        ASSERT_EQ(m_model.GetRowCount(), 1);
+        Set(0, 0, u"500");
+        EXPECT_EQ(Save(), RC_ERROR);
+        std::string err = QvTestExec("begin; select * from sv7.nums where k = 1 for update nowait;",
+                                     nullptr, s_conn);
+        if (lock)
+            EXPECT_NE(err.find("could not obtain lock"), std::string::npos) << err;
+        else
+            EXPECT_EQ(err, "");
+        // The other row was never locked.
+        EXPECT_EQ(QvTestExec("begin; select * from sv7.nums where k = 2 for update nowait;", nullptr,
+                             s_conn),
+                  "");
+        TearDown();
+        m_session = Login();
+        m_data = m_keys = nullptr;
+    }
+}
+
+TEST_F(SaveTest, RowChangedByAnotherSessionFailsTheSave) {
+    struct Case {
+        const char* name;
+        bool update; // else delete
+    };
+    for (const Case c : {Case{"update of a removed row", true}, Case{"delete of a removed row", false}}) {
+        SCOPED_TRACE(c.name);
+        Exec("drop schema if exists sv8 cascade; create schema sv8;"
+             "create table sv8.nums (k int primary key, n int);"
+             "insert into sv8.nums values (1, 1), (2, 2), (3, 3);");
+        Open(u"sv8", u"nums", {CString(u"n")}, u"order by k");
+        Set(0, 0, u"10");
+        if (c.update)
+            Set(1, 0, u"20");
+        else
+            m_model.DeleteRows(1, 1);
+        Set(AppendRow(), 0, u"40");
+        Exec("delete from sv8.nums where k = 2");
+        EXPECT_EQ(Save(), RC_ERROR);
+        EXPECT_EQ(m_fail.row, 1);
+        EXPECT_NE(MsgText().find("変更または削除"), std::string::npos) << MsgText();
+        EXPECT_NE(MsgText().find("0"), std::string::npos) << MsgText();
+        EXPECT_EQ(Committed("select string_agg(k || '=' || n, ',' order by k) from sv8.nums"),
+                  (std::vector<std::string>{"1=1,3=3"}));
+        TearDown();
+        m_session = Login();
+        m_data = m_keys = nullptr;
+    }
+}
+
+TEST_F(SaveTest, UpdatedRowWithoutShownChangeIsSkipped) {
+    Exec("drop schema if exists sv9 cascade; create schema sv9;"
+         "create table sv9.nums (k int primary key, n int);"
+         "insert into sv9.nums values (1, 1);");
+    Open(u"sv9", u"nums", {CString(u"n")}, u"");
+    // Only the hidden key column is touched: the row counts as updated with nothing to set.
+    Set(0, 1, u"99");
+    ASSERT_EQ(m_model.IsRowUpdated(0), 1);
+    EXPECT_EQ(m_model.MakeUpdateStatement(0), u"");
+    ASSERT_EQ(Save(), RC_OK) << MsgText();
+    EXPECT_EQ(MsgText(), Report(0, 0, 0));
+    EXPECT_EQ(Committed("select k, n from sv9.nums"), (std::vector<std::string>{"1|1"}));
+}
+
+TEST_F(SaveTest, ProgressRangeStepsAndTexts) {
+    Exec("drop schema if exists sv10 cascade; create schema sv10;"
+         "create table sv10.nums (k int primary key, n int);"
+         "insert into sv10.nums select g, g from generate_series(1, 250) g;");
+    Open(u"sv10", u"nums", {CString(u"n")}, u"order by k");
+    Set(120, 0, u"0");
+    RecordingProgress progress;
+    SaveThreadParam param;
+    param.model = &m_model;
+    param.session = m_session;
+    param.failCell = &m_fail;
+    param.errorText = m_msg;
+    param.progressWnd = progress.hwnd();
+    EXPECT_EQ(SaveThreadProc(&param), unsigned(RC_OK));
+    EXPECT_EQ(param.resultCode, RC_OK);
+    std::vector<std::u16string> texts;
+    int range = -1, step = -1;
+    for (const auto& m : progress.Messages()) {
+        if (m.msg == kSetText && m.wp == 1)
+            texts.push_back(m.text);
+        if (m.msg == kSetRange) {
+            step = int(m.wp);
+            range = int(m.lp);
+        }
+    }
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"データ保存開始", u"deleteを実行中", u"updateを実行中",
+                                                  u"insertを実行中"}));
+    EXPECT_EQ(step, 1);
+    EXPECT_EQ(range, 9);
+    EXPECT_EQ(progress.Count(kStepIt), 9);
+    EXPECT_EQ(progress.Count(kGetState), 10); // three per phase and one before the commit
+    ASSERT_FALSE(progress.Messages().empty());
+    const auto last = progress.Messages().back();
+    EXPECT_TRUE(last.posted);
+    EXPECT_EQ(last.msg, kEnd);
+    EXPECT_EQ(last.wp, WPARAM(RC_OK));
+}
+
+TEST_F(SaveTest, CancelSeenAtEveryHundredthRowAndBeforeTheCommit) {
+    struct Case {
+        const char* name;
+        int cancelAtAsk; // the answer to that question is "stop"
+        int failRow;
+    };
+    // Questions: delete phase rows 0, 100, 200; update phase 0, 100, 200; insert ...; commit.
+    const Case cases[] = {{"in the delete phase at row 100", 2, 100},
+                          {"in the update phase at row 0", 4, 0},
+                          {"before the commit", 10, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("drop schema if exists sv11 cascade; create schema sv11;"
+             "create table sv11.nums (k int primary key, n int);"
+             "insert into sv11.nums select g, g from generate_series(1, 250) g;");
+        Open(u"sv11", u"nums", {CString(u"n")}, u"order by k");
+        m_model.DeleteRows(10, 20);
+        Set(150, 0, u"0");
+        RecordingProgress progress;
+        int stopAt = c.cancelAtAsk;
+        progress.SetStateAnswer([stopAt](int asked) {
+            return asked >= stopAt ? CANCEL_STATE_REQUESTED : CANCEL_STATE_NONE;
+        });
+        EXPECT_EQ(Save(progress.hwnd()), RC_CANCELLED);
+        EXPECT_EQ(MsgText(), "キャンセルされました。");
+        EXPECT_EQ(m_fail.row, c.failRow);
+        EXPECT_EQ(m_fail.col, c.failRow < 0 ? -1 : 0);
+        EXPECT_EQ(Committed("select count(*), sum(n) from sv11.nums"),
+                  (std::vector<std::string>{"250|31375"}));
+        TearDown();
+        m_session = Login();
+        m_data = m_keys = nullptr;
+    }
+}
+
+TEST_F(SaveTest, AnOpenCancelQuestionHoldsTheSaveUntilAnswered) {
+    Exec("drop schema if exists sv12 cascade; create schema sv12;"
+         "create table sv12.nums (k int primary key, n int);"
+         "insert into sv12.nums values (1, 1);");
+    Open(u"sv12", u"nums", {CString(u"n")}, u"");
+    Set(0, 0, u"2");
+    RecordingProgress progress;
+    // The first question finds the box open, the next finds it answered No.
+    progress.SetStateAnswer([](int asked) { return asked == 1 ? CANCEL_STATE_ASKING : CANCEL_STATE_NONE; });
+    ASSERT_EQ(Save(progress.hwnd()), RC_OK) << MsgText();
+    EXPECT_EQ(Committed("select n from sv12.nums"), (std::vector<std::string>{"2"}));
+}
+
+TEST_F(SaveTest, NothingToSaveOnlyCommits) {
+    Exec("drop schema if exists sv13 cascade; create schema sv13;"
+         "create table sv13.nums (k int primary key, n int);");
+    Open(u"sv13", u"nums", {CString(u"n")}, u"");
+    ASSERT_EQ(Save(), RC_OK) << MsgText();
+    EXPECT_EQ(MsgText(), Report(0, 0, 0));
+}
+
+TEST_F(SaveTest, DetachedModelShowsNothing) {
+    EXPECT_EQ(m_model.GetColCount(), 0);
+    EXPECT_EQ(m_model.GetRowCount(), 0);
+    EXPECT_EQ(m_model.GetKeyColumnCount(), 1);
+    EXPECT_EQ(m_model.CanInsertRows(), 0);
+    EXPECT_EQ(U8(m_model.GetColName(0)), "");
+    EXPECT_EQ(m_model.IsNull(0, 0), 0);
+}
