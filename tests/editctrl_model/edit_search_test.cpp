@@ -2,6 +2,7 @@
 // the wrap-around questions, and replacement in the text, in a range and in a box.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "EditTestSupport.h"
@@ -278,4 +279,34 @@ TEST(EditSearch, RangeAssertionsFollowTheSelection) {
     EXPECT_EQ(d.SearchInLine(1, 0, 1, &length, r.p), 0);
     disp.ClearSelection();
     EXPECT_EQ(d.SearchInLine(0, 0, 1, &length, p.p), -1);
+}
+
+TEST(EditReplace, LiteralReplaceAllMatchesAPlainStringReplace) {
+    static const char16_t* kPatterns[] = {u"ab", u"a", u"bb", u"aba"};
+    static const char16_t* kReplacements[] = {u"", u"x", u"ab", u"aab", u"\n", u"ba\nb"};
+    std::mt19937 rng(42);
+    for (int round = 0; round < 200; round++) {
+        std::u16string text;
+        for (int n = int(rng() % 30); n > 0; n--)
+            text += u"ab\n"[rng() % 3];
+        std::u16string pattern = kPatterns[rng() % std::size(kPatterns)];
+        std::u16string repl = kReplacements[rng() % std::size(kReplacements)];
+        std::u16string expect = text;
+        for (size_t at = expect.find(pattern); at != std::u16string::npos;
+             at = expect.find(pattern, at + repl.size())) {
+            expect.replace(at, pattern.size(), repl);
+        }
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        CEditData d;
+        Load(d, text);
+        RegexProgram* p = RegexCompilePlain(pattern.c_str(), 0);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(d.ReplaceMatches(repl.c_str(), 0, nullptr, nullptr, p, 0), 0);
+        RegexFree(p);
+        EXPECT_EQ(Lines(d), expect);
+        if (expect != text) {
+            EXPECT_EQ(d.Undo(), 0);
+            EXPECT_EQ(Lines(d), text);
+        }
+    }
 }
