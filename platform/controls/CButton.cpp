@@ -91,11 +91,13 @@ void QvPushButton::PaintOwnerDrawn() {
     }
 }
 
+// The whole control takes the click, as on Windows (Qt takes only the box and the label).
 class QvCheckBox : public QCheckBox {
 public:
     explicit QvCheckBox(DWORD type) : m_type(type) {}
 
 protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
     void nextCheckState() override {
         if (IsAuto(m_type))
             QCheckBox::nextCheckState();
@@ -110,6 +112,7 @@ public:
     explicit QvRadioButton(DWORD type) : m_type(type) { setAutoExclusive(false); }
 
 protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
     void nextCheckState() override {
         if (!IsAuto(m_type))
             return;

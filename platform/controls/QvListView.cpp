@@ -36,6 +36,7 @@ QvListView::QvListView(DWORD style) {
     setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                               : QAbstractItemView::ExtendedSelection);
     header()->setStretchLastSection(false);
+    header()->setMinimumSectionSize(0); // widths are the program's, in pixels
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(!(style & LVS_NOSORTHEADER));
     header()->setVisible(!(style & LVS_NOCOLUMNHEADER));

@@ -1,0 +1,170 @@
+// The common dialogs through their seams: default extension, overwrite question, colours, fonts.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/controls/commdlg.h"
+#include "platform/controls/qtconv.h"
+#include "tests/platform_controls/test_support.h"
+
+namespace {
+
+struct FileAnswers {
+    std::vector<CString> answers; // given in turn; an empty one is Cancel
+    std::vector<FileDialogRequest> requests;
+    FileDialogHook old;
+    FileAnswers() {
+        old = SetFileDialogHook([this](const FileDialogRequest& r, CString& path) {
+            requests.push_back(r);
+            if (requests.size() > answers.size() || answers[requests.size() - 1].IsEmpty())
+                return FALSE;
+            path = answers[requests.size() - 1];
+            return TRUE;
+        });
+    }
+    ~FileAnswers() { SetFileDialogHook(old); }
+};
+
+TEST(FileFilter, SplitsTheClassLibraryForm) {
+    auto parts = ParseFileFilter(CString(u"CSV Files (*.csv)|*.csv|Text Files (*.txt)|*.txt;*.tsv|All Files (*.*)|*.*||"));
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0].first, CString(u"CSV Files (*.csv)"));
+    EXPECT_EQ(parts[1].second, CString(u"*.txt;*.tsv"));
+    EXPECT_EQ(parts[2].second, CString(u"*.*"));
+    EXPECT_TRUE(ParseFileFilter(CString()).empty());
+}
+
+TEST(FileFilter, DefaultExtensionOnlyWhenTheNameHasNone) {
+    struct Case {
+        const char16_t *path, *ext, *want;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {u"/tmp/result",      u"csv",  u"/tmp/result.csv"},
+        {u"/tmp/result.txt",  u"csv",  u"/tmp/result.txt"},
+        {u"/tmp/a.b/result",  u"csv",  u"/tmp/a.b/result.csv"},
+        {u"/tmp/result.",     u"csv",  u"/tmp/result.csv"},
+        {u"/tmp/.hidden",     u"csv",  u"/tmp/.hidden.csv"},
+        {u"/tmp/result",      u"",     u"/tmp/result"},
+        {u"/tmp/result",      u".qvn", u"/tmp/result.qvn"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.path).ToUtf8());
+        EXPECT_EQ(ApplyDefaultExtension(CString(c.path), CString(c.ext)), CString(c.want));
+    }
+}
+
+TEST(FileDialog, SaveTakesTheDefaultExtensionAndAsksBeforeOverwriting) {
+    QTemporaryDir dir;
+    CString base = FromQString(dir.path());
+    QFile existing(dir.filePath("old.csv"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    FileAnswers files;
+    files.answers = {base + u"/old", base + u"/new"};
+    BoxRecorder boxes;
+    boxes.answer = IDNO;
+    CFileDialog dlg(FALSE, u"csv", u"result", OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, u"CSV (*.csv)|*.csv||");
+    dlg.m_ofn.lpstrTitle = u"検索結果表を保存";
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.GetPathName(), base + u"/new.csv");
+    EXPECT_EQ(dlg.GetFileName(), CString(u"new.csv"));
+    EXPECT_EQ(dlg.GetFileExt(), CString(u"csv"));
+    ASSERT_EQ(boxes.boxes.size(), 1u) << "the existing old.csv was asked about";
+    EXPECT_NE(boxes.boxes[0].text.Find(u"old.csv"), -1);
+    EXPECT_EQ(boxes.boxes[0].type & 0xF, MB_YESNO);
+    ASSERT_EQ(files.requests.size(), 2u);
+    EXPECT_FALSE(files.requests[0].open);
+    EXPECT_EQ(files.requests[0].title, CString(u"検索結果表を保存"));
+    EXPECT_EQ(files.requests[0].defExt, CString(u"csv"));
+    EXPECT_EQ(files.requests[0].fileName, CString(u"result"));
+}
+
+TEST(FileDialog, CancelAnswersIdcancel) {
+    FileAnswers files;
+    files.answers = {CString()};
+    CFileDialog dlg(TRUE, u"qvn", nullptr, OFN_FILEMUSTEXIST, u"検索条件 (*.qvn)|*.qvn||");
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(dlg.GetPathName().IsEmpty());
+}
+
+TEST(FileDialog, OpenRefusesAMissingFileAndTakesARelativeNameInTheInitialFolder) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("cond.qvn"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    CString base = FromQString(dir.path());
+    FileAnswers files;
+    files.answers = {CString(u"missing.qvn"), CString(u"cond")};
+    BoxRecorder boxes;
+    CFileDialog dlg(TRUE, u"qvn", nullptr, OFN_FILEMUSTEXIST, nullptr);
+    dlg.m_ofn.lpstrInitialDir = base;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.GetPathName(), base + u"/cond.qvn");
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+TEST(ColorDialog, StartsAtTheGivenColourAndAnswersTheChosenOne) {
+    COLORREF seen = 0;
+    ColorDialogHook old = SetColorDialogHook([&](COLORREF initial, COLORREF& chosen) {
+        seen = initial;
+        chosen = RGB(1, 2, 3);
+        return TRUE;
+    });
+    CColorDialog dlg(RGB(250, 200, 200));
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(seen, RGB(250, 200, 200));
+    EXPECT_EQ(dlg.GetColor(), RGB(1, 2, 3));
+    SetColorDialogHook([](COLORREF, COLORREF&) { return FALSE; });
+    CColorDialog cancelled(RGB(9, 9, 9));
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+    EXPECT_EQ(cancelled.GetColor(), RGB(9, 9, 9));
+    SetColorDialogHook(old);
+}
+
+TEST(FontDialog, LogfontInAndOut) {
+    LOGFONTW start{};
+    start.lfHeight = -16;
+    std::u16string face = u"ＭＳ ゴシック";
+    std::copy(face.begin(), face.end(), start.lfFaceName);
+    DWORD flagsSeen = 0;
+    LOGFONTW seen{};
+    FontDialogHook old = SetFontDialogHook([&](const LOGFONTW& initial, DWORD flags, LOGFONTW& chosen) {
+        seen = initial;
+        flagsSeen = flags;
+        chosen = initial;
+        chosen.lfHeight = -20;
+        return TRUE;
+    });
+    LOGFONTW target = start;
+    CFontDialog dlg(&target, CF_SCREENFONTS | CF_FIXEDPITCHONLY | CF_INITTOLOGFONTSTRUCT);
+    dlg.m_cf.lpLogFont = &target;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(seen.lfHeight, -16);
+    EXPECT_EQ(CString(seen.lfFaceName), CString(face));
+    EXPECT_TRUE(flagsSeen & CF_FIXEDPITCHONLY);
+    LOGFONTW out{};
+    dlg.GetCurrentFont(&out);
+    EXPECT_EQ(out.lfHeight, -20);
+    EXPECT_EQ(target.lfHeight, -20) << "the caller's LOGFONT is written back";
+    SetFontDialogHook(old);
+}
+
+TEST(FolderDialog, AnswersTheChosenFolder) {
+    FolderDialogRequest seen;
+    FolderDialogHook old = SetFolderDialogHook([&](const FolderDialogRequest& r, CString& folder) {
+        seen = r;
+        folder = u"/srv/data";
+        return TRUE;
+    });
+    CString out;
+    EXPECT_TRUE(BrowseForFolder(nullptr, u"起動時のディレクトリの選択", u"/home", out));
+    EXPECT_EQ(out, CString(u"/srv/data"));
+    EXPECT_EQ(seen.initialFolder, CString(u"/home"));
+    EXPECT_EQ(seen.title, CString(u"起動時のディレクトリの選択"));
+    SetFolderDialogHook(old);
+}
+
+} // namespace

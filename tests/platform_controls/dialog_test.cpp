@@ -1,0 +1,342 @@
+// Dialogs: templates in dialog units, the modal loop, data exchange, modeless life, keyboard.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "platform/controls/CButton.h"
+#include "platform/controls/CDataExchange.h"
+#include "platform/controls/CDialog.h"
+#include "platform/controls/CEdit.h"
+#include "platform/controls/ctrlconst.h"
+#include "tests/platform_controls/test_support.h"
+
+namespace {
+
+// clang-format off
+DialogTemplate SampleTemplate() {
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    t.cx = 200; t.cy = 100;
+    t.caption = u"テスト";
+    t.fontFace = u"ＭＳ Ｐゴシック";
+    t.pointSize = 9;
+    t.Add(100, WC_STATICW, u"名前", WS_VISIBLE, 10, 10, 40, 10);
+    t.Add(101, WC_EDITW, u"", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 60, 10, 100, 12);
+    t.Add(102, WC_BUTTONW, u"有効", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 10, 30, 80, 10);
+    t.Add(103, WC_BUTTONW, u"検索", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 10, 80, 40, 14);
+    t.Add(IDOK, WC_BUTTONW, u"OK", WS_VISIBLE | WS_TABSTOP, 60, 80, 50, 14);
+    t.Add(IDCANCEL, WC_BUTTONW, u"キャンセル", WS_VISIBLE | WS_TABSTOP, 120, 80, 50, 14);
+    return t;
+}
+// clang-format on
+
+// Checks its controls against the template from OnInitDialog and ends there.
+class ProbeDlg : public CDialog {
+public:
+    int shows = 0;
+    bool checked = false;
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        for (const DialogItemTemplate& item : GetTemplate()->items) {
+            SCOPED_TRACE(testing::Message() << "control " << item.id);
+            CWnd* c = GetDlgItem(int(item.id));
+            EXPECT_NE(c, nullptr);
+            if (c == nullptr)
+                continue;
+            CString text;
+            c->GetWindowText(text);
+            EXPECT_EQ(text, item.text);
+            CRect want(item.x, item.y, item.x + item.cx, item.y + item.cy), got;
+            MapDialogRect(&want);
+            c->GetWindowRect(&got);
+            ScreenToClient(&got);
+            EXPECT_EQ(got.left, want.left);
+            EXPECT_EQ(got.top, want.top);
+            EXPECT_EQ(got.Width(), want.Width());
+        }
+        CRect client, want(0, 0, 200, 100);
+        GetClientRect(&client);
+        MapDialogRect(&want);
+        EXPECT_EQ(client.Width(), want.Width());
+        EXPECT_EQ(client.Height(), want.Height());
+        checked = true;
+        EndDialog(IDRETRY);
+        return TRUE;
+    }
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_SHOWWINDOW && wp)
+            ++shows;
+        return CDialog::WindowProc(msg, wp, lp);
+    }
+};
+
+TEST(DialogTemplate, BuildsControlsWithIdsTextsAndDialogUnitGeometry) {
+    ProbeDlg dlg;
+    dlg.InitModalIndirect(SampleTemplate());
+    EXPECT_EQ(dlg.DoModal(), IDRETRY);
+    EXPECT_TRUE(dlg.checked);
+    EXPECT_EQ(dlg.shows, 0) << "a dialog ended in OnInitDialog is never shown";
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+TEST(DialogTemplate, DialogUnitsFollowTheFont) {
+    ProbeDlg dlg;
+    dlg.InitModalIndirect(SampleTemplate());
+    dlg.DoModal();
+    CRect unit(0, 0, 4, 8);
+    dlg.MapDialogRect(&unit);
+    EXPECT_GE(unit.right, 4); // one average character of a 9-point font
+    EXPECT_LE(unit.right, 12);
+    EXPECT_GE(unit.bottom, 10);
+    EXPECT_LE(unit.bottom, 24);
+}
+
+TEST(DialogTemplate, ResourceTemplatesAreFoundById) {
+    const DialogTemplate* t = FindDialogTemplate(132);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->caption, CString(u"実行中"));
+    ASSERT_NE(t->FindItem(IDCANCEL), nullptr);
+    EXPECT_EQ(t->FindItem(IDCANCEL)->text, CString(u"キャンセル"));
+    EXPECT_NE(t->FindItem(1003), nullptr);
+    EXPECT_NE(t->FindItem(1006), nullptr);
+    EXPECT_EQ(FindDialogTemplate(9999), nullptr);
+}
+
+// A dialog with one int field and one text field.
+class IntDlg : public CDialog {
+public:
+    int m_value = 5;
+    CString m_name = u"abc";
+    int m_check = 1;
+    CEdit m_edit;
+    void DoDataExchange(CDataExchange* dx) override {
+        DDX_Control(dx, 101, m_edit);
+        DDX_Text(dx, 101, m_value);
+        DDX_Check(dx, 102, m_check);
+    }
+};
+
+TEST(DialogDataExchange, IntThatDoesNotParseIsReportedAndKeepsTheDialogOpen) {
+    BoxRecorder boxes;
+    IntDlg dlg;
+    dlg.InitModalIndirect(SampleTemplate());
+    bool stillOpen = false, focusBack = false;
+    QTimer::singleShot(0, [&] {
+        ShowActive(dlg);
+        EXPECT_EQ(dlg.m_edit.GetWindowTextLength(), 1); // "5" went into the control
+        dlg.m_edit.SetWindowText(u"");
+        dlg.GetDlgItem(IDCANCEL)->SetFocus();
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        stillOpen = ::IsWindow(dlg.m_hWnd) && dlg.IsWindowVisible();
+        focusBack = QApplication::focusWidget() == dlg.m_edit.GetWidget();
+        dlg.m_edit.SetWindowText(u" -42 ");
+        dlg.CheckDlgButton(102, BST_UNCHECKED);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(focusBack);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, CString(u"整数を入力してください。"));
+    EXPECT_EQ(dlg.m_value, -42);
+    EXPECT_EQ(dlg.m_check, 0);
+}
+
+TEST(DialogDataExchange, IntegerTextsAsTheClassLibraryReadsThem) {
+    struct Case {
+        const char16_t* text;
+        bool ok;
+        long long value;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {u"42", true, 42}, {u"  7  ", true, 7}, {u"-3", true, -3}, {u"+8", true, 8},
+        {u"", false, 0}, {u"   ", false, 0}, {u"abc", false, 0}, {u"12x", false, 0},
+        {u"1 2", false, 0}, {u"-", false, 0}, {u"99999999999999999999", false, 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.text).ToUtf8());
+        long long v = 0;
+        EXPECT_EQ(QvParseInt(CString(c.text), &v), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(v, c.value);
+        }
+    }
+}
+
+TEST(DialogDataExchange, IntBeyondThirtyTwoBitsIsRefused) {
+    BoxRecorder boxes;
+    IntDlg dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(SampleTemplate()));
+    dlg.SetDlgItemText(101, u"5000000000");
+    EXPECT_FALSE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(dlg.m_value, 5);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    dlg.DestroyWindow();
+}
+
+class RadioDlg : public CDialog {
+public:
+    int m_scope = 1;
+    void DoDataExchange(CDataExchange* dx) override { DDX_Radio(dx, 200, m_scope); }
+};
+
+TEST(DialogDataExchange, RadioGroupIndexBothWays) {
+    DialogTemplate t = SampleTemplate();
+    t.Add(200, WC_BUTTONW, u"選択範囲", WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 10, 50, 60, 10);
+    t.Add(201, WC_BUTTONW, u"全体", WS_VISIBLE | BS_AUTORADIOBUTTON, 80, 50, 60, 10);
+    t.Add(202, WC_BUTTONW, u"別", WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON, 150, 50, 40, 10);
+    RadioDlg dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(t));
+    EXPECT_EQ(dlg.IsDlgButtonChecked(200), 0u);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(201), 1u);
+    dlg.CheckDlgButton(201, BST_UNCHECKED);
+    dlg.CheckDlgButton(202, BST_CHECKED); // another group: not part of the value
+    ASSERT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(dlg.m_scope, -1);
+    dlg.CheckDlgButton(200, BST_CHECKED);
+    ASSERT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(dlg.m_scope, 0);
+    dlg.DestroyWindow();
+}
+
+TEST(ModelessDialog, IsCreatedDestroyedAndCreatedAgain) {
+    RecordingDlg dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(SampleTemplate()));
+    HWND first = dlg.m_hWnd;
+    HWND edit = ::GetDlgItem(first, 101);
+    EXPECT_TRUE(::IsWindow(first));
+    EXPECT_TRUE(::IsWindow(edit));
+    ShowActive(dlg);
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    EXPECT_TRUE(dlg.DestroyWindow());
+    EXPECT_FALSE(::IsWindow(first));
+    EXPECT_FALSE(::IsWindow(edit));
+    ASSERT_TRUE(dlg.CreateIndirect(SampleTemplate()));
+    EXPECT_NE(dlg.m_hWnd, first);
+    EXPECT_NE(dlg.GetDlgItem(101), nullptr);
+    dlg.DestroyWindow();
+}
+
+TEST(ModalDialog, EndsWithTheButtonAndAnswersMessagesFromOtherThreadsMeanwhile) {
+    class EchoDlg : public CDialog {
+    public:
+        LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+            if (msg == WM_APP + 7)
+                return LRESULT(wp * 2);
+            return CDialog::WindowProc(msg, wp, lp);
+        }
+    } dlg;
+    dlg.InitModalIndirect(SampleTemplate());
+    LRESULT fromThread = 0;
+    QTimer::singleShot(0, [&] {
+        HWND h = dlg.m_hWnd;
+        std::thread t([&] { fromThread = ::SendMessage(h, WM_APP + 7, 21, 0); });
+        while (fromThread == 0)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        t.join();
+        QTest::mouseClick(dlg.GetDlgItem(IDCANCEL)->GetWidget(), Qt::LeftButton);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(fromThread, 42);
+}
+
+struct KeyCase {
+    const char* name;
+    int focusId;     // control with the focus
+    int key;         // Qt key
+    int disableId;   // control disabled first (0: none)
+    int wantCommand; // the WM_COMMAND id that must arrive
+};
+
+TEST(DialogKeyboard, EnterEscapeAndTheCloseBoxReachTheButtons) {
+    // clang-format off
+    const KeyCase cases[] = {
+        {"Enter in an edit presses the default button", 101, Qt::Key_Return, 0,   103},
+        {"Enter with a disabled default button is OK",  101, Qt::Key_Return, 103, IDOK},
+        {"Enter on a focused push button presses it",   IDCANCEL, Qt::Key_Return, 0, IDCANCEL},
+        {"Enter on a check box presses the default",    102, Qt::Key_Return, 0,   103},
+        {"Esc is Cancel",                               101, Qt::Key_Escape, 0,   IDCANCEL},
+        {"Esc with Cancel disabled is still Cancel",    101, Qt::Key_Escape, IDCANCEL, IDCANCEL},
+    };
+    // clang-format on
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingDlg dlg;
+        ASSERT_TRUE(dlg.CreateIndirect(SampleTemplate()));
+        ShowActive(dlg);
+        if (c.disableId)
+            dlg.GetDlgItem(c.disableId)->EnableWindow(FALSE);
+        CWnd* focus = dlg.GetDlgItem(c.focusId);
+        focus->SetFocus();
+        QTest::keyClick(focus->GetWidget(), Qt::Key(c.key));
+        EXPECT_EQ(dlg.Count(WM_COMMAND, c.wantCommand, BN_CLICKED), 1);
+        EXPECT_TRUE(::IsWindow(dlg.m_hWnd));
+        dlg.DestroyWindow();
+    }
+}
+
+TEST(DialogKeyboard, CloseBoxIsCancelAndDoesNotDestroy) {
+    RecordingDlg dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(SampleTemplate()));
+    ShowActive(dlg);
+    dlg.GetWidget()->close();
+    EXPECT_EQ(dlg.Count(WM_COMMAND, IDCANCEL, BN_CLICKED), 1);
+    EXPECT_TRUE(::IsWindow(dlg.m_hWnd));
+    dlg.DestroyWindow();
+}
+
+TEST(DialogKeyboard, TabMovesThroughTabStopsAndSelectsEditText) {
+    RecordingDlg dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(SampleTemplate()));
+    ShowActive(dlg);
+    dlg.SetDlgItemText(101, u"hello");
+    dlg.GetDlgItem(IDCANCEL)->SetFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), ItemWidget(dlg, 101)) << "wraps round to the first tab stop";
+    auto* line = qobject_cast<QLineEdit*>(ItemWidget(dlg, 101));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->selectedText(), QString("hello"));
+    QTest::keyClick(line, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), ItemWidget(dlg, 102));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), ItemWidget(dlg, 101));
+    dlg.DestroyWindow();
+}
+
+TEST(DialogKeyboard, ModalOkEndsWithIdok) {
+    CDialog dlg;
+    dlg.InitModalIndirect(SampleTemplate());
+    QTimer::singleShot(0, [&] {
+        ShowActive(dlg);
+        dlg.GetDlgItem(IDOK)->SetFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+TEST(DialogLayout, MinMaxInfoLimitsAResizableDialog) {
+    class SizedDlg : public RecordingDlg {
+    public:
+        void OnGetMinMaxInfo(MINMAXINFO* mmi) override {
+            mmi->ptMinTrackSize = POINT{450, 120};
+            mmi->ptMaxTrackSize.y = 120;
+        }
+    } dlg;
+    DialogTemplate t = SampleTemplate();
+    t.style |= WS_THICKFRAME;
+    ASSERT_TRUE(dlg.CreateIndirect(t));
+    ShowActive(dlg);
+    dlg.GetWidget()->resize(300, 400);
+    CRect rc;
+    dlg.GetWindowRect(&rc);
+    EXPECT_EQ(rc.Width(), 450);
+    EXPECT_EQ(rc.Height(), 120);
+    dlg.DestroyWindow();
+}
+
+} // namespace
