@@ -14,7 +14,9 @@
 
 CEditableGridData::CEditableGridData() = default;
 
-CEditableGridData::~CEditableGridData() { FreeData(); }
+CEditableGridData::~CEditableGridData() {
+    FreeData();
+}
 
 const WCHAR* CEditableGridData::GetCellText(int row, int col) {
     if (!InTable(row) || col < 0 || col >= m_colCount)
@@ -27,13 +29,16 @@ const WCHAR* CEditableGridData::GetCellText(int row, int col) {
     return GetOrgText(row, col);
 }
 
-int CEditableGridData::IsEditable() { return 1; }
+int CEditableGridData::IsEditable() {
+    return 1;
+}
 
 int CEditableGridData::IsCellEditable(int row, int col) {
     if (!InTable(row) || col < 0 || col >= m_colCount || !m_colFlags)
         return 0;
     int flags = m_colFlags[col];
-    return (flags & GRID_COL_EDITABLE) || ((flags & GRID_COL_EDITABLE_INSERTED) && IsRowInserted(row));
+    return (flags & GRID_COL_EDITABLE) ||
+           ((flags & GRID_COL_EDITABLE_INSERTED) && IsRowInserted(row));
 }
 
 int CEditableGridData::SetCellText(int row, int col, const WCHAR* text, int len) {
@@ -118,7 +123,9 @@ int CEditableGridData::FillRange(POINT first, POINT second, const WCHAR* text, i
     return FillRangeCells(first, second, text, len);
 }
 
-int CEditableGridData::PasteText(const WCHAR* text) { return PasteTsv(text, true); }
+int CEditableGridData::PasteText(const WCHAR* text) {
+    return PasteTsv(text, true);
+}
 
 void CEditableGridData::BeginUndoGroup() {
     if (m_undo)
@@ -130,16 +137,24 @@ void CEditableGridData::EndUndoGroup() {
         m_undo->EndGroup();
 }
 
-CUndoHistory* CEditableGridData::GetUndoHistory() { return m_undo; }
-int CEditableGridData::CanUndo() { return m_undo && m_undo->CanUndo(); }
-int CEditableGridData::CanRedo() { return m_undo && m_undo->CanRedo(); }
+CUndoHistory* CEditableGridData::GetUndoHistory() {
+    return m_undo;
+}
+int CEditableGridData::CanUndo() {
+    return m_undo && m_undo->CanUndo();
+}
+int CEditableGridData::CanRedo() {
+    return m_undo && m_undo->CanRedo();
+}
 
 int CEditableGridData::IsModified() {
     CUndoRecord* rec = m_undo ? m_undo->CurrentRecord() : nullptr;
     return rec && rec->m_step != 0;
 }
 
-int CEditableGridData::GetRowHeaderWidth() { return 7; }
+int CEditableGridData::GetRowHeaderWidth() {
+    return 7;
+}
 
 const WCHAR* CEditableGridData::GetRowHeaderText(int row) {
     const WCHAR* format = u"%7d";

@@ -50,11 +50,12 @@ enum {
 // clang-format on
 
 struct GridEditRow {
-    int dataRow;          // index in the data as loaded; -1 for an inserted row
-    int flags;            // GRID_ROW_*
-    BYTE* modifiedBits;   // bit col % 8 of byte col / 8: the cell was edited
-    const WCHAR** values; // one entry per column, nullptr = not edited; nullptr until the first edit
-    BYTE* extra;          // extra-size bytes per cell, or nullptr
+    int dataRow;        // index in the data as loaded; -1 for an inserted row
+    int flags;          // GRID_ROW_*
+    BYTE* modifiedBits; // bit col % 8 of byte col / 8: the cell was edited
+    const WCHAR**
+        values;  // one entry per column, nullptr = not edited; nullptr until the first edit
+    BYTE* extra; // extra-size bytes per cell, or nullptr
 };
 
 class CEditableGridData : public CGridData {

@@ -13,8 +13,12 @@ namespace {
 const int kBlocksPerChunk = 100;
 const int kLargeCapacity = 1048576;
 
-bool CountsInserted(int flags) { return (flags & GRID_ROW_INSERTED) && !(flags & GRID_ROW_DELETED); }
-bool CountsDeleted(int flags) { return (flags & GRID_ROW_DELETED) != 0; }
+bool CountsInserted(int flags) {
+    return (flags & GRID_ROW_INSERTED) && !(flags & GRID_ROW_DELETED);
+}
+bool CountsDeleted(int flags) {
+    return (flags & GRID_ROW_DELETED) != 0;
+}
 bool CountsUpdated(int flags) {
     return (flags & GRID_ROW_UPDATED) && !(flags & (GRID_ROW_DELETED | GRID_ROW_INSERTED));
 }
@@ -38,12 +42,13 @@ int CEditableGridData::InitData(int rows, int cols) {
     m_gapEnd = capacity;
     m_colCount = cols;
     if (cols > 0) {
-        m_bitsPool = new (std::nothrow) CFixedBlockPool(std::max((cols + 7) / 8, 4), kBlocksPerChunk);
+        m_bitsPool =
+            new (std::nothrow) CFixedBlockPool(std::max((cols + 7) / 8, 4), kBlocksPerChunk);
         m_valuesPool = new (std::nothrow)
             CFixedBlockPool(std::max(sizeof(WCHAR*) * size_t(cols), size_t(4)), kBlocksPerChunk);
         if (m_extraSize > 0)
-            m_extraPool = new (std::nothrow)
-                CFixedBlockPool(std::max(size_t(cols) * size_t(m_extraSize), size_t(4)), kBlocksPerChunk);
+            m_extraPool = new (std::nothrow) CFixedBlockPool(
+                std::max(size_t(cols) * size_t(m_extraSize), size_t(4)), kBlocksPerChunk);
         m_colFlags = static_cast<int*>(std::malloc(sizeof(int) * size_t(cols)));
         if (!m_bitsPool || !m_valuesPool || (m_extraSize > 0 && !m_extraPool) || !m_colFlags) {
             FreeData();
@@ -123,9 +128,11 @@ void CEditableGridData::MoveGap(int pos) {
         return;
     }
     if (pos < m_gapStart)
-        std::memmove(m_rows + pos + gap, m_rows + pos, sizeof(GridEditRow) * size_t(m_gapStart - pos));
+        std::memmove(m_rows + pos + gap, m_rows + pos,
+                     sizeof(GridEditRow) * size_t(m_gapStart - pos));
     else
-        std::memmove(m_rows + m_gapStart, m_rows + m_gapEnd, sizeof(GridEditRow) * size_t(pos - m_gapStart));
+        std::memmove(m_rows + m_gapStart, m_rows + m_gapEnd,
+                     sizeof(GridEditRow) * size_t(pos - m_gapStart));
     m_gapStart = pos;
     m_gapEnd = pos + gap;
 }
@@ -133,11 +140,12 @@ void CEditableGridData::MoveGap(int pos) {
 bool CEditableGridData::EnsureCapacity() {
     if (m_rowCount + m_growthMargin < m_capacity)
         return true;
-    int grown = m_capacity == 0 ? 256
+    int grown = m_capacity == 0                ? 256
                 : m_capacity >= kLargeCapacity ? m_capacity + kLargeCapacity
                                                : m_capacity * 2;
     MoveGap(m_rowCount);
-    auto* rows = static_cast<GridEditRow*>(std::realloc(m_rows, sizeof(GridEditRow) * size_t(grown)));
+    auto* rows =
+        static_cast<GridEditRow*>(std::realloc(m_rows, sizeof(GridEditRow) * size_t(grown)));
     if (!rows)
         return false;
     m_rows = rows;
@@ -197,13 +205,27 @@ void CEditableGridData::SetModifiedBit(int row, int col, bool on) {
         rec.modifiedBits[col / 8] &= BYTE(~bit);
 }
 
-int CEditableGridData::GetDataRow(int row) const { return RowAt(row).dataRow; }
-int CEditableGridData::GetRowCount() { return m_rowCount; }
-int CEditableGridData::IsRowInserted(int row) { return CountsInserted(RowAt(row).flags); }
-int CEditableGridData::IsRowUpdated(int row) { return CountsUpdated(RowAt(row).flags); }
-int CEditableGridData::IsRowDeleted(int row) { return CountsDeleted(RowAt(row).flags); }
-int CEditableGridData::HasRowStates() { return 1; }
-int CEditableGridData::IsRowMarked(int row) { return (RowAt(row).flags & GRID_ROW_MARKED) != 0; }
+int CEditableGridData::GetDataRow(int row) const {
+    return RowAt(row).dataRow;
+}
+int CEditableGridData::GetRowCount() {
+    return m_rowCount;
+}
+int CEditableGridData::IsRowInserted(int row) {
+    return CountsInserted(RowAt(row).flags);
+}
+int CEditableGridData::IsRowUpdated(int row) {
+    return CountsUpdated(RowAt(row).flags);
+}
+int CEditableGridData::IsRowDeleted(int row) {
+    return CountsDeleted(RowAt(row).flags);
+}
+int CEditableGridData::HasRowStates() {
+    return 1;
+}
+int CEditableGridData::IsRowMarked(int row) {
+    return (RowAt(row).flags & GRID_ROW_MARKED) != 0;
+}
 
 void CEditableGridData::ClearRowMark(int row) {
     if (InTable(row))
@@ -230,7 +252,9 @@ int CEditableGridData::IsRowEmpty(int row) {
     return 1;
 }
 
-int CEditableGridData::CanInsertRows() { return m_canInsertRows; }
+int CEditableGridData::CanInsertRows() {
+    return m_canInsertRows;
+}
 
 int CEditableGridData::CanDeleteRow(int row) {
     if (!InTable(row))

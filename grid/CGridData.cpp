@@ -40,60 +40,148 @@ CGridData::~CGridData() {
     DeleteFilterView();
 }
 
-int CGridData::GetColCount() { return 100; }
-int CGridData::GetRowCount() { return 1000; }
-const WCHAR* CGridData::GetCellText(int, int) { return u"data"; }
-const WCHAR* CGridData::GetDispText(int row, int col) { return GetCellText(row, col); }
-const WCHAR* CGridData::GetCopyText(int row, int col) { return GetCellText(row, col); }
-int CGridData::IsNull(int, int) { return 0; }
-const WCHAR* CGridData::GetColName(int) { return u"test"; }
-const WCHAR* CGridData::GetDispColName(int col) { return GetColName(col); }
-int CGridData::GetColDataSize(int) { return -1; }
-int CGridData::GetColDecimals(int) { return 0; }
-int CGridData::IsTextCell(int, int) { return 1; }
-int CGridData::IsColumnUnmarked(int) { return 1; }
-int CGridData::IsEditable() { return 0; }
-int CGridData::GetMaxTextLen(int, int) { return 1024; }
-int CGridData::InsertRows(int, int) { return 0; }
-int CGridData::DeleteRows(int, int) { return 0; }
-int CGridData::DeleteEmptyRows(int) { return 0; }
-int CGridData::FillRange(POINT, POINT, const WCHAR*, int) { return 0; }
-int CGridData::SetCellText(int, int, const WCHAR*, int) { return 0; }
-int CGridData::IsCellEditable(int, int) { return 0; }
+int CGridData::GetColCount() {
+    return 100;
+}
+int CGridData::GetRowCount() {
+    return 1000;
+}
+const WCHAR* CGridData::GetCellText(int, int) {
+    return u"data";
+}
+const WCHAR* CGridData::GetDispText(int row, int col) {
+    return GetCellText(row, col);
+}
+const WCHAR* CGridData::GetCopyText(int row, int col) {
+    return GetCellText(row, col);
+}
+int CGridData::IsNull(int, int) {
+    return 0;
+}
+const WCHAR* CGridData::GetColName(int) {
+    return u"test";
+}
+const WCHAR* CGridData::GetDispColName(int col) {
+    return GetColName(col);
+}
+int CGridData::GetColDataSize(int) {
+    return -1;
+}
+int CGridData::GetColDecimals(int) {
+    return 0;
+}
+int CGridData::IsTextCell(int, int) {
+    return 1;
+}
+int CGridData::IsColumnUnmarked(int) {
+    return 1;
+}
+int CGridData::IsEditable() {
+    return 0;
+}
+int CGridData::GetMaxTextLen(int, int) {
+    return 1024;
+}
+int CGridData::InsertRows(int, int) {
+    return 0;
+}
+int CGridData::DeleteRows(int, int) {
+    return 0;
+}
+int CGridData::DeleteEmptyRows(int) {
+    return 0;
+}
+int CGridData::FillRange(POINT, POINT, const WCHAR*, int) {
+    return 0;
+}
+int CGridData::SetCellText(int, int, const WCHAR*, int) {
+    return 0;
+}
+int CGridData::IsCellEditable(int, int) {
+    return 0;
+}
 void CGridData::BeginUndoGroup() {}
 void CGridData::EndUndoGroup() {}
-CUndoHistory* CGridData::GetUndoHistory() { return nullptr; }
-int CGridData::IsRowInserted(int) { return 0; }
-int CGridData::IsRowUpdated(int) { return 0; }
-int CGridData::IsRowDeleted(int) { return 0; }
-int CGridData::IsCellModified(int, int) { return 0; }
-int CGridData::IsRowEmpty(int) { return 0; }
-int CGridData::CanUndo() { return 0; }
-int CGridData::CanRedo() { return 0; }
-int CGridData::Undo() { return 0; }
-int CGridData::Redo() { return 0; }
-int CGridData::PasteText(const WCHAR*) { return 0; }
-int CGridData::CanInsertRows() { return 0; }
-int CGridData::CanDeleteRow(int) { return 0; }
-const WCHAR* CGridData::GetOrgText(int, int) { return u""; }
-int CGridData::GetRowHeaderWidth() { return 6; }
+CUndoHistory* CGridData::GetUndoHistory() {
+    return nullptr;
+}
+int CGridData::IsRowInserted(int) {
+    return 0;
+}
+int CGridData::IsRowUpdated(int) {
+    return 0;
+}
+int CGridData::IsRowDeleted(int) {
+    return 0;
+}
+int CGridData::IsCellModified(int, int) {
+    return 0;
+}
+int CGridData::IsRowEmpty(int) {
+    return 0;
+}
+int CGridData::CanUndo() {
+    return 0;
+}
+int CGridData::CanRedo() {
+    return 0;
+}
+int CGridData::Undo() {
+    return 0;
+}
+int CGridData::Redo() {
+    return 0;
+}
+int CGridData::PasteText(const WCHAR*) {
+    return 0;
+}
+int CGridData::CanInsertRows() {
+    return 0;
+}
+int CGridData::CanDeleteRow(int) {
+    return 0;
+}
+const WCHAR* CGridData::GetOrgText(int, int) {
+    return u"";
+}
+int CGridData::GetRowHeaderWidth() {
+    return 6;
+}
 
 const WCHAR* CGridData::GetRowHeaderText(int row) {
     swprintf_s(m_rowHeaderText, u"%6d", row + 1);
     return m_rowHeaderText;
 }
 
-COLORREF CGridData::GetCellTextColor(int, int) { return m_textColor; }
-COLORREF CGridData::GetRowHeaderTextColor(int) { return m_textColor; }
-int CGridData::HasCellColor() { return 0; }
-COLORREF CGridData::GetCellBkColor(int, int) { return 0xFFFFFF; }
-int CGridData::HasCursor() { return m_cursorRow != -1; }
-CString CGridData::GetErrorMessage() { return CString(); }
-CString CGridData::GetColTypeName(int) { return CString(); }
-int CGridData::HasRowStates() { return 0; }
+COLORREF CGridData::GetCellTextColor(int, int) {
+    return m_textColor;
+}
+COLORREF CGridData::GetRowHeaderTextColor(int) {
+    return m_textColor;
+}
+int CGridData::HasCellColor() {
+    return 0;
+}
+COLORREF CGridData::GetCellBkColor(int, int) {
+    return 0xFFFFFF;
+}
+int CGridData::HasCursor() {
+    return m_cursorRow != -1;
+}
+CString CGridData::GetErrorMessage() {
+    return CString();
+}
+CString CGridData::GetColTypeName(int) {
+    return CString();
+}
+int CGridData::HasRowStates() {
+    return 0;
+}
 void CGridData::ClearRowMark(int) {}
 void CGridData::SetRowMark(int) {}
-int CGridData::IsRowMarked(int) { return 0; }
+int CGridData::IsRowMarked(int) {
+    return 0;
+}
 void CGridData::SwapRows(int, int) {}
 
 void CGridData::SortData(const int* keyCols, const int* dirs, int keyCount) {

@@ -121,8 +121,8 @@ public:
     // Cell search from a start cell; the found cell is written as (column, row). 1 found / 0.
     int SearchCells(int col, int row, POINT* found, int dir, int wrap, int* wrapped,
                     int includeStart, int selectionOnly, RegexProgram* prog);
-    int SearchRange(int firstRow, int rowCount, int firstCol, int colCount, POINT* found,
-                    int step, RegexProgram* prog, int selectionOnly);
+    int SearchRange(int firstRow, int rowCount, int firstCol, int colCount, POINT* found, int step,
+                    RegexProgram* prog, int selectionOnly);
 
     // Statistics of a rectangle for the status bar; the corners may come in any order.
     CString CalcSelectionStatistics(int calcType, int col1, int row1, int col2, int row2);
@@ -151,8 +151,7 @@ public:
     void ComputeSortOrder(const int* keyCols, const int* dirs, int keyCount, int rowCount,
                           std::vector<int>& order);
 
-    int MeasureText(const WCHAR* text, int limit, CDC* dc, CFontDCHolder* holder,
-                    const WCHAR* end);
+    int MeasureText(const WCHAR* text, int limit, CDC* dc, CFontDCHolder* holder, const WCHAR* end);
 
     GridDispData* GetDispData() { return m_dispData; }
     int IsFiltering() const { return m_filtering; }

@@ -36,8 +36,8 @@ int FractionDigits(const WCHAR* text) {
 }
 } // namespace
 
-double CGridData::CalcStatistic(int calcType, int firstCol, int firstRow, int lastCol,
-                                int lastRow, POINT* cell, int* fractionDigits) {
+double CGridData::CalcStatistic(int calcType, int firstCol, int firstRow, int lastCol, int lastRow,
+                                POINT* cell, int* fractionDigits) {
     if (calcType == GRID_CALC_NONE)
         return double(lastRow - firstRow + 1);
     double sum = 0, maxValue = -DBL_MAX, minValue = DBL_MAX;
@@ -130,7 +130,8 @@ CString CGridData::CalcSelectionStatistics(int calcType, int col1, int row1, int
     const int c1 = std::min(col1, col2), c2 = std::max(col1, col2);
     const int r1 = std::min(row1, row2), r2 = std::max(row1, row2);
     if (calcType == GRID_CALC_NONE)
-        return CString(FormatString(u"行数:%s", FormatNumberText(0, r2 - r1 + 1, nullptr).GetString()));
+        return CString(
+            FormatString(u"行数:%s", FormatNumberText(0, r2 - r1 + 1, nullptr).GetString()));
     const WCHAR* label = StatLabel(calcType);
     if (!label)
         return CString();

@@ -32,8 +32,7 @@ bool Cancelled(GridCancelWord* cancel) {
 }
 } // namespace
 
-int CGridData::GetColTextWidth(int col, int limit, CFontDCHolder* holder,
-                               GridCancelWord* cancel) {
+int CGridData::GetColTextWidth(int col, int limit, CFontDCHolder* holder, GridCancelWord* cancel) {
     int widest = 0;
     const int rows = GetRowCount();
     for (int r = 0; r < rows; r++) {

@@ -23,10 +23,16 @@ CGridData_Filter::CGridData_Filter(CGridData* inner) : m_inner(inner) {
     }
 }
 
-CGridData_Filter::~CGridData_Filter() { GridFilterCond::Free(m_cond); }
+CGridData_Filter::~CGridData_Filter() {
+    GridFilterCond::Free(m_cond);
+}
 
-int CGridData_Filter::GetColCount() { return m_inner ? m_inner->GetColCount() : 0; }
-int CGridData_Filter::GetRowCount() { return m_rowCount; }
+int CGridData_Filter::GetColCount() {
+    return m_inner ? m_inner->GetColCount() : 0;
+}
+int CGridData_Filter::GetRowCount() {
+    return m_rowCount;
+}
 const WCHAR* CGridData_Filter::GetCellText(int row, int col) {
     return m_inner->GetCellText(ViewToInnerRow(row), col);
 }
@@ -39,19 +45,33 @@ const WCHAR* CGridData_Filter::GetCopyText(int row, int col) {
 int CGridData_Filter::IsNull(int row, int col) {
     return m_inner->IsNull(ViewToInnerRow(row), col);
 }
-const WCHAR* CGridData_Filter::GetColName(int col) { return m_inner->GetColName(col); }
-int CGridData_Filter::GetColDataSize(int col) { return m_inner->GetColDataSize(col); }
-int CGridData_Filter::GetColDecimals(int col) { return m_inner->GetColDecimals(col); }
+const WCHAR* CGridData_Filter::GetColName(int col) {
+    return m_inner->GetColName(col);
+}
+int CGridData_Filter::GetColDataSize(int col) {
+    return m_inner->GetColDataSize(col);
+}
+int CGridData_Filter::GetColDecimals(int col) {
+    return m_inner->GetColDecimals(col);
+}
 int CGridData_Filter::IsTextCell(int row, int col) {
     return m_inner->IsTextCell(ViewToInnerRow(row), col);
 }
-int CGridData_Filter::IsEditable() { return m_inner->IsEditable(); }
+int CGridData_Filter::IsEditable() {
+    return m_inner->IsEditable();
+}
 int CGridData_Filter::GetMaxTextLen(int row, int col) {
     return m_inner->GetMaxTextLen(ViewToInnerRow(row), col);
 }
-int CGridData_Filter::InsertRows(int, int) { return 1; }
-int CGridData_Filter::DeleteRows(int, int) { return 1; }
-int CGridData_Filter::DeleteEmptyRows(int) { return 1; }
+int CGridData_Filter::InsertRows(int, int) {
+    return 1;
+}
+int CGridData_Filter::DeleteRows(int, int) {
+    return 1;
+}
+int CGridData_Filter::DeleteEmptyRows(int) {
+    return 1;
+}
 int CGridData_Filter::FillRange(POINT first, POINT second, const WCHAR* text, int len) {
     return FillRangeCells(first, second, text, len);
 }
@@ -65,24 +85,42 @@ int CGridData_Filter::IsCellEditable(int row, int col) {
     int inner = ViewToInnerRow(row);
     return inner < 0 ? 0 : m_inner->IsCellEditable(inner, col);
 }
-void CGridData_Filter::BeginUndoGroup() { m_inner->BeginUndoGroup(); }
-void CGridData_Filter::EndUndoGroup() { m_inner->EndUndoGroup(); }
-CUndoHistory* CGridData_Filter::GetUndoHistory() { return m_inner->GetUndoHistory(); }
+void CGridData_Filter::BeginUndoGroup() {
+    m_inner->BeginUndoGroup();
+}
+void CGridData_Filter::EndUndoGroup() {
+    m_inner->EndUndoGroup();
+}
+CUndoHistory* CGridData_Filter::GetUndoHistory() {
+    return m_inner->GetUndoHistory();
+}
 int CGridData_Filter::IsRowInserted(int row) {
     return m_inner->IsRowInserted(ViewToInnerRow(row));
 }
-int CGridData_Filter::IsRowUpdated(int row) { return m_inner->IsRowUpdated(ViewToInnerRow(row)); }
-int CGridData_Filter::IsRowDeleted(int row) { return m_inner->IsRowDeleted(ViewToInnerRow(row)); }
+int CGridData_Filter::IsRowUpdated(int row) {
+    return m_inner->IsRowUpdated(ViewToInnerRow(row));
+}
+int CGridData_Filter::IsRowDeleted(int row) {
+    return m_inner->IsRowDeleted(ViewToInnerRow(row));
+}
 int CGridData_Filter::IsCellModified(int row, int col) {
     return m_inner->IsCellModified(ViewToInnerRow(row), col);
 }
-int CGridData_Filter::CanUndo() { return m_inner->CanUndo(); }
-int CGridData_Filter::CanRedo() { return m_inner->CanRedo(); }
-int CGridData_Filter::PasteText(const WCHAR* text) { return PasteTsv(text, true); }
+int CGridData_Filter::CanUndo() {
+    return m_inner->CanUndo();
+}
+int CGridData_Filter::CanRedo() {
+    return m_inner->CanRedo();
+}
+int CGridData_Filter::PasteText(const WCHAR* text) {
+    return PasteTsv(text, true);
+}
 const WCHAR* CGridData_Filter::GetOrgText(int row, int col) {
     return m_inner->GetOrgText(ViewToInnerRow(row), col);
 }
-int CGridData_Filter::GetRowHeaderWidth() { return 7; }
+int CGridData_Filter::GetRowHeaderWidth() {
+    return 7;
+}
 
 const WCHAR* CGridData_Filter::GetRowHeaderText(int row) {
     const WCHAR* format = u"%7d";
@@ -96,11 +134,19 @@ const WCHAR* CGridData_Filter::GetRowHeaderText(int row) {
     return m_rowHeaderText;
 }
 
-void CGridData_Filter::SetColWidth(int col, int width) { m_inner->SetColWidth(col, width); }
-int CGridData_Filter::GetColWidth(int col) { return m_inner->GetColWidth(col); }
+void CGridData_Filter::SetColWidth(int col, int width) {
+    m_inner->SetColWidth(col, width);
+}
+int CGridData_Filter::GetColWidth(int col) {
+    return m_inner->GetColWidth(col);
+}
 
-int CGridData_Filter::Undo() { return RunInStep(false); }
-int CGridData_Filter::Redo() { return RunInStep(true); }
+int CGridData_Filter::Undo() {
+    return RunInStep(false);
+}
+int CGridData_Filter::Redo() {
+    return RunInStep(true);
+}
 
 int CGridData_Filter::RunInStep(bool redo) {
     if (m_cursorRow >= 0 && m_cursorCol >= 0)

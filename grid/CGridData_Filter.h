@@ -53,8 +53,8 @@ public:
     void SortData(const int* keyCols, const int* dirs, int keyCount) override;
 
     // Kept for the interface's sake; always fails with a message.
-    virtual int FilterData(int col, const WCHAR* pattern, int matchCase, int matchWidth,
-                           int regex, int* matchedRows, CString* errorText);
+    virtual int FilterData(int col, const WCHAR* pattern, int matchCase, int matchWidth, int regex,
+                           int* matchedRows, CString* errorText);
 
     // Tests every inner row; on failure the view keeps its rows and condition. 0 done / 1.
     int FilterData(int col, const WCHAR* pattern, int matchCase, int matchWidth, int regex,

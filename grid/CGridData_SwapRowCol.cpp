@@ -33,8 +33,12 @@ void CGridData_SwapRowCol::ViewCursorFromInner() {
     m_cursorRow = Inner(m_inner).m_cursorCol;
 }
 
-int CGridData_SwapRowCol::GetColCount() { return Inner(m_inner).GetRowCount(); }
-int CGridData_SwapRowCol::GetRowCount() { return Inner(m_inner).GetColCount(); }
+int CGridData_SwapRowCol::GetColCount() {
+    return Inner(m_inner).GetRowCount();
+}
+int CGridData_SwapRowCol::GetRowCount() {
+    return Inner(m_inner).GetColCount();
+}
 const WCHAR* CGridData_SwapRowCol::GetCellText(int row, int col) {
     return Inner(m_inner).GetCellText(col, row);
 }
@@ -44,18 +48,24 @@ const WCHAR* CGridData_SwapRowCol::GetDispText(int row, int col) {
 const WCHAR* CGridData_SwapRowCol::GetCopyText(int row, int col) {
     return Inner(m_inner).GetCopyText(col, row);
 }
-int CGridData_SwapRowCol::IsNull(int row, int col) { return Inner(m_inner).IsNull(col, row); }
+int CGridData_SwapRowCol::IsNull(int row, int col) {
+    return Inner(m_inner).IsNull(col, row);
+}
 
 const WCHAR* CGridData_SwapRowCol::GetColName(int col) {
     swprintf_s(m_rowHeaderText, u"%d", col + 1);
     return m_rowHeaderText;
 }
 
-int CGridData_SwapRowCol::GetColDataSize(int) { return 100; }
+int CGridData_SwapRowCol::GetColDataSize(int) {
+    return 100;
+}
 int CGridData_SwapRowCol::IsTextCell(int row, int col) {
     return Inner(m_inner).IsTextCell(col, row);
 }
-int CGridData_SwapRowCol::IsEditable() { return Inner(m_inner).IsEditable(); }
+int CGridData_SwapRowCol::IsEditable() {
+    return Inner(m_inner).IsEditable();
+}
 int CGridData_SwapRowCol::GetMaxTextLen(int row, int col) {
     return Inner(m_inner).GetMaxTextLen(col, row);
 }
@@ -75,12 +85,14 @@ int CGridData_SwapRowCol::DeleteRows(int firstRow, int lastRow) {
     return result;
 }
 
-int CGridData_SwapRowCol::DeleteEmptyRows(int all) { return Inner(m_inner).DeleteEmptyRows(all); }
+int CGridData_SwapRowCol::DeleteEmptyRows(int all) {
+    return Inner(m_inner).DeleteEmptyRows(all);
+}
 
 int CGridData_SwapRowCol::FillRange(POINT first, POINT second, const WCHAR* text, int len) {
     InnerCursorFromView();
-    int result = Inner(m_inner).FillRange(POINT{first.y, first.x}, POINT{second.y, second.x},
-                                          text, len);
+    int result =
+        Inner(m_inner).FillRange(POINT{first.y, first.x}, POINT{second.y, second.x}, text, len);
     ViewCursorFromInner();
     return result;
 }
@@ -95,17 +107,33 @@ int CGridData_SwapRowCol::SetCellText(int row, int col, const WCHAR* text, int l
 int CGridData_SwapRowCol::IsCellEditable(int row, int col) {
     return Inner(m_inner).IsCellEditable(col, row);
 }
-void CGridData_SwapRowCol::BeginUndoGroup() { Inner(m_inner).BeginUndoGroup(); }
-void CGridData_SwapRowCol::EndUndoGroup() { Inner(m_inner).EndUndoGroup(); }
-CUndoHistory* CGridData_SwapRowCol::GetUndoHistory() { return Inner(m_inner).GetUndoHistory(); }
-int CGridData_SwapRowCol::IsRowInserted(int row) { return Inner(m_inner).IsRowInserted(row); }
-int CGridData_SwapRowCol::IsRowUpdated(int row) { return Inner(m_inner).IsRowUpdated(row); }
-int CGridData_SwapRowCol::IsRowDeleted(int row) { return Inner(m_inner).IsRowDeleted(row); }
+void CGridData_SwapRowCol::BeginUndoGroup() {
+    Inner(m_inner).BeginUndoGroup();
+}
+void CGridData_SwapRowCol::EndUndoGroup() {
+    Inner(m_inner).EndUndoGroup();
+}
+CUndoHistory* CGridData_SwapRowCol::GetUndoHistory() {
+    return Inner(m_inner).GetUndoHistory();
+}
+int CGridData_SwapRowCol::IsRowInserted(int row) {
+    return Inner(m_inner).IsRowInserted(row);
+}
+int CGridData_SwapRowCol::IsRowUpdated(int row) {
+    return Inner(m_inner).IsRowUpdated(row);
+}
+int CGridData_SwapRowCol::IsRowDeleted(int row) {
+    return Inner(m_inner).IsRowDeleted(row);
+}
 int CGridData_SwapRowCol::IsCellModified(int row, int col) {
     return Inner(m_inner).IsCellModified(col, row);
 }
-int CGridData_SwapRowCol::CanUndo() { return Inner(m_inner).CanUndo(); }
-int CGridData_SwapRowCol::CanRedo() { return Inner(m_inner).CanRedo(); }
+int CGridData_SwapRowCol::CanUndo() {
+    return Inner(m_inner).CanUndo();
+}
+int CGridData_SwapRowCol::CanRedo() {
+    return Inner(m_inner).CanRedo();
+}
 
 int CGridData_SwapRowCol::Undo() {
     InnerCursorFromView();
@@ -121,24 +149,33 @@ int CGridData_SwapRowCol::Redo() {
     return result;
 }
 
-int CGridData_SwapRowCol::PasteText(const WCHAR* text) { return PasteTsv(text, false); }
-int CGridData_SwapRowCol::CanInsertRows() { return Inner(m_inner).CanInsertRows(); }
-int CGridData_SwapRowCol::CanDeleteRow(int row) { return Inner(m_inner).CanDeleteRow(row); }
+int CGridData_SwapRowCol::PasteText(const WCHAR* text) {
+    return PasteTsv(text, false);
+}
+int CGridData_SwapRowCol::CanInsertRows() {
+    return Inner(m_inner).CanInsertRows();
+}
+int CGridData_SwapRowCol::CanDeleteRow(int row) {
+    return Inner(m_inner).CanDeleteRow(row);
+}
 const WCHAR* CGridData_SwapRowCol::GetOrgText(int row, int col) {
     return Inner(m_inner).GetOrgText(col, row);
 }
-int CGridData_SwapRowCol::GetRowHeaderWidth() { return m_rowHeaderWidth; }
+int CGridData_SwapRowCol::GetRowHeaderWidth() {
+    return m_rowHeaderWidth;
+}
 const WCHAR* CGridData_SwapRowCol::GetRowHeaderText(int row) {
     return Inner(m_inner).GetColName(row);
 }
 
 int CGridData_SwapRowCol::FindColumn(int startCol, int* foundCol, int dir, DWORD options,
                                      const WCHAR* pattern, int includeStart, RegexProgram* prog) {
-    return Inner(m_inner).FindColumn(startCol, foundCol, dir, options, pattern, includeStart,
-                                     prog);
+    return Inner(m_inner).FindColumn(startCol, foundCol, dir, options, pattern, includeStart, prog);
 }
 
-int CGridData_SwapRowCol::HasCursor() { return m_cursorCol != -1; }
+int CGridData_SwapRowCol::HasCursor() {
+    return m_cursorCol != -1;
+}
 void CGridData_SwapRowCol::SortData(const int*, const int*, int) {}
 
 int CGridData_SwapRowCol::RecalcRowHeaderWidth(int dropWidths) {

@@ -3,24 +3,36 @@
 
 #include <new>
 
-CStrGridData::~CStrGridData() { FreeData(); }
+CStrGridData::~CStrGridData() {
+    FreeData();
+}
 
-int CStrGridData::GetColCount() { return m_colCount; }
-int CStrGridData::GetRowCount() { return m_rowCount; }
+int CStrGridData::GetColCount() {
+    return m_colCount;
+}
+int CStrGridData::GetRowCount() {
+    return m_rowCount;
+}
 
 const WCHAR* CStrGridData::GetCellText(int row, int col) {
     return InTable(row, col) ? m_cells[size_t(row) * size_t(m_colCount) + size_t(col)].GetString()
                              : u"";
 }
 
-int CStrGridData::IsNull(int row, int col) { return *GetCellText(row, col) == 0; }
+int CStrGridData::IsNull(int row, int col) {
+    return *GetCellText(row, col) == 0;
+}
 
 const WCHAR* CStrGridData::GetColName(int col) {
     return (col >= 0 && col < m_colCount) ? m_colNames[size_t(col)].GetString() : u"";
 }
 
-int CStrGridData::GetColDataSize(int) { return 100; }
-int CStrGridData::IsEditable() { return m_editable; }
+int CStrGridData::GetColDataSize(int) {
+    return 100;
+}
+int CStrGridData::IsEditable() {
+    return m_editable;
+}
 
 int CStrGridData::IsCellEditable(int row, int col) {
     if (!m_editable || !InTable(row, col))
@@ -47,8 +59,12 @@ int CStrGridData::PasteText(const WCHAR* text) {
     return 0;
 }
 
-int CStrGridData::Reserved1() { return 0; }
-int CStrGridData::Reserved2() { return 0; }
+int CStrGridData::Reserved1() {
+    return 0;
+}
+int CStrGridData::Reserved2() {
+    return 0;
+}
 
 int CStrGridData::InitData(int rows, int cols, int editable) {
     FreeData();

@@ -27,20 +27,32 @@ class BenchData : public CEditableGridData {
 public:
     explicit BenchData(int rows) {
         std::mt19937 rng(12345);
-        const char16_t* words[] = {u"東京", u"大阪", u"alpha", u"beta", u"gamma", u"delta",
-                                   u"名古屋", u"札幌", u"omega", u"kappa"};
+        const char16_t* words[] = {u"東京",  u"大阪",   u"alpha", u"beta",  u"gamma",
+                                   u"delta", u"名古屋", u"札幌",  u"omega", u"kappa"};
         m_offsets.reserve(size_t(rows) * kCols);
         for (int r = 0; r < rows; r++) {
             for (int c = 0; c < kCols; c++) {
                 m_offsets.push_back(uint32_t(m_text.size()));
                 std::u16string cell;
                 switch (c) {
-                case 0: cell = FormatString(u"%d", r + 1); break;
-                case 1: cell = words[rng() % 10] + FormatString(u"%06u", unsigned(rng() % 1000000)); break;
-                case 2: cell = FormatString(u"%d", int(rng() % 2000001) - 1000000); break;
-                case 3: cell = FormatString(u"%.2f", double(rng() % 10000000) / 100.0); break;
-                case 4: cell = FormatString(u"row %d note", int(rng() % 50000)); break;
-                default: cell = words[rng() % 10]; break;
+                case 0:
+                    cell = FormatString(u"%d", r + 1);
+                    break;
+                case 1:
+                    cell = words[rng() % 10] + FormatString(u"%06u", unsigned(rng() % 1000000));
+                    break;
+                case 2:
+                    cell = FormatString(u"%d", int(rng() % 2000001) - 1000000);
+                    break;
+                case 3:
+                    cell = FormatString(u"%.2f", double(rng() % 10000000) / 100.0);
+                    break;
+                case 4:
+                    cell = FormatString(u"row %d note", int(rng() % 50000));
+                    break;
+                default:
+                    cell = words[rng() % 10];
+                    break;
                 }
                 m_text.append(cell);
                 m_text.push_back(0);
@@ -130,8 +142,8 @@ int main(int argc, char** argv) {
     int matched = 0;
     auto t0 = std::chrono::steady_clock::now();
     int failed = data.SetFilter(1, u"^(東京|alpha)0[0-4]", 1, 1, 1, &matched, &error, 1);
-    std::printf("filter by a regular expression %9.1f ms   %d rows matched%s%s\n", Ms(t0),
-                matched, failed ? "   failed: " : "", failed ? error.ToUtf8().c_str() : "");
+    std::printf("filter by a regular expression %9.1f ms   %d rows matched%s%s\n", Ms(t0), matched,
+                failed ? "   failed: " : "", failed ? error.ToUtf8().c_str() : "");
 
     t0 = std::chrono::steady_clock::now();
     CString sum = data.CalcSelectionStatistics(GRID_CALC_SUM, 3, 0, 3, rows - 1);

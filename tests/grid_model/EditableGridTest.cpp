@@ -9,7 +9,8 @@ std::vector<std::vector<U16>> Rows(int n, int cols = 3) {
     for (int r = 0; r < n; r++) {
         rows.emplace_back();
         for (int c = 0; c < cols; c++)
-            rows.back().push_back(u"r" + U16(1, char16_t(u'0' + r)) + u"c" + U16(1, char16_t(u'0' + c)));
+            rows.back().push_back(u"r" + U16(1, char16_t(u'0' + r)) + u"c" +
+                                  U16(1, char16_t(u'0' + c)));
     }
     return rows;
 }
@@ -217,19 +218,54 @@ struct PasteCase {
 TEST(EditablePaste, Table) {
     const U16 o = u"=";
     PasteCase cases[] = {
-        {"single line repeats over the rows", 1, 1, 1, 3, u"p",
+        {"single line repeats over the rows",
+         1,
+         1,
+         1,
+         3,
+         u"p",
          {{o, o, o}, {o, u"p", o}, {o, u"p", o}, {o, u"p", o}, {o, o, o}}},
-        {"two lines write two rows", 1, 1, 1, 3, u"p\nq",
+        {"two lines write two rows",
+         1,
+         1,
+         1,
+         3,
+         u"p\nq",
          {{o, o, o}, {o, u"p", o}, {o, u"q", o}, {o, o, o}, {o, o, o}}},
-        {"fields widen the selection", 0, 1, 1, 1, u"1\t2\t3\t4",
+        {"fields widen the selection",
+         0,
+         1,
+         1,
+         1,
+         u"1\t2\t3\t4",
          {{o, o, o}, {u"1", u"2", u"3"}, {o, o, o}, {o, o, o}, {o, o, o}}},
-        {"no selection runs to the ends", 0, -1, 0, 0, u"a\tb\tc\r\nd\re\n",
+        {"no selection runs to the ends",
+         0,
+         -1,
+         0,
+         0,
+         u"a\tb\tc\r\nd\re\n",
          {{o, o, o}, {o, u"a", u"b"}, {o, u"d", o}, {o, u"e", o}, {o, o, o}}},
-        {"quoted field holds a tab and a line", 0, -1, 0, 0, u"\"x\ty\nz\"\tw",
+        {"quoted field holds a tab and a line",
+         0,
+         -1,
+         0,
+         0,
+         u"\"x\ty\nz\"\tw",
          {{o, o, o}, {o, u"x\ty\nz", u"w"}, {o, o, o}, {o, o, o}, {o, o, o}}},
-        {"lines beyond the last row are dropped", 0, -1, 0, 0, u"1\n2\n3\n4\n5\n6",
+        {"lines beyond the last row are dropped",
+         0,
+         -1,
+         0,
+         0,
+         u"1\n2\n3\n4\n5\n6",
          {{o, o, o}, {o, u"1", o}, {o, u"2", o}, {o, u"3", o}, {o, u"4", o}}},
-        {"repeat with CR line ends", 0, 1, 2, 2, u"k\tl\r",
+        {"repeat with CR line ends",
+         0,
+         1,
+         2,
+         2,
+         u"k\tl\r",
          {{o, o, o}, {u"k", u"l", o}, {u"k", u"l", o}, {o, o, o}, {o, o, o}}},
     };
     for (const PasteCase& c : cases) {

@@ -292,8 +292,12 @@ TEST(GridSort, NumbersNullsAndTexts) {
 
 TEST(GridSort, NumericTextsThatAreNotPlainIntegers) {
     TestEditableData m({u"n", u"k"},
-                       {{u"1e+20", u"a"}, {u"5", u"b"}, {u"-1.5E3", u"c"}, {u"1.00", u"z"},
-                        {u"1.0", u"y"}, {u"20", u"d"}},
+                       {{u"1e+20", u"a"},
+                        {u"5", u"b"},
+                        {u"-1.5E3", u"c"},
+                        {u"1.00", u"z"},
+                        {u"1.0", u"y"},
+                        {u"20", u"d"}},
                        {0});
     int keys[2] = {0, 1}, dirs[2] = {1, 1};
     m.SortData(keys, dirs, 2);
@@ -341,10 +345,26 @@ TEST(GridSort, GenericModelSortsThroughSwapRows) {
 
 namespace {
 TEST(GridNumber, ReadsAsTheLibraryDoes) {
-    const WCHAR* texts[] = {u"0",      u"-12.5",  u"3.25",   u"1e5",     u" 12",   u"0x1A",
-                            u"12.5ab", u"-0.001", u".5",     u"5.",      u"1.2.3", u"",
-                            u"abc",    u"+7",     u"123456789012345678", u"0.1",
-                            u"99999999999999.9", u"1.0000000000000002", u"-", u"inf"};
+    const WCHAR* texts[] = {u"0",
+                            u"-12.5",
+                            u"3.25",
+                            u"1e5",
+                            u" 12",
+                            u"0x1A",
+                            u"12.5ab",
+                            u"-0.001",
+                            u".5",
+                            u"5.",
+                            u"1.2.3",
+                            u"",
+                            u"abc",
+                            u"+7",
+                            u"123456789012345678",
+                            u"0.1",
+                            u"99999999999999.9",
+                            u"1.0000000000000002",
+                            u"-",
+                            u"inf"};
     for (const WCHAR* t : texts) {
         SCOPED_TRACE(CString(t).ToUtf8());
         double want = wcstod(t, nullptr);

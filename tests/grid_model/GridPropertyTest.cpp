@@ -72,7 +72,8 @@ public:
         if (h->CurrentSlot() != slotBefore) {
             m_undo.push_back(before);
         } else {
-            EXPECT_TRUE(SameState(before, m_state)) << what << ": nothing recorded, nothing changed";
+            EXPECT_TRUE(SameState(before, m_state))
+                << what << ": nothing recorded, nothing changed";
         }
         Compare(what);
     }
@@ -265,7 +266,8 @@ private:
             return false;
         for (size_t i = 0; i < a.rows.size(); i++)
             if (a.rows[i].cells != b.rows[i].cells || a.rows[i].deleted != b.rows[i].deleted ||
-                a.rows[i].inserted != b.rows[i].inserted || a.rows[i].modified != b.rows[i].modified)
+                a.rows[i].inserted != b.rows[i].inserted ||
+                a.rows[i].modified != b.rows[i].modified)
                 return false;
         return true;
     }
@@ -277,8 +279,8 @@ private:
         int upd = 0;
         for (int r = 0; r < Rows(); r++) {
             const RefRow& ref = m_state.rows[size_t(r)];
-            bool anyModified = std::find(ref.modified.begin(), ref.modified.end(), true) !=
-                               ref.modified.end();
+            bool anyModified =
+                std::find(ref.modified.begin(), ref.modified.end(), true) != ref.modified.end();
             bool updated = !ref.inserted && !ref.deleted && anyModified;
             upd += updated;
             EXPECT_EQ(m.IsRowInserted(r) != 0, ref.inserted) << "row " << r;
