@@ -15,6 +15,8 @@ QPainter* QvSurface::Painter() {
             return nullptr;
         painter = std::make_unique<QPainter>(&image);
         stateOwner = nullptr;
+        textFont = 0;
+        textPenValid = false;
     }
     return painter.get();
 }
@@ -419,10 +421,12 @@ BOOL CDC::LineTo(int x, int y) {
     QColor c = PenColor(m_d.get(), pen->penColor);
     if (pen->penWidth <= 1) {
         ThinLine(p, QPoint(from.x, from.y), QPoint(x, y), c);
+        m_d->surface->ForgetPen();
     } else {
         p->setRenderHint(QPainter::Antialiasing, false);
         p->setPen(QPen(c, pen->penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p->drawLine(QPoint(from.x, from.y), QPoint(x, y));
+        m_d->surface->ForgetPen();
     }
     return TRUE;
 }

@@ -95,8 +95,17 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCWSTR text, UIN
         ClipRectOnce(m_d.get(), p, QvRect(*rect));
     if (!(options & ETO_OPAQUE) && m_d->bkMode == OPAQUE)
         p->fillRect(QRect(x, top, total, f->tm.tmHeight), QvColor(m_d->bkColor));
-    p->setFont(f->font);
-    p->setPen(QvColor(m_d->textColor));
+    QvSurface* s = m_d->surface.get();
+    if (s->textFont != f->id) { // setting the same font again is not free
+        p->setFont(f->font);
+        s->textFont = f->id;
+    }
+    QRgb pen = qRgb(GetRValue(m_d->textColor), GetGValue(m_d->textColor), GetBValue(m_d->textColor));
+    if (!s->textPenValid || s->textPen != pen) {
+        p->setPen(QColor(pen));
+        s->textPen = pen;
+        s->textPenValid = true;
+    }
     DrawRuns(p, text, count, adv, own.data(), x, top + f->tm.tmAscent);
     return TRUE;
 }
@@ -178,6 +187,8 @@ int CDC::DrawText(LPCWSTR text, int count, LPRECT rect, UINT format) {
             p->fillRect(bound & r, QvColor(m_d->bkColor));
         p->setFont(f->font);
         p->setPen(QvColor(m_d->textColor));
+        m_d->surface->textFont = f->id;
+        m_d->surface->ForgetPen();
         p->drawText(r, flags, s);
     }
     return bound.height();

@@ -87,7 +87,9 @@ void MeasureMetrics(QvFontData& d) {
 }
 
 std::unique_ptr<QvFontData> MakeFont(const LOGFONTW& lf) {
+    static uint64_t nextId = 0;
     auto d = std::make_unique<QvFontData>();
+    d->id = ++nextId;
     d->lf = lf;
     d->lf.lfFaceName[LF_FACESIZE - 1] = 0;
     CString face(d->lf.lfFaceName);

@@ -24,6 +24,10 @@ struct QvSurface {
     QImage image;
     std::unique_ptr<QPainter> painter;
     const void* stateOwner = nullptr; // the DC whose clip is set on the painter
+    uint64_t textFont = 0;            // the font (by id) last set on the painter by a text call
+    QRgb textPen = 0;                 // and its pen colour
+    bool textPenValid = false;
+    void ForgetPen() { textPenValid = false; }
     QPainter* Painter();               // begins on first use
     void End();                        // ends the painter (before resizing or reading raw)
     ~QvSurface() { End(); }
@@ -33,6 +37,7 @@ enum class QvGdiKind { Font, Pen, Brush, Bitmap };
 
 // A measured font: the Qt font, Windows metrics and a per-unit advance table.
 struct QvFontData {
+    uint64_t id = 0; // unique for the life of the process
     LOGFONTW lf{};
     QFont font;
     std::unique_ptr<QFontMetrics> metrics;
