@@ -67,7 +67,6 @@ int CEditData::SetLineFeedType(int type) {
 
 void CEditData::ClearUndo() {
     m_undo->Reset();
-    m_seenStep = 0;
     MarkClean();
 }
 
@@ -79,6 +78,7 @@ void CEditData::SetUndoLevels(int n) {
     if (m_cleanDistance != 0)
         m_cleanDistance = kCleanLost;
     m_seenStep = 0;
+    m_seenSlot = m_undo->CurrentSlot();
 }
 
 void CEditData::ClearAll() {
@@ -97,16 +97,27 @@ int CEditData::GetCurrentStep() const {
 }
 
 void CEditData::SyncClean() {
-    if (GetCurrentStep() > m_seenStep && m_cleanDistance != kCleanLost) {
-        // A step was opened since the last look: a clean state among the redo steps is gone,
-        // and one older than the ring can hold is gone too.
-        if (m_cleanDistance < 0 || m_cleanDistance >= m_undo->RingSize() - 1)
+    // Steps are counted by how far the current slot moved since the last look, once no group
+    // is open: a group may still be dropped, and a deferred one enters the ring only at its
+    // end. Undo and redo move the slot themselves and note it.
+    if (m_undo->GroupDepth() > 0)
+        return;
+    int ring = m_undo->RingSize();
+    long long moved = (long long)m_undo->CurrentSlot() - m_seenSlot;
+    int opened = ring > 0 ? int((moved % ring + ring) % ring) : 0;
+    int step = GetCurrentStep();
+    if (opened == 0 && step > m_seenStep)
+        opened = ring; // the ring went round once: the clean state is out of reach
+    if (opened > 0 && m_cleanDistance != kCleanLost) {
+        // A clean state among the redo steps is gone, and so is one older than the ring holds.
+        if (m_cleanDistance < 0 || opened >= ring - m_cleanDistance)
             m_cleanDistance = kCleanLost;
         else
-            m_cleanDistance++;
+            m_cleanDistance += opened;
     }
-    if (m_undo->StepCounter() > m_seenStep)
-        m_seenStep = m_undo->StepCounter();
+    if (step > m_seenStep)
+        m_seenStep = step;
+    m_seenSlot = m_undo->CurrentSlot();
 }
 
 bool CEditData::IsModified() {
@@ -119,8 +130,8 @@ void CEditData::MarkClean() {
         m_lines.At(i)->m_changeStamp = -1;
     m_cleanStep = GetCurrentStep();
     m_cleanDistance = 0;
-    if (m_undo->StepCounter() > m_seenStep)
-        m_seenStep = m_undo->StepCounter();
+    m_seenStep = GetCurrentStep();
+    m_seenSlot = m_undo->CurrentSlot();
 }
 
 void CEditData::NotifyModified() {

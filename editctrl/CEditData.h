@@ -216,4 +216,5 @@ private:
     static constexpr int kCleanLost = INT_MIN;
     int32_t m_cleanDistance = 0;
     int32_t m_seenStep = 0; // highest step number seen current
+    int32_t m_seenSlot = 0; // the history's current slot at the last look
 };

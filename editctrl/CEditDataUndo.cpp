@@ -72,6 +72,7 @@ int CEditData::Undo() {
     slot = m_undo->SlotBefore(slot);
     m_undo->SetCurrentSlot(slot);
     m_undo->SetCurrentRecord(m_undo->SlotRecord(slot));
+    m_seenSlot = slot;
     if (m_cleanDistance != kCleanLost && --m_cleanDistance == 0)
         MarkClean();
     m_replayMode = 0;
@@ -88,6 +89,7 @@ int CEditData::Redo() {
         return 1;
     m_undo->SetCurrentSlot(slot);
     m_undo->SetCurrentRecord(const_cast<CUndoRecord*>(first));
+    m_seenSlot = slot;
     m_replayMode = 2;
     for (const CUndoRecord* rec = first; rec; rec = rec->m_next)
         ReplayRedo(rec);

@@ -6,6 +6,7 @@
 
 #include "EditTestSupport.h"
 #include "platform/window/seams.h"
+#include "textutil/CUndoGroup.h"
 #include "textutil/CUndoHistory.h"
 
 TEST(EditModel, NewModelHasOneEmptyLineAndOutOfRangeReadsAreNeutral) {
@@ -288,4 +289,37 @@ TEST(EditModel, CharacterReadsAroundTheCursor) {
     EXPECT_EQ(d.GetPrevChar(), 0u);
     EXPECT_EQ(d.GetCharAt(0, -1), 0u);
     EXPECT_EQ(d.GetCharAt(1, 1), 0u);
+}
+
+TEST(EditModel, GroupsOpenedByTheOwnerCountAsOneStepEach) {
+    CEditData d;
+    Load(d, u"abc");
+    d.MoveCursorTo(0, 3);
+    {
+        CUndoGroup group;
+        group.Begin(d.GetUndo(), 1); // deferred: enters the ring when it ends
+        d.TypeChar(u'x');
+        d.TypeChar(u' ');
+        d.TypeChar(u'y');
+    }
+    EXPECT_TRUE(d.IsModified());
+    {
+        CUndoGroup group;
+        group.Begin(d.GetUndo(), 0);
+        d.InsertText(u"zz", 1);
+        d.Backspace();
+    }
+    {
+        CUndoGroup group; // records nothing: dropped
+        group.Begin(d.GetUndo(), 0);
+    }
+    EXPECT_EQ(Lines(d), u"abcx yz");
+    d.Undo();
+    EXPECT_EQ(Lines(d), u"abcx y");
+    EXPECT_TRUE(d.IsModified());
+    d.Undo();
+    EXPECT_EQ(Lines(d), u"abc");
+    EXPECT_FALSE(d.IsModified());
+    d.Redo();
+    EXPECT_TRUE(d.IsModified());
 }
