@@ -324,6 +324,8 @@ void qvwnd::FinishCreate(CWnd* wnd, CWnd* parent, const RECT& rect, LPVOID param
     QvWndData* d = wnd->GetData();
     d->bridge = std::make_unique<QvWndBridge>(wnd);
     d->client->installEventFilter(d->bridge.get());
+    if (d->outer != d->client && d->outer->isWindow())
+        d->outer->installEventFilter(d->bridge.get()); // activation of a top-level window
     d->outer->setProperty("qv_window", QVariant::fromValue<void*>(wnd));
     if (d->outer != d->client)
         d->client->setProperty("qv_window", QVariant::fromValue<void*>(wnd));
@@ -385,6 +387,10 @@ BOOL CWnd::DestroyWindow() {
     std::unique_ptr<QvWndData> old = std::move(m_d);
     m_d = std::make_unique<QvWndData>();
     m_d->wnd = this;
+    if (old->host)
+        old->host->m_wnd = nullptr; // the widgets outlive the window until Qt deletes them
+    if (old->frame)
+        old->frame->m_wnd = nullptr;
     if (old->bridge) {
         old->bridge->m_wnd = nullptr;
         for (auto& t : old->timers)

@@ -298,12 +298,7 @@ void CWnd::GetClassName(CString& name) const { name = m_d->className; }
 
 // ---- style and text ----------------------------------------------------------------------
 
-DWORD CWnd::GetStyle() const {
-    DWORD s = m_d->style;
-    if (QWidget* w = m_d->outer)
-        s = w->isVisible() || (s & WS_VISIBLE) ? s : s & ~WS_VISIBLE;
-    return s;
-}
+DWORD CWnd::GetStyle() const { return m_d->style; }
 
 DWORD CWnd::GetExStyle() const { return m_d->exStyle; }
 

@@ -107,6 +107,14 @@ bool QvWndBridge::eventFilter(QObject* watched, QEvent* event) {
     CWnd* w = m_wnd;
     if (!w || !w->m_hWnd || !w->GetData()->created)
         return false;
+    if (watched == w->GetWidget() && watched != w->GetClientWidget()) {
+        // The frame of a top-level window: only its activation is a message.
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+            bool active = event->type() == QEvent::WindowActivate;
+            qvwnd::Dispatch(w, WM_ACTIVATE, MAKEWPARAM(active ? WA_ACTIVE : WA_INACTIVE, 0), 0);
+        }
+        return false;
+    }
     switch (event->type()) {
     case QEvent::KeyPress: return qvwnd::KeyEvent(w, static_cast<QKeyEvent*>(event), true);
     case QEvent::KeyRelease: return qvwnd::KeyEvent(w, static_cast<QKeyEvent*>(event), false);

@@ -4,6 +4,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -275,5 +276,39 @@ TEST(WindowDialogCodes, AWindowThatWantsAllKeysKeepsTabInADialog) {
         child.DestroyWindow();
     }
     dlg.DestroyWindow();
+    Pump(5);
+}
+
+namespace {
+
+// A window over a standard Qt widget whose WM_CHAR handler may keep characters from it.
+class EditLike : public RecordingWnd {
+public:
+    bool swallowDigits = false;
+    void OnChar(UINT ch, UINT rep, UINT flags) override {
+        if (swallowDigits && ch >= '0' && ch <= '9')
+            return; // no default processing: the widget never sees the key
+        CWnd::OnChar(ch, rep, flags);
+    }
+};
+
+} // namespace
+
+TEST(WidgetWindows, TheWidgetGetsAnEventOnlyWhenItsMessagesReachDefaultProcessing) {
+    CWnd top;
+    MakeTopLevel(top);
+    auto* edit = new QLineEdit;
+    EditLike w;
+    ASSERT_TRUE(w.CreateFromWidget(edit, 0, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &top, 3));
+    EXPECT_EQ(CWnd::FromWidget(edit), &w);
+    EXPECT_EQ(edit->parentWidget(), top.GetClientWidget());
+    w.swallowDigits = true;
+    for (auto [key, text] : {std::pair{int(Qt::Key_A), "a"}, std::pair{int(Qt::Key_1), "1"}, std::pair{int(Qt::Key_B), "b"}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+        QApplication::sendEvent(edit, &press);
+    }
+    EXPECT_EQ(edit->text(), QStringLiteral("ab"));
+    EXPECT_EQ(Chars(w.log, WM_CHAR), u"a1b");
+    top.DestroyWindow();
     Pump(5);
 }
