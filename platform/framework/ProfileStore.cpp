@@ -54,6 +54,8 @@ struct ProfileStore::Impl {
     }
 };
 
+CString ProfileConfigHome() { return C(ConfigHome()); }
+
 CString ProfileFilePath(const WCHAR* registryKey, const WCHAR* profileName) {
     QString key = Q(registryKey);
     key.replace(QLatin1Char('\\'), QLatin1Char('/'));

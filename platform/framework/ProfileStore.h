@@ -37,5 +37,7 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// The per-user configuration folder ($XDG_CONFIG_HOME, ~/.config when unset).
+CString ProfileConfigHome();
 // The file path of a profile under the per-user configuration folder.
 CString ProfileFilePath(const WCHAR* registryKey, const WCHAR* profileName);

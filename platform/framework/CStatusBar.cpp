@@ -1,0 +1,174 @@
+// CStatusBar over a row of Qt labels.
+#include "platform/framework/CStatusBar.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QWidget>
+
+#include "platform/framework/CCmdUI.h"
+#include "platform/framework/CFrameWnd.h"
+#include "platform/framework/resources.h"
+
+IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
+
+namespace {
+
+QString Q(const CString& s) { return QString::fromUtf16(s.GetString(), s.GetLength()); }
+
+class CStatusCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL on) override {
+        m_bEnableChanged = TRUE;
+        auto* bar = static_cast<CStatusBar*>(m_pOther);
+        UINT style = bar->GetPaneStyle(int(m_nIndex)) & ~SBPS_DISABLED;
+        bar->SetPaneStyle(int(m_nIndex), on ? style : style | SBPS_DISABLED);
+    }
+    void SetCheck(int check) override {
+        auto* bar = static_cast<CStatusBar*>(m_pOther);
+        UINT style = bar->GetPaneStyle(int(m_nIndex)) & ~SBPS_POPOUT;
+        bar->SetPaneStyle(int(m_nIndex), check ? style | SBPS_POPOUT : style);
+    }
+    void SetText(LPCWSTR text) override { static_cast<CStatusBar*>(m_pOther)->SetPaneText(int(m_nIndex), text); }
+};
+
+constexpr int kPanePadding = 8; // pixels around a pane's text
+
+} // namespace
+
+CStatusBar::CStatusBar() = default;
+CStatusBar::~CStatusBar() = default;
+
+BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
+    auto* widget = new QWidget;
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->setSpacing(2);
+    return CreateBar(widget, parent, style, id);
+}
+
+int CStatusBar::TextWidth(const CString& text) const {
+    QWidget* w = GetWidget();
+    QFontMetrics fm(w ? w->font() : QFont());
+    return fm.horizontalAdvance(Q(text));
+}
+
+BOOL CStatusBar::SetIndicators(const UINT* ids, int count) {
+    m_panes.clear();
+    for (int i = 0; i < count; ++i) {
+        Pane pane;
+        pane.id = ids[i];
+        if (pane.id != ID_SEPARATOR) {
+            pane.text = LoadResString(pane.id);
+            pane.width = TextWidth(pane.text);
+        } else if (i == 0) {
+            pane.style = SBPS_STRETCH | SBPS_NOBORDERS;
+        }
+        m_panes.push_back(pane);
+    }
+    RebuildLabels();
+    if (CFrameWnd* frame = GetOwnerFrame())
+        frame->RecalcLayout();
+    return TRUE;
+}
+
+void CStatusBar::RebuildLabels() {
+    QWidget* w = GetWidget();
+    if (!w)
+        return;
+    QLayout* layout = w->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (Pane& pane : m_panes) {
+        pane.label = new QLabel(w);
+        pane.label->setTextFormat(Qt::PlainText);
+        static_cast<QHBoxLayout*>(layout)->addWidget(pane.label, (pane.style & SBPS_STRETCH) ? 1 : 0);
+        ShowPane(pane);
+    }
+}
+
+void CStatusBar::ShowPane(Pane& pane) {
+    if (!pane.label)
+        return;
+    pane.label->setText((pane.style & SBPS_DISABLED) ? QString() : Q(pane.text));
+    pane.label->setFrameShape((pane.style & SBPS_NOBORDERS) ? QFrame::NoFrame : QFrame::Panel);
+    pane.label->setFrameShadow((pane.style & SBPS_POPOUT) ? QFrame::Raised : QFrame::Sunken);
+    if (pane.style & SBPS_STRETCH) {
+        pane.label->setMinimumWidth(0);
+        pane.label->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+        pane.label->setFixedWidth(pane.width + kPanePadding);
+    }
+}
+
+int CStatusBar::CommandToIndex(UINT id) const {
+    for (size_t i = 0; i < m_panes.size(); ++i)
+        if (m_panes[i].id == id)
+            return int(i);
+    return -1;
+}
+
+UINT CStatusBar::GetItemID(int index) const {
+    return index >= 0 && size_t(index) < m_panes.size() ? m_panes[size_t(index)].id : 0;
+}
+
+void CStatusBar::GetPaneInfo(int index, UINT& id, UINT& style, int& width) const {
+    if (index < 0 || size_t(index) >= m_panes.size()) {
+        id = 0, style = 0, width = 0;
+        return;
+    }
+    const Pane& p = m_panes[size_t(index)];
+    id = p.id, style = p.style, width = p.width;
+}
+
+void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width) {
+    if (index < 0 || size_t(index) >= m_panes.size())
+        return;
+    Pane& p = m_panes[size_t(index)];
+    bool stretchChanged = ((p.style ^ style) & SBPS_STRETCH) != 0;
+    p.id = id, p.style = style, p.width = width;
+    if (stretchChanged)
+        RebuildLabels();
+    else
+        ShowPane(p);
+}
+
+UINT CStatusBar::GetPaneStyle(int index) const {
+    return index >= 0 && size_t(index) < m_panes.size() ? m_panes[size_t(index)].style : 0;
+}
+
+void CStatusBar::SetPaneStyle(int index, UINT style) {
+    if (index < 0 || size_t(index) >= m_panes.size())
+        return;
+    Pane& p = m_panes[size_t(index)];
+    SetPaneInfo(index, p.id, style, p.width);
+}
+
+CString CStatusBar::GetPaneText(int index) const {
+    return index >= 0 && size_t(index) < m_panes.size() ? m_panes[size_t(index)].text : CString();
+}
+
+BOOL CStatusBar::SetPaneText(int index, LPCWSTR text, BOOL) {
+    if (index < 0 || size_t(index) >= m_panes.size())
+        return FALSE;
+    Pane& p = m_panes[size_t(index)];
+    CString t(text ? text : u"");
+    if (t == p.text)
+        return TRUE;
+    p.text = t;
+    ShowPane(p);
+    return TRUE;
+}
+
+void CStatusBar::OnUpdateCmdUI(CFrameWnd* target, BOOL) {
+    CStatusCmdUI state;
+    state.m_pOther = this;
+    state.m_nIndexMax = UINT(m_panes.size());
+    for (size_t i = 0; i < m_panes.size(); ++i) {
+        state.m_nIndex = UINT(i);
+        state.m_nID = m_panes[i].id;
+        state.DoUpdate(target->GetCommandRouter(), FALSE); // panes are never disabled for lack of a handler
+    }
+}

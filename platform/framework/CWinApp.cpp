@@ -1,0 +1,365 @@
+// CWinApp: profile, templates, shell commands, the loop with idle and the key filter.
+#include "platform/framework/CWinApp.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "platform/controls/commdlg.h"
+#include "platform/framework/CCmdUI.h"
+#include "platform/framework/CCommandLineInfo.h"
+#include "platform/framework/CDocTemplate.h"
+#include "platform/framework/CDocument.h"
+#include "platform/framework/CFrameWnd.h"
+#include "platform/framework/ProfileStore.h"
+#include "platform/framework/frameconst.h"
+#include "platform/framework/resources.h"
+#include "platform/framework/shellreg.h"
+#include "platform/window/CWnd.h"
+#include "platform/window/msgbox.h"
+#include "platform/window/qt/QvKeys.h"
+
+IMPLEMENT_DYNAMIC_ROOT(CWinApp)
+
+namespace {
+
+CWinApp*& TheApp() {
+    static CWinApp* app = nullptr;
+    return app;
+}
+
+// Events after which the bars are brought up to date at the next idle moment (painting,
+// layout and timers are not: the idle update itself causes them).
+bool WakesIdle(QEvent::Type type) {
+    switch (type) {
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::LayoutRequest:
+    case QEvent::Timer:
+    case QEvent::HoverMove:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::Polish:
+    case QEvent::PolishRequest:
+    case QEvent::ChildPolished:
+    case QEvent::DeferredDelete:
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::MetaCall: return false;
+    default: return true;
+    }
+}
+
+// Offers every key press typed into a window to the windows up to its top-level window
+// (the frame's accelerators), before the widget sees it.
+class AppKeyFilter : public QObject {
+public:
+    explicit AppKeyFilter(CWinApp* app) : m_app(app) {}
+    bool m_idleWanted = true;
+
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (WakesIdle(ev->type()))
+            m_idleWanted = true;
+        if (ev->type() != QEvent::KeyPress || !obj->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(obj);
+        QWidget* focus = QApplication::focusWidget();
+        if (widget != (focus ? focus : QApplication::activeWindow()))
+            return false; // the same event again, passed on to a parent
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return false;
+        CWnd* wnd = CWnd::FromWidget(widget);
+        if (!wnd)
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(ev);
+        qvkeys::TrackModifiers(ke->modifiers());
+        UINT vk = qvkeys::VirtualKey(ke->key(), ke->modifiers());
+        if (vk == 0)
+            return false;
+        bool alt = (ke->modifiers() & Qt::AltModifier) != 0;
+        MSG msg{wnd->m_hWnd, UINT(alt ? WM_SYSKEYDOWN : WM_KEYDOWN), vk,
+                qvkeys::KeyLParam(vk, true, ke->isAutoRepeat(), alt), 0, POINT{0, 0}};
+        if (!m_app->PreTranslateMessage(&msg))
+            return false;
+        ke->accept();
+        return true;
+    }
+
+private:
+    CWinApp* m_app;
+};
+
+} // namespace
+
+CWinApp* AfxGetApp() { return TheApp(); }
+CWnd* AfxGetMainWnd() { return TheApp() ? TheApp()->m_pMainWnd : nullptr; }
+LPCWSTR AfxGetAppName() { return TheApp() ? TheApp()->m_pszAppName : u""; }
+
+CWinApp::CWinApp(LPCWSTR appName) : m_appName(appName ? appName : u"") {
+    m_pszAppName = m_appName;
+    if (!TheApp())
+        TheApp() = this;
+    if (QApplication::instance())
+        AttachToQt();
+}
+
+CWinApp::~CWinApp() {
+    for (CDocTemplate* t : m_templates)
+        delete t;
+    delete m_filter;
+    if (TheApp() == this)
+        TheApp() = nullptr;
+}
+
+void CWinApp::AttachToQt() {
+    if (m_filter || !QApplication::instance())
+        return;
+    auto* filter = new AppKeyFilter(this);
+    m_filter = filter;
+    qApp->installEventFilter(filter);
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(qApp->thread())) {
+        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, filter, [this, filter] {
+            if (m_inIdle || !filter->m_idleWanted || QApplication::activeModalWidget())
+                return;
+            filter->m_idleWanted = false;
+            m_inIdle = true;
+            for (LONG count = 0; count < 8 && OnIdle(count); ++count) {
+            }
+            m_inIdle = false;
+        });
+    }
+}
+
+int CWinApp::ExitInstance() { return 0; }
+
+int CWinApp::Run() {
+    if (QApplication::instance())
+        QApplication::exec();
+    return ExitInstance();
+}
+
+BOOL CWinApp::OnIdle(LONG count) {
+    if (count == 0 && m_pMainWnd && IsWindow(m_pMainWnd->m_hWnd))
+        m_pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+    return FALSE;
+}
+
+BOOL CWinApp::PreTranslateMessage(MSG* msg) {
+    HWND h = msg ? msg->hwnd : nullptr;
+    for (CWnd* w = CWnd::FromHandle(h); w; w = (w->GetStyle() & WS_CHILD) ? w->GetParent() : nullptr) {
+        HWND self = w->m_hWnd;
+        if (w->PreTranslateMessage(msg))
+            return TRUE;
+        if (CWnd::FromHandle(self) != w)
+            return TRUE; // the window went while it looked at the key
+    }
+    return FALSE;
+}
+
+void CWinApp::SetCommandLine(int argc, char** argv) {
+    m_args.clear();
+    m_cmdLine.Empty();
+    for (int i = 1; i < argc; ++i) {
+        m_args.push_back(CString::FromUtf8(argv[i]));
+        if (i > 1)
+            m_cmdLine += u' ';
+        m_cmdLine += m_args.back();
+    }
+    m_lpCmdLine = m_cmdLine.GetBuffer();
+    if (argc > 0) {
+        m_exeName = CString::FromUtf8(argv[0]);
+        int slash = m_exeName.ReverseFind(u'/');
+        m_exeName = m_exeName.Mid(slash + 1);
+        m_pszExeName = m_exeName;
+    }
+}
+
+// ---- profile -----------------------------------------------------------------------------
+
+void CWinApp::SetRegistryKey(LPCWSTR key) {
+    m_registryKey = CString(key ? key : u"");
+    m_pszRegistryKey = m_registryKey;
+    m_profileName = CString(m_pszAppName ? m_pszAppName : u"");
+    m_pszProfileName = m_profileName;
+}
+
+ProfileStore* CWinApp::GetProfileStore() {
+    CString key(m_pszRegistryKey ? m_pszRegistryKey : u"");
+    CString name(m_pszProfileName ? m_pszProfileName : u"");
+    bool isFile = key.IsEmpty();
+    if (m_store && key == m_storeKey && name == m_storeName && isFile == m_storeIsFile)
+        return m_store.get();
+    m_store.reset();
+    m_storeKey = key, m_storeName = name, m_storeIsFile = isFile;
+    if (name.IsEmpty())
+        return nullptr;
+    if (!isFile) {
+        m_store = std::make_unique<ProfileStore>(key, name);
+    } else {
+        // Without a registry key the profile name is an INI file; a bare name lives in the
+        // per-user configuration folder.
+        CString path = name.GetAt(0) == u'/' ? name : ProfileConfigHome() + u"/" + name;
+        m_store = std::make_unique<ProfileStore>(path.GetString());
+    }
+    return m_store.get();
+}
+
+UINT CWinApp::GetProfileInt(LPCWSTR section, LPCWSTR entry, int defaultValue) {
+    ProfileStore* s = GetProfileStore();
+    return s ? s->GetProfileInt(section, entry, defaultValue) : UINT(defaultValue);
+}
+
+CString CWinApp::GetProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR defaultValue) {
+    ProfileStore* s = GetProfileStore();
+    return s ? s->GetProfileString(section, entry, defaultValue ? defaultValue : u"")
+             : CString(defaultValue ? defaultValue : u"");
+}
+
+BOOL CWinApp::WriteProfileInt(LPCWSTR section, LPCWSTR entry, int value) {
+    ProfileStore* s = GetProfileStore();
+    return s ? s->WriteProfileInt(section, entry, value) : FALSE;
+}
+
+BOOL CWinApp::WriteProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR value) {
+    ProfileStore* s = GetProfileStore();
+    return s ? s->WriteProfileString(section, entry, value) : FALSE;
+}
+
+// ---- documents and shell commands --------------------------------------------------------
+
+void CWinApp::AddDocTemplate(CDocTemplate* tmpl) {
+    if (tmpl)
+        m_templates.push_back(tmpl);
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCWSTR path) {
+    return m_templates.empty() ? nullptr : m_templates.front()->OpenDocumentFile(path);
+}
+
+BOOL CWinApp::SaveAllModified() {
+    for (CDocTemplate* t : m_templates)
+        if (!t->SaveAllModified())
+            return FALSE;
+    return TRUE;
+}
+
+void CWinApp::CloseAllDocuments(BOOL endSession) {
+    for (CDocTemplate* t : m_templates)
+        t->CloseAllDocuments(endSession);
+}
+
+namespace {
+// Options begin with '-'; a '/' begins one only for the known option names, since on this
+// system a '/' also begins every absolute path.
+bool IsFlag(const CString& arg) {
+    if (arg.GetAt(0) == u'-')
+        return arg.GetLength() > 1;
+    if (arg.GetAt(0) != u'/')
+        return false;
+    static const WCHAR* const names[] = {u"nologo", u"unregister", u"unregserver", u"dde", u"p", u"pt", u"embedding"};
+    for (const WCHAR* n : names)
+        if (arg.Mid(1).CompareNoCase(n) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
+    for (size_t i = 0; i < m_args.size(); ++i) {
+        bool flag = IsFlag(m_args[i]);
+        CString param = flag ? m_args[i].Mid(1) : m_args[i];
+        info.ParseParam(param, flag, i + 1 == m_args.size());
+    }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
+    switch (info.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr))
+            OnFileNew();
+        return m_pMainWnd != nullptr;
+    case CCommandLineInfo::FileOpen: return OpenDocumentFile(info.m_strFileName) != nullptr;
+    case CCommandLineInfo::AppUnregister: UnregisterShellFileTypes(); return FALSE;
+    default: return TRUE;
+    }
+}
+
+void CWinApp::OnFileNew() {
+    if (!m_templates.empty())
+        m_templates.front()->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFileOpen() {
+    CString filter;
+    for (CDocTemplate* t : m_templates) {
+        CString name, ext;
+        if (t->GetDocString(name, CDocTemplate::filterName) && t->GetDocString(ext, CDocTemplate::filterExt) &&
+            !name.IsEmpty() && !ext.IsEmpty())
+            filter += name + u"|*" + ext + u"|";
+    }
+    filter += u"すべてのファイル (*.*)|*.*||";
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter, m_pMainWnd);
+    if (dlg.DoModal() == IDOK)
+        OpenDocumentFile(dlg.GetPathName());
+}
+
+void CWinApp::OnAppExit() {
+    if (m_pMainWnd && IsWindow(m_pMainWnd->m_hWnd))
+        m_pMainWnd->SendMessage(WM_CLOSE);
+}
+
+BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+    static const CommandEntry<CWinApp> table[] = {
+        OnCommandEntry(ID_FILE_NEW, &CWinApp::OnFileNew),
+        OnCommandEntry(ID_FILE_OPEN, &CWinApp::OnFileOpen),
+        OnCommandEntry(ID_APP_EXIT, &CWinApp::OnAppExit),
+    };
+    return RouteCommand(this, table, nID, nCode, pExtra, pHandlerInfo);
+}
+
+// ---- shell registration ------------------------------------------------------------------
+
+void CWinApp::RegisterShellFileTypes(BOOL) {
+    for (CDocTemplate* t : m_templates) {
+        CString ext, id, name;
+        t->GetDocString(ext, CDocTemplate::filterExt);
+        t->GetDocString(id, CDocTemplate::regFileTypeId);
+        t->GetDocString(name, CDocTemplate::regFileTypeName);
+        if (!ext.IsEmpty() && !id.IsEmpty())
+            RegisterDocumentFileType(ext, id, name, m_pszAppName);
+    }
+}
+
+void CWinApp::UnregisterShellFileTypes() {
+    for (CDocTemplate* t : m_templates) {
+        CString ext, id;
+        t->GetDocString(ext, CDocTemplate::filterExt);
+        t->GetDocString(id, CDocTemplate::regFileTypeId);
+        if (!ext.IsEmpty() && !id.IsEmpty())
+            UnregisterDocumentFileType(ext, id);
+    }
+}
+
+// ---- entry -------------------------------------------------------------------------------
+
+int AfxWinMain(int argc, char** argv) {
+    QApplication qa(argc, argv);
+    qa.setQuitOnLastWindowClosed(false); // the main frame ends the loop when it goes
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return 1;
+    app->SetCommandLine(argc, argv);
+    if (!app->m_pszAppName || !app->m_pszAppName[0]) {
+        static CString title;
+        title = LoadResString(AFX_IDS_APP_TITLE);
+        app->m_pszAppName = title;
+    }
+    AfxSetAppTitle(app->m_pszAppName);
+    app->AttachToQt();
+    if (!app->InitInstance())
+        return app->ExitInstance();
+    return app->Run();
+}
