@@ -25,9 +25,8 @@ public:
                 start = i + 1;
             }
         }
-        m_source = RegexTextSource{this,     GetPtr,   GetLine,     NextChar, PrevChar,
-                                   NextLine, Distance, IsLineStart, nullptr,  nullptr,
-                                   nullptr,  nullptr};
+        m_source = RegexTextSource{this,     GetPtr,      GetLine, NextChar, PrevChar, NextLine,
+                                   Distance, IsLineStart, nullptr, nullptr,  nullptr,  nullptr};
     }
     const RegexTextSource* Source() const { return &m_source; }
 
@@ -94,10 +93,10 @@ private:
 
 std::u16string MakeText(size_t bytes) {
     static const char16_t* words[] = {
-        u"the",    u"table",  u"row",    u"column", u"value",  u"edit",   u"grid",
-        u"東京",   u"大阪",   u"京都",   u"データ", u"検索",   u"置換",   u"行",
-        u"列",     u"です",   u"ます",   u"、",     u"。",     u"テーブル", u"ＡＢＣ",
-        u"ｶﾀｶﾅ",   u"select", u"from",   u"where",  u"漢字",   u"ひらがな", u"update"};
+        u"the",  u"table",  u"row",  u"column", u"value", u"edit",     u"grid",
+        u"東京", u"大阪",   u"京都", u"データ", u"検索",  u"置換",     u"行",
+        u"列",   u"です",   u"ます", u"、",     u"。",    u"テーブル", u"ＡＢＣ",
+        u"ｶﾀｶﾅ", u"select", u"from", u"where",  u"漢字",  u"ひらがな", u"update"};
     std::mt19937 rng(12345);
     std::u16string t;
     size_t units = bytes / 2;
@@ -154,16 +153,16 @@ long Pcre(const std::u16string& pattern, bool caseless, const std::u16string& te
     int error;
     PCRE2_SIZE offset;
     uint32_t flags = PCRE2_UTF | (caseless ? PCRE2_CASELESS : 0);
-    pcre2_code* re = pcre2_compile((PCRE2_SPTR)pattern.c_str(), pattern.size(), flags, &error,
-                                   &offset, nullptr);
+    pcre2_code* re =
+        pcre2_compile((PCRE2_SPTR)pattern.c_str(), pattern.size(), flags, &error, &offset, nullptr);
     if (!re)
         return -1;
     pcre2_match_data* md = pcre2_match_data_create_from_pattern(re, nullptr);
     long count = 0;
     PCRE2_SIZE start = 0;
     while (start <= text.size()) {
-        int rc = pcre2_match(re, (PCRE2_SPTR)text.c_str(), text.size(), start,
-                             PCRE2_NO_UTF_CHECK, md, nullptr);
+        int rc = pcre2_match(re, (PCRE2_SPTR)text.c_str(), text.size(), start, PCRE2_NO_UTF_CHECK,
+                             md, nullptr);
         if (rc < 0)
             break;
         PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
@@ -180,9 +179,10 @@ long StdRegex(const std::u16string& pattern, bool caseless, const std::wstring& 
               double* seconds) {
     auto t0 = std::chrono::steady_clock::now();
     std::wstring wp(pattern.begin(), pattern.end());
-    std::wregex re(wp, caseless ? std::regex::ECMAScript | std::regex::icase : std::regex::ECMAScript);
-    long count = std::distance(std::wsregex_iterator(text.begin(), text.end(), re),
-                               std::wsregex_iterator());
+    std::wregex re(wp,
+                   caseless ? std::regex::ECMAScript | std::regex::icase : std::regex::ECMAScript);
+    long count =
+        std::distance(std::wsregex_iterator(text.begin(), text.end(), re), std::wsregex_iterator());
     *seconds = Seconds(t0);
     return count;
 }

@@ -4,13 +4,15 @@
 namespace {
 const WCHAR kLf[] = u"\n";
 const WCHAR kEmpty[] = u"";
-LinesSource* Self(void* user) { return static_cast<LinesSource*>(user); }
+LinesSource* Self(void* user) {
+    return static_cast<LinesSource*>(user);
+}
 } // namespace
 
 LinesSource::LinesSource(std::vector<std::u16string> lines) : m_lines(std::move(lines)) {
-    m_source = RegexTextSource{this,     GetPtr,     GetLine,    NextChar,       PrevChar,
-                               NextLine, Distance,   IsLineStart, RangeStart,    RangeEnd,
-                               RangeLineStart, RangeLineEnd};
+    m_source =
+        RegexTextSource{this,     GetPtr,      GetLine,    NextChar, PrevChar,       NextLine,
+                        Distance, IsLineStart, RangeStart, RangeEnd, RangeLineStart, RangeLineEnd};
 }
 
 void LinesSource::Select(TextPos start, TextPos end) {
@@ -61,11 +63,11 @@ const WCHAR* LinesSource::PrevChar(void* user, TextPos* pos) {
     LinesSource* s = Self(user);
     if (pos->column > 0) {
         const std::u16string& t = s->m_lines[pos->line];
-        pos->column -= (pos->column >= 2 && t[pos->column - 1] >= 0xDC00 &&
-                        t[pos->column - 1] <= 0xDFFF && t[pos->column - 2] >= 0xD800 &&
-                        t[pos->column - 2] <= 0xDBFF)
-                           ? 2
-                           : 1;
+        pos->column -=
+            (pos->column >= 2 && t[pos->column - 1] >= 0xDC00 && t[pos->column - 1] <= 0xDFFF &&
+             t[pos->column - 2] >= 0xD800 && t[pos->column - 2] <= 0xDBFF)
+                ? 2
+                : 1;
     } else if (pos->line > 0) {
         --pos->line;
         pos->column = s->LineLength(pos->line);
@@ -94,7 +96,9 @@ int LinesSource::Distance(void* user, const TextPos* a, const TextPos* b) {
     return d + b->column;
 }
 
-int LinesSource::IsLineStart(void*, const TextPos* pos) { return pos->column == 0; }
+int LinesSource::IsLineStart(void*, const TextPos* pos) {
+    return pos->column == 0;
+}
 
 int LinesSource::RangeStart(void* user, const TextPos* pos) {
     LinesSource* s = Self(user);
@@ -117,6 +121,5 @@ int LinesSource::RangeLineEnd(void* user, const TextPos* pos) {
     LinesSource* s = Self(user);
     if (!s->m_selected || pos->line < s->m_start.line || pos->line > s->m_end.line)
         return 0;
-    return pos->column ==
-           (pos->line == s->m_end.line ? s->m_end.column : s->LineLength(pos->line));
+    return pos->column == (pos->line == s->m_end.line ? s->m_end.column : s->LineLength(pos->line));
 }

@@ -15,7 +15,7 @@ namespace {
 struct Node {
     enum Kind { CHAR, ANY, CLASS_AB, CLASS_NOT_A, GROUP, SEQ, ALT, REPEAT, BOL, EOL } kind;
     char16_t c = 0;
-    int group = -1; // capture index, -1 for (?:)
+    int group = -1;       // capture index, -1 for (?:)
     int min = 0, max = 0; // REPEAT: max -1 = no limit
     bool lazy = false;
     std::vector<std::unique_ptr<Node>> kids;
@@ -180,7 +180,8 @@ private:
         auto n = std::make_unique<Node>();
         int k = Pick(depth < 3 ? 10 : 7);
         switch (k) {
-        case 0: case 1:
+        case 0:
+        case 1:
             n->kind = Node::CHAR;
             n->c = u'a';
             *out += u"a";
@@ -227,7 +228,8 @@ std::u16string RefCaptures(const Caps& caps, const std::u16string& text) {
     for (size_t g = 0; g < caps.size(); ++g) {
         if (g > 0)
             out += u"|";
-        out += caps[g].first < 0 ? u"-" : text.substr(caps[g].first, caps[g].second - caps[g].first);
+        out +=
+            caps[g].first < 0 ? u"-" : text.substr(caps[g].first, caps[g].second - caps[g].first);
     }
     return out;
 }

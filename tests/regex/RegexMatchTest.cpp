@@ -314,13 +314,35 @@ TEST(RegexMatch, DeeplyNestedGroupsAreRefusedNotOverflowed) {
 }
 
 TEST(RegexMatch, EleventhGroupCompilesWithoutCapturing) {
-    RegexProgram* p =
-        RegexCompile(u"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(?<late>k)\\k<late>", 0);
+    RegexProgram* p = RegexCompile(u"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(?<late>k)\\k<late>", 0);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(RegexGetGroupCount(p), 10);
     // the eleventh group's name is not recorded, so the reference fails
     EXPECT_EQ(RegexTestStr(p, u"abcdefghijkk"), 0);
     EXPECT_EQ(RegexGetCapture(p, 11), nullptr);
+    RegexFree(p);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RegexMatch, RepeatedGroupKeepsItsLastCopy) {
+    RegexProgram* p = RegexCompile(u"(a){2}", 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(RegexGetGroupCount(p), 1);
+    ASSERT_EQ(RegexTestStr(p, u"xaa"), 1);
+    const RegexCapture* c = RegexGetCapture(p, 1);
+    EXPECT_EQ(c->startColumn, 2);
+    EXPECT_EQ(c->endColumn, 3);
+    EXPECT_EQ(c->length, 1);
+    // a later search that leaves the group out resets it
+    RegexFree(p);
+    p = RegexCompile(u"(a)?b", 0);
+    ASSERT_EQ(RegexTestStr(p, u"ab"), 1);
+    EXPECT_EQ(RegexGetCapture(p, 1)->length, 1);
+    ASSERT_EQ(RegexTestStr(p, u"b"), 1);
+    EXPECT_EQ(RegexGetCapture(p, 1)->length, -1);
     RegexFree(p);
 }
 

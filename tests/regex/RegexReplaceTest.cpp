@@ -71,8 +71,7 @@ TEST(RegexReplace, TemplateSequences) {
 
 TEST(RegexReplace, CountingPassGivesLengthPlusOne) {
     EXPECT_EQ(RegexExpandReplace(nullptr, nullptr, nullptr, u"", nullptr, nullptr), 1);
-    EXPECT_EQ(RegexExpandReplace(nullptr, nullptr, nullptr, u"ab\U0001F600", nullptr, nullptr),
-              5);
+    EXPECT_EQ(RegexExpandReplace(nullptr, nullptr, nullptr, u"ab\U0001F600", nullptr, nullptr), 5);
     EXPECT_EQ(RegexExpandReplace(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
 }
 

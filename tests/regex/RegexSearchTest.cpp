@@ -106,8 +106,8 @@ TEST(RegexSearch, LimitIsTheLastPositionWhereAMatchMayStart) {
     // clang-format on
     for (const Row& r : rows) {
         for (int options : {0, REGEX_NO_OPTIMIZE}) {
-            SCOPED_TRACE(Utf8(r.pattern) + " in " + Utf8(r.text) + " options=" +
-                         std::to_string(options));
+            SCOPED_TRACE(Utf8(r.pattern) + " in " + Utf8(r.text) +
+                         " options=" + std::to_string(options));
             RegexProgram* p = RegexCompile(r.pattern, options);
             ASSERT_NE(p, nullptr);
             RegexTextSource src;
@@ -253,11 +253,11 @@ TEST(RegexSearch, PlainTextsAreSearchedAsLiterals) {
 }
 
 TEST(RegexSearch, StrategiesAgreeWithThePlainMatcherAtEveryStart) {
-    const char16_t* patterns[] = {u"abc",    u"a",      u"[bc]",  u"b|c",   u"^b",
-                                  u"\\bb",   u"(?=bc)", u"ab|ac", u"(ab)",  u"\\Qbc",
-                                  u"b\\nc",  u"(?>ab)", u".c",    u"\\d+",  u"c$"};
-    const char16_t* texts[] = {u"abcabc", u"ab\nbc\r\nabc", u"\U0001F600bc\U0001F600abc",
-                               u"b1 c22", u"aaaa"};
+    const char16_t* patterns[] = {u"abc",   u"a",      u"[bc]",  u"b|c",  u"^b",
+                                  u"\\bb",  u"(?=bc)", u"ab|ac", u"(ab)", u"\\Qbc",
+                                  u"b\\nc", u"(?>ab)", u".c",    u"\\d+", u"c$"};
+    const char16_t* texts[] = {u"abcabc", u"ab\nbc\r\nabc", u"\U0001F600bc\U0001F600abc", u"b1 c22",
+                               u"aaaa"};
     for (const char16_t* pat : patterns) {
         for (int options : {0, REGEX_IGNORE_CASE, REGEX_IGNORE_WIDTH}) {
             RegexProgram* fast = RegexCompile(pat, options);
@@ -307,6 +307,51 @@ TEST(RegexSearch, TwoThreadsCompileAndSearchAtOnce) {
     t2.join();
     EXPECT_EQ(a, 300);
     EXPECT_EQ(b, 300);
+}
+
+} // namespace
+
+namespace {
+
+// The scan passes over units by the start map alone, so the map must hold every unit at which
+// the first node can match.
+TEST(RegexSearch, StartMapHoldsEveryUnitThatMayBeginAMatch) {
+    const char16_t* patterns[] = {u"a",
+                                  u"\uff41x",
+                                  u"\u6771\u4eac",
+                                  u"[a-c]",
+                                  u"[^a-c]",
+                                  u"[\u3041-\u3093x]",
+                                  u"\\d",
+                                  u"\\D",
+                                  u"[\uff21-\uff3a]",
+                                  u"\\s",
+                                  u"[^\\w]",
+                                  u"~",
+                                  u"\u6771|\u5927|a",
+                                  u"[^\u3042]"};
+    for (const char16_t* pat : patterns) {
+        for (int options :
+             {0, REGEX_IGNORE_CASE, REGEX_IGNORE_WIDTH, REGEX_IGNORE_CASE | REGEX_IGNORE_WIDTH}) {
+            SCOPED_TRACE(Utf8(pat) + " options=" + std::to_string(options));
+            RegexProgram* p = RegexCompile(pat, options);
+            ASSERT_NE(p, nullptr);
+            ASSERT_TRUE(p->mode == 2 || p->mode == 5) << p->mode;
+            ASSERT_NE(p->startMap, nullptr);
+            int wrong = 0;
+            for (uint32_t u = 1; u < 65536; ++u) {
+                if (u == '\r' || (u >= 0xD800 && u <= 0xDFFF))
+                    continue;
+                bool may = p->mode == 2 ? RegexFold(u, p->strategyFlags) == p->firstChar
+                                        : RegexClassTest(p->firstClass, u);
+                bool mapped = (p->startMap[u >> 3] >> (u & 7)) & 1;
+                if (may && !mapped)
+                    ++wrong;
+            }
+            EXPECT_EQ(wrong, 0);
+            RegexFree(p);
+        }
+    }
 }
 
 } // namespace

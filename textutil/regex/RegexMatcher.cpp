@@ -5,9 +5,9 @@
 
 #include "textutil/regex/RegexStep.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <cstddef>
 
 namespace {
 
@@ -68,8 +68,8 @@ bool RegexMatcher::Backtrack(int base) {
     return false;
 }
 
-int RegexMatcher::Attempt(const TextPos& pos, const WCHAR* cur, const WCHAR* prev,
-                          TextPos* start, TextPos* end) {
+int RegexMatcher::Attempt(const TextPos& pos, const WCHAR* cur, const WCHAR* prev, TextPos* start,
+                          TextPos* end) {
     RegexProgram* p = m_program;
     p->frameTop = 0;
     RegexFrame& f = p->frames[0];

@@ -77,8 +77,8 @@ bool AddFirst(FirstSet* s, char32_t c, bool caseFold) {
         return false;
     if (c > 0x10FFFF)
         return true; // a code no text character equals begins nothing
-    char32_t other = caseFold ? (c >= 'a' && c <= 'z') || (c >= 0xFF41 && c <= 0xFF5A) ? c - 0x20 : c
-                              : c;
+    char32_t other =
+        caseFold ? (c >= 'a' && c <= 'z') || (c >= 0xFF41 && c <= 0xFF5A) ? c - 0x20 : c : c;
     for (char32_t x : {c, other}) {
         if (x < 256)
             s->chars[x] = true;
@@ -90,8 +90,7 @@ bool AddFirst(FirstSet* s, char32_t c, bool caseFold) {
 
 // Collects what a path can begin with; false when it can begin with anything else, or match
 // the empty text.
-bool WalkFirst(const RegexNode* n, FirstSet* s, std::vector<char>* seen, bool hasCalls,
-               int depth) {
+bool WalkFirst(const RegexNode* n, FirstSet* s, std::vector<char>* seen, bool hasCalls, int depth) {
     if (!n || depth > kMaxWalkDepth)
         return false;
     if ((*seen)[n->number])
@@ -239,23 +238,63 @@ bool ClassFromTable(RegexProgram* program, const uint8_t* table) {
     return true;
 }
 
+void SetUnit(uint8_t* map, uint32_t u, bool on) {
+    if (on)
+        map[u >> 3] |= (uint8_t)(1u << (u & 7));
+    else
+        map[u >> 3] &= (uint8_t) ~(1u << (u & 7));
+}
+
+// Units that width folding changes; every other unit above U+00FF folds to itself.
+template <class Fn> void ForEachWidthFolded(Fn fn) {
+    for (uint32_t u = 0xFF01; u <= 0xFF5D; ++u)
+        fn(u);
+    for (uint32_t u : {0x3000u, 0xFFE5u, 0xFFE3u, 0x201Du, 0x2019u, 0x2018u})
+        fn(u);
+}
+
+// Units above U+00FF of a class, decided without testing all of them one by one.
+void MapClassAboveFF(uint8_t* map, const RegexClass* cls) {
+    bool negated = (cls->flags & RCF_NEGATED) != 0;
+    bool rest = ((cls->flags & RCF_ABOVE_FF) != 0) != negated;
+    std::memset(map + 32, rest ? 0xFF : 0, 65536 / 8 - 32);
+    if (!(cls->flags & RCF_ABOVE_FF)) {
+        for (int i = 0; i < cls->singleCount; ++i)
+            if (cls->singles[i] <= 0xFFFF)
+                SetUnit(map, cls->singles[i], !negated);
+        for (int i = 0; i < cls->rangeCount; ++i)
+            for (uint32_t u = cls->ranges[2 * i]; u <= cls->ranges[2 * i + 1] && u <= 0xFFFF; ++u)
+                SetUnit(map, u, !negated);
+    }
+    if (cls->flags & RCF_WIDTH)
+        ForEachWidthFolded([&](uint32_t u) { SetUnit(map, u, RegexClassTest(cls, u)); });
+}
+
 // The units at which the scan of modes 2 and 5 stops: those a match may begin with, and the
 // terminator, the carriage return and the surrogates, which need the full stepping.
 bool BuildStartMap(RegexProgram* program) {
     uint8_t* map = (uint8_t*)std::calloc(65536 / 8, 1);
     if (!map)
         return false;
-    for (int u = 0; u < 65536; ++u) {
-        bool stop;
-        if (u == 0 || u == '\r' || (u >= 0xD800 && u <= 0xDFFF))
-            stop = true;
-        else if (program->mode == 2)
-            stop = RegexFold((char32_t)u, program->strategyFlags) == program->firstChar;
-        else
-            stop = RegexClassTest(program->firstClass, (char32_t)u);
-        if (stop)
-            map[u >> 3] |= (uint8_t)(1u << (u & 7));
+    if (program->mode == 2) {
+        char32_t first = program->firstChar;
+        int flags = program->strategyFlags;
+        auto test = [&](uint32_t u) { SetUnit(map, u, RegexFold(u, flags) == first); };
+        for (uint32_t u = 0; u < 256; ++u)
+            test(u);
+        ForEachWidthFolded(test);
+        for (uint32_t u = 0xFF21; u <= 0xFF5A; ++u)
+            test(u);
+        if (first >= 256 && first <= 0xFFFF && RegexFold(first, flags) == first)
+            SetUnit(map, first, true);
+    } else {
+        for (uint32_t u = 0; u < 256; ++u)
+            SetUnit(map, u, RegexClassTest(program->firstClass, u));
+        MapClassAboveFF(map, program->firstClass);
     }
+    SetUnit(map, 0, true);
+    SetUnit(map, '\r', true);
+    std::memset(map + 0xD800 / 8, 0xFF, 0x800 / 8);
     program->startMap = map;
     return true;
 }
@@ -265,8 +304,7 @@ bool BuildStartMap(RegexProgram* program) {
 bool RegexOptimize(RegexProgram* program, const std::vector<RegexNode*>& nodes) {
     std::vector<RegexNode*> all(nodes);
     RemoveEmpties(program, all);
-    return FactorBranches(program, &all) && BuildTables(program, all) &&
-           MakeStrings(program, all);
+    return FactorBranches(program, &all) && BuildTables(program, all) && MakeStrings(program, all);
 }
 
 bool RegexSetLiteral(RegexProgram* program, const WCHAR* units, int length, bool caseFold) {
@@ -298,8 +336,9 @@ bool RegexSetLiteral(RegexProgram* program, const WCHAR* units, int length, bool
 
 bool RegexChooseStrategy(RegexProgram* program) {
     const RegexNode* n = program->root;
-    while (n && (n->kind == RNK_EMPTY || n->kind == RNK_GROUP_OPEN || n->kind == RNK_LOOKAHEAD ||
-                 n->kind == RNK_ATOMIC) &&
+    while (n &&
+           (n->kind == RNK_EMPTY || n->kind == RNK_GROUP_OPEN || n->kind == RNK_LOOKAHEAD ||
+            n->kind == RNK_ATOMIC) &&
            n->next && !n->alt)
         n = n->next;
     int mode = 1;
@@ -320,8 +359,8 @@ bool RegexChooseStrategy(RegexProgram* program) {
     }
     if (n && (n->kind == RNK_CHAR || n->kind == RNK_STRING)) {
         mode = 2;
-        program->firstChar = n->kind == RNK_CHAR ? (char32_t)n->value
-                                                 : ((const char32_t*)n->extra)[0];
+        program->firstChar =
+            n->kind == RNK_CHAR ? (char32_t)n->value : ((const char32_t*)n->extra)[0];
         program->strategyFlags = n->flags;
     } else if (n && n->kind == RNK_CLASS) {
         mode = 5;

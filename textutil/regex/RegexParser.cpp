@@ -14,8 +14,12 @@ std::u32string ToCodePoints(const WCHAR* text) {
     return out;
 }
 
-bool IsQuantifier(char32_t c) { return c == '*' || c == '+' || c == '?' || c == '{'; }
-bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
+bool IsQuantifier(char32_t c) {
+    return c == '*' || c == '+' || c == '?' || c == '{';
+}
+bool IsDigit(char32_t c) {
+    return c >= '0' && c <= '9';
+}
 
 int MulLength(int count, int length) {
     if (length < 0)
@@ -84,7 +88,9 @@ bool RegexParser::MakeSimple(int kind, int length, bool canBeEmpty, Frag* out) {
     return true;
 }
 
-bool RegexParser::MakeEmpty(Frag* out) { return MakeSimple(RNK_EMPTY, 0, true, out); }
+bool RegexParser::MakeEmpty(Frag* out) {
+    return MakeSimple(RNK_EMPTY, 0, true, out);
+}
 
 bool RegexParser::MakeChar(char32_t c, Frag* out) {
     if (!MakeSimple(RNK_CHAR, 1, false, out))
@@ -325,12 +331,14 @@ bool RegexParser::ParseRepeat(Frag* atom, const CopyFn& copy) {
     return AtEnd() || !IsQuantifier(Peek());
 }
 
+// {n,m} reads the atom again for each copy beyond the first (so every copy of a group keeps
+// its number): the required copies, then the optional ones nested in one another, or a loop.
 bool RegexParser::BuildRepeat(Frag* atom, const CopyFn& copy, int min, int max, bool lazy) {
     if (max == 0)
         return MakeEmpty(atom); // the atom was read once and is never matched
     bool usedFirst = false;
     Frag first = *atom;
-    auto take = [&](Frag* f) {
+    CopyFn take = [&](Frag* f) {
         if (!usedFirst) {
             *f = first;
             usedFirst = true;
@@ -347,61 +355,76 @@ bool RegexParser::BuildRepeat(Frag* atom, const CopyFn& copy, int min, int max, 
             return false;
         Append(&seq, &have, c);
     }
+    Frag rest;
     if (max < 0) {
-        Frag body;
-        RegexNode* loop = NewNode(RNK_BRANCH);
-        if (!take(&body) || !loop)
+        if (!take(&rest) || !BuildLoop(&rest, min > 0, lazy))
             return false;
-        loop->value = min > 0 ? '+' : '*';
-        loop->order = lazy ? 0 : 1;
-        RegexNode* entry = body.first;
-        if (body.canBeEmpty) {
-            entry = NewNode(RNK_LOOP_GUARD);
-            if (!entry)
-                return false;
-            entry->next = body.first;
-        }
-        loop->alt = entry;
-        body.tail->next = loop;
-        RegexNode* first = min > 0 ? entry : loop;
-        if (body.canBeEmpty) {
-            // entering the loop anew forgets the iterations of its earlier runs
-            RegexNode* reset = NewNode(RNK_LOOP_GUARD);
-            if (!reset)
-                return false;
-            reset->value = 1;
-            reset->sub = entry;
-            reset->next = first;
-            first = reset;
-        }
-        Append(&seq, &have, Frag{first, loop, -1, min == 0 || body.canBeEmpty});
+        Append(&seq, &have, rest);
     } else if (max > min) {
-        RegexNode* join = NewNode(RNK_EMPTY);
-        if (!join)
+        if (!BuildOptionals(take, max - min, lazy, &rest))
             return false;
-        RegexNode* optFirst = nullptr;
-        RegexNode* prevTail = nullptr;
-        for (int i = 0; i < max - min; ++i) {
-            Frag c;
-            RegexNode* opt = NewNode(RNK_BRANCH);
-            if (!opt || !take(&c))
-                return false;
-            opt->value = '?';
-            opt->order = lazy ? 1 : 0;
-            opt->next = c.first;
-            opt->alt = join;
-            if (prevTail)
-                prevTail->next = opt;
-            else
-                optFirst = opt;
-            prevTail = c.tail;
-        }
-        prevTail->next = join;
-        Append(&seq, &have, Frag{optFirst, join, -1, true});
+        Append(&seq, &have, rest);
     }
     if (have && min == max)
         seq.length = MulLength(min, first.length);
     *atom = seq;
+    return true;
+}
+
+// body* or body+ as a branch loop; a body that can match the empty text gets a loop guard.
+bool RegexParser::BuildLoop(Frag* body, bool plus, bool lazy) {
+    RegexNode* loop = NewNode(RNK_BRANCH);
+    if (!loop)
+        return false;
+    loop->value = plus ? '+' : '*';
+    loop->order = lazy ? 0 : 1;
+    RegexNode* entry = body->first;
+    if (body->canBeEmpty) {
+        entry = NewNode(RNK_LOOP_GUARD);
+        if (!entry)
+            return false;
+        entry->next = body->first;
+    }
+    loop->alt = entry;
+    body->tail->next = loop;
+    RegexNode* first = plus ? entry : loop;
+    if (body->canBeEmpty) {
+        // entering the loop anew forgets the iterations of its earlier runs
+        RegexNode* reset = NewNode(RNK_LOOP_GUARD);
+        if (!reset)
+            return false;
+        reset->value = 1;
+        reset->sub = entry;
+        reset->next = first;
+        first = reset;
+    }
+    *body = Frag{first, loop, -1, !plus || body->canBeEmpty};
+    return true;
+}
+
+bool RegexParser::BuildOptionals(const CopyFn& take, int count, bool lazy, Frag* out) {
+    RegexNode* join = NewNode(RNK_EMPTY);
+    if (!join)
+        return false;
+    RegexNode* optFirst = nullptr;
+    RegexNode* prevTail = nullptr;
+    for (int i = 0; i < count; ++i) {
+        Frag c;
+        RegexNode* opt = NewNode(RNK_BRANCH);
+        if (!opt || !take(&c))
+            return false;
+        opt->value = '?';
+        opt->order = lazy ? 1 : 0;
+        opt->next = c.first;
+        opt->alt = join;
+        if (prevTail)
+            prevTail->next = opt;
+        else
+            optFirst = opt;
+        prevTail = c.tail;
+    }
+    prevTail->next = join;
+    *out = Frag{optFirst, join, -1, true};
     return true;
 }
 

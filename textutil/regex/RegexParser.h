@@ -41,6 +41,8 @@ private:
     bool ParseRepeat(Frag* atom, const CopyFn& copy);
     bool ParseBraces(int* min, int* max);
     bool BuildRepeat(Frag* atom, const CopyFn& copy, int min, int max, bool lazy);
+    bool BuildLoop(Frag* body, bool plus, bool lazy);
+    bool BuildOptionals(const CopyFn& take, int count, bool lazy, Frag* out);
     bool BuildPossessive(Frag* atom, int min, int max);
     bool ParseGroup(Frag* out, bool* isAtom);
     bool ParseGroupBody(Frag* out);

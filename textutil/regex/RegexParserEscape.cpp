@@ -5,7 +5,9 @@
 
 namespace {
 
-bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char32_t c) {
+    return c >= '0' && c <= '9';
+}
 
 int HexValue(char32_t c) {
     if (c >= '0' && c <= '9')
@@ -17,7 +19,9 @@ int HexValue(char32_t c) {
     return -1;
 }
 
-bool IsHexLexeme(char32_t c) { return HexValue(c) >= 0 || c == '-' || c == '.' || c == '/'; }
+bool IsHexLexeme(char32_t c) {
+    return HexValue(c) >= 0 || c == '-' || c == '.' || c == '/';
+}
 
 // Collects the members of a class before it is stored in the program's blocks.
 class ClassBuilder {
@@ -30,9 +34,10 @@ public:
         AddFolded(lo, hi);
         if (!m_case)
             return;
-        static const char32_t blocks[4][3] = {
-            {U'A', U'Z', 0x20}, {U'a', U'z', (char32_t)-0x20}, {0xFF21, 0xFF3A, 0x20},
-            {0xFF41, 0xFF5A, (char32_t)-0x20}};
+        static const char32_t blocks[4][3] = {{U'A', U'Z', 0x20},
+                                              {U'a', U'z', (char32_t)-0x20},
+                                              {0xFF21, 0xFF3A, 0x20},
+                                              {0xFF41, 0xFF5A, (char32_t)-0x20}};
         for (const auto& b : blocks) {
             char32_t from = lo > b[0] ? lo : b[0];
             char32_t to = hi < b[1] ? hi : b[1];
@@ -150,6 +155,15 @@ bool AddClassEscape(ClassBuilder* b, char32_t letter, bool spaceLf) {
     return AddEscapeSet(b, letter, spaceLf);
 }
 
+// \n \r \t \f inside a class; any other escaped character stands for itself.
+char32_t ControlEscape(char32_t c) {
+    return c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c == 'f' ? '\f' : c;
+}
+
+bool IsSetLetter(char32_t c) {
+    return c == 'd' || c == 'D' || c == 'w' || c == 'W' || c == 's' || c == 'S' || c == 'l';
+}
+
 bool AddPosixName(ClassBuilder* b, const std::u32string& name) {
     if (name == U"ascii") {
         b->AddRaw(0, 127);
@@ -212,7 +226,7 @@ bool RegexParser::ParseClass(Frag* out) {
             c = m_pat[m_pos++];
             if (AddClassEscape(&b, c, spaceLf))
                 continue;
-            c = c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c == 'f' ? '\f' : c;
+            c = ControlEscape(c);
         }
         // a range a-z; a '-' before the closing ']' is literal
         if (Peek() == '-' && Peek(1) != ']' && m_pos + 1 < m_pat.size()) {
@@ -224,10 +238,8 @@ bool RegexParser::ParseClass(Frag* out) {
                 if (AtEnd())
                     return false;
                 hi = m_pat[m_pos++];
-                char32_t letter = hi;
-                isSet = letter == 'd' || letter == 'D' || letter == 'w' || letter == 'W' ||
-                        letter == 's' || letter == 'S' || letter == 'l';
-                hi = hi == 'n' ? '\n' : hi == 'r' ? '\r' : hi == 't' ? '\t' : hi == 'f' ? '\f' : hi;
+                isSet = IsSetLetter(hi);
+                hi = ControlEscape(hi);
             }
             if (isSet) {
                 m_pos = save; // "a-\d": the '-' and the set stand for themselves
@@ -329,7 +341,13 @@ bool RegexParser::ParseEscape(Frag* out) {
         return false; // a single '\' at the end
     char32_t c = m_pat[m_pos++];
     switch (c) {
-    case 'd': case 'D': case 'w': case 'W': case 's': case 'S': case 'l':
+    case 'd':
+    case 'D':
+    case 'w':
+    case 'W':
+    case 's':
+    case 'S':
+    case 'l':
         return MakeSetClass(c, out);
     case 'n':
         return MakeChar('\n', out);
@@ -370,8 +388,11 @@ bool RegexParser::ParseEscape(Frag* out) {
         return MakeSimple(RNK_KEEP, 0, true, out);
     case '=': {
         char32_t t = Peek();
-        int kind = t == 'A' ? RNK_RANGE_START : t == 'z' ? RNK_RANGE_END
-                 : t == '^' ? RNK_RANGE_LINE_START : t == '$' ? RNK_RANGE_LINE_END : -1;
+        int kind = t == 'A'   ? RNK_RANGE_START
+                   : t == 'z' ? RNK_RANGE_END
+                   : t == '^' ? RNK_RANGE_LINE_START
+                   : t == '$' ? RNK_RANGE_LINE_END
+                              : -1;
         if (kind < 0)
             return MakeChar('=', out);
         ++m_pos;

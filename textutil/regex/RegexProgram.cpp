@@ -11,7 +11,9 @@ namespace {
 constexpr size_t kBlockSize = 1024;
 constexpr size_t kAlign = alignof(std::max_align_t);
 
-size_t AlignUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+size_t AlignUp(size_t n) {
+    return (n + kAlign - 1) & ~(kAlign - 1);
+}
 
 int OptionWord(int options) {
     return ((options & REGEX_IGNORE_CASE) ? ROPT_CASE : 0) |
@@ -166,7 +168,9 @@ void RegexSetLastMatch(RegexProgram* program, const TextPos* start, const TextPo
     program->lastEnd = *end;
 }
 
-int RegexGetGroupCount(const RegexProgram* program) { return program ? program->groupCount : 0; }
+int RegexGetGroupCount(const RegexProgram* program) {
+    return program ? program->groupCount : 0;
+}
 
 const RegexCapture* RegexGetCapture(const RegexProgram* program, int group) {
     if (!program || group < 1 || group > REGEX_MAX_GROUPS)

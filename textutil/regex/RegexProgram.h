@@ -109,12 +109,12 @@ struct RegexProgram {
     RegexEntry entry;
     char32_t firstChar;
     const RegexClass* firstClass;
-    uint16_t* skipTable;  // 65536 shifts, indexed by the text unit
-    WCHAR* literal;       // the literal of mode 3, case-folded when strategyFlags says so
-    int literalLength;    // in units
-    int strategyFlags;    // RNF_CASE, RNF_WIDTH
-    bool pureLiteral;     // mode 3 without a tree: the literal is the match
-    uint8_t* startMap;    // modes 2 and 5: 65536 bits, the units a scan must not pass over
+    uint16_t* skipTable; // 65536 shifts, indexed by the text unit
+    WCHAR* literal;      // the literal of mode 3, case-folded when strategyFlags says so
+    int literalLength;   // in units
+    int strategyFlags;   // RNF_CASE, RNF_WIDTH
+    bool pureLiteral;    // mode 3 without a tree: the literal is the match
+    uint8_t* startMap;   // modes 2 and 5: 65536 bits, the units a scan must not pass over
     RegexCapture captures[REGEX_MAX_GROUPS];
     int lastClosed;
     int groupCount;
@@ -146,8 +146,12 @@ inline char32_t RegexFold(char32_t c, int flags) {
     return c;
 }
 
-inline bool RegexIsHigh(WCHAR u) { return u >= 0xD800 && u <= 0xDBFF; }
-inline bool RegexIsLow(WCHAR u) { return u >= 0xDC00 && u <= 0xDFFF; }
+inline bool RegexIsHigh(WCHAR u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+inline bool RegexIsLow(WCHAR u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 // The character at p (the terminator reads as 0): a surrogate pair is joined, and a carriage
 // return followed by a line feed reads as the line feed.

@@ -60,7 +60,9 @@ int ScanSearch(RegexProgram* p, const RegexTextSource* src, TextPos* start, Text
 }
 
 // A quick test that rules nothing out.
-bool AnyUnit(WCHAR) { return true; }
+bool AnyUnit(WCHAR) {
+    return true;
+}
 
 // The quick test of modes 2 and 5: the program's start map.
 struct MapQuick {
@@ -70,39 +72,43 @@ struct MapQuick {
 
 int SearchEvery(RegexProgram* p, const RegexTextSource* src, TextPos* start, TextPos* end,
                 const TextPos* limit) {
-    return ScanSearch(p, src, start, end, limit,
-                      [](const TextPos&, const WCHAR*, const WCHAR**) { return true; }, AnyUnit);
+    return ScanSearch(
+        p, src, start, end, limit, [](const TextPos&, const WCHAR*, const WCHAR**) { return true; },
+        AnyUnit);
 }
 
 int SearchFirstChar(RegexProgram* p, const RegexTextSource* src, TextPos* start, TextPos* end,
                     const TextPos* limit) {
     char32_t first = p->firstChar;
     int flags = p->strategyFlags;
-    return ScanSearch(p, src, start, end, limit,
-                      [first, flags](const TextPos&, const WCHAR* cur, const WCHAR**) {
-                          return *cur && RegexFold(RegexReadChar(cur), flags) == first;
-                      },
-                      MapQuick{p->startMap});
+    return ScanSearch(
+        p, src, start, end, limit,
+        [first, flags](const TextPos&, const WCHAR* cur, const WCHAR**) {
+            return *cur && RegexFold(RegexReadChar(cur), flags) == first;
+        },
+        MapQuick{p->startMap});
 }
 
 int SearchClass(RegexProgram* p, const RegexTextSource* src, TextPos* start, TextPos* end,
                 const TextPos* limit) {
     const RegexClass* cls = p->firstClass;
-    return ScanSearch(p, src, start, end, limit,
-                      [cls](const TextPos&, const WCHAR* cur, const WCHAR**) {
-                          return *cur && RegexClassTest(cls, RegexReadChar(cur));
-                      },
-                      MapQuick{p->startMap});
+    return ScanSearch(
+        p, src, start, end, limit,
+        [cls](const TextPos&, const WCHAR* cur, const WCHAR**) {
+            return *cur && RegexClassTest(cls, RegexReadChar(cur));
+        },
+        MapQuick{p->startMap});
 }
 
-int SearchWordBoundary(RegexProgram* p, const RegexTextSource* src, TextPos* start,
-                       TextPos* end, const TextPos* limit) {
-    return ScanSearch(p, src, start, end, limit,
-                      [src](const TextPos& pos, const WCHAR* cur, const WCHAR** prev) {
-                          bool before = RegexIsWordChar(RegexPrevCharAt(src, pos, prev));
-                          return before != (*cur && RegexIsWordChar(RegexReadChar(cur)));
-                      },
-                      AnyUnit);
+int SearchWordBoundary(RegexProgram* p, const RegexTextSource* src, TextPos* start, TextPos* end,
+                       const TextPos* limit) {
+    return ScanSearch(
+        p, src, start, end, limit,
+        [src](const TextPos& pos, const WCHAR* cur, const WCHAR** prev) {
+            bool before = RegexIsWordChar(RegexPrevCharAt(src, pos, prev));
+            return before != (*cur && RegexIsWordChar(RegexReadChar(cur)));
+        },
+        AnyUnit);
 }
 
 int SearchLineStarts(RegexProgram* p, const RegexTextSource* src, TextPos* start, TextPos* end,
@@ -181,7 +187,8 @@ int SearchSkipTable(RegexProgram* p, const RegexTextSource* src, TextPos* start,
             }
             const WCHAR* prev = kRegexPrevUnknown;
             if (c > 0)
-                prev = text + c - ((c > 1 && RegexIsLow(text[c - 1]) && RegexIsHigh(text[c - 2])) ? 2 : 1);
+                prev = text + c -
+                       ((c > 1 && RegexIsLow(text[c - 1]) && RegexIsHigh(text[c - 2])) ? 2 : 1);
             int r = matcher.Attempt(s, RegexTextAt(src, &s), prev, &s, &e);
             if (r == 1) {
                 *start = s;

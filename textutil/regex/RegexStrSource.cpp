@@ -5,7 +5,9 @@
 
 namespace {
 
-const WCHAR* Text(void* user) { return (const WCHAR*)user; }
+const WCHAR* Text(void* user) {
+    return (const WCHAR*)user;
+}
 
 int Length(const WCHAR* t) {
     int n = 0;
@@ -64,7 +66,9 @@ const WCHAR* StrNextLine(void* user, TextPos* pos) {
     return p + 1;
 }
 
-int StrDistance(void*, const TextPos* a, const TextPos* b) { return b->column - a->column; }
+int StrDistance(void*, const TextPos* a, const TextPos* b) {
+    return b->column - a->column;
+}
 
 int StrIsLineStart(void* user, const TextPos* pos) {
     if (pos->column <= 0)
