@@ -191,3 +191,22 @@ TEST_F(EditLexer, DepthAtLineStartsIsTracked) {
     EXPECT_EQ(d.GetLine(1)->m_parenDepth, 2);
     EXPECT_EQ(d.GetLine(2)->m_parenDepth, 1);
 }
+
+TEST_F(EditLexer, BreakCharactersOfTheTokenizerFormWordsOfTheirOwnClass) {
+    Load(d, u"a,(bc)=d");
+    d.MoveCursorTo(0, 0);
+    for (int stop : {1, 3, 5, 7, 8}) {
+        d.MoveWord(1);
+        EXPECT_EQ(d.GetCursor().column, stop);
+    }
+    // Typing: every different break character is a step of its own.
+    Load(d, u"");
+    for (char16_t c : std::u16string(u"ab,,(c"))
+        d.TypeChar(c);
+    d.Undo();
+    EXPECT_EQ(Lines(d), u"ab,,(");
+    d.Undo();
+    EXPECT_EQ(Lines(d), u"ab,,");
+    d.Undo();
+    EXPECT_EQ(Lines(d), u"ab");
+}
