@@ -355,3 +355,32 @@ TEST(RegexSearch, StartMapHoldsEveryUnitThatMayBeginAMatch) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RegexSearch, ProgramHoldersAndLastMatch) {
+    RegexProgram* p = RegexCompileSimple(u"AB", 1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(RegexTestStr(p, u"xab"), 1);
+    RegexFree(p);
+    p = RegexCompileSimple(u"AB", 0);
+    EXPECT_EQ(RegexTestStr(p, u"xab"), 0);
+    TextPos s{5, 5}, e{5, 5};
+    RegexGetLastMatch(p, &s, &e);
+    EXPECT_EQ(Pos(s), Pos(TextPos{-1, -1}));
+    TextPos a{3, 1}, b{4, 2};
+    RegexSetLastMatch(p, &a, &b);
+    RegexGetLastMatch(p, &s, &e);
+    EXPECT_EQ(Pos(s), Pos(a));
+    EXPECT_EQ(Pos(e), Pos(b));
+    ReleaseRegex(&p);
+    EXPECT_EQ(p, nullptr);
+    ReleaseRegex(&p);
+    ReleaseRegex(nullptr);
+    RegexFree(nullptr);
+    EXPECT_EQ(RegexGetGroupCount(nullptr), 0);
+    EXPECT_EQ(RegexGetCapture(nullptr, 1), nullptr);
+    EXPECT_EQ(RegexSearchSource(nullptr, nullptr), 0);
+}
+
+} // namespace

@@ -103,7 +103,8 @@ int RegexGetGroupCount(const RegexProgram* program);
 const RegexCapture* RegexGetCapture(const RegexProgram* program, int group);
 
 // Fills source with a source over a terminated string: the whole string is line 0 and a
-// column is an index into it. The string must outlive the source's use.
+// column is an index into it (0 to the string's length). The string must outlive the source's
+// use. It has no range tests.
 void RegexInitStrSource(RegexTextSource* source, const WCHAR* text);
 
 // Searches text from startColumn. 1: *matchColumn and *matchLength set and the last match
