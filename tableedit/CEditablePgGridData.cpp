@@ -55,7 +55,9 @@ int CEditablePgGridData::GetColCount() {
     return n > 0 ? n : 0;
 }
 
-int CEditablePgGridData::GetKeyColumnCount() { return m_keyCount; }
+int CEditablePgGridData::GetKeyColumnCount() {
+    return m_keyCount;
+}
 
 const WCHAR* CEditablePgGridData::GetColName(int col) {
     return m_data ? pg_dataset_col_name(m_data, col) : u"";
@@ -95,7 +97,8 @@ int CEditablePgGridData::IsExplicitEmpty(int row, int col) {
     int dataRow = GetDataRow(row);
     if (dataRow < 0)
         return 0;
-    return !pg_dataset_is_null(m_data, dataRow, col) && *pg_dataset_value(m_data, dataRow, col) == 0;
+    return !pg_dataset_is_null(m_data, dataRow, col) &&
+           *pg_dataset_value(m_data, dataRow, col) == 0;
 }
 
 int CEditablePgGridData::IsNull(int row, int col) {

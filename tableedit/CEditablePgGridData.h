@@ -104,9 +104,9 @@ struct SaveThreadParam {
     PgSession* session = nullptr;
     SaveFailCell* failCell = nullptr; // out
     WCHAR* errorText = nullptr;       // PG_MESSAGE_CAPACITY characters
-    HWND progressWnd = nullptr;       // filled in by the progress window before it resumes the worker
-    CancelState* cancel = nullptr;    // the window's word; the save asks the window instead
-    int resultCode = RC_OK;           // out
+    HWND progressWnd = nullptr;    // filled in by the progress window before it resumes the worker
+    CancelState* cancel = nullptr; // the window's word; the save asks the window instead
+    int resultCode = RC_OK;        // out
 };
 
 // The save worker's procedure (a ThreadStartProc over a SaveThreadParam).

@@ -2,20 +2,12 @@
 #include "platform/base/msgroute.h"
 #include "platform/base/threads.h"
 #include "platform/base/wformat.h"
+#include "tableedit/CCommonCancelDlg.h"
 #include "tableedit/CEditablePgGridData.h"
 #include "tableedit/query_worker.h"
 #include "tableedit/sql_text.h"
 
 namespace {
-
-// clang-format off
-// Messages of the save progress window.
-const UINT kMsgCancelDlgEnd      = WM_APP + 0x401;
-const UINT kMsgCancelDlgSetText  = WM_APP + 0x402;
-const UINT kMsgCancelDlgGetState = WM_APP + 0x403;
-const UINT kMsgCancelDlgSetRange = WM_APP + 0x404;
-const UINT kMsgCancelDlgStepIt   = WM_APP + 0x406;
-// clang-format on
 
 const DWORD kAskingSleepMs = 500;
 const int kRowsPerStep = 100;
@@ -28,7 +20,7 @@ const WCHAR kRowChanged[] =
 
 void SetFirstLine(HWND progress, const WCHAR* text) {
     if (progress)
-        SendMessage(progress, kMsgCancelDlgSetText, 1, reinterpret_cast<LPARAM>(text));
+        SendMessage(progress, WM_CANCELDLG_SETTEXT, 1, reinterpret_cast<LPARAM>(text));
 }
 
 } // namespace
@@ -92,7 +84,7 @@ CString CEditablePgGridData::MakeInsertStatement(int row) {
 
 int CEditablePgGridData::CheckSaveCancel(HWND progress, WCHAR* message) {
     LRESULT state;
-    while ((state = SendMessage(progress, kMsgCancelDlgGetState, 0, 0)) == CANCEL_STATE_ASKING)
+    while ((state = SendMessage(progress, WM_CANCELDLG_GETSTATE, 0, 0)) == CANCEL_STATE_ASKING)
         Sleep(kAskingSleepMs);
     if (state == CANCEL_STATE_REQUESTED) {
         WriteMessageText(message, u"キャンセルされました。");
@@ -113,7 +105,7 @@ int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, i
     const int rows = GetRowCount();
     for (int row = 0; row < rows; ++row) {
         if (progress && row % kRowsPerStep == 0) {
-            SendMessage(progress, kMsgCancelDlgStepIt, 0, 0);
+            SendMessage(progress, WM_CANCELDLG_STEPIT, 0, 0);
             if (CheckSaveCancel(progress, message) == RC_CANCELLED) {
                 *failCell = SaveFailCell{0, row};
                 return RC_CANCELLED;
@@ -161,8 +153,8 @@ int CEditablePgGridData::ExecInsertRows(PgSession* session, SaveFailCell* failCe
 }
 
 // counts: delete, update, insert.
-int CEditablePgGridData::RunSavePhases(PgSession* session, SaveFailCell* failCell,
-                                       WCHAR* message, HWND progress, int counts[3]) {
+int CEditablePgGridData::RunSavePhases(PgSession* session, SaveFailCell* failCell, WCHAR* message,
+                                       HWND progress, int counts[3]) {
     int rc = ExecDeleteRows(session, failCell, &counts[0], message, progress);
     if (rc != RC_OK)
         return rc;
@@ -215,13 +207,14 @@ int CEditablePgGridData::UndoFailedSave(PgSession* session, WCHAR* message, int 
     return rc;
 }
 
-int CEditablePgGridData::SaveEditedData(PgSession* session, SaveFailCell* failCell,
-                                        WCHAR* message, HWND progress) {
+int CEditablePgGridData::SaveEditedData(PgSession* session, SaveFailCell* failCell, WCHAR* message,
+                                        HWND progress) {
     *failCell = SaveFailCell{};
     m_backslashEscape = SqlBackslashIsEscape(session);
     if (progress) {
         SetFirstLine(progress, u"データ保存開始");
-        SendMessage(progress, kMsgCancelDlgSetRange, 1, LPARAM(3 * (GetRowCount() / kRowsPerStep + 1)));
+        SendMessage(progress, WM_CANCELDLG_SETRANGE, 1,
+                    LPARAM(3 * (GetRowCount() / kRowsPerStep + 1)));
         SetFirstLine(progress, u"deleteを実行中");
     }
     int counts[3] = {0, 0, 0};
@@ -239,6 +232,6 @@ unsigned SaveThreadProc(void* arg) {
     int rc = p->model->SaveEditedData(p->session, p->failCell, p->errorText, p->progressWnd);
     p->resultCode = rc;
     if (p->progressWnd)
-        PostMessage(p->progressWnd, kMsgCancelDlgEnd, WPARAM(rc), 0);
+        PostMessage(p->progressWnd, WM_CANCELDLG_END, WPARAM(rc), 0);
     return unsigned(rc);
 }

@@ -117,11 +117,15 @@ CString Fmt(const WCHAR* format, ...) {
     return out;
 }
 
-CString Body(const WCHAR* text, int backslashEscape) { return SqlLiteralBody(text, backslashEscape); }
+CString Body(const WCHAR* text, int backslashEscape) {
+    return SqlLiteralBody(text, backslashEscape);
+}
 
 } // namespace
 
-CString MakeOwnerListQuery() { return CString(kOwnerList); }
+CString MakeOwnerListQuery() {
+    return CString(kOwnerList);
+}
 
 CString MakeObjectListQuery(int version, const WCHAR* owner, int editOtherOwner, int bs) {
     CString filter;

@@ -31,7 +31,8 @@ int CreateObjectList(PgSession* session, const WCHAR* owner, int editOtherOwner,
                      PgDataset** record);
 // Rows of ATTNAME, TYPNAME, ATTLEN, ATTNOTNULL, DESCRIPTION, OBJSUBID (ATTNUM on the oldest
 // servers) in column order; dropped columns are left out.
-PgDataset* CreateColumnList(PgSession* session, const WCHAR* table, const WCHAR* schema, WCHAR* message);
+PgDataset* CreateColumnList(PgSession* session, const WCHAR* table, const WCHAR* schema,
+                            WCHAR* message);
 // The primary-key columns in index order (COLUMNNAME).
 PgDataset* CreatePrimaryKeyList(PgSession* session, const WCHAR* table, const WCHAR* schema,
                                 WCHAR* message);

@@ -1,11 +1,24 @@
-// Running the query worker: started suspended, resumed once its progress window can hear it.
+// RunQuery: the key columns, the SELECT, and the query worker run under CCancelDlg.
 #include "platform/base/threads.h"
+#include "platform/window/CWnd.h"
+#include "platform/window/cursor.h"
+#include "platform/window/msgbox.h"
+#include "tableedit/CCancelDlg.h"
+#include "tableedit/catalog_query.h"
 #include "tableedit/query_worker.h"
 #include "tableedit/sql_text.h"
 
-int RunQueryWorker(HWND /*owner*/, QueryThreadParam* param) {
-    CancelState cancel{CANCEL_STATE_NONE};
-    param->cancel = &cancel;
+namespace {
+
+void ShowQueryError(HWND owner, const WCHAR* text) {
+    MessageBoxW(owner, text, u"ERROR", MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
+int RunQueryWorker(HWND owner, QueryThreadParam* param) {
+    CCancelDlg dlg(owner ? CWnd::FromHandle(owner) : nullptr);
+    param->cancel = &dlg.m_cancelState;
     param->progressWnd = nullptr;
     HANDLE thread = reinterpret_cast<HANDLE>(
         _beginthreadex(nullptr, 0, QueryThreadProc, param, CREATE_SUSPENDED, nullptr));
@@ -14,9 +27,44 @@ int RunQueryWorker(HWND /*owner*/, QueryThreadParam* param) {
         param->cancel = nullptr;
         return 1;
     }
-    ResumeThread(thread);
+    dlg.SetWorkerThread(&param->progressWnd, thread);
+    dlg.DoModal(); // the worker's result is in the block, whatever the dialog answers
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
     param->cancel = nullptr;
+    param->progressWnd = nullptr;
+    return 0;
+}
+
+int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorText,
+             PgDataset** data, PgDataset** keys, CString* statement) {
+    CWaitCursor wait;
+    *data = nullptr;
+    *keys = nullptr;
+    if (choice.alias.IsEmpty())
+        choice.alias = CString(u"a");
+    PgDataset* keyList = CreateKeyColumnList(session, choice.tableName, choice.schema, errorText);
+    if (!keyList) {
+        ShowQueryError(owner, errorText);
+        return 1;
+    }
+    QueryThreadParam param;
+    param.session = session;
+    param.statement = BuildSelectStatement(choice, keyList);
+    param.errorText = errorText;
+    if (RunQueryWorker(owner, &param) != 0) {
+        ShowQueryError(owner, errorText);
+        pg_free_dataset(keyList);
+        return 1;
+    }
+    if (param.resultCode != RC_OK) {
+        ShowQueryError(owner, errorText);
+        pg_free_dataset(param.result);
+        pg_free_dataset(keyList);
+        return param.resultCode;
+    }
+    *data = param.result;
+    *keys = keyList;
+    *statement = param.statement;
     return 0;
 }

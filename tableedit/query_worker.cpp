@@ -1,11 +1,9 @@
-// The table's SELECT: building it, the single-statement run, the query worker and RunQuery.
+// The table's SELECT: building it, the single-statement run and the query worker.
 #include "tableedit/query_worker.h"
 
-#include "platform/base/msgboxroute.h"
 #include "platform/base/msgroute.h"
 #include "platform/base/threads.h"
 #include "platform/base/wformat.h"
-#include "tableedit/catalog_query.h"
 #include "tableedit/sql_text.h"
 
 namespace {
@@ -22,10 +20,6 @@ bool IsPlainIdentifier(const CString& text) {
             return false;
     }
     return true;
-}
-
-void ShowQueryError(HWND owner, const WCHAR* text) {
-    RouteMessageBox(owner, text, u"ERROR", MB_ICONEXCLAMATION);
 }
 
 } // namespace
@@ -105,36 +99,4 @@ unsigned QueryThreadProc(void* arg) {
         PostMessage(p->progressWnd, WM_PROGRESS_DONE, WPARAM(rc), 0);
     }
     return unsigned(rc);
-}
-
-int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorText,
-             PgDataset** data, PgDataset** keys, CString* statement) {
-    *data = nullptr;
-    *keys = nullptr;
-    if (choice.alias.IsEmpty())
-        choice.alias = CString(u"a");
-    PgDataset* keyList = CreateKeyColumnList(session, choice.tableName, choice.schema, errorText);
-    if (!keyList) {
-        ShowQueryError(owner, errorText);
-        return 1;
-    }
-    QueryThreadParam param;
-    param.session = session;
-    param.statement = BuildSelectStatement(choice, keyList);
-    param.errorText = errorText;
-    if (RunQueryWorker(owner, &param) != 0) {
-        ShowQueryError(owner, errorText);
-        pg_free_dataset(keyList);
-        return 1;
-    }
-    if (param.resultCode != RC_OK) {
-        ShowQueryError(owner, errorText);
-        pg_free_dataset(param.result);
-        pg_free_dataset(keyList);
-        return param.resultCode;
-    }
-    *data = param.result;
-    *keys = keyList;
-    *statement = param.statement;
-    return 0;
 }

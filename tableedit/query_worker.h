@@ -10,7 +10,7 @@
 // The parameter block of the query worker; lives until the worker has been joined.
 struct QueryThreadParam {
     PgSession* session = nullptr;
-    PgDataset* result = nullptr;   // out: the rows, when the query returned a record
+    PgDataset* result = nullptr; // out: the rows, when the query returned a record
     CString statement;
     WCHAR* errorText = nullptr;    // PG_MESSAGE_CAPACITY characters
     HWND progressWnd = nullptr;    // filled in by the progress dialog before it resumes the worker
@@ -23,13 +23,13 @@ unsigned QueryThreadProc(void* param);
 
 // The choice of the table-selection dialog that RunQuery turns into its SELECT.
 struct QueryChoice {
-    CString tableText;             // as written into statements: "schema"."name"
-    CString schema;                // of the chosen object, for its key columns
+    CString tableText; // as written into statements: "schema"."name"
+    CString schema;    // of the chosen object, for its key columns
     CString tableName;
-    CString alias;                 // in, out: becomes "a" when empty
-    CString where;                 // the user's SQL tail, inserted as typed
-    std::vector<CString> columns;  // the chosen columns in order
-    int lock = 0;                  // row locking: the rows are selected for update
+    CString alias;                // in, out: becomes "a" when empty
+    CString where;                // the user's SQL tail, inserted as typed
+    std::vector<CString> columns; // the chosen columns in order
+    int lock = 0;                 // row locking: the rows are selected for update
 };
 
 // The alias as the statement writes it: a plain identifier as it stands, anything else quoted.

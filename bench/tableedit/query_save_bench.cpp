@@ -60,7 +60,8 @@ bool PrepareTables(const std::string& conn) {
         return false;
     }
     PGresult* r = PQexec(c, "select count(*) from bench_rows");
-    bool ready = PQresultStatus(r) == PGRES_TUPLES_OK && std::atoi(PQgetvalue(r, 0, 0)) == kFetchRows;
+    bool ready =
+        PQresultStatus(r) == PGRES_TUPLES_OK && std::atoi(PQgetvalue(r, 0, 0)) == kFetchRows;
     PQclear(r);
     bool ok =
         (ready ||
@@ -82,7 +83,8 @@ bool PrepareTables(const std::string& conn) {
 
 bool ResetSaveRows(const std::string& conn) {
     return ExecOn(conn, "truncate save_rows; insert into save_rows select g, g, 'before ' || g "
-                        "from generate_series(1, " + std::to_string(kSaveRows) + ") g") &&
+                        "from generate_series(1, " +
+                            std::to_string(kSaveRows) + ") g") &&
            ExecOn(conn, "vacuum analyze save_rows");
 }
 
@@ -186,7 +188,8 @@ Sample PlainFetch(const std::string& conn) {
 }
 
 // Opens save_rows in a model with every row's text changed.
-bool EditAllRows(PgSession* session, CEditablePgGridData& model, PgDataset** data, PgDataset** keys) {
+bool EditAllRows(PgSession* session, CEditablePgGridData& model, PgDataset** data,
+                 PgDataset** keys) {
     WCHAR msg[PG_MESSAGE_CAPACITY];
     CString sql = TableSelect(session, u"save_rows", keys);
     if (RunSelectStatement(session, sql, msg, nullptr, nullptr, data) != RC_OK ||
@@ -240,7 +243,8 @@ bool WriteStatements(const std::string& conn, const std::string& path) {
 
 Sample PsqlSave(const std::string& conn, const std::string& path) {
     Sample s;
-    std::string cmd = "psql -X -q -1 -v ON_ERROR_STOP=1 '" + conn + "' -f '" + path + "' > /dev/null";
+    std::string cmd =
+        "psql -X -q -1 -v ON_ERROR_STOP=1 '" + conn + "' -f '" + path + "' > /dev/null";
     double t0 = Now();
     int rc = std::system(cmd.c_str());
     s.seconds = Now() - t0;
@@ -270,12 +274,14 @@ int main(int argc, char** argv) {
     const char* env = std::getenv("QUORVIN_TEST_PG");
     std::string admin = argc > 1 ? argv[1] : env ? env : "";
     if (admin.empty()) {
-        std::fprintf(stderr, "usage: tableedit_query_bench <connection string> (or set QUORVIN_TEST_PG)\n");
+        std::fprintf(stderr,
+                     "usage: tableedit_query_bench <connection string> (or set QUORVIN_TEST_PG)\n");
         return 2;
     }
     PGconn* a = PQconnectdb(admin.c_str());
     if (PQstatus(a) == CONNECTION_OK)
-        Exec(a, std::string("create database ") + kDatabase + " encoding 'UTF8' template template0");
+        Exec(a,
+             std::string("create database ") + kDatabase + " encoding 'UTF8' template template0");
     PQfinish(a); // "already exists" is fine: the fetch table is reused when it is complete
     std::string conn = admin + " dbname=" + kDatabase;
     if (!PrepareTables(conn))
@@ -287,7 +293,8 @@ int main(int argc, char** argv) {
     std::printf("fetch %lld rows x 9 columns and the key (best of %d)\n", worker.count, kRepeats);
     std::printf("  PQexec                          %7.3f s\n", plain.seconds);
     std::printf("  query worker + editable model   %7.3f s\n", worker.seconds);
-    std::printf("  ratio                           %7.3f    (goal <= 1.2)\n", worker.seconds / plain.seconds);
+    std::printf("  ratio                           %7.3f    (goal <= 1.2)\n",
+                worker.seconds / plain.seconds);
 
     std::string path = "/tmp/qv_qry_bench_" + std::to_string(getpid()) + ".sql";
     if (!ResetSaveRows(conn) || !WriteStatements(conn, path))
@@ -298,7 +305,8 @@ int main(int argc, char** argv) {
     std::printf("save %d updated rows (best of %d)\n", kSaveRows, kRepeats);
     std::printf("  psql -1 -f                      %7.3f s\n", psql.seconds);
     std::printf("  SaveEditedData                  %7.3f s\n", save.seconds);
-    std::printf("  ratio                           %7.3f    (goal <= 1.2)\n", save.seconds / psql.seconds);
+    std::printf("  ratio                           %7.3f    (goal <= 1.2)\n",
+                save.seconds / psql.seconds);
     std::remove(path.c_str());
     return worker.count == kFetchRows && save.count == kSaveRows && psql.count == kSaveRows ? 0 : 1;
 }

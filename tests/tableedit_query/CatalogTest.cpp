@@ -109,8 +109,12 @@ TEST(SelectText, AliasQuotedUnlessPlainAndLockOnItsOwnLine) {
         const WCHAR* alias;
         const char* written;
     };
-    const Case cases[] = {{u"a", "a"},           {u"T_1", "T_1"},      {u"my alias", "\"my alias\""},
-                          {u"x\"y", "\"x\"\"y\""}, {u"1a", "\"1a\""}, {u"a;b", "\"a;b\""}};
+    const Case cases[] = {{u"a", "a"},
+                          {u"T_1", "T_1"},
+                          {u"my alias", "\"my alias\""},
+                          {u"x\"y", "\"x\"\"y\""},
+                          {u"1a", "\"1a\""},
+                          {u"a;b", "\"a;b\""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(c.alias));
         EXPECT_EQ(U8(SelectAliasText(c.alias).str()), c.written);
@@ -150,7 +154,8 @@ TEST_F(CatalogDbTest, OwnersTablesViewsAndColumnsWithoutDroppedOnes) {
     for (int other = 0; other <= 1; ++other) {
         SCOPED_TRACE(other ? "other owners' objects too" : "own objects only");
         PgDataset* objects = nullptr;
-        ASSERT_EQ(CreateObjectList(m_session, pg_session_user(m_session), other, m_msg, &objects), 0)
+        ASSERT_EQ(CreateObjectList(m_session, pg_session_user(m_session), other, m_msg, &objects),
+                  0)
             << MsgText();
         std::vector<std::string> rows;
         for (int r = 0; r < pg_dataset_rows(objects); ++r)
@@ -237,9 +242,11 @@ TEST_F(CatalogDbTest, NamesWithBackslashesReadWithStandardConformingStringsOff) 
          "create table cat5.\"back\\slash'q\" (k int primary key, v text);");
     for (const char* setting : {"on", "off"}) {
         SCOPED_TRACE(setting);
-        ASSERT_EQ(pg_exec_sql(m_session, U16(std::string("set standard_conforming_strings = ") + setting).c_str(),
-                              m_msg),
-                  RC_OK)
+        ASSERT_EQ(
+            pg_exec_sql(m_session,
+                        U16(std::string("set standard_conforming_strings = ") + setting).c_str(),
+                        m_msg),
+            RC_OK)
             << MsgText();
         EXPECT_EQ(SqlBackslashIsEscape(m_session), std::string(setting) == "off");
         PgDataset* cols = CreateColumnList(m_session, u"back\\slash'q", u"cat5", m_msg);

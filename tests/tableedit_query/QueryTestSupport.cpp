@@ -1,14 +1,21 @@
 // Shared helpers of the table editor's query and save tests.
 #include "tests/tableedit_query/QueryTestSupport.h"
 
+#include "tableedit/CCommonCancelDlg.h"
 
 std::string QueryDbTest::s_conn;
 
-std::u16string U16(const std::string& utf8) { return CString::FromUtf8(utf8).str(); }
-std::string U8(const std::u16string& text) { return CString(text).ToUtf8(); }
+std::u16string U16(const std::string& utf8) {
+    return CString::FromUtf8(utf8).str();
+}
+std::string U8(const std::u16string& text) {
+    return CString(text).ToUtf8();
+}
 
 RecordingProgress::RecordingProgress() : m_hwnd(RegisterMessageTarget(this)) {}
-RecordingProgress::~RecordingProgress() { UnregisterMessageTarget(m_hwnd); }
+RecordingProgress::~RecordingProgress() {
+    UnregisterMessageTarget(m_hwnd);
+}
 
 std::vector<RecordingProgress::Message> RecordingProgress::Messages() {
     std::lock_guard<std::mutex> lock(m_mu);
@@ -33,10 +40,10 @@ LRESULT RecordingProgress::DeliverSend(HWND, UINT msg, WPARAM wp, LPARAM lp) {
     Message m{false, msg, wp, lp, {}};
     // Both progress windows take their texts in lParam: the query's WM_PROGRESS_TEXT and the
     // save's WM_CANCELDLG_SETTEXT.
-    if ((msg == WM_PROGRESS_TEXT || msg == WM_APP + 0x402) && lp)
+    if ((msg == WM_PROGRESS_TEXT || msg == WM_CANCELDLG_SETTEXT) && lp)
         m.text = reinterpret_cast<const WCHAR*>(lp);
     m_messages.push_back(m);
-    if (msg == WM_APP + 0x403)
+    if (msg == WM_CANCELDLG_GETSTATE)
         return m_answer ? m_answer(++m_asked) : CANCEL_STATE_NONE;
     return 1;
 }

@@ -14,7 +14,9 @@
 
 std::u16string U16(const std::string& utf8);
 std::string U8(const std::u16string& text);
-inline std::string U8(const WCHAR* text) { return U8(std::u16string(text ? text : u"")); }
+inline std::string U8(const WCHAR* text) {
+    return U8(std::u16string(text ? text : u""));
+}
 
 // A progress window stand-in: records every message (texts copied) and answers the save's
 // state question through a function of the test (CANCEL_STATE_NONE when none is given).
@@ -54,7 +56,7 @@ protected:
     static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;
-    PgSession* Login();             // fails the test on a failed login
+    PgSession* Login();                // fails the test on a failed login
     void Exec(const std::string& sql); // on a connection of its own; fails the test on an error
     std::vector<std::string> Rows(const std::string& sql); // likewise, rows joined by '|'
     std::string MsgText() const { return U8(m_msg); }

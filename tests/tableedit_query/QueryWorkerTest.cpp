@@ -41,7 +41,8 @@ protected:
     bool WaitRunning(const std::string& like) {
         for (int i = 0; i < 500; ++i) {
             auto rows = Rows("select count(*) from pg_stat_activity where state = 'active' and "
-                             "query like '" + like + "'");
+                             "query like '" +
+                             like + "'");
             if (!rows.empty() && rows[0] != "0")
                 return true;
             Sleep(10);
@@ -114,7 +115,8 @@ TEST_F(QueryWorkerTest, LockClauseSurvivesATrailingComment) {
     QueryThreadProc(&m_param);
     ASSERT_EQ(m_param.resultCode, RC_OK) << MsgText();
     EXPECT_EQ(pg_dataset_rows(m_param.result), 1);
-    std::string err = QvTestExec("begin; select * from qw3.t where k = 1 for update nowait;", nullptr, s_conn);
+    std::string err =
+        QvTestExec("begin; select * from qw3.t where k = 1 for update nowait;", nullptr, s_conn);
     EXPECT_NE(err.find("could not obtain lock"), std::string::npos) << err;
 }
 
@@ -154,7 +156,8 @@ TEST_F(QueryWorkerTest, AnOpenCancelQuestionHoldsTheWorkerAfterTheQuery) {
         Join(h);
         EXPECT_EQ(progress.Count(WM_PROGRESS_DONE), 1);
         EXPECT_EQ(m_param.resultCode, answer == CANCEL_STATE_NONE ? RC_OK : RC_CANCELLED);
-        EXPECT_EQ(MsgText(), answer == CANCEL_STATE_NONE ? "1件選択されました。" : "キャンセルされました。");
+        EXPECT_EQ(MsgText(),
+                  answer == CANCEL_STATE_NONE ? "1件選択されました。" : "キャンセルされました。");
         ASSERT_EQ(pg_rollback(m_session, m_msg), RC_OK);
     }
 }

@@ -1,6 +1,7 @@
 // The database-backed model and the save: statements, phases, commit, rollback and re-locking.
 #include <gtest/gtest.h>
 
+#include "tableedit/CCommonCancelDlg.h"
 #include "tableedit/CEditablePgGridData.h"
 #include "tableedit/catalog_query.h"
 #include "tableedit/query_worker.h"
@@ -12,11 +13,11 @@ const char* const kQueryTestDatabase = "qv_qry_save_test";
 namespace {
 
 // clang-format off
-const UINT kEnd      = WM_APP + 0x401;
-const UINT kSetText  = WM_APP + 0x402;
-const UINT kGetState = WM_APP + 0x403;
-const UINT kSetRange = WM_APP + 0x404;
-const UINT kStepIt   = WM_APP + 0x406;
+const UINT kEnd      = WM_CANCELDLG_END;
+const UINT kSetText  = WM_CANCELDLG_SETTEXT;
+const UINT kGetState = WM_CANCELDLG_GETSTATE;
+const UINT kSetRange = WM_CANCELDLG_SETRANGE;
+const UINT kStepIt   = WM_CANCELDLG_STEPIT;
 // clang-format on
 
 std::string Report(int deleted, int inserted, int updated) {
@@ -46,7 +47,8 @@ protected:
         choice.where = where;
         choice.lock = lock;
         m_statement = BuildSelectStatement(choice, m_keys);
-        ASSERT_EQ(RunSelectStatement(m_session, m_statement, m_msg, nullptr, nullptr, &m_data), RC_OK)
+        ASSERT_EQ(RunSelectStatement(m_session, m_statement, m_msg, nullptr, nullptr, &m_data),
+                  RC_OK)
             << MsgText();
         ASSERT_EQ(m_model.SetPgResult(m_session, m_data, m_keys, u"owner", choice.tableText,
                                       m_statement, lock),
@@ -174,12 +176,14 @@ TEST_F(SaveTest, QuotesAndBackslashesInValuesAndKeys) {
         SCOPED_TRACE(std::string("standard_conforming_strings ") + setting);
         Exec("drop schema if exists sv5 cascade; create schema sv5;"
              "create table sv5.people (k text primary key, v text);"
-             "insert into sv5.people values ('O''Ne\\il', 'a'), ('x\\''; delete from sv5.people; --', 'b'),"
+             "insert into sv5.people values ('O''Ne\\il', 'a'), ('x\\''; delete from sv5.people; "
+             "--', 'b'),"
              " ('plain', 'c');");
-        ASSERT_EQ(pg_exec_sql(m_session,
-                              U16(std::string("set standard_conforming_strings = ") + setting).c_str(),
-                              m_msg),
-                  RC_OK);
+        ASSERT_EQ(
+            pg_exec_sql(m_session,
+                        U16(std::string("set standard_conforming_strings = ") + setting).c_str(),
+                        m_msg),
+            RC_OK);
         Open(u"sv5", u"people", {CString(u"k"), CString(u"v")}, u"order by k");
         ASSERT_EQ(m_model.GetRowCount(), 3);
         // Rows by k: "O'Ne\il", "plain", "x\'; delete ...".
@@ -190,10 +194,10 @@ TEST_F(SaveTest, QuotesAndBackslashesInValuesAndKeys) {
         Set(added, 1, u"\\'); delete from sv5.people; --");
         ASSERT_EQ(Save(), RC_OK) << MsgText();
         EXPECT_EQ(MsgText(), Report(1, 1, 1));
-        EXPECT_EQ(Committed("select k, v from sv5.people order by k"),
-                  (std::vector<std::string>{"O'Ne\\il|O'Neil \\' \\\\",
-                                            "new\\'key|\\'); delete from sv5.people; --",
-                                            "plain|c"}));
+        EXPECT_EQ(
+            Committed("select k, v from sv5.people order by k"),
+            (std::vector<std::string>{"O'Ne\\il|O'Neil \\' \\\\",
+                                      "new\\'key|\\'); delete from sv5.people; --", "plain|c"}));
         TearDown();
         m_session = Login();
         m_data = m_keys = nullptr;
@@ -238,8 +242,8 @@ TEST_F(SaveTest, FailedSaveLocksTheRowsAgainOnlyWithLocking) {
         else
             EXPECT_EQ(err, "");
         // The other row was never locked.
-        EXPECT_EQ(QvTestExec("begin; select * from sv7.nums where k = 2 for update nowait;", nullptr,
-                             s_conn),
+        EXPECT_EQ(QvTestExec("begin; select * from sv7.nums where k = 2 for update nowait;",
+                             nullptr, s_conn),
                   "");
         TearDown();
         m_session = Login();
@@ -252,7 +256,8 @@ TEST_F(SaveTest, RowChangedByAnotherSessionFailsTheSave) {
         const char* name;
         bool update; // else delete
     };
-    for (const Case c : {Case{"update of a removed row", true}, Case{"delete of a removed row", false}}) {
+    for (const Case c :
+         {Case{"update of a removed row", true}, Case{"delete of a removed row", false}}) {
         SCOPED_TRACE(c.name);
         Exec("drop schema if exists sv8 cascade; create schema sv8;"
              "create table sv8.nums (k int primary key, n int);"
@@ -316,8 +321,8 @@ TEST_F(SaveTest, ProgressRangeStepsAndTexts) {
             range = int(m.lp);
         }
     }
-    EXPECT_EQ(texts, (std::vector<std::u16string>{u"データ保存開始", u"deleteを実行中", u"updateを実行中",
-                                                  u"insertを実行中"}));
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"データ保存開始", u"deleteを実行中",
+                                                  u"updateを実行中", u"insertを実行中"}));
     EXPECT_EQ(step, 1);
     EXPECT_EQ(range, 9);
     EXPECT_EQ(progress.Count(kStepIt), 9);
@@ -372,7 +377,8 @@ TEST_F(SaveTest, AnOpenCancelQuestionHoldsTheSaveUntilAnswered) {
     Set(0, 0, u"2");
     RecordingProgress progress;
     // The first question finds the box open, the next finds it answered No.
-    progress.SetStateAnswer([](int asked) { return asked == 1 ? CANCEL_STATE_ASKING : CANCEL_STATE_NONE; });
+    progress.SetStateAnswer(
+        [](int asked) { return asked == 1 ? CANCEL_STATE_ASKING : CANCEL_STATE_NONE; });
     ASSERT_EQ(Save(progress.hwnd()), RC_OK) << MsgText();
     EXPECT_EQ(Committed("select n from sv12.nums"), (std::vector<std::string>{"2"}));
 }
