@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <new>
 #include <string_view>
 
@@ -26,6 +27,10 @@ struct SortKey {
     bool text = true;
     int dir = 1;
     std::vector<std::u16string_view> texts;
+    // The first four units of each text, packed so that comparing the numbers compares the
+    // units in order (a shorter text pads with 0, which no text holds); most comparisons end
+    // here without reading the texts.
+    std::vector<uint64_t> prefixes;
     std::vector<NumKey> nums;
 };
 
@@ -51,9 +56,15 @@ void ReadKey(CGridData& model, int col, int rowCount, SortKey& key) {
     key.text = model.IsTextCell(0, col) != 0;
     if (key.text) {
         key.texts.resize(size_t(rowCount));
+        key.prefixes.resize(size_t(rowCount));
         for (int r = 0; r < rowCount; r++) {
             const WCHAR* t = model.GetCellText(r, col);
-            key.texts[size_t(r)] = t ? std::u16string_view(t) : std::u16string_view();
+            std::u16string_view v = t ? std::u16string_view(t) : std::u16string_view();
+            key.texts[size_t(r)] = v;
+            uint64_t p = 0;
+            for (size_t i = 0; i < 4; i++)
+                p = (p << 16) | (i < v.size() ? uint64_t(v[i]) : 0);
+            key.prefixes[size_t(r)] = p;
         }
         return;
     }
@@ -69,6 +80,9 @@ void ReadKey(CGridData& model, int col, int rowCount, SortKey& key) {
 // Negative when row a sorts before row b by this key alone, before the direction is applied.
 int CompareKey(const SortKey& key, int a, int b) {
     if (key.text) {
+        uint64_t pa = key.prefixes[size_t(a)], pb = key.prefixes[size_t(b)];
+        if (pa != pb)
+            return pa < pb ? -1 : 1;
         int c = key.texts[size_t(a)].compare(key.texts[size_t(b)]);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
