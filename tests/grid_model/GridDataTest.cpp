@@ -292,14 +292,14 @@ TEST(GridSort, NumbersNullsAndTexts) {
 
 TEST(GridSort, LongTextsWithEqualBeginnings) {
     TestEditableData m(
-        {u"t"}, {{u"abcde"}, {u"abcda"}, {u"abcd"}, {u"abc"}, {u"\xFF21bc"}, {u"abcdea"}, {u""}});
+        {u"t"}, {{u"abcde"}, {u"abcda"}, {u"abcd"}, {u"abc"}, {u"\uFF21bc"}, {u"abcdea"}, {u""}});
     int key = 0, dir = 1;
     m.SortData(&key, &dir, 1);
     std::vector<U16> col;
     for (int r = 0; r < m.GetRowCount(); r++)
         col.push_back(Cell(m, r, 0));
     EXPECT_EQ(col,
-              (std::vector<U16>{u"", u"abc", u"abcd", u"abcda", u"abcde", u"abcdea", u"\xFF21bc"}));
+              (std::vector<U16>{u"", u"abc", u"abcd", u"abcda", u"abcde", u"abcdea", u"\uFF21bc"}));
 }
 
 TEST(GridSort, NumericTextsThatAreNotPlainIntegers) {
