@@ -43,6 +43,8 @@ private:
     bool SkipOn(EditPos from, Match& match);
     Step CheckRange(const Match& match, EditPos end);
     bool FindPending(const Match& match, EditPos end, Match& pending);
+    void Start();
+    bool ReplaceOne(Match& match, EditPos end, EditPos& previous, int* result);
     int Replace(const Match& match, EditPos end, bool havePending, Match& pending, bool* lost);
     void Finish(EditPos entry);
 
@@ -157,18 +159,43 @@ int EditReplaceRun::Replace(const Match& match, EditPos end, bool havePending, M
     return 0;
 }
 
+void EditReplaceRun::Start() {
+    if (!Ranged()) {
+        m.m_cursor = {0, 0};
+        return;
+    }
+    m_endTail = m.GetLineLength(m_rangeEnd->line) - m_rangeEnd->column;
+    m.m_cursor = *m_rangeStart;
+    if (m_box) {
+        int right = 0;
+        m.GetBoxColumns(m_rangeStart->line, &m.m_cursor.column, &right);
+    }
+}
+
+// Replaces one match and finds the next; false when the run ends.
+bool EditReplaceRun::ReplaceOne(Match& match, EditPos end, EditPos& previous, int* result) {
+    Match pending;
+    bool havePending = m_expand && FindPending(match, end, pending);
+    bool lost = false;
+    *result = Replace(match, end, havePending, pending, &lost);
+    if (*result != 0 || lost)
+        return false;
+    if (m_expand) {
+        // The pending match stands after the replacement; one at the replaced match's own
+        // start is empty and is passed over.
+        previous = match.start;
+        match = std::move(pending);
+        return havePending;
+    }
+    // The search goes on behind the inserted text; an empty match right there is passed
+    // over, or it would be replaced again and again.
+    previous = m.m_cursor;
+    return SearchFrom(m.m_cursor, match);
+}
+
 int EditReplaceRun::Run() {
     EditPos entry = m.m_cursor;
-    if (Ranged()) {
-        m_endTail = m.GetLineLength(m_rangeEnd->line) - m_rangeEnd->column;
-        m.m_cursor = *m_rangeStart;
-        if (m_box) {
-            int right = 0;
-            m.GetBoxColumns(m_rangeStart->line, &m.m_cursor.column, &right);
-        }
-    } else {
-        m.m_cursor = {0, 0};
-    }
+    Start();
     int result = 0;
     Match match;
     EditPos previous = {-1, -1}; // where the previous replaced match started
@@ -185,30 +212,11 @@ int EditReplaceRun::Run() {
             break;
         if (step == Step::Skip) {
             found = SkipOn(match.start, match);
-            continue;
-        }
-        if (step == Step::NextLine) {
+        } else if (step == Step::NextLine) {
             m.m_cursor = {0, match.start.line + 1};
             found = SearchFrom(m.m_cursor, match);
-            continue;
-        }
-        Match pending;
-        bool havePending = m_expand && FindPending(match, end, pending);
-        bool lost = false;
-        result = Replace(match, end, havePending, pending, &lost);
-        if (result != 0 || lost)
-            break;
-        if (m_expand) {
-            // The pending match stands after the replacement; one at the replaced match's own
-            // start is empty and is passed over.
-            previous = match.start;
-            found = havePending;
-            match = std::move(pending);
         } else {
-            // The search goes on behind the inserted text; an empty match right there is
-            // passed over, or it would be replaced again and again.
-            previous = m.m_cursor;
-            found = SearchFrom(m.m_cursor, match);
+            found = ReplaceOne(match, end, previous, &result);
         }
     }
     Finish(entry);
