@@ -56,7 +56,12 @@ BOOL RecordingProgress::DeliverPost(HWND, UINT msg, WPARAM wp, LPARAM lp) {
 
 void QueryDbTest::SetUpTestSuite() {
     WCHAR msg[PG_MESSAGE_CAPACITY];
-    if (pg_init_library(msg) != RC_OK)
+#ifdef QV_QRY_PQ_LIBRARY
+    int loaded = pg_init_library_at(U16(QV_QRY_PQ_LIBRARY).c_str(), msg);
+#else
+    int loaded = pg_init_library(msg);
+#endif
+    if (loaded != RC_OK)
         return; // each test then fails at its login
     if (!QvTestConnString().empty())
         s_conn = QvTestFreshDatabase(kQueryTestDatabase);

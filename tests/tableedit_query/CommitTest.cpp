@@ -1,0 +1,51 @@
+// A save whose session is lost between its commit and the next "begin" is still a saved one.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include "tableedit/CEditablePgGridData.h"
+#include "tableedit/catalog_query.h"
+#include "tableedit/query_worker.h"
+#include "tableedit/sql_text.h"
+#include "tests/tableedit_query/QueryTestSupport.h"
+
+const char* const kQueryTestDatabase = "qv_qry_commit_test";
+
+class CommitTest : public QueryDbTest {};
+
+TEST_F(CommitTest, CommittedSaveIsReportedSavedWhenTheNextBeginFails) {
+    Exec("drop schema if exists cm cascade; create schema cm;"
+         "create table cm.t (k int primary key, v text); insert into cm.t values (1, 'x');");
+    void* shim = dlopen(QV_QRY_PQ_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(shim, nullptr) << "the session must run over the test's client library";
+    auto loseNextBegin = reinterpret_cast<void (*)()>(dlsym(shim, "QvShimLoseNextBegin"));
+    ASSERT_NE(loseNextBegin, nullptr);
+
+    PgDataset* keys = CreateKeyColumnList(m_session, u"t", u"cm", m_msg);
+    ASSERT_NE(keys, nullptr) << MsgText();
+    QueryChoice choice;
+    choice.tableText = MakeTableText(u"cm", u"t");
+    choice.columns = {CString(u"v")};
+    CString sql = BuildSelectStatement(choice, keys);
+    PgDataset* data = nullptr;
+    ASSERT_EQ(RunSelectStatement(m_session, sql, m_msg, nullptr, nullptr, &data), RC_OK)
+        << MsgText();
+    CEditablePgGridData model;
+    ASSERT_EQ(model.SetPgResult(m_session, data, keys, u"", choice.tableText, sql, 0), 0);
+    ASSERT_EQ(model.SetCellText(0, 0, u"saved", -1), 0);
+
+    loseNextBegin();
+    SaveFailCell fail;
+    EXPECT_EQ(model.SaveEditedData(m_session, &fail, m_msg, nullptr), RC_OK) << MsgText();
+    std::string report = "編集結果を保存しました。\n    delete: 0\n    insert 0\n    update 1";
+    EXPECT_EQ(MsgText().rfind(report, 0), 0u) << MsgText();
+    EXPECT_NE(MsgText().find("次のトランザクションを開始できませんでした。"), std::string::npos)
+        << MsgText();
+    EXPECT_EQ(fail.row, -1);
+    EXPECT_EQ(Rows("select v from cm.t"), (std::vector<std::string>{"saved"}));
+
+    model.SetPgResult(nullptr, nullptr, nullptr, u"", u"", u"", 0);
+    pg_free_dataset(data);
+    pg_free_dataset(keys);
+    dlclose(shim);
+}

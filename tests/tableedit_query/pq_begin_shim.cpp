@@ -1,0 +1,28 @@
+// A client library over the real libpq whose next "begin", once armed, finds the connection
+// gone: the way a session lost right after a commit looks to the save. Every other entry point
+// is libpq's own, found through this library's dependency on it.
+#include <atomic>
+#include <cstring>
+#include <dlfcn.h>
+#include <libpq-fe.h>
+#include <sys/socket.h>
+
+namespace {
+std::atomic<int> g_armed{0};
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int PQsendQuery(PGconn* conn, const char* query) {
+    static auto real =
+        reinterpret_cast<int (*)(PGconn*, const char*)>(dlsym(RTLD_NEXT, "PQsendQuery"));
+    if (query && std::strcmp(query, "begin") == 0 && g_armed.exchange(0))
+        shutdown(PQsocket(conn), SHUT_RDWR);
+    return real(conn, query);
+}
+
+// For the test itself: the next "begin" loses the connection.
+__attribute__((visibility("default"))) void QvShimLoseNextBegin() {
+    g_armed = 1;
+}
+}
