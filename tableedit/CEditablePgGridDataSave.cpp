@@ -33,6 +33,7 @@ CString CEditablePgGridData::MakeSqlLiteral(int row, int col) {
     return SqlLiteral(GetCellText(row, col), m_backslashEscape);
 }
 
+// The key values are always the fetched ones: a row is found as it was read.
 CString CEditablePgGridData::MakeKeyWhereClause(int row) {
     CString out(u"\nwhere ");
     const int shown = GetColCount();
@@ -42,7 +43,7 @@ CString CEditablePgGridData::MakeKeyWhereClause(int row) {
         out += u" ";
         AppendSqlName(out, pg_dataset_value(m_keys, i, 0));
         out += u" = ";
-        AppendSqlLiteral(out, GetCellText(row, shown + i), m_backslashEscape);
+        AppendSqlLiteral(out, GetOrgText(row, shown + i), m_backslashEscape);
         out += u" ";
     }
     return out;

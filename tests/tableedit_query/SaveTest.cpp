@@ -282,18 +282,23 @@ TEST_F(SaveTest, RowChangedByAnotherSessionFailsTheSave) {
     }
 }
 
-TEST_F(SaveTest, UpdatedRowWithoutShownChangeIsSkipped) {
+TEST_F(SaveTest, RowsAreFoundByTheirFetchedKeyAndEmptyUpdatesSkipped) {
     Exec("drop schema if exists sv9 cascade; create schema sv9;"
          "create table sv9.nums (k int primary key, n int);"
-         "insert into sv9.nums values (1, 1);");
-    Open(u"sv9", u"nums", {CString(u"n")}, u"");
+         "insert into sv9.nums values (1, 1), (2, 2);");
+    Open(u"sv9", u"nums", {CString(u"n")}, u"order by k");
     // Only the hidden key column is touched: the row counts as updated with nothing to set.
     Set(0, 1, u"99");
     ASSERT_EQ(m_model.IsRowUpdated(0), 1);
     EXPECT_EQ(m_model.MakeUpdateStatement(0), u"");
+    // A row whose hidden key was touched is still found by the key it was read with.
+    Set(1, 1, u"98");
+    Set(1, 0, u"20");
+    EXPECT_EQ(U8(m_model.MakeKeyWhereClause(1).str()), "\nwhere  \"k\" = '2' ");
     ASSERT_EQ(Save(), RC_OK) << MsgText();
-    EXPECT_EQ(MsgText(), Report(0, 0, 0));
-    EXPECT_EQ(Committed("select k, n from sv9.nums"), (std::vector<std::string>{"1|1"}));
+    EXPECT_EQ(MsgText(), Report(0, 0, 1));
+    EXPECT_EQ(Committed("select k, n from sv9.nums order by k"),
+              (std::vector<std::string>{"1|1", "2|20"}));
 }
 
 TEST_F(SaveTest, ProgressRangeStepsAndTexts) {
