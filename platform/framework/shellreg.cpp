@@ -43,11 +43,16 @@ bool WriteFile(const QString& path, const QByteArray& data) {
     return f.write(data) == data.size() && f.commit();
 }
 
-// Refreshes a desktop cache when its tool is installed; the program does not wait for it.
+// Refreshes a desktop cache when its tool is installed (a few seconds at most).
 void Refresh(const char* tool, const QString& folder) {
     QString exe = QStandardPaths::findExecutable(QString::fromLatin1(tool));
-    if (!exe.isEmpty())
-        QProcess::startDetached(exe, {folder});
+    if (exe.isEmpty() || !QDir(folder).exists())
+        return;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(exe, {folder});
+    if (p.waitForStarted(2000) && !p.waitForFinished(5000))
+        p.kill();
 }
 
 // A desktop-entry Exec argument: quoted, with the characters the format reserves escaped.

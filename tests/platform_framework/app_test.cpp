@@ -1,0 +1,114 @@
+// The application's profile, command line and shell registration.
+#include <QFile>
+#include <sys/stat.h>
+
+#include "platform/framework/CCommandLineInfo.h"
+#include "platform/framework/ProfileStore.h"
+#include "platform/framework/shellreg.h"
+#include "test_classes.h"
+
+TEST_F(FrameworkTest, ProfileRoundTripsJapaneseAndDeletesKeysAndSections) {
+    m_app->SetRegistryKey(u"VANTEK\\POSTGRESQL");
+    EXPECT_EQ(CString(m_app->m_pszProfileName), CString(u"quorvin"));
+    ASSERT_NE(m_app->GetProfileStore(), nullptr);
+    CString path = m_app->GetProfileStore()->FilePath();
+    EXPECT_EQ(path.ToUtf8(), (m_home.path() + "/config/VANTEK/POSTGRESQL/quorvin.ini").toStdString());
+
+    EXPECT_TRUE(m_app->WriteProfileString(u"接続", u"ユーザー", u"山田　太郎, 検索\\パス"));
+    EXPECT_TRUE(m_app->WriteProfileInt(u"接続", u"COUNT", -7));
+    EXPECT_TRUE(m_app->WriteProfileInt(u"OTHER", u"KEEP", 3));
+    EXPECT_EQ(m_app->GetProfileString(u"接続", u"ユーザー"), CString(u"山田　太郎, 検索\\パス"));
+    EXPECT_EQ(int(m_app->GetProfileInt(u"接続", u"COUNT", 0)), -7);
+
+    EXPECT_TRUE(m_app->WriteProfileString(u"接続", u"COUNT", nullptr));
+    EXPECT_EQ(int(m_app->GetProfileInt(u"接続", u"COUNT", 42)), 42);
+    EXPECT_EQ(m_app->GetProfileString(u"接続", u"ユーザー"), CString(u"山田　太郎, 検索\\パス"));
+    EXPECT_TRUE(m_app->WriteProfileString(u"接続", nullptr, nullptr));
+    EXPECT_EQ(m_app->GetProfileString(u"接続", u"ユーザー", u"none"), CString(u"none"));
+    EXPECT_EQ(int(m_app->GetProfileInt(u"OTHER", u"KEEP", 0)), 3);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(path.ToUtf8().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(FrameworkTest, ProfileFollowsARedirectedProfileName) {
+    m_app->SetRegistryKey(u"VANTEK\\POSTGRESQL");
+    m_app->WriteProfileInt(u"SETUP", u"OWN", 1);
+    LPCWSTR savedName = m_app->m_pszProfileName;
+    LPCWSTR savedKey = m_app->m_pszRegistryKey;
+
+    m_app->m_pszProfileName = u"brevant"; // the sibling editor's profile beside ours
+    m_app->WriteProfileInt(u"CONNECT_INFO", u"COUNT", 2);
+    EXPECT_EQ(int(m_app->GetProfileInt(u"SETUP", u"OWN", 0)), 0);
+    EXPECT_TRUE(QFile::exists(m_home.path() + "/config/VANTEK/POSTGRESQL/brevant.ini"));
+
+    QString ini = m_home.path() + "/brevant.ini";
+    std::u16string iniPath = ini.toStdU16String();
+    m_app->m_pszRegistryKey = nullptr; // without a key the profile name is an INI file
+    m_app->m_pszProfileName = iniPath.c_str();
+    m_app->WriteProfileInt(u"APPLICATION", u"USE_INI_FILE", 1);
+    EXPECT_TRUE(QFile::exists(ini));
+
+    m_app->m_pszProfileName = savedName;
+    m_app->m_pszRegistryKey = savedKey;
+    EXPECT_EQ(int(m_app->GetProfileInt(u"SETUP", u"OWN", 0)), 1);
+    EXPECT_EQ(int(m_app->GetProfileInt(u"CONNECT_INFO", u"COUNT", 0)), 0);
+}
+
+TEST_F(FrameworkTest, CommandLineGivesTheShellCommand) {
+    struct Row {
+        const char* name;
+        std::vector<const char*> args;
+        int command;
+        const WCHAR* file;
+        const WCHAR* raw;
+    };
+    const Row rows[] = {
+        {"none", {}, CCommandLineInfo::FileNew, u"", u""},
+        {"file", {"cond.qvn"}, CCommandLineInfo::FileOpen, u"cond.qvn", u"cond.qvn"},
+        {"absolute path", {"/home/u/検索.qvn"}, CCommandLineInfo::FileOpen, u"/home/u/検索.qvn", u"/home/u/検索.qvn"},
+        {"option first", {"-nologo", "x.qvn"}, CCommandLineInfo::FileOpen, u"x.qvn", u"-nologo x.qvn"},
+        {"logon", {"LOGON=host=h user=u", "dbname=d"}, CCommandLineInfo::FileOpen, u"LOGON=host=h user=u",
+         u"LOGON=host=h user=u dbname=d"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<char*> argv{const_cast<char*>("quorvin")};
+        for (const char* a : r.args)
+            argv.push_back(const_cast<char*>(a));
+        m_app->SetCommandLine(int(argv.size()), argv.data());
+        CCommandLineInfo info;
+        m_app->ParseCommandLine(info);
+        EXPECT_EQ(info.m_nShellCommand, r.command);
+        EXPECT_EQ(info.m_strFileName, CString(r.file));
+        EXPECT_EQ(CString(m_app->m_lpCmdLine), CString(r.raw));
+    }
+}
+
+TEST_F(FrameworkTest, ShellCommandNewMakesTheMainWindow) {
+    CCommandLineInfo info;
+    EXPECT_TRUE(m_app->ProcessShellCommand(info));
+    ASSERT_NE(m_app->m_pMainWnd, nullptr);
+    EXPECT_NE(dynamic_cast<TestFrame*>(m_app->m_pMainWnd), nullptr);
+}
+
+TEST_F(FrameworkTest, DocumentFileTypeRegistersAndUnregistersInTheXdgForm) {
+    EXPECT_TRUE(QueryDocumentFileType(u".tqv").IsEmpty());
+    m_app->RegisterShellFileTypes();
+    QString data = m_home.path() + "/data";
+    QFile mime(data + "/mime/packages/Test.Document.xml");
+    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+    QString xml = QString::fromUtf8(mime.readAll());
+    EXPECT_TRUE(xml.contains("pattern=\"*.tqv\""));
+    EXPECT_TRUE(xml.contains("application/x-test-document"));
+    QFile desktop(data + "/applications/Test.Document.desktop");
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(desktop.readAll()).contains("MimeType=application/x-test-document;"));
+    EXPECT_EQ(QueryDocumentFileType(u".tqv"), CString(u"Test.Document"));
+
+    m_app->UnregisterShellFileTypes();
+    EXPECT_FALSE(QFile::exists(mime.fileName()));
+    EXPECT_FALSE(QFile::exists(desktop.fileName()));
+    EXPECT_TRUE(QueryDocumentFileType(u".tqv").IsEmpty());
+}

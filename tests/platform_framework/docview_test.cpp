@@ -1,0 +1,106 @@
+// Documents, views, the single-document template, titles and closing with unsaved changes.
+#include "platform/framework/CSingleDocTemplate.h"
+#include "platform/framework/resources.h"
+#include "platform/window/seams.h"
+#include "test_classes.h"
+
+TEST_F(FrameworkTest, NewDocumentMakesOneFrameWithOneViewOnTheDocument) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<TestView*>(frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    auto* doc = dynamic_cast<TestDoc*>(frame->GetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(view->GetDocument(), doc);
+    EXPECT_EQ(doc->GetViews().size(), 1u);
+    EXPECT_EQ(doc->newCount, 1);
+    EXPECT_EQ(frame->GetDlgItem(AFX_IDW_PANE_FIRST), view);
+    EXPECT_TRUE(view->IsKindOf(RUNTIME_CLASS(CView)));
+    EXPECT_FALSE(view->IsKindOf(RUNTIME_CLASS(CDocument)));
+    EXPECT_EQ(State().viewHints, std::vector<LPARAM>({0})) << "the initial update";
+
+    // A second new document in the single-document template reuses document and frame.
+    EXPECT_EQ(m_app->OpenDocumentFile(nullptr), doc);
+    EXPECT_EQ(m_app->m_pMainWnd, frame);
+    EXPECT_EQ(doc->newCount, 2);
+}
+
+TEST_F(FrameworkTest, TitleJoinsFrameTitleAndDocumentTitle) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    CString text;
+    frame->GetWindowText(text);
+    EXPECT_EQ(text, CString(u"Test - 無題"));
+    frame->GetActiveDocument()->SetTitle(u"\"public\".\"t1\"");
+    frame->GetWindowText(text);
+    EXPECT_EQ(text, CString(u"Test - \"public\".\"t1\""));
+}
+
+TEST_F(FrameworkTest, UpdateAllViewsSkipsTheSenderAndPassesHintAndObject) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    CDocument* doc = frame->GetActiveDocument();
+    State().viewHints.clear();
+    doc->UpdateAllViews(nullptr, 1001);
+    doc->UpdateAllViews(frame->GetActiveView(), 1002);
+    EXPECT_EQ(State().viewHints, std::vector<LPARAM>({1001}));
+}
+
+TEST_F(FrameworkTest, ClosingAsksAboutUnsavedChangesAndKeepsTheWindowOnCancel) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    HWND h = frame->m_hWnd;
+    frame->GetActiveDocument()->SetModifiedFlag(TRUE);
+    int asked = 0;
+    int answer = IDCANCEL;
+    SetMessageBoxHook([&](HWND, const CString&, const CString&, UINT) {
+        ++asked;
+        return answer;
+    });
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(IsWindow(h));
+    answer = IDNO;
+    frame->SendMessage(WM_CLOSE);
+    SetMessageBoxHook(nullptr);
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+    EXPECT_EQ(m_app->GetDocTemplates().front()->GetFirstDocument(), nullptr) << "the document went with its frame";
+}
+
+TEST(DynamicCreation, MakesObjectsOfTheirOwnClass) {
+    CObject* o = RUNTIME_CLASS(TestDoc)->CreateObject();
+    ASSERT_NE(o, nullptr);
+    auto* doc = dynamic_cast<TestDoc*>(o);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->IsKindOf(RUNTIME_CLASS(CDocument)));
+    EXPECT_STREQ(doc->GetRuntimeClass()->m_lpszClassName, "TestDoc");
+    delete doc;
+    EXPECT_EQ(RUNTIME_CLASS(CView)->CreateObject(), nullptr) << "an abstract class is not created";
+}
+
+TEST(StringTable, LoadsStringsAndCutsThePromptAndTip) {
+    RegisterStringResource(32776, u"データベースからデータを取得する\nテーブル選択...");
+    WCHAR buf[8];
+    EXPECT_EQ(LoadStringW(nullptr, 32776, buf, 8), 7);
+    EXPECT_EQ(CString(buf), CString(u"データベースか")); // 7 units and the terminator
+    EXPECT_EQ(LoadStringW(nullptr, 1, buf, 8), 0);
+    struct Row {
+        const WCHAR* full;
+        int index;
+        BOOL ok;
+        const WCHAR* part;
+    };
+    const Row rows[] = {
+        {u"prompt\ntip", 0, TRUE, u"prompt"}, {u"prompt\ntip", 1, TRUE, u"tip"},
+        {u"prompt\ntip", 2, FALSE, u""},      {u"whole", 1, FALSE, u""},
+        {u"\nname", 0, TRUE, u""},            {u"a\n\nc", 2, TRUE, u"c"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(CString(r.full).ToUtf8() + " #" + std::to_string(r.index));
+        CString out;
+        EXPECT_EQ(AfxExtractSubString(out, r.full, r.index), r.ok);
+        EXPECT_EQ(out, CString(r.part));
+    }
+}

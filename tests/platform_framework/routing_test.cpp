@@ -1,0 +1,235 @@
+// Command routing, update-UI of menus, tool bar and status panes, popups and accelerators.
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "platform/framework/CMenu.h"
+#include "platform/framework/accel.h"
+#include "test_classes.h"
+
+namespace {
+
+std::vector<std::string> Logged(std::initializer_list<const char*> items) {
+    std::vector<std::string> out;
+    for (const char* s : items)
+        out.emplace_back(s);
+    return out;
+}
+
+HMENU FilePopup(CFrameWnd* frame) { return GetSubMenu(frame->GetMenu()->GetSafeHmenu(), 0); }
+
+void SendKey(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+TEST_F(FrameworkTest, CommandsRouteViewThenDocumentThenFrameThenApplication) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    struct Row {
+        UINT id;
+        const char* handler;
+    };
+    const Row rows[] = {{CMD_ALL, "view 40010"}, {CMD_DOC, "doc 40011"}, {CMD_FRAME, "frame 40012"}, {CMD_APP, "app 40013"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.handler);
+        State().log.clear();
+        frame->SendMessage(WM_COMMAND, row.id, 0);
+        EXPECT_EQ(State().log, Logged({row.handler}));
+    }
+    State().log.clear();
+    frame->SendMessage(WM_COMMAND, CMD_NONE, 0);
+    EXPECT_TRUE(State().log.empty());
+}
+
+TEST_F(FrameworkTest, CommandDisabledByItsUpdateHandlerDoesNotRun) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    State().allEnabled = FALSE;
+    frame->SendMessage(WM_COMMAND, CMD_ALL, 0);
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(CMD_ALL, 1), 0); // as from an accelerator
+    EXPECT_TRUE(State().log.empty());
+    State().allEnabled = TRUE;
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(CMD_ALL, 1), 0);
+    EXPECT_EQ(State().log, Logged({"view 40010"}));
+}
+
+TEST_F(FrameworkTest, MenuUpdateRunsWhenThePopupOpens) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    HMENU popup = FilePopup(frame);
+    ASSERT_NE(popup, nullptr);
+    State().allEnabled = FALSE;
+    State().subEnabled = FALSE;
+    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+
+    const UINT grey = MF_GRAYED | MF_DISABLED;
+    EXPECT_EQ(GetMenuState(popup, CMD_ALL, MF_BYCOMMAND) & grey, grey) << "disabled by the view";
+    EXPECT_EQ(GetMenuState(popup, CMD_DOC, MF_BYCOMMAND) & grey, 0u) << "a handler exists";
+    EXPECT_EQ(GetMenuState(popup, CMD_APP, MF_BYCOMMAND) & grey, 0u) << "the application handles it";
+    EXPECT_EQ(GetMenuState(popup, CMD_NONE, MF_BYCOMMAND) & grey, grey) << "no handler anywhere";
+    EXPECT_TRUE(GetMenuState(popup, CMD_CHECKED, MF_BYCOMMAND) & MF_CHECKED);
+    CString text;
+    frame->GetMenu()->GetSubMenu(0)->GetMenuString(CMD_CHECKED, text, MF_BYCOMMAND);
+    EXPECT_EQ(text, CString(u"Checked now"));
+    int subPos = GetMenuItemCount(popup) - 1;
+    ASSERT_NE(GetSubMenu(popup, subPos), nullptr);
+    EXPECT_EQ(GetMenuState(popup, subPos, MF_BYPOSITION) & grey, grey) << "the submenu as a whole";
+
+    State().allEnabled = TRUE;
+    State().subEnabled = TRUE;
+    frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+    EXPECT_EQ(GetMenuState(popup, CMD_ALL, MF_BYCOMMAND) & grey, 0u);
+    EXPECT_EQ(GetMenuState(popup, subPos, MF_BYPOSITION) & grey, 0u);
+}
+
+TEST_F(FrameworkTest, ToolBarAndStatusPanesUpdateAtIdle) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    State().allEnabled = FALSE;
+    State().lockShown = FALSE;
+    m_app->OnIdle(0);
+    CToolBar& tool = frame->m_tool;
+    EXPECT_FALSE(tool.IsButtonEnabled(tool.CommandToIndex(CMD_ALL)));
+    EXPECT_TRUE(tool.IsButtonEnabled(tool.CommandToIndex(CMD_DOC)));
+    EXPECT_TRUE(tool.IsButtonEnabled(tool.CommandToIndex(CMD_FRAME)));
+    EXPECT_FALSE(tool.IsButtonEnabled(tool.CommandToIndex(CMD_NONE))) << "no handler: disabled";
+    CStatusBar& status = frame->m_status;
+    EXPECT_EQ(status.GetPaneText(status.CommandToIndex(PANE_CONN)), CString(u"user@host:5432.db"));
+    int lock = status.CommandToIndex(PANE_LOCK);
+    EXPECT_EQ(status.GetPaneText(lock), CString(u"Data Lock"));
+    EXPECT_TRUE(status.GetPaneStyle(lock) & SBPS_DISABLED);
+
+    State().allEnabled = TRUE;
+    State().lockShown = TRUE;
+    m_app->OnIdle(0);
+    EXPECT_TRUE(tool.IsButtonEnabled(tool.CommandToIndex(CMD_ALL)));
+    EXPECT_FALSE(status.GetPaneStyle(lock) & SBPS_DISABLED);
+
+    tool.ClickButton(tool.CommandToIndex(CMD_FRAME));
+    EXPECT_EQ(State().log, Logged({"frame 40012"}));
+}
+
+TEST_F(FrameworkTest, MessagePaneShowsMenuPromptsAndTheIdleText) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(CMD_ALL, 0), reinterpret_cast<LPARAM>(FilePopup(frame)));
+    EXPECT_EQ(frame->GetMessageText(), CString(u"Does everything"));
+    frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    EXPECT_EQ(frame->GetMessageText(), CString(u"レディ"));
+    frame->SetMessageText(u"Filter中");
+    EXPECT_EQ(frame->GetMessageText(), CString(u"Filter中"));
+}
+
+TEST_F(FrameworkTest, ViewAndStatusBarsToggleFromTheirCommands) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->ShowWindow(SW_SHOW);
+    frame->SendMessage(WM_COMMAND, ID_VIEW_STATUS_BAR, 0);
+    EXPECT_FALSE(frame->m_status.IsWindowVisible());
+    frame->SendMessage(WM_COMMAND, ID_VIEW_STATUS_BAR, 0);
+    EXPECT_TRUE(frame->m_status.IsWindowVisible());
+}
+
+TEST_F(FrameworkTest, PopupCommandsRouteThroughTheirOwner) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    State().allEnabled = FALSE;
+    UINT stateSeen = 0;
+    SetTrackPopupMenuHook([&](HMENU menu, UINT, POINT, HWND) {
+        stateSeen = GetMenuState(menu, CMD_ALL, MF_BYCOMMAND);
+        return UINT(CMD_DOC);
+    });
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_TEST));
+    EXPECT_TRUE(menu.GetSubMenu(0)->TrackPopupMenu(TPM_RIGHTBUTTON, 10, 10, frame));
+    SetTrackPopupMenuHook(nullptr);
+    EXPECT_TRUE(stateSeen & MF_GRAYED) << "update-UI ran before the popup showed";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(State().log, Logged({"doc 40011"}));
+}
+
+TEST_F(FrameworkTest, AcceleratorFiresWhileAStandardEditHasTheFocus) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    const ACCEL keys[] = {{FVIRTKEY | FNOINVERT | FCONTROL, 'C', WORD(CMD_ALL)}, {FVIRTKEY | FNOINVERT, 'Q', WORD(CMD_DOC)}};
+    frame->m_hAccelTable = CreateAcceleratorTableW(keys, 2);
+    frame->ShowWindow(SW_SHOW);
+    auto* edit = new QLineEdit;
+    CWnd editWnd;
+    ASSERT_TRUE(editWnd.CreateFromWidget(edit, 0, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20),
+                                         frame->GetActiveView(), 1));
+    QApplication::setActiveWindow(frame->GetWidget());
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+
+    SendKey(edit, Qt::Key_C, Qt::ControlModifier, "c");
+    SendKey(edit, Qt::Key_Q, Qt::NoModifier, "q");
+    EXPECT_EQ(State().log, Logged({"view 40010", "doc 40011"}));
+    EXPECT_TRUE(edit->text().isEmpty()) << "the edit never saw the keys";
+
+    SendKey(edit, Qt::Key_W, Qt::NoModifier, "w");
+    EXPECT_EQ(edit->text(), QString("w")) << "other keys reach the edit";
+    editWnd.DestroyWindow();
+    DestroyAcceleratorTable(frame->m_hAccelTable);
+    frame->m_hAccelTable = nullptr;
+}
+
+TEST_F(FrameworkTest, AcceleratorDoesNotFireInsideAModalDialog) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    const ACCEL keys[] = {{FVIRTKEY | FNOINVERT, 'Q', WORD(CMD_DOC)}};
+    frame->m_hAccelTable = CreateAcceleratorTableW(keys, 1);
+    frame->ShowWindow(SW_SHOW);
+    QDialog dialog(frame->GetWidget());
+    auto* edit = new QLineEdit(&dialog);
+    (new QVBoxLayout(&dialog))->addWidget(edit);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    edit->setFocus();
+    SendKey(edit, Qt::Key_Q, Qt::NoModifier, "q");
+    EXPECT_TRUE(State().log.empty());
+    EXPECT_EQ(edit->text(), QString("q"));
+    dialog.hide();
+    DestroyAcceleratorTable(frame->m_hAccelTable);
+    frame->m_hAccelTable = nullptr;
+}
+
+TEST(AcceleratorTable, MatchesKeyAndExactModifiers) {
+    const ACCEL keys[] = {
+        {FVIRTKEY | FNOINVERT | FCONTROL, 'Z', 57643},
+        {FVIRTKEY | FNOINVERT | FALT, VK_BACK, 57643},
+        {FVIRTKEY | FNOINVERT | FSHIFT, VK_F3, 32795},
+        {FVIRTKEY | FNOINVERT, VK_F3, 32794},
+    };
+    HACCEL table = CreateAcceleratorTableW(keys, 4);
+    struct Row {
+        const char* name;
+        UINT vk;
+        BOOL alt, ctrl, shift;
+        int cmd;
+    };
+    const Row rows[] = {
+        {"Ctrl+Z", 'Z', FALSE, TRUE, FALSE, 57643},  {"Ctrl+Shift+Z", 'Z', FALSE, TRUE, TRUE, -1},
+        {"Z", 'Z', FALSE, FALSE, FALSE, -1},         {"Alt+BACK", VK_BACK, TRUE, FALSE, FALSE, 57643},
+        {"F3", VK_F3, FALSE, FALSE, FALSE, 32794},   {"Shift+F3", VK_F3, FALSE, FALSE, TRUE, 32795},
+        {"Alt+F3", VK_F3, TRUE, FALSE, FALSE, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(MatchAccelerator(table, r.vk, r.alt, r.ctrl, r.shift), r.cmd);
+    }
+    ACCEL copy[4] = {};
+    EXPECT_EQ(CopyAcceleratorTableW(table, nullptr, 0), 4);
+    EXPECT_EQ(CopyAcceleratorTableW(table, copy, 4), 4);
+    EXPECT_EQ(copy[2].cmd, 32795);
+    EXPECT_TRUE(DestroyAcceleratorTable(table));
+    EXPECT_EQ(MatchAccelerator(table, VK_F3, FALSE, FALSE, FALSE), -1);
+}
