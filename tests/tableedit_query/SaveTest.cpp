@@ -302,41 +302,71 @@ TEST_F(SaveTest, RowsAreFoundByTheirFetchedKeyAndEmptyUpdatesSkipped) {
 }
 
 TEST_F(SaveTest, ProgressRangeStepsAndTexts) {
-    Exec("drop schema if exists sv10 cascade; create schema sv10;"
-         "create table sv10.nums (k int primary key, n int);"
-         "insert into sv10.nums select g, g from generate_series(1, 250) g;");
-    Open(u"sv10", u"nums", {CString(u"n")}, u"order by k");
-    Set(120, 0, u"0");
-    RecordingProgress progress;
-    SaveThreadParam param;
-    param.model = &m_model;
-    param.session = m_session;
-    param.failCell = &m_fail;
-    param.errorText = m_msg;
-    param.progressWnd = progress.hwnd();
-    EXPECT_EQ(SaveThreadProc(&param), unsigned(RC_OK));
-    EXPECT_EQ(param.resultCode, RC_OK);
-    std::vector<std::u16string> texts;
-    int range = -1, step = -1;
-    for (const auto& m : progress.Messages()) {
-        if (m.msg == kSetText && m.wp == 1)
-            texts.push_back(m.text);
-        if (m.msg == kSetRange) {
-            step = int(m.wp);
-            range = int(m.lp);
+    struct Case {
+        int rows, range, steps, questions;
+    };
+    // Each phase steps and asks once per 100 rows begun; one more question before the commit.
+    const Case cases[] = {{250, 9, 9, 10}, {0, 3, 0, 1}, {100, 6, 3, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows");
+        Exec("drop schema if exists sv10 cascade; create schema sv10;"
+             "create table sv10.nums (k int primary key, n int);"
+             "insert into sv10.nums select g, g from generate_series(1, " +
+             std::to_string(c.rows) + ") g;");
+        Open(u"sv10", u"nums", {CString(u"n")}, u"order by k");
+        if (c.rows > 0)
+            Set(c.rows - 1, 0, u"0");
+        RecordingProgress progress;
+        SaveThreadParam param;
+        param.model = &m_model;
+        param.session = m_session;
+        param.failCell = &m_fail;
+        param.errorText = m_msg;
+        param.progressWnd = progress.hwnd();
+        EXPECT_EQ(SaveThreadProc(&param), unsigned(RC_OK));
+        EXPECT_EQ(param.resultCode, RC_OK);
+        std::vector<std::u16string> texts;
+        int range = -1, step = -1;
+        for (const auto& m : progress.Messages()) {
+            if (m.msg == kSetText && m.wp == 1)
+                texts.push_back(m.text);
+            if (m.msg == kSetRange) {
+                step = int(m.wp);
+                range = int(m.lp);
+            }
         }
+        EXPECT_EQ(texts, (std::vector<std::u16string>{u"データ保存開始", u"deleteを実行中",
+                                                      u"updateを実行中", u"insertを実行中"}));
+        EXPECT_EQ(step, 1);
+        EXPECT_EQ(range, c.range);
+        EXPECT_EQ(progress.Count(kStepIt), c.steps);
+        EXPECT_EQ(progress.Count(kGetState), c.questions);
+        ASSERT_FALSE(progress.Messages().empty());
+        const auto last = progress.Messages().back();
+        EXPECT_TRUE(last.posted);
+        EXPECT_EQ(last.msg, kEnd);
+        EXPECT_EQ(last.wp, WPARAM(RC_OK));
+        TearDown();
+        m_session = Login();
+        m_data = m_keys = nullptr;
     }
-    EXPECT_EQ(texts, (std::vector<std::u16string>{u"データ保存開始", u"deleteを実行中",
-                                                  u"updateを実行中", u"insertを実行中"}));
-    EXPECT_EQ(step, 1);
-    EXPECT_EQ(range, 9);
-    EXPECT_EQ(progress.Count(kStepIt), 9);
-    EXPECT_EQ(progress.Count(kGetState), 10); // three per phase and one before the commit
-    ASSERT_FALSE(progress.Messages().empty());
-    const auto last = progress.Messages().back();
-    EXPECT_TRUE(last.posted);
-    EXPECT_EQ(last.msg, kEnd);
-    EXPECT_EQ(last.wp, WPARAM(RC_OK));
+}
+
+TEST_F(SaveTest, RowIdsServeAsTheKeyWhenThereIsNoPrimaryKey) {
+    // Servers that still give rows ids answer the key list with the single name "oid".
+    m_keys = pg_create_dataset(m_session, u"select 'oid'::\"name\"", m_msg);
+    ASSERT_NE(m_keys, nullptr) << MsgText();
+    ASSERT_EQ(RunSelectStatement(m_session, u"select 'x''y'::text as v, 4711::oid as oid", m_msg,
+                                 nullptr, nullptr, &m_data),
+              RC_OK)
+        << MsgText();
+    ASSERT_EQ(m_model.SetPgResult(m_session, m_data, m_keys, u"", u"\"old\"", u"", 0), 0);
+    EXPECT_EQ(m_model.GetColCount(), 1);
+    Set(0, 0, u"z");
+    EXPECT_EQ(U8(m_model.MakeUpdateStatement(0).str()),
+              "update \"old\" set \"v\" = 'z'\nwhere  \"oid\" = '4711' ");
+    EXPECT_EQ(U8(m_model.MakeDeleteStatement(0).str()),
+              "delete from \"old\" \nwhere  \"oid\" = '4711' ");
 }
 
 TEST_F(SaveTest, CancelSeenAtEveryHundredthRowAndBeforeTheCommit) {
