@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QRawFont>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -42,6 +43,41 @@ const FaceSubst kFaceTable[] = {
 
 QString ToQ(const CString& s) { return QString::fromUtf16(s.GetString(), s.GetLength()); }
 
+uint16_t BigEndian16(const QByteArray& t, int at) {
+    return uint16_t((uchar(t[at]) << 8) | uchar(t[at + 1]));
+}
+
+// Ascent and descent in pixels. For the CJK fonts Qt reports line metrics far taller than
+// the glyphs (a -18 font would be 26 pixels high); they take the ideographic em box of their
+// typographic metrics instead, widened to the ink of the characters that reach furthest in
+// everyday text (descenders, the underscore, brackets and the vertical bar), so that nothing
+// common is clipped.
+void CellMetrics(const QFont& f, int& ascent, int& descent) {
+    QFontMetrics fm(f);
+    ascent = fm.ascent();
+    descent = fm.descent();
+    QRawFont raw = QRawFont::fromFont(f);
+    if (!raw.isValid() || !raw.familyName().contains(QLatin1String("CJK")))
+        return;
+    QByteArray os2 = raw.fontTable("OS/2"), head = raw.fontTable("head");
+    if (os2.size() < 74 || head.size() < 20)
+        return;
+    int upem = BigEndian16(head, 18);
+    int typoAscent = int16_t(BigEndian16(os2, 68)), typoDescent = int16_t(BigEndian16(os2, 70));
+    if (upem <= 0 || typoAscent <= 0 || typoDescent >= 0)
+        return;
+    double px = f.pixelSize();
+    int a = int(std::lround(typoAscent * px / upem));
+    int d = int(std::lround(-typoDescent * px / upem));
+    for (QChar c : QStringLiteral("\u6F22\u3042AHdl|()[]{}gjpqy_")) {
+        QRect ink = fm.boundingRect(c);
+        a = std::max(a, -ink.top());
+        d = std::max(d, ink.bottom() + 1);
+    }
+    ascent = std::min(ascent, a);
+    descent = std::min(descent, d);
+}
+
 int PixelSizeFor(const LOGFONTW& lf, QFont& f) {
     if (lf.lfHeight < 0)
         return int(-lf.lfHeight);
@@ -49,8 +85,9 @@ int PixelSizeFor(const LOGFONTW& lf, QFont& f) {
         return 16;
     // A positive height is the cell height: scale the em so that ascent + descent match.
     f.setPixelSize(int(lf.lfHeight));
-    QFontMetrics fm(f);
-    int cell = fm.ascent() + fm.descent();
+    int ascent = 0, descent = 0;
+    CellMetrics(f, ascent, descent);
+    int cell = ascent + descent;
     if (cell <= 0)
         return int(lf.lfHeight);
     return std::max(1, int(std::lround(double(lf.lfHeight) * lf.lfHeight / cell)));
@@ -60,8 +97,10 @@ void MeasureMetrics(QvFontData& d) {
     const QFontMetrics& fm = *d.metrics;
     TEXTMETRICW& tm = d.tm;
     tm = TEXTMETRICW{};
-    tm.tmAscent = fm.ascent();
-    tm.tmDescent = fm.descent();
+    int ascent = 0, descent = 0;
+    CellMetrics(d.font, ascent, descent);
+    tm.tmAscent = ascent;
+    tm.tmDescent = descent;
     tm.tmHeight = tm.tmAscent + tm.tmDescent;
     tm.tmInternalLeading = std::max(0, int(tm.tmHeight) - d.font.pixelSize());
     tm.tmExternalLeading = std::max(0, fm.leading());

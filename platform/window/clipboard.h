@@ -22,6 +22,11 @@
 #define GPTR           (GMEM_FIXED | GMEM_ZEROINIT)
 // clang-format on
 
+// The class library's texts for the three clipboard failures, shown with AfxMessageBox.
+inline constexpr const WCHAR* AFX_IDP_FAILED_TO_OPEN_CLIPBOARD = u"Cannot open the Clipboard";
+inline constexpr const WCHAR* AFX_IDP_FAILED_TO_EMPTY_CLIPBOARD = u"Cannot empty the Clipboard";
+inline constexpr const WCHAR* AFX_IDP_FAILED_TO_SET_CLIPBOARD = u"Unable to set Clipboard data";
+
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 LPVOID GlobalLock(HGLOBAL mem);
 BOOL GlobalUnlock(HGLOBAL mem);
