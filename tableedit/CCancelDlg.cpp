@@ -14,10 +14,10 @@ void CCancelDlg::SetWorkerThread(HWND* progressWnd, HANDLE thread) {
 }
 
 INT_PTR CCancelDlg::DoModal() {
-    m_worker = WorkerResume{m_hThread, false};
+    m_worker.Reset(m_hThread);
     INT_PTR result = CDialog::DoModal();
     if (!m_worker.resumed) {
-        m_worker.ResumeCancelled(m_cancelState);
+        m_worker.ResumeCancelled(m_cancelState, m_pProgressWnd, 0);
         return result == IDOK ? IDCANCEL : result;
     }
     return result;
@@ -35,7 +35,6 @@ BOOL CCancelDlg::OnInitDialog() {
     m_cancelState = CANCEL_STATE_NONE;
     if (m_pProgressWnd != nullptr)
         *m_pProgressWnd = m_hWnd;
-    m_worker.thread = m_hThread;
     m_worker.Resume();
     return TRUE;
 }

@@ -28,10 +28,10 @@ void CCommonCancelDlg::SetWorkerThread(int options, HWND* progressWnd, HANDLE th
 }
 
 INT_PTR CCommonCancelDlg::DoModal() {
-    m_worker = WorkerResume{m_hThread, false};
+    m_worker.Reset(m_hThread);
     INT_PTR result = CDialog::DoModal();
     if (!m_worker.resumed) {
-        m_worker.ResumeCancelled(m_cancelState);
+        m_worker.ResumeCancelled(m_cancelState, m_pProgressWnd, WM_CANCELDLG_GETSTATE);
         return result == IDOK ? IDCANCEL : result;
     }
     return result;
@@ -75,7 +75,6 @@ BOOL CCommonCancelDlg::OnInitDialog() {
     m_cancelState = CANCEL_STATE_NONE;
     if (m_pProgressWnd != nullptr)
         *m_pProgressWnd = m_hWnd;
-    m_worker.thread = m_hThread;
     m_worker.Resume();
     return TRUE;
 }

@@ -1,0 +1,385 @@
+// The progress dialogs with fake workers: start, progress messages, the Cancel question, the end.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "platform/base/threads.h"
+#include "platform/window/seams.h"
+#include "tableedit/CCancelDlg.h"
+#include "tableedit/CCommonCancelDlg.h"
+
+namespace {
+
+// What a fake worker shares with the test: the dialog's published handle, its cancel word and
+// a script of what to do.
+struct FakeWork {
+    HWND progress = nullptr;
+    CancelState* word = nullptr;
+    std::atomic<int> step{0};        // the test moves the worker on with this
+    std::atomic<bool> started{false};
+    std::atomic<bool> sawWindow{false};
+    std::atomic<int> firstWord{-1};
+    std::atomic<int> result{-1};
+    std::vector<int> states; // the words the save worker was answered
+    std::atomic<bool> sawAsking{false};
+};
+
+// Runs the user-interface thread's events until done() or the time is up. The test steps run
+// from real timers (QTimer with 1 ms): events posted before a posted-event handler began are
+// not delivered by processEvents inside it.
+void SpinUntil(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        Sleep(1);
+    }
+}
+
+void WaitUntil(const std::function<bool()>& done, int ms = 5000) {
+    for (int waited = 0; !done() && waited < ms; waited += 2)
+        Sleep(2);
+}
+
+// Query worker: reports, then runs until the test lets it go or a cancel is requested.
+unsigned QueryWorker(void* arg) {
+    auto* w = static_cast<FakeWork*>(arg);
+    w->started = true;
+    w->firstWord = w->word->load();
+    w->sawWindow = ::IsWindow(w->progress) != FALSE;
+    ::SendMessage(w->progress, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(u"SQL実行中"));
+    int rc = RC_OK;
+    WaitUntil([&] { return w->step >= 1 || w->word->load() == CANCEL_STATE_REQUESTED; });
+    if (w->word->load() == CANCEL_STATE_REQUESTED)
+        rc = RC_CANCELLED;
+    w->result = rc;
+    ::PostMessage(w->progress, WM_PROGRESS_DONE, WPARAM(rc), 0);
+    return 0;
+}
+
+unsigned QuickWorker(void* arg) {
+    auto* w = static_cast<FakeWork*>(arg);
+    w->started = true;
+    w->firstWord = w->word->load();
+    w->sawWindow = ::IsWindow(w->progress) != FALSE;
+    w->result = RC_OK;
+    ::PostMessage(w->progress, WM_PROGRESS_DONE, RC_OK, 0);
+    return 0;
+}
+
+// Save worker: asks the dialog for the word until it is told to stop or is cancelled.
+unsigned SaveWorker(void* arg) {
+    auto* w = static_cast<FakeWork*>(arg);
+    w->started = true;
+    w->firstWord = w->word->load();
+    ::SendMessage(w->progress, WM_CANCELDLG_SETTEXT, 1, reinterpret_cast<LPARAM>(u"データ保存開始"));
+    int rc = RC_OK;
+    for (int i = 0; i < 5000; ++i) {
+        int state = int(::SendMessage(w->progress, WM_CANCELDLG_GETSTATE, 0, 0));
+        if (w->states.empty() || w->states.back() != state)
+            w->states.push_back(state);
+        if (state == CANCEL_STATE_ASKING)
+            w->sawAsking = true;
+        if (state == CANCEL_STATE_REQUESTED) {
+            rc = RC_CANCELLED;
+            break;
+        }
+        if (w->step >= 1 && state == CANCEL_STATE_NONE)
+            break;
+        Sleep(1);
+    }
+    w->result = rc;
+    ::SendMessage(w->progress, WM_CANCELDLG_END, WPARAM(rc), 0);
+    return 0;
+}
+
+struct Answers {
+    std::vector<CString> texts;
+    std::function<int()> answer = [] { return IDNO; };
+    MessageBoxHook old;
+    Answers() {
+        old = SetMessageBoxHook([this](HWND, const CString& text, const CString& caption, UINT type) {
+            texts.push_back(text);
+            EXPECT_EQ(caption, CString(u"確認"));
+            EXPECT_EQ(type, MB_YESNO | MB_ICONQUESTION);
+            return answer();
+        });
+    }
+    ~Answers() { SetMessageBoxHook(old); }
+};
+
+HANDLE StartSuspended(ThreadStartProc proc, FakeWork& work) {
+    return reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, proc, &work, CREATE_SUSPENDED, nullptr));
+}
+
+void Join(HANDLE h) {
+    EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0) << "the worker must end";
+    CloseHandle(h);
+}
+
+TEST(CancelDlg, AWorkerThatEndsAtOnceStillOpensAndClosesTheDialog) {
+    FakeWork work;
+    CCancelDlg dlg;
+    work.word = &dlg.m_cancelState;
+    HANDLE h = StartSuspended(&QuickWorker, work);
+    dlg.SetWorkerThread(&work.progress, h);
+    EXPECT_FALSE(work.started.load());
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    Join(h);
+    EXPECT_TRUE(work.sawWindow) << "the worker runs only once the window exists";
+    EXPECT_EQ(work.firstWord, CANCEL_STATE_NONE);
+    EXPECT_FALSE(::IsWindow(work.progress));
+}
+
+TEST(CancelDlg, ProgressMessagesSetTheLinesAndTheCancelButton) {
+    FakeWork work;
+    CCancelDlg dlg;
+    work.word = &dlg.m_cancelState;
+    HANDLE h = StartSuspended(&QueryWorker, work);
+    dlg.SetWorkerThread(&work.progress, h);
+    CString line1, line2;
+    bool enabledAfter = true, disabledAfter = true;
+    QTimer::singleShot(1, [&] {
+        SpinUntil([&] { return dlg.m_line1 == CString(u"SQL実行中"); });
+        ::PostMessage(work.progress, WM_PROGRESS_ROWS, 0, 1234);
+        SpinUntil([&] { return dlg.m_line1 != CString(u"SQL実行中"); });
+        dlg.GetDlgItemText(1003, line1);
+        ::SendMessage(work.progress, WM_PROGRESS_TEXT, 1, reinterpret_cast<LPARAM>(u"検索結果表示中"));
+        ::SendMessage(work.progress, WM_PROGRESS_TEXT, 7, reinterpret_cast<LPARAM>(u"無視"));
+        dlg.GetDlgItemText(1006, line2);
+        ::SendMessage(work.progress, WM_PROGRESS_ENABLE_CANCEL, 0, 0);
+        disabledAfter = dlg.m_btnCancel.IsWindowEnabled();
+        ::SendMessage(work.progress, WM_PROGRESS_ENABLE_CANCEL, 1, 0);
+        enabledAfter = dlg.m_btnCancel.IsWindowEnabled();
+        work.step = 1;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    Join(h);
+    EXPECT_EQ(line1, CString(u"検索結果転送中(1234)"));
+    EXPECT_EQ(line2, CString(u"検索結果表示中"));
+    EXPECT_FALSE(disabledAfter);
+    EXPECT_TRUE(enabledAfter);
+    EXPECT_EQ(dlg.m_line1, CString(u"検索結果転送中(1234)")) << "OK takes the dialog's data";
+}
+
+TEST(CancelDlg, CancelAnsweredNoGoesOn) {
+    Answers answers;
+    FakeWork work;
+    CCancelDlg dlg;
+    work.word = &dlg.m_cancelState;
+    int wordWhileAsking = -1;
+    answers.answer = [&] {
+        wordWhileAsking = dlg.m_cancelState.load();
+        return IDNO;
+    };
+    HANDLE h = StartSuspended(&QueryWorker, work);
+    dlg.SetWorkerThread(&work.progress, h);
+    bool enabled = false;
+    int wordAfter = -1;
+    QTimer::singleShot(1, [&] {
+        SpinUntil([&] { return work.started.load(); });
+        QTest::mouseClick(dlg.m_btnCancel.GetWidget(), Qt::LeftButton);
+        wordAfter = dlg.m_cancelState.load();
+        enabled = dlg.m_btnCancel.IsWindowEnabled();
+        work.step = 1;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    Join(h);
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_EQ(answers.texts[0], CString(u"キャンセルしますか？"));
+    EXPECT_EQ(wordWhileAsking, CANCEL_STATE_ASKING);
+    EXPECT_EQ(wordAfter, CANCEL_STATE_NONE);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(work.result, RC_OK);
+}
+
+TEST(CancelDlg, CancelAnsweredYesStopsTheWorkerAndIsNotAskedAgain) {
+    Answers answers;
+    answers.answer = [] { return IDYES; };
+    FakeWork work;
+    CCancelDlg dlg;
+    work.word = &dlg.m_cancelState;
+    HANDLE h = StartSuspended(&QueryWorker, work);
+    dlg.SetWorkerThread(&work.progress, h);
+    bool enabled = true;
+    QTimer::singleShot(1, [&] {
+        SpinUntil([&] { return work.started.load(); });
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        enabled = dlg.m_btnCancel.IsWindowEnabled();
+        answers.answer = [] { return IDNO; };
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); // Esc after Yes
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    Join(h);
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(answers.texts.size(), 1u) << "a cancel already requested is not asked about again";
+    EXPECT_EQ(work.result, RC_CANCELLED);
+    EXPECT_EQ(dlg.m_cancelState.load(), CANCEL_STATE_REQUESTED);
+}
+
+TEST(CancelDlg, AWorkerEndingWhileTheQuestionIsOpenEndsTheDialogAfterTheAnswer) {
+    Answers answers;
+    FakeWork work;
+    CCancelDlg dlg;
+    work.word = &dlg.m_cancelState;
+    bool openDuringBox = false;
+    answers.answer = [&] {
+        work.step = 1; // the worker ends now, its end message arrives while the box is open
+        SpinUntil([&] { return work.result.load() != -1; });
+        QTest::qWait(30);
+        openDuringBox = ::IsWindow(work.progress) && dlg.IsWindowVisible();
+        return IDNO;
+    };
+    HANDLE h = StartSuspended(&QueryWorker, work);
+    dlg.SetWorkerThread(&work.progress, h);
+    QTimer::singleShot(1, [&] {
+        SpinUntil([&] { return work.started.load(); });
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    Join(h);
+    EXPECT_TRUE(openDuringBox);
+    EXPECT_EQ(work.result, RC_OK) << "the outcome is the worker's";
+}
+
+TEST(CommonCancelDlg, MessagesDriveTheLinesAndTheProgressBar) {
+    FakeWork work;
+    CCommonCancelDlg dlg;
+    work.word = &dlg.m_cancelState;
+    HANDLE h = StartSuspended(&SaveWorker, work);
+    dlg.SetWorkerThread(CANCELDLG_CANCEL_BUTTON | CANCELDLG_PROGRESS_BAR | CANCELDLG_SECOND_LINE, &work.progress, h);
+    CString line1, line2;
+    int pos = -1, afterSteps = -1, lo = -1, hi = -1;
+    LRESULT answer = 0;
+    CRect buttonRect, client, lineRect;
+    QTimer::singleShot(1, [&] {
+        SpinUntil([&] { return !work.states.empty(); });
+        HWND p = work.progress;
+        answer = ::SendMessage(p, WM_CANCELDLG_SETTEXT, 2, reinterpret_cast<LPARAM>(u"二行目"));
+        ::SendMessage(p, WM_CANCELDLG_SETTEXT, 3, reinterpret_cast<LPARAM>(u"無視"));
+        dlg.m_line1.GetWindowText(line1);
+        dlg.m_line2.GetWindowText(line2);
+        ::SendMessage(p, WM_CANCELDLG_SETRANGE, 1, 500);
+        ::SendMessage(p, WM_CANCELDLG_SETPOS, 10, 0);
+        pos = dlg.m_progress.GetPos();
+        ::SendMessage(p, WM_CANCELDLG_STEPIT, 0, 0);
+        ::SendMessage(p, WM_CANCELDLG_STEPIT, 0, 0);
+        afterSteps = dlg.m_progress.GetPos();
+        dlg.m_progress.GetRange(lo, hi);
+        dlg.GetClientRect(&client);
+        dlg.m_btnCancel.GetWindowRect(&buttonRect);
+        dlg.ScreenToClient(&buttonRect);
+        dlg.m_line1.GetWindowRect(&lineRect);
+        dlg.ScreenToClient(&lineRect);
+        work.step = 1;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    Join(h);
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(line1, CString(u"データ保存開始"));
+    EXPECT_EQ(line2, CString(u"二行目"));
+    EXPECT_EQ(pos, 10);
+    EXPECT_EQ(afterSteps, 12);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 500);
+    EXPECT_EQ(lineRect, CRect(10, 10, client.right - 10, 30));
+    EXPECT_EQ(buttonRect, CRect(client.Width() / 2 - 40, client.bottom - 30, client.Width() / 2 + 40, client.bottom - 10));
+}
+
+TEST(CommonCancelDlg, TheWordIsAnsweredWhileTheQuestionIsOpen) {
+    Answers answers;
+    FakeWork work;
+    CCommonCancelDlg dlg;
+    work.word = &dlg.m_cancelState;
+    answers.answer = [&] {
+        SpinUntil([&] { return work.sawAsking.load(); });
+        return IDYES;
+    };
+    HANDLE h = StartSuspended(&SaveWorker, work);
+    dlg.SetWorkerThread(CANCELDLG_CANCEL_BUTTON | CANCELDLG_PROGRESS_BAR, &work.progress, h);
+    bool buttonEnabled = false;
+    QTimer::singleShot(1, [&] {
+        SpinUntil([&] { return !work.states.empty(); });
+        QTest::mouseClick(dlg.m_btnCancel.GetWidget(), Qt::LeftButton);
+        buttonEnabled = dlg.m_btnCancel.IsWindowEnabled();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    Join(h);
+    EXPECT_TRUE(work.sawAsking) << "WM_CANCELDLG_GETSTATE was answered during the question";
+    EXPECT_EQ(answers.texts.size(), 1u);
+    EXPECT_EQ(answers.texts[0], CString(u"キャンセルしますか"));
+    EXPECT_EQ(work.result, RC_CANCELLED);
+    EXPECT_TRUE(buttonEnabled) << "the save dialog keeps its button";
+}
+
+TEST(CommonCancelDlg, WithoutTheCancelOptionEscapeDoesNothing) {
+    Answers answers;
+    FakeWork work;
+    CCommonCancelDlg dlg;
+    work.word = &dlg.m_cancelState;
+    HANDLE h = StartSuspended(&SaveWorker, work);
+    dlg.SetWorkerThread(CANCELDLG_PROGRESS_BAR, &work.progress, h);
+    bool hasButton = true;
+    QTimer::singleShot(1, [&] {
+        SpinUntil([&] { return !work.states.empty(); });
+        hasButton = dlg.GetDlgItem(IDCANCEL) != nullptr;
+        QTest::keyClick(dlg.GetWidget(), Qt::Key_Escape);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        work.step = 1;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    Join(h);
+    EXPECT_FALSE(hasButton);
+    EXPECT_TRUE(answers.texts.empty());
+    EXPECT_EQ(work.result, RC_OK);
+}
+
+// A dialog whose controls cannot be made: the start fails.
+class BrokenCancelDlg : public CCommonCancelDlg {
+protected:
+    BOOL CreateControls() override { return FALSE; }
+};
+
+TEST(CommonCancelDlg, AFailedStartDoesNotLeaveTheStarterWaiting) {
+    FakeWork work;
+    BrokenCancelDlg dlg;
+    work.word = &dlg.m_cancelState;
+    HANDLE h = StartSuspended(&SaveWorker, work);
+    dlg.SetWorkerThread(3, &work.progress, h);
+    EXPECT_NE(dlg.DoModal(), IDOK);
+    Join(h);
+    EXPECT_TRUE(work.started) << "the worker was let run";
+    EXPECT_EQ(work.firstWord, CANCEL_STATE_REQUESTED) << "with the cancel word already set";
+    EXPECT_EQ(work.result, RC_CANCELLED) << "the stand-in window answers the word";
+    ASSERT_FALSE(work.states.empty());
+    EXPECT_EQ(work.states.front(), CANCEL_STATE_REQUESTED);
+}
+
+// A query dialog that ends before its worker could be resumed.
+class EndedEarlyDlg : public CCancelDlg {
+protected:
+    BOOL OnInitDialog() override {
+        EndDialog(IDCANCEL);
+        return FALSE;
+    }
+};
+
+TEST(CancelDlg, AFailedStartDoesNotLeaveTheStarterWaiting) {
+    FakeWork work;
+    EndedEarlyDlg dlg;
+    work.word = &dlg.m_cancelState;
+    HANDLE h = StartSuspended(&QueryWorker, work);
+    dlg.SetWorkerThread(&work.progress, h);
+    EXPECT_NE(dlg.DoModal(), IDOK);
+    Join(h);
+    EXPECT_EQ(work.firstWord, CANCEL_STATE_REQUESTED);
+    EXPECT_EQ(work.result, RC_CANCELLED);
+}
+
+} // namespace
