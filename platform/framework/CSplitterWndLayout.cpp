@@ -172,8 +172,8 @@ void CSplitterWnd::OnLButtonUp(UINT flags, CPoint point) {
         CWnd::OnLButtonUp(flags, point);
         return;
     }
+    StopTracking(TRUE, point); // before the capture goes, which would cancel the drag
     ReleaseCapture();
-    StopTracking(TRUE, point);
 }
 
 void CSplitterWnd::OnCaptureChanged(CWnd* wnd) {
