@@ -31,16 +31,16 @@ CString SelectAliasText(const CString& alias) {
 CString BuildSelectStatement(const QueryChoice& choice, const PgDataset* keys) {
     CString alias = SelectAliasText(choice.alias.IsEmpty() ? CString(u"a") : choice.alias);
     CString list;
-    for (size_t i = 0; i < choice.columns.size(); ++i) {
-        if (i > 0)
+    auto append = [&list, &alias](const WCHAR* name) {
+        if (!list.IsEmpty())
             list += u", ";
         list += alias + u".";
-        AppendSqlName(list, choice.columns[i]);
-    }
-    for (int k = 0; k < pg_dataset_rows(keys); ++k) {
-        list += u", " + alias + u".";
-        AppendSqlName(list, pg_dataset_value(keys, k, 0));
-    }
+        AppendSqlName(list, name);
+    };
+    for (const CString& column : choice.columns)
+        append(column);
+    for (int k = 0; k < pg_dataset_rows(keys); ++k)
+        append(pg_dataset_value(keys, k, 0));
     CString sql;
     sql.Format(u"select %s \nfrom %s %s \n%s", list.GetString(), choice.tableText.GetString(),
                alias.GetString(), choice.where.GetString());
