@@ -1,0 +1,241 @@
+// The settings: defaults of a fresh profile, the load and save round trip, what each save
+// writes, the grid font and the font command's dialog.
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/AppSettings.h"
+#include "platform/controls/commdlg.h"
+#include "platform/framework/CWinApp.h"
+#include "platform/framework/ProfileStore.h"
+#include "textutil/winutil/winutil.h"
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_home.isValid());
+        qputenv("XDG_CONFIG_HOME", m_home.path().toUtf8());
+        m_app.SetRegistryKey(u"VANTEK\\POSTGRESQL");
+        AppSettings = AppSettingsValues{};
+    }
+    // The profile file as text values ("SECTION/KEY"), read beside the program's own store.
+    QSettings Ini() { return QSettings(m_home.path() + "/VANTEK/POSTGRESQL/quorvin.ini", QSettings::IniFormat); }
+
+    QTemporaryDir m_home;
+    CWinApp m_app{u"quorvin"};
+};
+
+struct NumberRow {
+    const char* key;
+    int AppSettingsValues::*field;
+    int expected;
+};
+struct TextRow {
+    const char* key;
+    CString AppSettingsValues::*field;
+    const WCHAR* expected;
+};
+
+// clang-format off
+const NumberRow kNumbers[] = {
+    {"FONT/POINT", &AppSettingsValues::FONT_POINT, 100},
+    {"FONT/WEIGHT", &AppSettingsValues::FONT_WEIGHT, 400},
+    {"FONT/ITALIC", &AppSettingsValues::FONT_ITALIC, 0},
+    {"SETUP/PUT_COLUMN_NAME", &AppSettingsValues::PUT_COLUMN_NAME, 1},
+    {"SETUP/ADJUST_COL_WIDTH", &AppSettingsValues::ADJUST_COL_WIDTH, 0},
+    {"SETUP/USE_MESSAGE_BEEP", &AppSettingsValues::USE_MESSAGE_BEEP, 0},
+    {"SETUP/USE_USER_UPDATABLE_COLUMNS", &AppSettingsValues::USE_USER_UPDATABLE_COLUMNS, 0},
+    {"SETUP/SHARE_CONNECT_INFO", &AppSettingsValues::SHARE_CONNECT_INFO, 0},
+    {"SETUP/EDIT_OTHER_OWNER", &AppSettingsValues::EDIT_OTHER_OWNER, 0},
+    {"SETUP/DISP_DELETE_ALL_NULL_ROWS_WARNING", &AppSettingsValues::DISP_DELETE_ALL_NULL_ROWS_WARNING, 1},
+    {"SESSION/DATA_LOCK", &AppSettingsValues::DATA_LOCK, 1},
+    {"APPLICATION/GRID_CALC_TYPE", &AppSettingsValues::GRID_CALC_TYPE, 0},
+    {"GRID/SHOW_SPACE", &AppSettingsValues::SHOW_SPACE, 0},
+    {"GRID/SHOW_2BYTE_SPACE", &AppSettingsValues::SHOW_2BYTE_SPACE, 0},
+    {"GRID/SHOW_TAB", &AppSettingsValues::SHOW_TAB, 0},
+    {"GRID/SHOW_LINE_FEED", &AppSettingsValues::SHOW_LINE_FEED, 0},
+    {"GRID/ADJUST_COL_WIDTH_NO_USE_COLNAME", &AppSettingsValues::ADJUST_COL_WIDTH_NO_USE_COLNAME, 0},
+    {"GRID/INVERT_SELECT_TEXT", &AppSettingsValues::INVERT_SELECT_TEXT, 0},
+    {"GRID/COPY_ESCAPE_DBLQUOTE", &AppSettingsValues::COPY_ESCAPE_DBLQUOTE, 0},
+    {"GRID/IME_CARET_COLOR", &AppSettingsValues::IME_CARET_COLOR, 1},
+    {"GRID/END_KEY_LIKE_EXCEL", &AppSettingsValues::END_KEY_LIKE_EXCEL, 0},
+};
+const TextRow kTexts[] = {
+    {"FONT/FACENAME", &AppSettingsValues::FONT_FACENAME, u"Terminal"},
+    {"SESSION/NLS_DATE_FORMAT", &AppSettingsValues::NLS_DATE_FORMAT, u"YYYY-MM-DD"},
+    {"SESSION/NLS_TIMESTAMP_FORMAT", &AppSettingsValues::NLS_TIMESTAMP_FORMAT, u"YYYY-MM-DD HH24:MI:SSXFF"},
+    {"SESSION/NLS_TIMESTAMP_TZ_FORMAT", &AppSettingsValues::NLS_TIMESTAMP_TZ_FORMAT, u"YYYY-MM-DD HH24:MI:SSXFF TZH:TZM"},
+    {"SESSION/TIMEZONE", &AppSettingsValues::TIMEZONE, u"+09:00"},
+    {"GRID/NULL_TEXT", &AppSettingsValues::NULL_TEXT, u""},
+};
+struct ColorRow {
+    const char* key;
+    int index;
+    COLORREF expected;
+};
+const ColorRow kColors[] = {
+    {"GRID/GRID_BG_COLOR", 0, 0xFFFFFF},          {"GRID/GRID_HEADER_BG_COLOR", 1, 0xFFE6E6},
+    {"GRID/GRID_LINE_COLOR", 2, 0xFAC8C8},        {"GRID/GRID_SELECT_COLOR", 3, 0xDCC8C8},
+    {"GRID/GRID_DELETE_COLOR", 4, 0x969696},      {"GRID/GRID_INSERT_COLOR", 5, 0xFFDCDC},
+    {"GRID/GRID_UPDATE_COLOR", 6, 0xDCDCFF},      {"GRID/GRID_UNEDITABLE_COLOR", 7, 0xF0F0F0},
+    {"GRID/GRID_TEXT_COLOR", 8, 0x000000},        {"GRID/GRID_NULL_CELL_COLOR", 9, 0xF5F5F5},
+    {"GRID/GRID_MARK_COLOR", 10, 0x969600},       {"GRID/GRID_HEADER_LINE_COLOR", 11, 0x646464},
+    {"GRID/GRID_SEARCH_COLOR", 14, 0x32FFFF},
+};
+// clang-format on
+
+void LoadAll() {
+    LoadSettings();
+    LoadFontSettings();
+}
+
+} // namespace
+
+TEST_F(SettingsTest, FreshProfileGivesTheDefaults) {
+    LoadAll();
+    for (const NumberRow& r : kNumbers) {
+        SCOPED_TRACE(r.key);
+        EXPECT_EQ(AppSettings.*r.field, r.expected);
+    }
+    for (const TextRow& r : kTexts) {
+        SCOPED_TRACE(r.key);
+        EXPECT_EQ(AppSettings.*r.field, CString(r.expected));
+    }
+    for (const ColorRow& r : kColors) {
+        SCOPED_TRACE(r.key);
+        EXPECT_EQ(AppSettings.GRID_COLOR[r.index], r.expected);
+    }
+    for (int unused : {12, 13, 15})
+        EXPECT_EQ(AppSettings.GRID_COLOR[unused], 0u) << unused;
+    EXPECT_EQ(std::vector<int>(AppSettings.CELL_PADDING, AppSettings.CELL_PADDING + 4), std::vector<int>({1, 1, 2, 2}));
+    EXPECT_FALSE(GetAppPath().IsEmpty());
+    EXPECT_EQ(AppSettings.INITIAL_DIR, GetAppPath()) << "an empty start-up folder is the program's";
+}
+
+TEST_F(SettingsTest, StoredEmptyStartFolderStaysEmptyUntilSaved) {
+    m_app.WriteProfileString(u"APPLICATION", u"INITIAL_DIR", u"");
+    LoadSettings();
+    EXPECT_EQ(AppSettings.INITIAL_DIR, GetAppPath());
+    EXPECT_EQ(Ini().value("APPLICATION/INITIAL_DIR").toString(), QString());
+    SaveSettings();
+    EXPECT_EQ(Ini().value("APPLICATION/INITIAL_DIR").toString().toStdU16String(), GetAppPath().str());
+}
+
+TEST_F(SettingsTest, SaveAndLoadRoundTripEveryValue) {
+    LoadAll();
+    AppSettings.PUT_COLUMN_NAME = 0;
+    AppSettings.EDIT_OTHER_OWNER = 1;
+    AppSettings.DISP_DELETE_ALL_NULL_ROWS_WARNING = 0;
+    AppSettings.DATA_LOCK = 0;
+    AppSettings.TIMEZONE = u"+01:00";
+    AppSettings.INITIAL_DIR = u"/srv/データ/";
+    AppSettings.SHOW_2BYTE_SPACE = 1;
+    AppSettings.END_KEY_LIKE_EXCEL = 1;
+    AppSettings.NULL_TEXT = u"(ヌル)";
+    AppSettings.GRID_COLOR[14] = 0x123456;
+    AppSettings.GRID_COLOR[11] = 0x654321;
+    AppSettings.CELL_PADDING[3] = 9;
+    AppSettingsValues saved = AppSettings;
+    SaveSettings();
+
+    AppSettings = AppSettingsValues{};
+    LoadSettings();
+    EXPECT_EQ(AppSettings.PUT_COLUMN_NAME, 0);
+    EXPECT_EQ(AppSettings.EDIT_OTHER_OWNER, 1);
+    EXPECT_EQ(AppSettings.DISP_DELETE_ALL_NULL_ROWS_WARNING, 0);
+    EXPECT_EQ(AppSettings.DATA_LOCK, 0);
+    EXPECT_EQ(AppSettings.TIMEZONE, saved.TIMEZONE);
+    EXPECT_EQ(AppSettings.INITIAL_DIR, saved.INITIAL_DIR);
+    EXPECT_EQ(AppSettings.SHOW_2BYTE_SPACE, 1);
+    EXPECT_EQ(AppSettings.END_KEY_LIKE_EXCEL, 1);
+    EXPECT_EQ(AppSettings.NULL_TEXT, saved.NULL_TEXT);
+    EXPECT_EQ(AppSettings.GRID_COLOR[14], 0x123456u);
+    EXPECT_EQ(AppSettings.GRID_COLOR[11], 0x654321u);
+    EXPECT_EQ(AppSettings.CELL_PADDING[3], 9);
+}
+
+TEST_F(SettingsTest, EachSaveWritesItsOwnValuesOnly) {
+    LoadAll();
+    AppSettings.GRID_CALC_TYPE = 3;
+    AppSettings.FONT_POINT = 120;
+    SaveSettings();
+    QSettings ini = Ini();
+    EXPECT_FALSE(ini.contains("APPLICATION/GRID_CALC_TYPE"));
+    EXPECT_FALSE(ini.contains("FONT/POINT"));
+    EXPECT_TRUE(ini.contains("SESSION/DATA_LOCK"));
+    for (const char* unused : {"GRID/GRID_CURSOR_FRAME_COLOR", "GRID/GRID_HIDDEN_MARK_COLOR"})
+        EXPECT_FALSE(ini.contains(unused)) << unused;
+    EXPECT_EQ(ini.allKeys().filter("GRID/GRID_").size(), 13);
+
+    SaveExitSettings();
+    EXPECT_EQ(Ini().value("APPLICATION/GRID_CALC_TYPE").toInt(), 3);
+    EXPECT_FALSE(Ini().contains("FONT/POINT"));
+    SaveFontSettings();
+    EXPECT_EQ(Ini().value("FONT/POINT").toInt(), 120);
+    EXPECT_EQ(Ini().value("FONT/FACENAME").toString(), QString("Terminal"));
+}
+
+TEST_F(SettingsTest, ValueOfTheWrongTypeReadsAsItsDefault) {
+    m_app.WriteProfileString(u"SESSION", u"DATA_LOCK", u"yes");
+    m_app.WriteProfileString(u"GRID", u"CELL_PADDING_LEFT", u"");
+    m_app.WriteProfileInt(u"APPLICATION", u"GRID_CALC_TYPE", 9); // no range check
+    LoadAll();
+    EXPECT_EQ(AppSettings.DATA_LOCK, 1);
+    EXPECT_EQ(AppSettings.CELL_PADDING[2], 2);
+    EXPECT_EQ(AppSettings.GRID_CALC_TYPE, 9);
+}
+
+TEST_F(SettingsTest, GridFontComesFromTheFontValues) {
+    LoadAll();
+    ASSERT_TRUE(CreateGridFont());
+    LOGFONTW lf{};
+    ASSERT_NE(g_gridFont.GetLogFont(&lf), 0);
+    EXPECT_EQ(CString(lf.lfFaceName), CString(u"Terminal"));
+    EXPECT_NE(lf.lfHeight, 0);
+
+    AppSettings.FONT_FACENAME = CString(u'あ', 40); // longer than a face name holds
+    ASSERT_TRUE(CreateGridFont());
+    g_gridFont.GetLogFont(&lf);
+    EXPECT_EQ(CString(lf.lfFaceName).GetLength(), APP_FACENAME_MAX);
+}
+
+TEST_F(SettingsTest, FontDialogShowsFixedPitchFontsAndCancelChangesNothing) {
+    LoadAll();
+    ASSERT_TRUE(CreateGridFont());
+    HGDIOBJ before = g_gridFont.GetSafeHandle();
+    DWORD flagsSeen = 0;
+    CString initialFace;
+    SetFontDialogHook([&](const LOGFONTW& initial, DWORD flags, LOGFONTW&) {
+        flagsSeen = flags;
+        initialFace = initial.lfFaceName;
+        return FALSE;
+    });
+    EXPECT_FALSE(ChooseGridFont(nullptr));
+    EXPECT_TRUE(flagsSeen & CF_FIXEDPITCHONLY);
+    EXPECT_TRUE(flagsSeen & CF_SCREENFONTS);
+    EXPECT_FALSE(flagsSeen & CF_EFFECTS);
+    EXPECT_EQ(initialFace, CString(u"Terminal"));
+    EXPECT_EQ(g_gridFont.GetSafeHandle(), before);
+    EXPECT_FALSE(Ini().contains("FONT/FACENAME"));
+
+    SetFontDialogHook([](const LOGFONTW& initial, DWORD, LOGFONTW& chosen) {
+        chosen = initial;
+        const WCHAR face[] = u"ＭＳ ゴシック";
+        std::copy(face, face + 8, chosen.lfFaceName);
+        chosen.lfWeight = 700;
+        chosen.lfItalic = 1;
+        return TRUE;
+    });
+    EXPECT_TRUE(ChooseGridFont(nullptr));
+    SetFontDialogHook(nullptr);
+    EXPECT_EQ(AppSettings.FONT_FACENAME, CString(u"ＭＳ ゴシック"));
+    EXPECT_EQ(AppSettings.FONT_WEIGHT, 700);
+    EXPECT_EQ(AppSettings.FONT_ITALIC, 1);
+    EXPECT_EQ(Ini().value("FONT/WEIGHT").toInt(), 700);
+    EXPECT_EQ(Ini().value("FONT/ITALIC").toInt(), 1);
+    EXPECT_EQ(Ini().value("FONT/FACENAME").toString(), QString::fromUtf16(u"ＭＳ ゴシック"));
+    EXPECT_GT(Ini().value("FONT/POINT").toInt(), 0);
+    EXPECT_NE(g_gridFont.GetSafeHandle(), nullptr);
+}
