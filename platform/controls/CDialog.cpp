@@ -77,24 +77,34 @@ BOOL CDialog::InitModalIndirect(const DialogTemplate& tmpl, CWnd* parent) {
     return TRUE;
 }
 
-void CDialog::ComputeBaseUnits() {
-    m_font.DeleteObject();
-    const DialogTemplate* t = m_impl->tmpl;
+void CDialog::BaseUnitsOf(const DialogTemplate* t, CFont& font, int* baseX, int* baseY) {
+    font.DeleteObject();
     bool own = t && t->pointSize != 0;
-    m_font.CreatePointFont((own ? t->pointSize : kDefaultPoints) * 10,
-                           own && !t->fontFace.IsEmpty() ? t->fontFace.GetString() : kDefaultFace);
+    font.CreatePointFont((own ? t->pointSize : kDefaultPoints) * 10,
+                         own && !t->fontFace.IsEmpty() ? t->fontFace.GetString() : kDefaultFace);
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
-    CFont* old = dc.SelectObject(&m_font);
+    CFont* old = dc.SelectObject(&font);
     static const WCHAR letters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     CSize size = dc.GetTextExtent(letters, 52);
     TEXTMETRICW tm{};
     dc.GetTextMetrics(&tm);
     dc.SelectObject(old);
     if (size.cx > 0)
-        m_baseX = int((size.cx / 26 + 1) / 2);
+        *baseX = int((size.cx / 26 + 1) / 2);
     if (tm.tmHeight > 0)
-        m_baseY = int(tm.tmHeight);
+        *baseY = int(tm.tmHeight);
+}
+
+void CDialog::ComputeBaseUnits() {
+    BaseUnitsOf(m_impl->tmpl, m_font, &m_baseX, &m_baseY);
+}
+
+CSize CDialog::TemplateClientSize(const DialogTemplate& tmpl) {
+    CFont font;
+    int bx = 6, by = 13;
+    BaseUnitsOf(&tmpl, font, &bx, &by);
+    return CSize(tmpl.cx * bx / 4, tmpl.cy * by / 8);
 }
 
 void CDialog::MapDialogRect(LPRECT rect) const {
@@ -323,5 +333,29 @@ BOOL CDialog::SubclassDlgItem(UINT id, CWnd& ctl) {
             if (CWnd* next = CWnd::FromHandle(order[at + 1]); next && next->GetWidget() && ctl.GetWidget())
                 ctl.GetWidget()->stackUnder(next->GetWidget());
     }
+    return TRUE;
+}
+
+BOOL PlaceAfterInTabOrder(CWnd& ctl, const CWnd* after) {
+    CWnd* parent = ctl.GetParent();
+    if (parent == nullptr || ctl.m_hWnd == nullptr)
+        return FALSE;
+    auto& order = parent->GetData()->children;
+    auto cur = std::find(order.begin(), order.end(), ctl.m_hWnd);
+    if (cur == order.end())
+        return FALSE;
+    order.erase(cur);
+    auto at = order.begin();
+    if (after != nullptr) {
+        at = std::find(order.begin(), order.end(), after->m_hWnd);
+        if (at == order.end())
+            at = order.end();
+        else
+            ++at;
+    }
+    at = order.insert(at, ctl.m_hWnd);
+    if (at + 1 != order.end())
+        if (CWnd* next = CWnd::FromHandle(*(at + 1)); next && next->GetWidget() && ctl.GetWidget())
+            ctl.GetWidget()->stackUnder(next->GetWidget());
     return TRUE;
 }

@@ -56,6 +56,8 @@ public:
     void GotoDlgCtrl(CWnd* ctl);
     // Dialog units to pixels of this dialog's font.
     void MapDialogRect(LPRECT rect) const;
+    // The client size in pixels that a template gets, measured with the template's font.
+    static CSize TemplateClientSize(const DialogTemplate& tmpl);
     CFont* GetDialogFont() { return &m_font; }
     const DialogTemplate* GetTemplate() const;
     BOOL IsModal() const { return m_modal; }
@@ -92,6 +94,7 @@ private:
     BOOL CreateControls(const DialogTemplate& tmpl);
     BOOL FinishModeless(const DialogTemplate& tmpl);
     void ComputeBaseUnits();
+    static void BaseUnitsOf(const DialogTemplate* tmpl, CFont& font, int* baseX, int* baseY);
     void ApplyMinMax();
     BOOL Navigate(MSG* msg);
     void PressDefault(CWnd* focus, UINT code);
@@ -103,6 +106,10 @@ private:
     int m_result = -1;
     UINT m_defId = 0;
 };
+
+// Moves ctl right after `after` in its parent's tab order (null: to the front), and stacks its
+// widget the same way. The window layer's SetWindowPos keeps the order of siblings as it is.
+BOOL PlaceAfterInTabOrder(CWnd& ctl, const CWnd* after);
 
 // The handle forms of the dialog item calls.
 BOOL SetDlgItemTextW(HWND dlg, int id, LPCWSTR text);
