@@ -2,7 +2,9 @@
 #include "platform/window/CGdiObject.h"
 
 #include <QFontInfo>
+#include <QImage>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPalette>
 #include <QRawFont>
 #include <cmath>
@@ -66,16 +68,29 @@ void CellMetrics(const QFont& f, int& ascent, int& descent) {
     int typoAscent = int16_t(BigEndian16(os2, 68)), typoDescent = int16_t(BigEndian16(os2, 70));
     if (upem <= 0 || typoAscent <= 0 || typoDescent >= 0)
         return;
-    double px = f.pixelSize();
-    int a = int(std::lround(typoAscent * px / upem));
-    int d = int(std::lround(-typoDescent * px / upem));
-    for (QChar c : QStringLiteral("\u6F22\u3042AHdl|()[]{}gjpqy_")) {
-        QRect ink = fm.boundingRect(c);
-        a = std::max(a, -ink.top());
-        d = std::max(d, ink.bottom() + 1);
+    double em = f.pixelSize();
+    int a = int(std::lround(typoAscent * em / upem));
+    int d = int(std::lround(-typoDescent * em / upem));
+    // The ink as drawn (hinting moves edges), not the outline's bounding box.
+    const QString sample = QStringLiteral("\u6F22\u3042AHdl|()[]{}gjpqy_");
+    int px = f.pixelSize(), baseline = 2 * px;
+    QImage ink(fm.horizontalAdvance(sample) + px, 4 * px, QImage::Format_Grayscale8);
+    ink.fill(0);
+    {
+        QPainter p(&ink);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QPoint(px / 2, baseline), sample);
     }
-    ascent = std::min(ascent, a);
-    descent = std::min(descent, d);
+    for (int y = 0; y < ink.height(); ++y) {
+        const uchar* row = ink.constScanLine(y);
+        if (std::any_of(row, row + ink.width(), [](uchar v) { return v != 0; })) {
+            a = std::max(a, baseline - y);
+            d = std::max(d, y - baseline + 1);
+        }
+    }
+    ascent = a;
+    descent = d;
 }
 
 int PixelSizeFor(const LOGFONTW& lf, QFont& f) {

@@ -274,3 +274,42 @@ TEST(Painting, BitBltCopiesAMemoryBitmapToTheWindow) {
     EXPECT_EQ(Probe(w, 30, 30), kBlue);
     w.DestroyWindow();
 }
+
+TEST(Fonts, CjkCellsHoldDescendersAndTheUnderscore) {
+    // Qt's line metrics of the CJK fonts are far taller than their glyphs; the cell is the
+    // em box widened to the ink of everyday characters, and nothing of them is clipped.
+    for (int height : {-12, -16, -18}) {
+        SCOPED_TRACE(height);
+        MemDC m(60, 40);
+        CFont font;
+        LOGFONTW lf = Font(height, u"Terminal");
+        font.CreateFontIndirect(&lf);
+        m.dc.SelectObject(&font);
+        TEXTMETRIC tm;
+        m.dc.GetTextMetrics(&tm);
+        EXPECT_LE(tm.tmHeight, -height + 5) << "not the far taller line height";
+        for (const char16_t* text : {u"_", u"g", u"|"}) {
+            m.dc.FillSolidRect(0, 0, 60, 40, kWhite);
+            m.dc.SetTextColor(RGB(0, 0, 0));
+            m.dc.SetBkMode(TRANSPARENT);
+            CRect cell(0, 0, 20, tm.tmHeight);
+            m.dc.ExtTextOut(0, 0, ETO_CLIPPED, &cell, text, 1, nullptr);
+            int inkInLastRows = 0, inkBelow = 0;
+            m.dc.SetBkMode(TRANSPARENT);
+            m.dc.ExtTextOut(30, 0, 0, nullptr, text, 1, nullptr); // the same glyph unclipped
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 20; ++x)
+                    if (m.dc.GetPixel(x, y) != kWhite && y >= tm.tmAscent)
+                        ++inkInLastRows;
+            for (int y = tm.tmHeight; y < 40; ++y)
+                for (int x = 30; x < 50; ++x)
+                    if (m.dc.GetPixel(x, y) != kWhite)
+                        ++inkBelow;
+            EXPECT_EQ(inkBelow, 0) << CString(text).ToUtf8() << " reaches below the cell";
+            if (text[0] != u'|') {
+                EXPECT_GT(inkInLastRows, 0) << CString(text).ToUtf8() << " lost below the baseline";
+            }
+        }
+        m.dc.SelectStockObject(SYSTEM_FONT);
+    }
+}
