@@ -447,9 +447,7 @@ void CFrameWnd::PostNcDestroy() {
         m_hMenuDefault = nullptr;
     }
     CWinApp* app = AfxGetApp();
-    if (app && app->m_pMainWnd == this) {
-        app->m_pMainWnd = nullptr;
-        QCoreApplication::exit(0);
-    }
+    if (app && app->m_pMainWnd == this)
+        app->OnMainWindowGone();
     delete this;
 }

@@ -97,6 +97,7 @@ protected:
     int ScrollBarSize() const;
     CRect PaneArea() const; // the panes and the bars between them
     void LayoutAxis(RowColInfo* info, int count, int total);
+    void LayoutOnce();
     BOOL CreateScrollBar(BOOL vertical, int index);
     CScrollBar* SharedBar(BOOL vertical, int index) const;
     int CanSplit(RowColInfo& before, int sizeBefore) const;
@@ -115,6 +116,8 @@ protected:
     CRuntimeClass* m_pDynamicViewClass = nullptr;
     HitArea m_tracking = HitArea::None;
     CPoint m_trackPoint;
+    bool m_inLayout = false;
+    bool m_layoutAgain = false;
     QRubberBand* m_tracker = nullptr; // the line shown while a bar or box is dragged
     std::unique_ptr<CScrollBar> m_bars[2][2]; // [0] horizontal per column, [1] vertical per row
 };

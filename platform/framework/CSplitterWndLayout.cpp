@@ -34,9 +34,27 @@ void CSplitterWnd::LayoutAxis(RowColInfo* info, int count, int total) {
     info[1].nCurSize = std::max(0, total - first - kSplitterSize);
 }
 
+// A pane that gains or loses its need of a shared bar while it is moved changes the scroll
+// style, which lays the splitter out again: that request is taken up after the current pass.
 void CSplitterWnd::RecalcLayout() {
     if (!m_hWnd || m_nRows == 0)
         return;
+    if (m_inLayout) {
+        m_layoutAgain = true;
+        return;
+    }
+    m_inLayout = true;
+    for (int pass = 0; pass < 3; ++pass) {
+        m_layoutAgain = false;
+        LayoutOnce();
+        if (!m_layoutAgain)
+            break;
+    }
+    m_inLayout = false;
+    Invalidate(TRUE);
+}
+
+void CSplitterWnd::LayoutOnce() {
     CRect area = PaneArea();
     LayoutAxis(m_rowInfo, m_nRows, area.Height());
     LayoutAxis(m_colInfo, m_nCols, area.Width());
@@ -67,7 +85,6 @@ void CSplitterWnd::RecalcLayout() {
         }
         x += m_colInfo[c].nCurSize + kSplitterSize;
     }
-    Invalidate(TRUE);
 }
 
 CRect CSplitterWnd::GetSplitBoxRect(BOOL vertical) const {

@@ -136,9 +136,18 @@ void CWinApp::AttachToQt() {
 int CWinApp::ExitInstance() { return 0; }
 
 int CWinApp::Run() {
-    if (QApplication::instance())
+    if (QApplication::instance() && m_pMainWnd) {
+        m_running = true;
         QApplication::exec();
+        m_running = false;
+    }
     return ExitInstance();
+}
+
+void CWinApp::OnMainWindowGone() {
+    m_pMainWnd = nullptr;
+    if (m_running)
+        QCoreApplication::exit(0);
 }
 
 BOOL CWinApp::OnIdle(LONG count) {

@@ -70,6 +70,9 @@ public:
     void UnregisterShellFileTypes();
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+    // The main frame went: Run's loop ends (when it runs; outside it nothing is stopped, so
+    // later modal loops still run).
+    void OnMainWindowGone();
     // Sets up the key filter and the idle hook on the running QApplication (done by the
     // constructor when one exists, else by AfxWinMain).
     void AttachToQt();
@@ -98,6 +101,7 @@ private:
     bool m_storeIsFile = false;
     QObject* m_filter = nullptr;
     bool m_inIdle = false;
+    bool m_running = false;
 };
 
 CWinApp* AfxGetApp();

@@ -25,9 +25,40 @@ void RegisterStringResource(UINT id, const WCHAR* text) { Strings()[id] = CStrin
 void RegisterMenuTemplate(const MenuTemplate& menu) { Menus()[menu.id] = menu; }
 void RegisterToolBarTemplate(const ToolBarTemplate& bar) { ToolBars()[bar.id] = bar; }
 
+namespace {
+// The framework's own strings, used while the program's table has none of that id.
+// clang-format off
+const std::map<UINT, CString>& FrameworkStrings() {
+    static const std::map<UINT, CString> table = {
+        {AFX_IDS_IDLEMESSAGE, u"レディ"},
+        {ID_INDICATOR_EXT,    u"EXT"},
+        {ID_INDICATOR_CAPS,   u"CAP"},
+        {ID_INDICATOR_NUM,    u"NUM"},
+        {ID_INDICATOR_SCRL,   u"SCRL"},
+        {ID_FILE_NEW,         u"新規にファイルを作成します\n新規作成"},
+        {ID_FILE_OPEN,        u"既存のファイルを開きます\n開く"},
+        {ID_APP_EXIT,         u"アプリケーションを終了します\n終了"},
+        {ID_APP_ABOUT,        u"プログラムの情報、バージョン、著作権を表示します\nバージョン情報"},
+        {ID_EDIT_CUT,         u"選択範囲を切り取ってクリップボードに移動します\n切り取り"},
+        {ID_EDIT_COPY,        u"選択範囲をコピーしてクリップボードに保存します\nコピー"},
+        {ID_EDIT_PASTE,       u"クリップボードの内容を貼り付けます\n貼り付け"},
+        {ID_EDIT_UNDO,        u"直前に行った動作を元に戻します\n元に戻す"},
+        {ID_EDIT_REDO,        u"取り消した動作をやり直します\nやり直し"},
+        {ID_EDIT_SELECT_ALL,  u"すべてを選択します\nすべて選択"},
+        {ID_VIEW_TOOLBAR,     u"ツール バーの表示/非表示を切り替えます\nツール バーの表示切り替え"},
+        {ID_VIEW_STATUS_BAR,  u"ステータス バーの表示/非表示を切り替えます\nステータス バーの表示切り替え"},
+    };
+    return table;
+}
+// clang-format on
+} // namespace
+
 const CString* FindStringResource(UINT id) {
     auto it = Strings().find(id);
-    return it == Strings().end() ? nullptr : &it->second;
+    if (it != Strings().end())
+        return &it->second;
+    auto fw = FrameworkStrings().find(id);
+    return fw == FrameworkStrings().end() ? nullptr : &fw->second;
 }
 
 const MenuTemplate* FindMenuTemplate(UINT id) {

@@ -1,12 +1,15 @@
 // Command routing, update-UI of menus, tool bar and status panes, popups and accelerators.
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "platform/framework/CMenu.h"
 #include "platform/framework/accel.h"
+#include "platform/framework/resources.h"
 #include "test_classes.h"
 
 namespace {
@@ -232,4 +235,29 @@ TEST(AcceleratorTable, MatchesKeyAndExactModifiers) {
     EXPECT_EQ(copy[2].cmd, 32795);
     EXPECT_TRUE(DestroyAcceleratorTable(table));
     EXPECT_EQ(MatchAccelerator(table, VK_F3, FALSE, FALSE, FALSE), -1);
+}
+
+TEST_F(FrameworkTest, BarsUpdateWhenTheLoopGoesIdle) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->ShowWindow(SW_SHOW);
+    m_app->OnIdle(0);
+    CToolBar& tool = frame->m_tool;
+    ASSERT_TRUE(tool.IsButtonEnabled(tool.CommandToIndex(CMD_ALL)));
+    State().allEnabled = FALSE;
+    frame->PostMessage(WM_NULL);
+    QEventLoop loop;
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(tool.IsButtonEnabled(tool.CommandToIndex(CMD_ALL)));
+}
+
+TEST(FrameworkStrings, IndicatorsAndPromptsHaveTextsOfTheirOwn) {
+    EXPECT_EQ(LoadResString(ID_INDICATOR_CAPS), CString(u"CAP"));
+    EXPECT_EQ(LoadResString(ID_INDICATOR_NUM), CString(u"NUM"));
+    CString tip;
+    EXPECT_TRUE(AfxExtractSubString(tip, LoadResString(ID_EDIT_COPY), 1));
+    EXPECT_EQ(tip, CString(u"コピー"));
+    RegisterStringResource(ID_INDICATOR_NUM, u"数値");
+    EXPECT_EQ(LoadResString(ID_INDICATOR_NUM), CString(u"数値")) << "the program's table comes first";
 }
