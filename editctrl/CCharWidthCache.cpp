@@ -11,7 +11,8 @@ void CCharWidthCache::Init(CDC* dc) {
         m_widths = m_widthTable.get();
     }
     std::fill(m_widths, m_widths + kTableSize, -1);
-    std::fill(m_widths + 0xDC00, m_widths + 0xE000, 0); // low surrogates: the pair measures on its first unit
+    std::fill(m_widths + 0xDC00, m_widths + 0xE000,
+              0); // low surrogates: the pair measures on its first unit
     m_widths[0] = 0;
     if (!dc || !dc->GetCharWidth32(0x20, 0x7E, m_widths + 0x20))
         std::fill(m_widths + 0x20, m_widths + 0x7F, 0);

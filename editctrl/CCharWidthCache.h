@@ -25,7 +25,9 @@ public:
     int GetAdvance(CDC* dc, UINT codePoint, CFontDCHolder* holder) {
         return AdvanceOf(GetCharWidth(dc, codePoint, holder));
     }
-    int AdvanceOf(int width) const { return width + (width < m_fullWidth ? m_spacing : 2 * m_spacing); }
+    int AdvanceOf(int width) const {
+        return width + (width < m_fullWidth ? m_spacing : 2 * m_spacing);
+    }
     bool IsInitialized() const { return m_widths != nullptr; }
 
     int GetTabSize() const { return m_tabSize; }

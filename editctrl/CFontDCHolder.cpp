@@ -1,4 +1,5 @@
-// CFontDCHolder: takes the window's DC with the font selected on first use, gives it back at the end.
+// CFontDCHolder: takes the window's DC with the font selected on first use, gives it back at the
+// end.
 #include "editctrl/CFontDCHolder.h"
 
 CDC* CFontDCHolder::GetDC() {

@@ -9,7 +9,9 @@
 
 namespace {
 
-int ClampToInt(long long v) { return int(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+int ClampToInt(long long v) {
+    return int(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
 
 } // namespace
 
@@ -21,9 +23,13 @@ CWnd* CScrollWnd::ScrollSource() const {
     return parent ? parent : const_cast<CScrollWnd*>(this);
 }
 
-int CScrollWnd::GetScrollPosition(int bar) { return ScrollSource()->GetScrollPos(bar); }
+int CScrollWnd::GetScrollPosition(int bar) {
+    return ScrollSource()->GetScrollPos(bar);
+}
 
-void CScrollWnd::GetDispRect(LPRECT rect) { ScrollSource()->GetClientRect(rect); }
+void CScrollWnd::GetDispRect(LPRECT rect) {
+    ScrollSource()->GetClientRect(rect);
+}
 
 ISplitterScrollBars* CScrollWnd::GetSplitterWnd() const {
     CWnd* parent = GetParent();
@@ -71,8 +77,10 @@ namespace {
 // The new position of one axis for one SB_ code (the table of codes).
 long long NewPosition(UINT code, int p, int pos, int line, int page, bool& tracking) {
     switch (code) {
-    case SB_LINEUP: return (long long)p - line;
-    case SB_LINEDOWN: return (long long)p + line;
+    case SB_LINEUP:
+        return (long long)p - line;
+    case SB_LINEDOWN:
+        return (long long)p + line;
     case SB_PAGEUP: {
         long long np = (long long)p - page + 1;
         return np >= p ? (long long)p - 1 : np;
@@ -81,10 +89,15 @@ long long NewPosition(UINT code, int p, int pos, int line, int page, bool& track
         long long np = (long long)p + page - 1;
         return np <= p ? (long long)p + 1 : np;
     }
-    case SB_THUMBTRACK: tracking = true; return pos;
-    case SB_TOP: return 0;
-    case SB_BOTTOM: return INT_MAX;
-    default: return p; // SB_THUMBPOSITION, SB_ENDSCROLL, 0xFF
+    case SB_THUMBTRACK:
+        tracking = true;
+        return pos;
+    case SB_TOP:
+        return 0;
+    case SB_BOTTOM:
+        return INT_MAX;
+    default:
+        return p; // SB_THUMBPOSITION, SB_ENDSCROLL, 0xFF
     }
 }
 
@@ -121,7 +134,8 @@ int CScrollWnd::ClampPosition(int bar, int pos) {
 BOOL CScrollWnd::ScrollBy(int dx, int dy, BOOL tracking) {
     if (dy && (!IsBarUsable(SB_VERT) || !m_vScrollable))
         dy = 0;
-    if (dx && !(m_scrollWndFlags & SCROLLWND_HSCROLL_NOBAR) && (!IsBarUsable(SB_HORZ) || !m_hScrollable))
+    if (dx && !(m_scrollWndFlags & SCROLLWND_HSCROLL_NOBAR) &&
+        (!IsBarUsable(SB_HORZ) || !m_hScrollable))
         dx = 0;
     int oldH = GetScrollPosition(SB_HORZ), oldV = GetScrollPosition(SB_VERT);
     int newH = dx ? ClampPosition(SB_HORZ, ClampToInt((long long)oldH + dx)) : oldH;

@@ -12,8 +12,8 @@
 
 // SCROLLWND_FLAGS bits
 #define SCROLLWND_HSCROLL_NOBAR 0x01u // horizontal scrolling works without a usable bar; none shown
-#define SCROLLWND_AUTO_VBAR     0x02u // created without WS_VSCROLL: the bar shows only when needed
-#define SCROLLWND_AUTO_HBAR     0x04u // created without WS_HSCROLL: likewise
+#define SCROLLWND_AUTO_VBAR 0x02u     // created without WS_VSCROLL: the bar shows only when needed
+#define SCROLLWND_AUTO_HBAR 0x04u     // created without WS_HSCROLL: likewise
 
 // OnScrollCode: the low byte is the horizontal SB_ code, the second byte the vertical one.
 #define SCROLLWND_NOSCROLL 0xFFu

@@ -7,8 +7,12 @@
 
 namespace {
 
-bool IsHigh(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(WCHAR c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHigh(WCHAR c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLow(WCHAR c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 constexpr int kMaxRun = 99;
 
@@ -28,9 +32,11 @@ int DrawEditText(BOOL tabAsSpace, CDC* dc, CDC* clipDC, LPCWSTR text, int n, con
     while (i < n && x < rect.right) {
         if (text[i] == u'\t') {
             int cell = tabAsSpace ? widths->GetAdvance(dc, u' ', nullptr)
-                     : tabWidth > 0 ? tabWidth - (((x - tabOrigin) % tabWidth) + tabWidth) % tabWidth
-                                    : widths->GetColumnWidth();
-            RECT clip{std::max(x, int(rect.left)), rect.top, std::min(int(rect.right), x + cell), rect.bottom};
+                       : tabWidth > 0
+                           ? tabWidth - (((x - tabOrigin) % tabWidth) + tabWidth) % tabWidth
+                           : widths->GetColumnWidth();
+            RECT clip{std::max(x, int(rect.left)), rect.top, std::min(int(rect.right), x + cell),
+                      rect.bottom};
             dc->ExtTextOut(x, y, eto, &clip, u" ", 1, nullptr);
             x = std::min(int(rect.right), x + cell);
             ++i;
@@ -51,7 +57,8 @@ int DrawEditText(BOOL tabAsSpace, CDC* dc, CDC* clipDC, LPCWSTR text, int n, con
                 ++j;
             }
         }
-        RECT clip{std::max(x, int(rect.left)), rect.top, std::min(int(rect.right), x + runWidth), rect.bottom};
+        RECT clip{std::max(x, int(rect.left)), rect.top, std::min(int(rect.right), x + runWidth),
+                  rect.bottom};
         if (clip.right >= 1 && visible->RectVisible(&clip))
             dc->ExtTextOut(x, y, eto, &clip, text + i, UINT(count), adv);
         x = std::min(int(rect.right), x + runWidth);

@@ -1,4 +1,5 @@
-// DrawEditText: draws one row of text with tab expansion through ExtTextOut, in runs of at most 99 units.
+// DrawEditText: draws one row of text with tab expansion through ExtTextOut, in runs of at most 99
+// units.
 #pragma once
 
 #include "platform/window/CDC.h"

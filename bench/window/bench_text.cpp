@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/window.h"
 #include "platform/window/qt/QvGdi.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ const int kCols = 200, kRows = 60;
 // One line of 200 cells: ASCII words and Japanese words mixed (a full-width character takes
 // two cells).
 std::u16string MakeLine(int row) {
-    static const char16_t* words[] = {u"SELECT", u"表示", u"id", u"テーブル", u"1234", u"名前", u"value", u"日本語"};
+    static const char16_t* words[] = {u"SELECT", u"表示", u"id",    u"テーブル",
+                                      u"1234",   u"名前", u"value", u"日本語"};
     std::u16string s;
     int cells = 0;
     for (int i = row;; ++i) {
@@ -39,7 +40,9 @@ std::u16string MakeLine(int row) {
     return s;
 }
 
-double Fps(int frames, qint64 ns) { return frames * 1e9 / double(ns); }
+double Fps(int frames, qint64 ns) {
+    return frames * 1e9 / double(ns);
+}
 
 } // namespace
 
@@ -82,8 +85,8 @@ int main(int argc, char** argv) {
         dc.SetBkColor(RGB(255, 255, 255));
         for (int r = 0; r < kRows; ++r) {
             CRect rc(0, r * rowH, kCols * cellW, (r + 1) * rowH);
-            dc.ExtTextOut(0, r * rowH, ETO_OPAQUE | ETO_CLIPPED, &rc, lines[r].c_str(), UINT(lines[r].size()),
-                          advances[r].data());
+            dc.ExtTextOut(0, r * rowH, ETO_OPAQUE | ETO_CLIPPED, &rc, lines[r].c_str(),
+                          UINT(lines[r].size()), advances[r].data());
         }
     };
     QImage img(kCols * cellW, kRows * rowH, QImage::Format_RGB32);
@@ -118,9 +121,11 @@ int main(int argc, char** argv) {
     }
     direct.end();
     double fLayer = Fps(frames, tLayer), fQt = Fps(frames, tQt);
-    std::printf("screen %d x %d cells (%d x %d px), %d frames\n", kCols, kRows, kCols * cellW, kRows * rowH, frames);
+    std::printf("screen %d x %d cells (%d x %d px), %d frames\n", kCols, kRows, kCols * cellW,
+                kRows * rowH, frames);
     std::printf("CDC::ExtTextOut      %8.1f frames/s\n", fLayer);
     std::printf("QPainter::drawText   %8.1f frames/s\n", fQt);
-    std::printf("layer cost           %+7.1f %% (goal: at most +20 %%)\n", (fQt / fLayer - 1.0) * 100.0);
+    std::printf("layer cost           %+7.1f %% (goal: at most +20 %%)\n",
+                (fQt / fLayer - 1.0) * 100.0);
     return 0;
 }

@@ -16,5 +16,5 @@ public:
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo);
 };
 
-#define CN_COMMAND           0
+#define CN_COMMAND 0
 #define CN_UPDATE_COMMAND_UI (-1)

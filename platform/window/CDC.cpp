@@ -72,11 +72,21 @@ QvFontData* QvDCData::Font() const {
 
 void QvDCData::ApplyRop(QPainter* p) const {
     switch (rop2) {
-    case R2_XORPEN: p->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
-    case R2_NOT: p->setCompositionMode(QPainter::RasterOp_NotDestination); break;
-    case R2_NOTXORPEN: p->setCompositionMode(QPainter::RasterOp_NotSourceXorDestination); break;
-    case R2_MERGEPEN: p->setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
-    default: p->setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+    case R2_XORPEN:
+        p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        break;
+    case R2_NOT:
+        p->setCompositionMode(QPainter::RasterOp_NotDestination);
+        break;
+    case R2_NOTXORPEN:
+        p->setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        break;
+    case R2_MERGEPEN:
+        p->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+        break;
+    default:
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        break;
     }
 }
 
@@ -142,20 +152,48 @@ BOOL CDC::DeleteDC() {
 
 // ---- state -------------------------------------------------------------------------------
 
-COLORREF CDC::SetTextColor(COLORREF c) { return std::exchange(m_d->textColor, c & 0xFFFFFF); }
-COLORREF CDC::GetTextColor() const { return m_d->textColor; }
-COLORREF CDC::SetBkColor(COLORREF c) { return std::exchange(m_d->bkColor, c & 0xFFFFFF); }
-COLORREF CDC::GetBkColor() const { return m_d->bkColor; }
-int CDC::SetBkMode(int mode) { return std::exchange(m_d->bkMode, mode); }
-int CDC::GetBkMode() const { return m_d->bkMode; }
-int CDC::SetROP2(int mode) { return std::exchange(m_d->rop2, mode); }
-int CDC::GetROP2() const { return m_d->rop2; }
-UINT CDC::SetTextAlign(UINT flags) { return std::exchange(m_d->textAlign, flags); }
-UINT CDC::GetTextAlign() const { return m_d->textAlign; }
-CFont* CDC::GetCurrentFont() const { return m_d->font; }
-CPen* CDC::GetCurrentPen() const { return m_d->pen; }
-CBrush* CDC::GetCurrentBrush() const { return m_d->brush; }
-CBitmap* CDC::GetCurrentBitmap() const { return m_d->bitmap; }
+COLORREF CDC::SetTextColor(COLORREF c) {
+    return std::exchange(m_d->textColor, c & 0xFFFFFF);
+}
+COLORREF CDC::GetTextColor() const {
+    return m_d->textColor;
+}
+COLORREF CDC::SetBkColor(COLORREF c) {
+    return std::exchange(m_d->bkColor, c & 0xFFFFFF);
+}
+COLORREF CDC::GetBkColor() const {
+    return m_d->bkColor;
+}
+int CDC::SetBkMode(int mode) {
+    return std::exchange(m_d->bkMode, mode);
+}
+int CDC::GetBkMode() const {
+    return m_d->bkMode;
+}
+int CDC::SetROP2(int mode) {
+    return std::exchange(m_d->rop2, mode);
+}
+int CDC::GetROP2() const {
+    return m_d->rop2;
+}
+UINT CDC::SetTextAlign(UINT flags) {
+    return std::exchange(m_d->textAlign, flags);
+}
+UINT CDC::GetTextAlign() const {
+    return m_d->textAlign;
+}
+CFont* CDC::GetCurrentFont() const {
+    return m_d->font;
+}
+CPen* CDC::GetCurrentPen() const {
+    return m_d->pen;
+}
+CBrush* CDC::GetCurrentBrush() const {
+    return m_d->brush;
+}
+CBitmap* CDC::GetCurrentBitmap() const {
+    return m_d->bitmap;
+}
 
 CFont* CDC::SelectObject(CFont* font) {
     return std::exchange(m_d->font, font ? font : Stock<CFont>(SYSTEM_FONT));
@@ -186,10 +224,14 @@ CGdiObject* CDC::SelectStockObject(int index) {
     if (!d)
         return nullptr;
     switch (d->kind) {
-    case QvGdiKind::Font: return SelectObject(static_cast<CFont*>(o));
-    case QvGdiKind::Pen: return SelectObject(static_cast<CPen*>(o));
-    case QvGdiKind::Brush: return SelectObject(static_cast<CBrush*>(o));
-    case QvGdiKind::Bitmap: return nullptr;
+    case QvGdiKind::Font:
+        return SelectObject(static_cast<CFont*>(o));
+    case QvGdiKind::Pen:
+        return SelectObject(static_cast<CPen*>(o));
+    case QvGdiKind::Brush:
+        return SelectObject(static_cast<CBrush*>(o));
+    case QvGdiKind::Bitmap:
+        return nullptr;
     }
     return nullptr;
 }
@@ -289,7 +331,8 @@ namespace {
 void XorFrame(QPainter* p, const QRect& r, QSize size) {
     if (r.isEmpty())
         return;
-    QRegion frame = QRegion(r) - QRegion(r.adjusted(size.width(), size.height(), -size.width(), -size.height()));
+    QRegion frame = QRegion(r) -
+                    QRegion(r.adjusted(size.width(), size.height(), -size.width(), -size.height()));
     p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     for (const QRect& part : frame)
         p->fillRect(part, QBrush(Qt::white, Qt::Dense4Pattern));
@@ -322,7 +365,8 @@ BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) {
         return FALSE;
     QvGdiData* b = m_d->brush ? m_d->brush->GetData() : nullptr;
     QvGdiData* pen = m_d->pen ? m_d->pen->GetData() : nullptr;
-    QRect r(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+    QRect r(QPoint(std::min(x1, x2), std::min(y1, y2)),
+            QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
     m_d->ApplyRop(p);
     if (b && b->brushStyle != BS_NULL)
         p->fillRect(r, PenColor(m_d.get(), b->brushColor));
@@ -349,7 +393,9 @@ BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop) {
     QvGdiData* b = m_d->brush ? m_d->brush->GetData() : nullptr;
     QColor bc = b ? QvColor(b->brushColor) : QColor(Qt::white);
     switch (rop) {
-    case PATCOPY: p->fillRect(r, bc); break;
+    case PATCOPY:
+        p->fillRect(r, bc);
+        break;
     case PATINVERT:
         p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p->fillRect(r, bc);
@@ -358,9 +404,14 @@ BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop) {
         p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p->fillRect(r, Qt::white);
         break;
-    case BLACKNESS: p->fillRect(r, Qt::black); break;
-    case WHITENESS: p->fillRect(r, Qt::white); break;
-    default: return FALSE;
+    case BLACKNESS:
+        p->fillRect(r, Qt::black);
+        break;
+    case WHITENESS:
+        p->fillRect(r, Qt::white);
+        break;
+    default:
+        return FALSE;
     }
     return TRUE;
 }
@@ -407,8 +458,12 @@ void ThinLine(QPainter* p, QPoint a, QPoint b, const QColor& c) {
 
 } // namespace
 
-CPoint CDC::MoveTo(int x, int y) { return std::exchange(m_d->pos, CPoint(x, y)); }
-CPoint CDC::GetCurrentPosition() const { return m_d->pos; }
+CPoint CDC::MoveTo(int x, int y) {
+    return std::exchange(m_d->pos, CPoint(x, y));
+}
+CPoint CDC::GetCurrentPosition() const {
+    return m_d->pos;
+}
 
 BOOL CDC::LineTo(int x, int y) {
     CPoint from = m_d->pos;
@@ -454,7 +509,8 @@ BOOL CDC::SetPixelV(int x, int y, COLORREF color) {
         return FALSE;
     if (m_d->HasClip() && !m_d->Clip().contains(QPoint(x, y)))
         return FALSE;
-    reinterpret_cast<QRgb*>(s->image.scanLine(y))[x] = 0xFF000000u | qRgb(GetRValue(color), GetGValue(color), GetBValue(color));
+    reinterpret_cast<QRgb*>(s->image.scanLine(y))[x] =
+        0xFF000000u | qRgb(GetRValue(color), GetGValue(color), GetBValue(color));
     return TRUE;
 }
 
@@ -468,7 +524,8 @@ COLORREF CDC::GetPixel(int x, int y) const {
 // ---- blits -------------------------------------------------------------------------------
 
 BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, DWORD rop) {
-    if (rop == PATCOPY || rop == PATINVERT || rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS)
+    if (rop == PATCOPY || rop == PATINVERT || rop == DSTINVERT || rop == BLACKNESS ||
+        rop == WHITENESS)
         return PatBlt(x, y, width, height, rop);
     QvSurface* from = src ? src->m_d->surface.get() : nullptr;
     QPainter* p = m_d->Begin();
@@ -476,12 +533,22 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int yS
         return FALSE;
     QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
     switch (rop) {
-    case SRCCOPY: break;
-    case SRCINVERT: mode = QPainter::RasterOp_SourceXorDestination; break;
-    case SRCAND: mode = QPainter::RasterOp_SourceAndDestination; break;
-    case SRCPAINT: mode = QPainter::RasterOp_SourceOrDestination; break;
-    case NOTSRCCOPY: mode = QPainter::RasterOp_NotSource; break;
-    default: return FALSE;
+    case SRCCOPY:
+        break;
+    case SRCINVERT:
+        mode = QPainter::RasterOp_SourceXorDestination;
+        break;
+    case SRCAND:
+        mode = QPainter::RasterOp_SourceAndDestination;
+        break;
+    case SRCPAINT:
+        mode = QPainter::RasterOp_SourceOrDestination;
+        break;
+    case NOTSRCCOPY:
+        mode = QPainter::RasterOp_NotSource;
+        break;
+    default:
+        return FALSE;
     }
     p->setCompositionMode(mode);
     QRect sr(xSrc, ySrc, width, height);
@@ -505,7 +572,9 @@ BOOL CDC::RectVisible(LPCRECT rect) const {
     return m_d->Clip().intersects(r) ? TRUE : FALSE;
 }
 
-BOOL CDC::PtVisible(int x, int y) const { return m_d->Clip().contains(QPoint(x, y)) ? TRUE : FALSE; }
+BOOL CDC::PtVisible(int x, int y) const {
+    return m_d->Clip().contains(QPoint(x, y)) ? TRUE : FALSE;
+}
 
 int CDC::GetClipBox(LPRECT rect) const {
     QRegion c = m_d->Clip();
@@ -544,11 +613,17 @@ int CDC::SelectClipRgn(std::nullptr_t) {
 
 int CDC::GetDeviceCaps(int index) const {
     switch (index) {
-    case LOGPIXELSX: case LOGPIXELSY: return 96;
-    case BITSPIXEL: return 32;
-    case HORZRES: return m_d->surface ? m_d->surface->image.width() : 1;
-    case VERTRES: return m_d->surface ? m_d->surface->image.height() : 1;
-    default: return 0;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return 96;
+    case BITSPIXEL:
+        return 32;
+    case HORZRES:
+        return m_d->surface ? m_d->surface->image.width() : 1;
+    case VERTRES:
+        return m_d->surface ? m_d->surface->image.height() : 1;
+    default:
+        return 0;
     }
 }
 
@@ -562,10 +637,18 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {
         return nullptr;
     CGdiObject* old = nullptr;
     switch (d->kind) {
-    case QvGdiKind::Font: old = dc->SelectObject(static_cast<CFont*>(o)); break;
-    case QvGdiKind::Pen: old = dc->SelectObject(static_cast<CPen*>(o)); break;
-    case QvGdiKind::Brush: old = dc->SelectObject(static_cast<CBrush*>(o)); break;
-    case QvGdiKind::Bitmap: old = dc->SelectObject(static_cast<CBitmap*>(o)); break;
+    case QvGdiKind::Font:
+        old = dc->SelectObject(static_cast<CFont*>(o));
+        break;
+    case QvGdiKind::Pen:
+        old = dc->SelectObject(static_cast<CPen*>(o));
+        break;
+    case QvGdiKind::Brush:
+        old = dc->SelectObject(static_cast<CBrush*>(o));
+        break;
+    case QvGdiKind::Bitmap:
+        old = dc->SelectObject(static_cast<CBitmap*>(o));
+        break;
     }
     return old ? old->m_hObject : nullptr;
 }

@@ -1,4 +1,5 @@
-// Device contexts: CDC (memory, window and paint DCs over one drawing surface), CPaintDC, CClientDC.
+// Device contexts: CDC (memory, window and paint DCs over one drawing surface), CPaintDC,
+// CClientDC.
 //
 // A DC draws with the Windows model: text and background colours, background mode, ROP2,
 // the selected font, pen, brush and (memory DC) bitmap; one-pixel cosmetic pens; XOR and
@@ -10,8 +11,8 @@
 
 #include "platform/base/CString.h"
 #include "platform/window/CGdiObject.h"
-#include "platform/window/winuser.h"
 #include "platform/window/wingdi.h"
+#include "platform/window/winuser.h"
 
 class CWnd;
 struct QvDCData; // the Qt side: platform/window/qt/QvDCData.h
@@ -87,7 +88,9 @@ public:
         return ExtTextOut(x, y, options, rect, text, UINT(text.GetLength()), dx);
     }
     BOOL TextOut(int x, int y, LPCWSTR text, int count);
-    BOOL TextOut(int x, int y, const CString& text) { return TextOut(x, y, text, text.GetLength()); }
+    BOOL TextOut(int x, int y, const CString& text) {
+        return TextOut(x, y, text, text.GetLength());
+    }
     int DrawText(LPCWSTR text, int count, LPRECT rect, UINT format);
     int DrawText(const CString& text, LPRECT rect, UINT format) {
         return DrawText(text, text.GetLength(), rect, format);
@@ -100,12 +103,14 @@ public:
     BOOL GetOutputTextMetrics(LPTEXTMETRIC tm) const { return GetTextMetrics(tm); }
     // Widths of the code units first..last, each as the font measures it alone.
     BOOL GetCharWidth(UINT first, UINT last, LPINT widths) const;
-    BOOL GetCharWidth32(UINT first, UINT last, LPINT widths) const { return GetCharWidth(first, last, widths); }
+    BOOL GetCharWidth32(UINT first, UINT last, LPINT widths) const {
+        return GetCharWidth(first, last, widths);
+    }
     int GetTextFace(int count, LPWSTR face) const;
     // GGO_METRICS and GGO_GRAY8_BITMAP (levels 0..64, rows padded to 4 bytes); the matrix is
     // taken as identity. Answers the buffer size needed, or GDI_ERROR.
-    DWORD GetGlyphOutline(UINT ch, UINT format, LPGLYPHMETRICS gm, DWORD bufferSize,
-                          LPVOID buffer, const MAT2* matrix) const;
+    DWORD GetGlyphOutline(UINT ch, UINT format, LPGLYPHMETRICS gm, DWORD bufferSize, LPVOID buffer,
+                          const MAT2* matrix) const;
 
     // Copies between surfaces (memory DCs, the window), with SRCCOPY, SRCINVERT, SRCAND, ...
     BOOL BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, DWORD rop);
@@ -115,9 +120,13 @@ public:
     BOOL PtVisible(int x, int y) const;
     int GetClipBox(LPRECT rect) const;
     int IntersectClipRect(int x1, int y1, int x2, int y2);
-    int IntersectClipRect(LPCRECT rect) { return IntersectClipRect(rect->left, rect->top, rect->right, rect->bottom); }
+    int IntersectClipRect(LPCRECT rect) {
+        return IntersectClipRect(rect->left, rect->top, rect->right, rect->bottom);
+    }
     int ExcludeClipRect(int x1, int y1, int x2, int y2);
-    int ExcludeClipRect(LPCRECT rect) { return ExcludeClipRect(rect->left, rect->top, rect->right, rect->bottom); }
+    int ExcludeClipRect(LPCRECT rect) {
+        return ExcludeClipRect(rect->left, rect->top, rect->right, rect->bottom);
+    }
     int SelectClipRgn(std::nullptr_t); // back to the DC's own clip (the update region)
     int GetDeviceCaps(int index) const;
 

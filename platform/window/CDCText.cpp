@@ -16,8 +16,12 @@ void ClipRectOnce(QvDCData* d, QPainter* p, const QRect& r) {
     d->surface->stateOwner = nullptr;
 }
 
-bool IsHigh(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(WCHAR c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHigh(WCHAR c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLow(WCHAR c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // The font's own advance of each unit: a pair's on its first unit, 0 on its second.
 void OwnAdvances(QvFontData* f, LPCWSTR text, UINT n, std::vector<int>& out) {
@@ -32,11 +36,14 @@ void OwnAdvances(QvFontData* f, LPCWSTR text, UINT n, std::vector<int>& out) {
     }
 }
 
-QString ToQ(LPCWSTR text, UINT n) { return QString::fromUtf16(text, qsizetype(n)); }
+QString ToQ(LPCWSTR text, UINT n) {
+    return QString::fromUtf16(text, qsizetype(n));
+}
 
 // Draws the units [from, to) at x with the given advances: one call for each stretch whose
 // advances are the font's own, a call per character elsewhere.
-void DrawRuns(QPainter* p, LPCWSTR text, UINT n, const int* adv, const int* own, int x, int baseline) {
+void DrawRuns(QPainter* p, LPCWSTR text, UINT n, const int* adv, const int* own, int x,
+              int baseline) {
     UINT i = 0;
     while (i < n) {
         UINT j = i;
@@ -60,7 +67,8 @@ void DrawRuns(QPainter* p, LPCWSTR text, UINT n, const int* adv, const int* own,
 
 } // namespace
 
-BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCWSTR text, UINT count, const INT* dx) {
+BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCWSTR text, UINT count,
+                     const INT* dx) {
     QvFontData* f = m_d->Font();
     QPainter* p = m_d->Begin();
     if (!p)
@@ -100,7 +108,8 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCWSTR text, UIN
         p->setFont(f->font);
         s->textFont = f->id;
     }
-    QRgb pen = qRgb(GetRValue(m_d->textColor), GetGValue(m_d->textColor), GetBValue(m_d->textColor));
+    QRgb pen =
+        qRgb(GetRValue(m_d->textColor), GetGValue(m_d->textColor), GetBValue(m_d->textColor));
     if (!s->textPenValid || s->textPen != pen) {
         p->setPen(QColor(pen));
         s->textPen = pen;
@@ -162,9 +171,13 @@ int CDC::DrawText(LPCWSTR text, int count, LPRECT rect, UINT format) {
         count = int(std::char_traits<char16_t>::length(text));
     QvFontData* f = m_d->Font();
     QString s = ToQ(text, UINT(count));
-    int flags = (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    int flags = (format & DT_CENTER)  ? Qt::AlignHCenter
+                : (format & DT_RIGHT) ? Qt::AlignRight
+                                      : Qt::AlignLeft;
     if (format & DT_SINGLELINE)
-        flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+        flags |= (format & DT_VCENTER)  ? Qt::AlignVCenter
+                 : (format & DT_BOTTOM) ? Qt::AlignBottom
+                                        : Qt::AlignTop;
     else
         flags |= Qt::AlignTop;
     if (format & DT_WORDBREAK)
@@ -194,12 +207,13 @@ int CDC::DrawText(LPCWSTR text, int count, LPRECT rect, UINT format) {
     return bound.height();
 }
 
-DWORD CDC::GetGlyphOutline(UINT ch, UINT format, LPGLYPHMETRICS gm, DWORD bufferSize,
-                           LPVOID buffer, const MAT2*) const {
+DWORD CDC::GetGlyphOutline(UINT ch, UINT format, LPGLYPHMETRICS gm, DWORD bufferSize, LPVOID buffer,
+                           const MAT2*) const {
     if (!gm || (format != GGO_METRICS && format != GGO_GRAY8_BITMAP))
         return GDI_ERROR;
     QvFontData* f = m_d->Font();
-    QString s = ch > 0xFFFF ? QString::fromUcs4(reinterpret_cast<const char32_t*>(&ch), 1) : QString(QChar(char16_t(ch)));
+    QString s = ch > 0xFFFF ? QString::fromUcs4(reinterpret_cast<const char32_t*>(&ch), 1)
+                            : QString(QChar(char16_t(ch)));
     QPainterPath path;
     path.addText(0, 0, f->font, s);
     QRect box = path.boundingRect().toAlignedRect();
@@ -239,7 +253,8 @@ DWORD CDC::GetGlyphOutline(UINT ch, UINT format, LPGLYPHMETRICS gm, DWORD buffer
 
 // ---- handle forms ------------------------------------------------------------------------
 
-BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
+BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
+                 const INT* dx) {
     CDC* dc = CDC::FromHandle(h);
     return dc ? dc->ExtTextOut(x, y, options, rect, text, count, dx) : FALSE;
 }

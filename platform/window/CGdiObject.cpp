@@ -2,8 +2,8 @@
 #include "platform/window/CGdiObject.h"
 
 #include <QFontInfo>
-#include <QImage>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QRawFont>
@@ -43,7 +43,9 @@ const FaceSubst kFaceTable[] = {
 };
 // clang-format on
 
-QString ToQ(const CString& s) { return QString::fromUtf16(s.GetString(), s.GetLength()); }
+QString ToQ(const CString& s) {
+    return QString::fromUtf16(s.GetString(), s.GetLength());
+}
 
 uint16_t BigEndian16(const QByteArray& t, int at) {
     return uint16_t((uchar(t[at]) << 8) | uchar(t[at + 1]));
@@ -311,9 +313,8 @@ BOOL CFont::CreateFontIndirect(const LOGFONTW* lf) {
 }
 
 BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight,
-                       BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet,
-                       BYTE outPrecision, BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily,
-                       LPCWSTR face) {
+                       BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision,
+                       BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily, LPCWSTR face) {
     LOGFONTW lf{};
     lf.lfHeight = height;
     lf.lfWidth = width;
@@ -351,11 +352,15 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONTW* lf, CDC*) {
     return CreateFontIndirect(&copy);
 }
 
-int CFont::GetLogFont(LOGFONTW* lf) const { return GetObject(sizeof(LOGFONTW), lf); }
+int CFont::GetLogFont(LOGFONTW* lf) const {
+    return GetObject(sizeof(LOGFONTW), lf);
+}
 
 CFont* CFont::FromHandle(HFONT h) {
     QvGdiData* d = QvGdiOf(reinterpret_cast<HGDIOBJ>(h));
-    return d && d->kind == QvGdiKind::Font ? static_cast<CFont*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h))) : nullptr;
+    return d && d->kind == QvGdiKind::Font
+               ? static_cast<CFont*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h)))
+               : nullptr;
 }
 
 // ---- CPen, CBrush ------------------------------------------------------------------------
@@ -380,7 +385,9 @@ int CPen::GetLogPen(LOGPEN* pen) const {
 
 CPen* CPen::FromHandle(HPEN h) {
     QvGdiData* d = QvGdiOf(reinterpret_cast<HGDIOBJ>(h));
-    return d && d->kind == QvGdiKind::Pen ? static_cast<CPen*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h))) : nullptr;
+    return d && d->kind == QvGdiKind::Pen
+               ? static_cast<CPen*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h)))
+               : nullptr;
 }
 
 BOOL CBrush::CreateSolidBrush(COLORREF color) {
@@ -391,7 +398,9 @@ BOOL CBrush::CreateSolidBrush(COLORREF color) {
     return TRUE;
 }
 
-BOOL CBrush::CreateSysColorBrush(int index) { return CreateSolidBrush(GetSysColor(index)); }
+BOOL CBrush::CreateSysColorBrush(int index) {
+    return CreateSolidBrush(GetSysColor(index));
+}
 
 int CBrush::GetLogBrush(LOGBRUSH* brush) const {
     QvGdiData* d = GetData();
@@ -403,7 +412,9 @@ int CBrush::GetLogBrush(LOGBRUSH* brush) const {
 
 CBrush* CBrush::FromHandle(HBRUSH h) {
     QvGdiData* d = QvGdiOf(reinterpret_cast<HGDIOBJ>(h));
-    return d && d->kind == QvGdiKind::Brush ? static_cast<CBrush*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h))) : nullptr;
+    return d && d->kind == QvGdiKind::Brush
+               ? static_cast<CBrush*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h)))
+               : nullptr;
 }
 
 // ---- CBitmap -----------------------------------------------------------------------------
@@ -457,8 +468,9 @@ CSize CBitmap::GetSize() const {
 
 CBitmap* CBitmap::FromHandle(HBITMAP h) {
     QvGdiData* d = QvGdiOf(reinterpret_cast<HGDIOBJ>(h));
-    return d && d->kind == QvGdiKind::Bitmap ? static_cast<CBitmap*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h)))
-                                             : nullptr;
+    return d && d->kind == QvGdiKind::Bitmap
+               ? static_cast<CBitmap*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h)))
+               : nullptr;
 }
 
 std::shared_ptr<QvSurface> QvBitmapSurface(CBitmap* bitmap) {
@@ -472,7 +484,11 @@ namespace {
 
 CGdiObject* MakeStock(int index) {
     switch (index) {
-    case WHITE_BRUSH: case LTGRAY_BRUSH: case GRAY_BRUSH: case DKGRAY_BRUSH: case BLACK_BRUSH: {
+    case WHITE_BRUSH:
+    case LTGRAY_BRUSH:
+    case GRAY_BRUSH:
+    case DKGRAY_BRUSH:
+    case BLACK_BRUSH: {
         static const COLORREF colors[] = {RGB(255, 255, 255), RGB(192, 192, 192),
                                           RGB(128, 128, 128), RGB(64, 64, 64), RGB(0, 0, 0)};
         auto* b = new CBrush;
@@ -485,18 +501,26 @@ CGdiObject* MakeStock(int index) {
         b->GetData()->brushStyle = BS_NULL;
         return b;
     }
-    case WHITE_PEN: case BLACK_PEN: case NULL_PEN: {
+    case WHITE_PEN:
+    case BLACK_PEN:
+    case NULL_PEN: {
         auto* p = new CPen;
         p->CreatePen(index == NULL_PEN ? PS_NULL : PS_SOLID, 0,
                      index == WHITE_PEN ? RGB(255, 255, 255) : RGB(0, 0, 0));
         return p;
     }
-    case OEM_FIXED_FONT: case ANSI_FIXED_FONT: case SYSTEM_FIXED_FONT: {
+    case OEM_FIXED_FONT:
+    case ANSI_FIXED_FONT:
+    case SYSTEM_FIXED_FONT: {
         auto* f = new CFont;
-        f->CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, FIXED_PITCH, u"");
+        f->CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, FIXED_PITCH,
+                      u"");
         return f;
     }
-    case ANSI_VAR_FONT: case SYSTEM_FONT: case DEVICE_DEFAULT_FONT: case DEFAULT_GUI_FONT: {
+    case ANSI_VAR_FONT:
+    case SYSTEM_FONT:
+    case DEVICE_DEFAULT_FONT:
+    case DEFAULT_GUI_FONT: {
         auto* f = new CFont;
         f->CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, VARIABLE_PITCH,
                       u"MS UI Gothic");

@@ -43,8 +43,8 @@ public:
     // Face names of Windows fonts map to installed fonts through one substitution table
     // (monospaced Japanese faces and "Terminal" -> "Noto Sans Mono CJK JP").
     BOOL CreateFontIndirect(const LOGFONTW* lf);
-    BOOL CreateFont(int height, int width, int escapement, int orientation, int weight,
-                    BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision,
+    BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
+                    BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision,
                     BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily, LPCWSTR face);
     // pointSize in tenths of a point, at 96 pixels per inch.
     BOOL CreatePointFont(int pointSize, LPCWSTR face, CDC* dc = nullptr);

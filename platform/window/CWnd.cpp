@@ -46,7 +46,8 @@ public:
         static int t = QEvent::registerEventType();
         return QEvent::Type(t);
     }
-    PostedMessage(HWND h, UINT m, WPARAM w, LPARAM l) : QEvent(TypeId()), hwnd(h), msg(m), wp(w), lp(l) {}
+    PostedMessage(HWND h, UINT m, WPARAM w, LPARAM l)
+        : QEvent(TypeId()), hwnd(h), msg(m), wp(w), lp(l) {}
     HWND hwnd;
     UINT msg;
     WPARAM wp;
@@ -127,9 +128,13 @@ std::u16string ClassKey(LPCWSTR name) {
     return key;
 }
 
-void BeepThroughLayer(UINT type) { MessageBeep(type); }
+void BeepThroughLayer(UINT type) {
+    MessageBeep(type);
+}
 
-QWidget* ParentClient(CWnd* parent) { return parent ? parent->GetClientWidget() : nullptr; }
+QWidget* ParentClient(CWnd* parent) {
+    return parent ? parent->GetClientWidget() : nullptr;
+}
 
 Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle) {
     Qt::WindowFlags f = Qt::Window;
@@ -209,11 +214,15 @@ void QvRegisterWidgetClass(const CString& className, QvWidgetFactory factory) {
 
 // ---- CCmdTarget --------------------------------------------------------------------------
 
-BOOL CCmdTarget::OnCmdMsg(UINT, int, void*, void*) { return FALSE; }
+BOOL CCmdTarget::OnCmdMsg(UINT, int, void*, void*) {
+    return FALSE;
+}
 
 // ---- creation ----------------------------------------------------------------------------
 
-CWnd::CWnd() : m_d(std::make_unique<QvWndData>()) { m_d->wnd = this; }
+CWnd::CWnd() : m_d(std::make_unique<QvWndData>()) {
+    m_d->wnd = this;
+}
 
 CWnd::~CWnd() {
     if (m_hWnd)
@@ -230,7 +239,8 @@ namespace {
 // Builds the frame and host widgets of a custom window.
 void BuildCustomWidgets(CWnd* wnd, QvWndData* d, CWnd* parent) {
     QWidget* parentWidget = ParentClient(parent);
-    Qt::WindowFlags flags = parentWidget && (d->style & WS_CHILD) ? Qt::Widget : TopLevelFlags(d->style, d->exStyle);
+    Qt::WindowFlags flags =
+        parentWidget && (d->style & WS_CHILD) ? Qt::Widget : TopLevelFlags(d->style, d->exStyle);
     if (!(d->style & WS_CHILD))
         parentWidget = nullptr; // owned top-level windows are independent Qt windows
     d->frame = new QvFrameWidget(wnd, parentWidget, flags);
@@ -269,9 +279,18 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     std::u16string key = ClassKey(className);
     auto wf = WidgetClasses().find(key);
     if (wf != WidgetClasses().end()) {
-        CREATESTRUCTW cs{param, nullptr, nullptr, parent ? parent->m_hWnd : nullptr,
-                         int(rect.bottom - rect.top), int(rect.right - rect.left), int(rect.top),
-                         int(rect.left), LONG(style), windowName, className, exStyle};
+        CREATESTRUCTW cs{param,
+                         nullptr,
+                         nullptr,
+                         parent ? parent->m_hWnd : nullptr,
+                         int(rect.bottom - rect.top),
+                         int(rect.right - rect.left),
+                         int(rect.top),
+                         int(rect.left),
+                         LONG(style),
+                         windowName,
+                         className,
+                         exStyle};
         QWidget* widget = wf->second(this, cs);
         if (!widget)
             return FALSE;
@@ -343,9 +362,18 @@ void qvwnd::FinishCreate(CWnd* wnd, CWnd* parent, const RECT& rect, LPVOID param
     });
     if (d->custom)
         qvwnd::LayoutFrame(wnd);
-    CREATESTRUCTW cs{param, nullptr, nullptr, d->parent, int(rect.bottom - rect.top),
-                     int(rect.right - rect.left), int(rect.top), int(rect.left), LONG(d->style),
-                     d->text.GetString(), d->className.GetString(), d->exStyle};
+    CREATESTRUCTW cs{param,
+                     nullptr,
+                     nullptr,
+                     d->parent,
+                     int(rect.bottom - rect.top),
+                     int(rect.right - rect.left),
+                     int(rect.top),
+                     int(rect.left),
+                     LONG(d->style),
+                     d->text.GetString(),
+                     d->className.GetString(),
+                     d->exStyle};
     HWND h = wnd->m_hWnd;
     if (qvwnd::Dispatch(wnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         if (qvwnd::Lookup(h) == wnd)
@@ -415,7 +443,9 @@ void CWnd::PostNcDestroy() {}
 
 // ---- handles -----------------------------------------------------------------------------
 
-CWnd* CWnd::FromHandle(HWND hwnd) { return qvwnd::Lookup(hwnd); }
+CWnd* CWnd::FromHandle(HWND hwnd) {
+    return qvwnd::Lookup(hwnd);
+}
 
 CWnd* CWnd::FromWidget(QWidget* widget) {
     for (QWidget* w = widget; w; w = w->parentWidget()) {
@@ -426,13 +456,21 @@ CWnd* CWnd::FromWidget(QWidget* widget) {
     return nullptr;
 }
 
-QWidget* CWnd::GetWidget() const { return m_d->outer; }
-QWidget* CWnd::GetClientWidget() const { return m_d->client; }
+QWidget* CWnd::GetWidget() const {
+    return m_d->outer;
+}
+QWidget* CWnd::GetClientWidget() const {
+    return m_d->client;
+}
 
 // ---- messages ----------------------------------------------------------------------------
 
-LRESULT CWnd::SendMessage(UINT msg, WPARAM wp, LPARAM lp) { return ::SendMessage(m_hWnd, msg, wp, lp); }
-BOOL CWnd::PostMessage(UINT msg, WPARAM wp, LPARAM lp) { return ::PostMessage(m_hWnd, msg, wp, lp); }
+LRESULT CWnd::SendMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    return ::SendMessage(m_hWnd, msg, wp, lp);
+}
+BOOL CWnd::PostMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    return ::PostMessage(m_hWnd, msg, wp, lp);
+}
 
 LRESULT CWnd::SendMessageToDescendants(UINT msg, WPARAM wp, LPARAM lp, BOOL deep) {
     std::vector<HWND> children = m_d->children;
@@ -469,13 +507,17 @@ const MSG* CWnd::GetCurrentMessage() const {
     return nullptr;
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
 
 BOOL CWnd::OnCommand(WPARAM wp, LPARAM) {
     return OnCmdMsg(LOWORD(wp), int(short(HIWORD(wp))), nullptr, nullptr);
 }
 
-BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) { return FALSE; }
+BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) {
+    return FALSE;
+}
 
 BOOL CWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
     return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
@@ -520,8 +562,12 @@ BOOL AfxRegisterClass(WNDCLASSW* wc) {
     return RegisterClassW(wc) != 0;
 }
 
-HINSTANCE AfxGetInstanceHandle() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000)); }
-HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
+HINSTANCE AfxGetInstanceHandle() {
+    return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
+}
+HINSTANCE AfxGetResourceHandle() {
+    return AfxGetInstanceHandle();
+}
 
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     CWnd* w = qvwnd::Lookup(hwnd);

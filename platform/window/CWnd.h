@@ -17,8 +17,8 @@
 #include "platform/base/CString.h"
 #include "platform/base/msgroute.h"
 #include "platform/window/CCmdTarget.h"
-#include "platform/window/winuser.h"
 #include "platform/window/wingdi.h"
+#include "platform/window/winuser.h"
 
 class QWidget;
 class CDC;
@@ -174,7 +174,7 @@ public:
     void GetWindowText(CString& text) const;
     int GetWindowTextLength() const;
     void SetFont(CFont* font, BOOL redraw = TRUE); // WM_SETFONT
-    CFont* GetFont() const;                       // WM_GETFONT
+    CFont* GetFont() const;                        // WM_GETFONT
     void SetRedraw(BOOL redraw = TRUE);
 
     // Painting. The client area is kept in a raster surface: InvalidateRect marks it,

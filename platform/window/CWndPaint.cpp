@@ -172,8 +172,12 @@ int CWnd::ReleaseDC(CDC* dc) {
     return 1;
 }
 
-CPaintDC::CPaintDC(CWnd* wnd) : m_pWnd(wnd) { SetupPaintDC(this, wnd, &m_ps); }
-CPaintDC::~CPaintDC() { FinishPaintDC(this, m_pWnd); }
+CPaintDC::CPaintDC(CWnd* wnd) : m_pWnd(wnd) {
+    SetupPaintDC(this, wnd, &m_ps);
+}
+CPaintDC::~CPaintDC() {
+    FinishPaintDC(this, m_pWnd);
+}
 
 CClientDC::CClientDC(CWnd* wnd) : m_pWnd(wnd) {
     QvDCData* dd = GetData();
@@ -185,9 +189,13 @@ CClientDC::CClientDC(CWnd* wnd) : m_pWnd(wnd) {
     }
 }
 
-CClientDC::~CClientDC() { FlushClientDC(this, m_pWnd); }
+CClientDC::~CClientDC() {
+    FlushClientDC(this, m_pWnd);
+}
 
-void CWnd::Invalidate(BOOL erase) { InvalidateRect(nullptr, erase); }
+void CWnd::Invalidate(BOOL erase) {
+    InvalidateRect(nullptr, erase);
+}
 
 void CWnd::InvalidateRect(LPCRECT rect, BOOL erase) {
     QWidget* c = m_d->client;

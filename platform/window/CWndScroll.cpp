@@ -38,14 +38,22 @@ void Show(QvScrollState& s) {
 
 UINT CodeOf(int action) {
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
-    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
-    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
-    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
-    case QAbstractSlider::SliderToMinimum: return SB_TOP;
-    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
-    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
-    default: return 0xFFFF;
+    case QAbstractSlider::SliderSingleStepSub:
+        return SB_LINEUP;
+    case QAbstractSlider::SliderSingleStepAdd:
+        return SB_LINEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+        return SB_PAGEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+        return SB_PAGEDOWN;
+    case QAbstractSlider::SliderToMinimum:
+        return SB_TOP;
+    case QAbstractSlider::SliderToMaximum:
+        return SB_BOTTOM;
+    case QAbstractSlider::SliderMove:
+        return SB_THUMBTRACK;
+    default:
+        return 0xFFFF;
     }
 }
 
@@ -65,14 +73,17 @@ void OnAction(HWND owner, int bar, QScrollBar* sb, int action) {
     } else {
         sb->setSliderPosition(s->nPos);
     }
-    UINT msg = (bar == SB_VERT || (bar == SB_CTL && sb->orientation() == Qt::Vertical)) ? WM_VSCROLL : WM_HSCROLL;
+    UINT msg = (bar == SB_VERT || (bar == SB_CTL && sb->orientation() == Qt::Vertical))
+                   ? WM_VSCROLL
+                   : WM_HSCROLL;
     CWnd* target = bar == SB_CTL ? w->GetParent() : w;
     LPARAM lp = bar == SB_CTL ? reinterpret_cast<LPARAM>(owner) : 0;
     WPARAM pos = WPARAM(std::clamp(code == SB_THUMBTRACK ? s->nTrackPos : s->nPos, 0, 0xFFFF));
     if (!target)
         return;
     target->SendMessage(msg, MAKEWPARAM(code, pos), lp);
-    if (code != SB_THUMBTRACK && qvwnd::Lookup(owner) == w && qvwnd::Lookup(target->m_hWnd) == target)
+    if (code != SB_THUMBTRACK && qvwnd::Lookup(owner) == w &&
+        qvwnd::Lookup(target->m_hWnd) == target)
         target->SendMessage(msg, MAKEWPARAM(SB_ENDSCROLL, 0), lp);
 }
 
@@ -81,7 +92,9 @@ void OnRelease(HWND owner, int bar, QScrollBar* sb) {
     QvScrollState* s = w ? StateOf(w, bar) : nullptr;
     if (!s || !s->tracking)
         return;
-    UINT msg = (bar == SB_VERT || (bar == SB_CTL && sb->orientation() == Qt::Vertical)) ? WM_VSCROLL : WM_HSCROLL;
+    UINT msg = (bar == SB_VERT || (bar == SB_CTL && sb->orientation() == Qt::Vertical))
+                   ? WM_VSCROLL
+                   : WM_HSCROLL;
     CWnd* target = bar == SB_CTL ? w->GetParent() : w;
     LPARAM lp = bar == SB_CTL ? reinterpret_cast<LPARAM>(owner) : 0;
     int track = s->nTrackPos;
@@ -210,7 +223,9 @@ void CWnd::ShowScrollBar(UINT bar, BOOL show) {
             w->setVisible(show != FALSE);
         return;
     }
-    DWORD bits = bar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL) : bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+    DWORD bits = bar == SB_BOTH   ? (WS_HSCROLL | WS_VSCROLL)
+                 : bar == SB_VERT ? WS_VSCROLL
+                                  : WS_HSCROLL;
     DWORD old = m_d->style;
     m_d->style = show ? (old | bits) : (old & ~bits);
     if (old != m_d->style && m_d->custom)
@@ -238,7 +253,9 @@ BOOL CWnd::EnableScrollBar(int sbFlags, UINT arrowFlags) {
     return TRUE;
 }
 
-CScrollBar* CWnd::GetScrollBarCtrl(int) const { return nullptr; }
+CScrollBar* CWnd::GetScrollBarCtrl(int) const {
+    return nullptr;
+}
 
 BOOL SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
     CWnd* w = CWnd::FromHandle(hwnd);
@@ -265,9 +282,15 @@ BOOL CScrollBar::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return TRUE;
 }
 
-BOOL CScrollBar::SetScrollInfo(LPSCROLLINFO info, BOOL) { return SetInfo(&m_d->scroll[0], info); }
-BOOL CScrollBar::GetScrollInfo(LPSCROLLINFO info, UINT mask) const { return GetInfo(&m_d->scroll[0], info, mask); }
-int CScrollBar::GetScrollPos() const { return m_d->scroll[0].nPos; }
+BOOL CScrollBar::SetScrollInfo(LPSCROLLINFO info, BOOL) {
+    return SetInfo(&m_d->scroll[0], info);
+}
+BOOL CScrollBar::GetScrollInfo(LPSCROLLINFO info, UINT mask) const {
+    return GetInfo(&m_d->scroll[0], info, mask);
+}
+int CScrollBar::GetScrollPos() const {
+    return m_d->scroll[0].nPos;
+}
 
 int CScrollBar::SetScrollPos(int pos, BOOL redraw) {
     int old = m_d->scroll[0].nPos;
@@ -293,7 +316,9 @@ int CScrollBar::GetScrollLimit() const {
     return s.nPage > 1 ? s.nMax - int(s.nPage) + 1 : s.nMax;
 }
 
-void CScrollBar::ShowScrollBar(BOOL show) { CWnd::ShowScrollBar(SB_CTL, show); }
+void CScrollBar::ShowScrollBar(BOOL show) {
+    CWnd::ShowScrollBar(SB_CTL, show);
+}
 
 BOOL CScrollBar::EnableScrollBar(UINT arrowFlags) {
     m_d->scroll[0].enabled = arrowFlags != ESB_DISABLE_BOTH;

@@ -58,7 +58,8 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
 
 void CWnd::MoveWindow(LPCRECT rect, BOOL repaint) {
     if (rect)
-        MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
+        MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
+                   repaint);
 }
 
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
@@ -142,11 +143,21 @@ BOOL CWnd::ShowWindow(int cmdShow) {
     else
         m_d->style &= ~WS_VISIBLE;
     switch (cmdShow) {
-    case SW_HIDE: w->hide(); break;
-    case SW_MAXIMIZE: w->showMaximized(); break;
-    case SW_MINIMIZE: w->showMinimized(); break;
-    case SW_RESTORE: w->showNormal(); break;
-    default: w->show(); break;
+    case SW_HIDE:
+        w->hide();
+        break;
+    case SW_MAXIMIZE:
+        w->showMaximized();
+        break;
+    case SW_MINIMIZE:
+        w->showMinimized();
+        break;
+    case SW_RESTORE:
+        w->showNormal();
+        break;
+    default:
+        w->show();
+        break;
     }
     if (show && w->isWindow() && cmdShow != SW_SHOWNA && cmdShow != SW_SHOWNOACTIVATE) {
         if (QGuiApplication::platformName() != QLatin1String("offscreen"))
@@ -182,8 +193,12 @@ BOOL CWnd::IsWindowEnabled() const {
     return w && w->isEnabled() ? TRUE : FALSE;
 }
 
-BOOL CWnd::IsIconic() const { return m_d->outer && m_d->outer->isMinimized() ? TRUE : FALSE; }
-BOOL CWnd::IsZoomed() const { return m_d->outer && m_d->outer->isMaximized() ? TRUE : FALSE; }
+BOOL CWnd::IsIconic() const {
+    return m_d->outer && m_d->outer->isMinimized() ? TRUE : FALSE;
+}
+BOOL CWnd::IsZoomed() const {
+    return m_d->outer && m_d->outer->isMaximized() ? TRUE : FALSE;
+}
 
 void CWnd::CenterWindow(CWnd* alternateOwner) {
     QWidget* w = m_d->outer;
@@ -225,7 +240,9 @@ CWnd* CWnd::SetActiveWindow() {
 
 // ---- hierarchy ---------------------------------------------------------------------------
 
-CWnd* CWnd::GetParent() const { return qvwnd::Lookup(m_d->parent); }
+CWnd* CWnd::GetParent() const {
+    return qvwnd::Lookup(m_d->parent);
+}
 
 CWnd* CWnd::SetParent(CWnd* newParent) {
     CWnd* old = GetParent();
@@ -264,7 +281,10 @@ CWnd* CWnd::GetWindow(UINT cmd) const {
         return m_d->children.empty() ? nullptr : qvwnd::Lookup(m_d->children.front());
     case GW_OWNER:
         return GetParent();
-    case GW_HWNDNEXT: case GW_HWNDPREV: case GW_HWNDFIRST: case GW_HWNDLAST: {
+    case GW_HWNDNEXT:
+    case GW_HWNDPREV:
+    case GW_HWNDFIRST:
+    case GW_HWNDLAST: {
         CWnd* parent = GetParent();
         if (!parent)
             return nullptr;
@@ -292,15 +312,25 @@ CWnd* CWnd::GetDlgItem(int id) const {
     return nullptr;
 }
 
-int CWnd::GetDlgCtrlID() const { return int(m_d->id); }
-int CWnd::SetDlgCtrlID(int id) { return int(std::exchange(m_d->id, UINT(id))); }
-void CWnd::GetClassName(CString& name) const { name = m_d->className; }
+int CWnd::GetDlgCtrlID() const {
+    return int(m_d->id);
+}
+int CWnd::SetDlgCtrlID(int id) {
+    return int(std::exchange(m_d->id, UINT(id)));
+}
+void CWnd::GetClassName(CString& name) const {
+    name = m_d->className;
+}
 
 // ---- style and text ----------------------------------------------------------------------
 
-DWORD CWnd::GetStyle() const { return m_d->style; }
+DWORD CWnd::GetStyle() const {
+    return m_d->style;
+}
 
-DWORD CWnd::GetExStyle() const { return m_d->exStyle; }
+DWORD CWnd::GetExStyle() const {
+    return m_d->exStyle;
+}
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT) {
     DWORD old = m_d->style;
@@ -318,7 +348,9 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT) {
     return old != m_d->exStyle;
 }
 
-void CWnd::SetWindowText(LPCWSTR text) { SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : u"")); }
+void CWnd::SetWindowText(LPCWSTR text) {
+    SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : u""));
+}
 
 int CWnd::GetWindowText(LPWSTR text, int maxCount) const {
     return int(::SendMessage(m_hWnd, WM_GETTEXT, WPARAM(maxCount), reinterpret_cast<LPARAM>(text)));
@@ -332,10 +364,13 @@ void CWnd::GetWindowText(CString& text) const {
     text = CString(buf);
 }
 
-int CWnd::GetWindowTextLength() const { return int(::SendMessage(m_hWnd, WM_GETTEXTLENGTH, 0, 0)); }
+int CWnd::GetWindowTextLength() const {
+    return int(::SendMessage(m_hWnd, WM_GETTEXTLENGTH, 0, 0));
+}
 
 void CWnd::SetFont(CFont* font, BOOL redraw) {
-    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->m_hObject : nullptr), MAKELPARAM(redraw, 0));
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->m_hObject : nullptr),
+                MAKELPARAM(redraw, 0));
 }
 
 CFont* CWnd::GetFont() const {
@@ -403,7 +438,9 @@ CWnd* CWnd::SetFocus() {
     return old;
 }
 
-CWnd* CWnd::GetFocus() { return CWnd::FromWidget(QApplication::focusWidget()); }
+CWnd* CWnd::GetFocus() {
+    return CWnd::FromWidget(QApplication::focusWidget());
+}
 
 namespace qvwnd {
 
@@ -437,7 +474,9 @@ CWnd* CWnd::SetCapture() {
     return old;
 }
 
-CWnd* CWnd::GetCapture() { return qvwnd::Lookup(g_capture); }
+CWnd* CWnd::GetCapture() {
+    return qvwnd::Lookup(g_capture);
+}
 
 BOOL ReleaseCapture() {
     CWnd* old = CWnd::GetCapture();
@@ -449,7 +488,9 @@ BOOL ReleaseCapture() {
 
 // ---- handle forms ------------------------------------------------------------------------
 
-CWnd* GetDesktopWindow() { return nullptr; }
+CWnd* GetDesktopWindow() {
+    return nullptr;
+}
 
 HWND GetParent(HWND hwnd) {
     CWnd* w = CWnd::FromHandle(hwnd);
@@ -468,7 +509,9 @@ HWND SetFocus(HWND hwnd) {
     return old ? old->m_hWnd : nullptr;
 }
 
-HWND GetCapture() { return CWnd::GetCapture() ? g_capture : nullptr; }
+HWND GetCapture() {
+    return CWnd::GetCapture() ? g_capture : nullptr;
+}
 
 HWND SetCapture(HWND hwnd) {
     CWnd* w = CWnd::FromHandle(hwnd);
@@ -571,10 +614,14 @@ LONG GetWindowLongW(HWND hwnd, int index) {
     if (!w)
         return 0;
     switch (index) {
-    case GWL_STYLE: return LONG(w->GetStyle());
-    case GWL_EXSTYLE: return LONG(w->GetExStyle());
-    case GWL_ID: return w->GetDlgCtrlID();
-    default: return 0;
+    case GWL_STYLE:
+        return LONG(w->GetStyle());
+    case GWL_EXSTYLE:
+        return LONG(w->GetExStyle());
+    case GWL_ID:
+        return w->GetDlgCtrlID();
+    default:
+        return 0;
     }
 }
 
@@ -584,10 +631,17 @@ LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
         return 0;
     LONG old = GetWindowLongW(hwnd, index);
     switch (index) {
-    case GWL_STYLE: w->ModifyStyle(DWORD(old), DWORD(value)); break;
-    case GWL_EXSTYLE: w->ModifyStyleEx(DWORD(old), DWORD(value)); break;
-    case GWL_ID: w->SetDlgCtrlID(value); break;
-    default: return 0;
+    case GWL_STYLE:
+        w->ModifyStyle(DWORD(old), DWORD(value));
+        break;
+    case GWL_EXSTYLE:
+        w->ModifyStyleEx(DWORD(old), DWORD(value));
+        break;
+    case GWL_ID:
+        w->SetDlgCtrlID(value);
+        break;
+    default:
+        return 0;
     }
     return old;
 }

@@ -24,7 +24,13 @@ bool InDialog(CWnd* w) {
 
 bool IsNavigationKey(UINT vk) {
     switch (vk) {
-    case VK_TAB: case VK_RETURN: case VK_ESCAPE: case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+    case VK_TAB:
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
         return true;
     default:
         return false;
@@ -56,15 +62,21 @@ bool PreTranslate(CWnd* w, MSG* msg) {
 }
 
 UINT ButtonMessage(QEvent::Type type, Qt::MouseButton button, bool dblclks) {
-    int base = button == Qt::LeftButton ? WM_LBUTTONDOWN : button == Qt::RightButton ? WM_RBUTTONDOWN
-             : button == Qt::MiddleButton ? WM_MBUTTONDOWN : 0;
+    int base = button == Qt::LeftButton     ? WM_LBUTTONDOWN
+               : button == Qt::RightButton  ? WM_RBUTTONDOWN
+               : button == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                            : 0;
     if (!base)
         return 0;
     switch (type) {
-    case QEvent::MouseButtonPress: return UINT(base);
-    case QEvent::MouseButtonRelease: return UINT(base + 1);
-    case QEvent::MouseButtonDblClick: return UINT(dblclks ? base + 2 : base);
-    default: return 0;
+    case QEvent::MouseButtonPress:
+        return UINT(base);
+    case QEvent::MouseButtonRelease:
+        return UINT(base + 1);
+    case QEvent::MouseButtonDblClick:
+        return UINT(dblclks ? base + 2 : base);
+    default:
+        return 0;
     }
 }
 
@@ -87,7 +99,9 @@ UINT MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
     return f;
 }
 
-void TrackModifiers(Qt::KeyboardModifiers mods) { qvkeys::TrackModifiers(mods); }
+void TrackModifiers(Qt::KeyboardModifiers mods) {
+    qvkeys::TrackModifiers(mods);
+}
 
 bool KeyEvent(CWnd* w, QKeyEvent* e, bool press) {
     qvkeys::TrackModifiers(e->modifiers());
@@ -96,7 +110,8 @@ bool KeyEvent(CWnd* w, QKeyEvent* e, bool press) {
     qvkeys::SetKeyDown(vk, press);
     HWND h = w->m_hWnd;
     LPARAM lp = qvkeys::KeyLParam(vk, press, e->isAutoRepeat(), alt);
-    UINT msgId = press ? (alt || vk == VK_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    UINT msgId =
+        press ? (alt || vk == VK_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
     MSG msg{h, msgId, vk, lp, 0, POINT{0, 0}};
     if (press && IsNavigationKey(vk) && InDialog(w) && !WantsKey(w, vk, &msg))
         return false; // the dialog navigates (Tab, default button, Esc)
@@ -133,10 +148,12 @@ bool MouseEvent(CWnd* w, QMouseEvent* e) {
     QWidget* client = target->GetClientWidget();
     if (!client)
         return false;
-    QPoint cp = target == w ? e->position().toPoint() : client->mapFromGlobal(e->globalPosition().toPoint());
+    QPoint cp = target == w ? e->position().toPoint()
+                            : client->mapFromGlobal(e->globalPosition().toPoint());
     UINT msg = e->type() == QEvent::MouseMove
                    ? UINT(WM_MOUSEMOVE)
-                   : ButtonMessage(e->type(), e->button(), (target->GetData()->classStyle & CS_DBLCLKS) != 0);
+                   : ButtonMessage(e->type(), e->button(),
+                                   (target->GetData()->classStyle & CS_DBLCLKS) != 0);
     if (!msg)
         return false;
     HWND h = target->m_hWnd;
@@ -196,11 +213,12 @@ namespace {
 int QtKeyOf(UINT vk) {
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
         return int(vk);
-    for (int key : {int(Qt::Key_Backspace), int(Qt::Key_Tab), int(Qt::Key_Return), int(Qt::Key_Escape),
-                    int(Qt::Key_Space), int(Qt::Key_PageUp), int(Qt::Key_PageDown), int(Qt::Key_End),
-                    int(Qt::Key_Home), int(Qt::Key_Left), int(Qt::Key_Up), int(Qt::Key_Right),
-                    int(Qt::Key_Down), int(Qt::Key_Insert), int(Qt::Key_Delete), int(Qt::Key_Shift),
-                    int(Qt::Key_Control), int(Qt::Key_Alt), int(Qt::Key_F2)})
+    for (int key :
+         {int(Qt::Key_Backspace), int(Qt::Key_Tab), int(Qt::Key_Return), int(Qt::Key_Escape),
+          int(Qt::Key_Space), int(Qt::Key_PageUp), int(Qt::Key_PageDown), int(Qt::Key_End),
+          int(Qt::Key_Home), int(Qt::Key_Left), int(Qt::Key_Up), int(Qt::Key_Right),
+          int(Qt::Key_Down), int(Qt::Key_Insert), int(Qt::Key_Delete), int(Qt::Key_Shift),
+          int(Qt::Key_Control), int(Qt::Key_Alt), int(Qt::Key_F2)})
         if (qvkeys::VirtualKey(key, Qt::NoModifier) == vk)
             return key;
     if (vk >= VK_F1 && vk <= VK_F1 + 23)
@@ -232,7 +250,8 @@ void PostKey(UINT vk, bool up) {
         text = QString(QChar(char16_t(vk)));
     else if (vk == VK_SPACE)
         text = QStringLiteral(" ");
-    QCoreApplication::postEvent(target, new QKeyEvent(up ? QEvent::KeyRelease : QEvent::KeyPress, key, mods, text));
+    QCoreApplication::postEvent(
+        target, new QKeyEvent(up ? QEvent::KeyRelease : QEvent::KeyPress, key, mods, text));
 }
 
 void PostMouse(DWORD flags) {
@@ -252,11 +271,13 @@ void PostMouse(DWORD flags) {
     QPointF local = target->mapFromGlobal(gp);
     for (const B& b : buttons) {
         if (flags & b.down)
-            QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, local, QPointF(gp),
-                                                                b.button, b.button, mods));
+            QCoreApplication::postEvent(target,
+                                        new QMouseEvent(QEvent::MouseButtonPress, local,
+                                                        QPointF(gp), b.button, b.button, mods));
         if (flags & b.up)
-            QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, local, QPointF(gp),
-                                                                b.button, Qt::NoButton, mods));
+            QCoreApplication::postEvent(target,
+                                        new QMouseEvent(QEvent::MouseButtonRelease, local,
+                                                        QPointF(gp), b.button, Qt::NoButton, mods));
     }
 }
 
@@ -275,10 +296,18 @@ UINT SendInput(UINT count, LPINPUT inputs, int size) {
     return count;
 }
 
-void keybd_event(BYTE vk, BYTE, DWORD flags, ULONG_PTR) { PostKey(vk, (flags & KEYEVENTF_KEYUP) != 0); }
-void mouse_event(DWORD flags, DWORD, DWORD, DWORD, ULONG_PTR) { PostMouse(flags); }
-LPARAM GetMessageExtraInfo() { return 0; }
+void keybd_event(BYTE vk, BYTE, DWORD flags, ULONG_PTR) {
+    PostKey(vk, (flags & KEYEVENTF_KEYUP) != 0);
+}
+void mouse_event(DWORD flags, DWORD, DWORD, DWORD, ULONG_PTR) {
+    PostMouse(flags);
+}
+LPARAM GetMessageExtraInfo() {
+    return 0;
+}
 
 UINT GetDoubleClickTime() {
-    return QGuiApplication::instance() ? UINT(QGuiApplication::styleHints()->mouseDoubleClickInterval()) : 400;
+    return QGuiApplication::instance()
+               ? UINT(QGuiApplication::styleHints()->mouseDoubleClickInterval())
+               : 400;
 }

@@ -31,7 +31,8 @@ void QvFrameWidget::Relayout() {
     bool v = (d->style & WS_VSCROLL) != 0, h = (d->style & WS_HSCROLL) != 0;
     int vw = v ? GetSystemMetrics(SM_CXVSCROLL) : 0;
     int hh = h ? GetSystemMetrics(SM_CYHSCROLL) : 0;
-    QRect client(inner.left(), inner.top(), std::max(0, inner.width() - vw), std::max(0, inner.height() - hh));
+    QRect client(inner.left(), inner.top(), std::max(0, inner.width() - vw),
+                 std::max(0, inner.height() - hh));
     if (QScrollBar* sb = d->scroll[SB_VERT].bar) {
         sb->setGeometry(client.right() + 1, client.top(), vw, client.height());
         sb->setVisible(v);
@@ -45,7 +46,9 @@ void QvFrameWidget::Relayout() {
     update();
 }
 
-void QvFrameWidget::resizeEvent(QResizeEvent*) { Relayout(); }
+void QvFrameWidget::resizeEvent(QResizeEvent*) {
+    Relayout();
+}
 
 void QvFrameWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -94,12 +97,22 @@ QVariant QvHostWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
     return QWidget::inputMethodQuery(query);
 }
 
-bool QvHostWidget::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
+bool QvHostWidget::focusNextPrevChild(bool next) {
+    return QWidget::focusNextPrevChild(next);
+}
 
-void QvHostWidget::dragEnterEvent(QDragEnterEvent* e) { qvwnd::DragEvent(m_wnd, e); }
-void QvHostWidget::dragMoveEvent(QDragMoveEvent* e) { qvwnd::DragEvent(m_wnd, e); }
-void QvHostWidget::dragLeaveEvent(QDragLeaveEvent* e) { qvwnd::DragEvent(m_wnd, e); }
-void QvHostWidget::dropEvent(QDropEvent* e) { qvwnd::DragEvent(m_wnd, e); }
+void QvHostWidget::dragEnterEvent(QDragEnterEvent* e) {
+    qvwnd::DragEvent(m_wnd, e);
+}
+void QvHostWidget::dragMoveEvent(QDragMoveEvent* e) {
+    qvwnd::DragEvent(m_wnd, e);
+}
+void QvHostWidget::dragLeaveEvent(QDragLeaveEvent* e) {
+    qvwnd::DragEvent(m_wnd, e);
+}
+void QvHostWidget::dropEvent(QDropEvent* e) {
+    qvwnd::DragEvent(m_wnd, e);
+}
 
 // ---- bridge ------------------------------------------------------------------------------
 
@@ -116,18 +129,24 @@ bool QvWndBridge::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     switch (event->type()) {
-    case QEvent::KeyPress: return qvwnd::KeyEvent(w, static_cast<QKeyEvent*>(event), true);
-    case QEvent::KeyRelease: return qvwnd::KeyEvent(w, static_cast<QKeyEvent*>(event), false);
-    case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick: case QEvent::MouseMove:
+    case QEvent::KeyPress:
+        return qvwnd::KeyEvent(w, static_cast<QKeyEvent*>(event), true);
+    case QEvent::KeyRelease:
+        return qvwnd::KeyEvent(w, static_cast<QKeyEvent*>(event), false);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
         return qvwnd::MouseEvent(w, static_cast<QMouseEvent*>(event));
-    case QEvent::Wheel: return qvwnd::WheelEvent(w, static_cast<QWheelEvent*>(event));
+    case QEvent::Wheel:
+        return qvwnd::WheelEvent(w, static_cast<QWheelEvent*>(event));
     case QEvent::Resize:
         if (watched == w->GetClientWidget()) {
             QSize s = w->GetClientWidget()->size();
             qvwnd::Dispatch(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(s.width(), s.height()));
         }
         return false;
-    default: return false;
+    default:
+        return false;
     }
 }

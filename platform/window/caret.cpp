@@ -31,7 +31,8 @@ Caret& C() {
 UINT BlinkTime() {
     Caret& c = C();
     if (c.blinkTime == 0) {
-        int flash = QGuiApplication::instance() ? QGuiApplication::styleHints()->cursorFlashTime() : 0;
+        int flash =
+            QGuiApplication::instance() ? QGuiApplication::styleHints()->cursorFlashTime() : 0;
         c.blinkTime = flash > 0 ? UINT(flash / 2) : 530;
     }
     return c.blinkTime;
@@ -155,7 +156,9 @@ BOOL GetCaretPos(LPPOINT point) {
     return TRUE;
 }
 
-UINT GetCaretBlinkTime() { return BlinkTime(); }
+UINT GetCaretBlinkTime() {
+    return BlinkTime();
+}
 
 BOOL SetCaretBlinkTime(UINT milliseconds) {
     Caret& c = C();
@@ -167,14 +170,24 @@ BOOL SetCaretBlinkTime(UINT milliseconds) {
 
 // ---- CWnd caret members ------------------------------------------------------------------
 
-void CWnd::CreateCaret(CBitmap* bitmap) { ::CreateCaret(m_hWnd, bitmap ? HBITMAP(*bitmap) : nullptr, 0, 0); }
-void CWnd::CreateSolidCaret(int width, int height) { ::CreateCaret(m_hWnd, nullptr, width, height); }
+void CWnd::CreateCaret(CBitmap* bitmap) {
+    ::CreateCaret(m_hWnd, bitmap ? HBITMAP(*bitmap) : nullptr, 0, 0);
+}
+void CWnd::CreateSolidCaret(int width, int height) {
+    ::CreateCaret(m_hWnd, nullptr, width, height);
+}
 void CWnd::CreateGrayCaret(int width, int height) {
     ::CreateCaret(m_hWnd, reinterpret_cast<HBITMAP>(1), width, height);
 }
-void CWnd::ShowCaret() { ::ShowCaret(m_hWnd); }
-void CWnd::HideCaret() { ::HideCaret(m_hWnd); }
-void CWnd::SetCaretPos(POINT point) { ::SetCaretPos(point.x, point.y); }
+void CWnd::ShowCaret() {
+    ::ShowCaret(m_hWnd);
+}
+void CWnd::HideCaret() {
+    ::HideCaret(m_hWnd);
+}
+void CWnd::SetCaretPos(POINT point) {
+    ::SetCaretPos(point.x, point.y);
+}
 CPoint CWnd::GetCaretPos() {
     POINT p{0, 0};
     ::GetCaretPos(&p);

@@ -271,4 +271,6 @@ BOOL IsClipboardFormatAvailable(UINT format) {
     return QvGetFormat(QApplication::clipboard()->mimeData(), format, bytes) ? TRUE : FALSE;
 }
 
-HWND GetOpenClipboardWindow() { return C().open ? C().owner : nullptr; }
+HWND GetOpenClipboardWindow() {
+    return C().open ? C().owner : nullptr;
+}

@@ -31,19 +31,32 @@ HCURSOR Register(const QCursor& c) {
 
 Qt::CursorShape ShapeOf(ULONG_PTR id) {
     switch (id) {
-    case 32513: return Qt::IBeamCursor;
-    case 32514: return Qt::WaitCursor;
-    case 32515: return Qt::CrossCursor;
-    case 32516: return Qt::UpArrowCursor;
-    case 32642: return Qt::SizeFDiagCursor;
-    case 32643: return Qt::SizeBDiagCursor;
-    case 32644: return Qt::SizeHorCursor;
-    case 32645: return Qt::SizeVerCursor;
-    case 32646: return Qt::SizeAllCursor;
-    case 32648: return Qt::ForbiddenCursor;
-    case 32649: return Qt::PointingHandCursor;
-    case 32650: return Qt::BusyCursor;
-    default: return Qt::ArrowCursor;
+    case 32513:
+        return Qt::IBeamCursor;
+    case 32514:
+        return Qt::WaitCursor;
+    case 32515:
+        return Qt::CrossCursor;
+    case 32516:
+        return Qt::UpArrowCursor;
+    case 32642:
+        return Qt::SizeFDiagCursor;
+    case 32643:
+        return Qt::SizeBDiagCursor;
+    case 32644:
+        return Qt::SizeHorCursor;
+    case 32645:
+        return Qt::SizeVerCursor;
+    case 32646:
+        return Qt::SizeAllCursor;
+    case 32648:
+        return Qt::ForbiddenCursor;
+    case 32649:
+        return Qt::PointingHandCursor;
+    case 32650:
+        return Qt::BusyCursor;
+    default:
+        return Qt::ArrowCursor;
     }
 }
 
@@ -56,10 +69,13 @@ QCursor QvQtCursor(HCURSOR cursor) {
     return it->second->cursor;
 }
 
-HCURSOR qvwnd::CurrentCursor() { return g_current; }
+HCURSOR qvwnd::CurrentCursor() {
+    return g_current;
+}
 
 HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) {
-    static std::unordered_map<ULONG_PTR, HCURSOR>* standard = new std::unordered_map<ULONG_PTR, HCURSOR>;
+    static std::unordered_map<ULONG_PTR, HCURSOR>* standard =
+        new std::unordered_map<ULONG_PTR, HCURSOR>;
     ULONG_PTR id = IS_INTRESOURCE(name) ? reinterpret_cast<ULONG_PTR>(name) : 32512;
     auto it = standard->find(id);
     if (it != standard->end())
@@ -108,7 +124,9 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return old;
 }
 
-HCURSOR GetCursor() { return g_current; }
+HCURSOR GetCursor() {
+    return g_current;
+}
 
 int ShowCursor(BOOL show) {
     g_showCount += show ? 1 : -1;
@@ -116,6 +134,12 @@ int ShowCursor(BOOL show) {
     return g_showCount;
 }
 
-CWaitCursor::CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-CWaitCursor::~CWaitCursor() { QApplication::restoreOverrideCursor(); }
-void CWaitCursor::Restore() { QApplication::changeOverrideCursor(Qt::WaitCursor); }
+CWaitCursor::CWaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+CWaitCursor::~CWaitCursor() {
+    QApplication::restoreOverrideCursor();
+}
+void CWaitCursor::Restore() {
+    QApplication::changeOverrideCursor(Qt::WaitCursor);
+}

@@ -32,7 +32,9 @@ COleDataObject& CurrentDrag() {
     return d;
 }
 
-DWORD KeyStateOf(Qt::MouseButtons b, Qt::KeyboardModifiers m) { return qvwnd::MouseKeyFlags(b, m); }
+DWORD KeyStateOf(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
+    return qvwnd::MouseKeyFlags(b, m);
+}
 
 Qt::DropAction ActionOf(DROPEFFECT e) {
     if (e & DROPEFFECT_MOVE)
@@ -46,11 +48,15 @@ Qt::DropAction ActionOf(DROPEFFECT e) {
 
 } // namespace
 
-DragDropHook SetDragDropHook(DragDropHook hook) { return std::exchange(Hook(), std::move(hook)); }
+DragDropHook SetDragDropHook(DragDropHook hook) {
+    return std::exchange(Hook(), std::move(hook));
+}
 
 // ---- COleDataSource ----------------------------------------------------------------------
 
-COleDataSource::~COleDataSource() { Empty(); }
+COleDataSource::~COleDataSource() {
+    Empty();
+}
 
 void COleDataSource::CacheGlobalData(CLIPFORMAT format, HGLOBAL mem) {
     const BYTE* p = static_cast<const BYTE*>(GlobalLock(mem));
@@ -90,13 +96,18 @@ DROPEFFECT COleDataSource::DoDragDrop(DROPEFFECT effects) {
         allowed |= Qt::CopyAction;
     if (effects & DROPEFFECT_MOVE)
         allowed |= Qt::MoveAction;
-    Qt::DropAction a = drag->exec(allowed, (effects & DROPEFFECT_MOVE) ? Qt::MoveAction : Qt::CopyAction);
-    return a == Qt::MoveAction ? DROPEFFECT_MOVE : a == Qt::CopyAction ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    Qt::DropAction a =
+        drag->exec(allowed, (effects & DROPEFFECT_MOVE) ? Qt::MoveAction : Qt::CopyAction);
+    return a == Qt::MoveAction   ? DROPEFFECT_MOVE
+           : a == Qt::CopyAction ? DROPEFFECT_COPY
+                                 : DROPEFFECT_NONE;
 }
 
 // ---- COleDataObject ----------------------------------------------------------------------
 
-COleDataObject::~COleDataObject() { Release(); }
+COleDataObject::~COleDataObject() {
+    Release();
+}
 
 BOOL COleDataObject::AttachClipboard() {
     Release();
@@ -143,7 +154,9 @@ void COleDataObject::AttachSource(const COleDataSource* source) {
     }
 }
 
-BOOL COleDataObject::IsDataAvailable(CLIPFORMAT format) const { return m_blocks.count(format) ? TRUE : FALSE; }
+BOOL COleDataObject::IsDataAvailable(CLIPFORMAT format) const {
+    return m_blocks.count(format) ? TRUE : FALSE;
+}
 
 HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT format) const {
     auto it = m_blocks.find(format);
@@ -159,7 +172,9 @@ HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT format) const {
 
 // ---- COleDropTarget ----------------------------------------------------------------------
 
-COleDropTarget::~COleDropTarget() { Revoke(); }
+COleDropTarget::~COleDropTarget() {
+    Revoke();
+}
 
 BOOL COleDropTarget::Register(CWnd* wnd) {
     if (!wnd || !wnd->m_hWnd)
@@ -184,18 +199,27 @@ void COleDropTarget::Revoke() {
     m_wnd = nullptr;
 }
 
-DROPEFFECT COleDropTarget::OnDragEnter(CWnd*, COleDataObject*, DWORD, CPoint) { return DROPEFFECT_NONE; }
-DROPEFFECT COleDropTarget::OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint) { return DROPEFFECT_NONE; }
-BOOL COleDropTarget::OnDrop(CWnd*, COleDataObject*, DROPEFFECT, CPoint) { return FALSE; }
+DROPEFFECT COleDropTarget::OnDragEnter(CWnd*, COleDataObject*, DWORD, CPoint) {
+    return DROPEFFECT_NONE;
+}
+DROPEFFECT COleDropTarget::OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint) {
+    return DROPEFFECT_NONE;
+}
+BOOL COleDropTarget::OnDrop(CWnd*, COleDataObject*, DROPEFFECT, CPoint) {
+    return FALSE;
+}
 void COleDropTarget::OnDragLeave(CWnd*) {}
-DROPEFFECT COleDropTarget::OnDragScroll(CWnd*, DWORD, CPoint) { return DROPEFFECT_NONE; }
+DROPEFFECT COleDropTarget::OnDragScroll(CWnd*, DWORD, CPoint) {
+    return DROPEFFECT_NONE;
+}
 
 COleDropTarget* COleDropTarget::ForWindow(HWND hwnd) {
     auto it = Targets().find(hwnd);
     return it == Targets().end() ? nullptr : it->second;
 }
 
-DROPEFFECT QvDeliverDrop(HWND target, const COleDataSource& data, CPoint point, DWORD keyState, DROPEFFECT allowed) {
+DROPEFFECT QvDeliverDrop(HWND target, const COleDataSource& data, CPoint point, DWORD keyState,
+                         DROPEFFECT allowed) {
     COleDropTarget* t = COleDropTarget::ForWindow(target);
     CWnd* w = CWnd::FromHandle(target);
     if (!t || !w)

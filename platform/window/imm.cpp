@@ -15,7 +15,9 @@ namespace {
 
 QPointer<QLabel> g_compWindow;
 
-CWnd* ContextWindow(HIMC imc) { return qvwnd::Lookup(reinterpret_cast<HWND>(imc)); }
+CWnd* ContextWindow(HIMC imc) {
+    return qvwnd::Lookup(reinterpret_cast<HWND>(imc));
+}
 
 QFont CompositionFont(QvWndData* d) {
     if (!d->hasCompFont)
@@ -45,7 +47,8 @@ void ShowComposition(CWnd* w) {
     if (!g_compWindow) {
         g_compWindow = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
         g_compWindow->setAttribute(Qt::WA_ShowWithoutActivating);
-        g_compWindow->setStyleSheet("QLabel { background: white; color: black; text-decoration: underline; }");
+        g_compWindow->setStyleSheet(
+            "QLabel { background: white; color: black; text-decoration: underline; }");
     }
     g_compWindow->setFont(CompositionFont(d));
     g_compWindow->setText(d->preedit);
@@ -118,16 +121,25 @@ void qvwnd::InputMethod(CWnd* w, QInputMethodEvent* e) {
 QVariant qvwnd::InputMethodQuery(CWnd* w, Qt::InputMethodQuery query) {
     QvWndData* d = w->GetData();
     switch (query) {
-    case Qt::ImEnabled: return true;
-    case Qt::ImCursorRectangle: case Qt::ImAnchorRectangle: {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+    case Qt::ImAnchorRectangle: {
         QFont f = CompositionFont(d);
         return QRect(CompositionPoint(w), QSize(1, QFontMetrics(f).height()));
     }
-    case Qt::ImFont: return CompositionFont(d);
-    case Qt::ImCursorPosition: case Qt::ImAnchorPosition: return 0;
-    case Qt::ImSurroundingText: case Qt::ImCurrentSelection: return QString();
-    case Qt::ImHints: return int(Qt::ImhNone);
-    default: return QVariant();
+    case Qt::ImFont:
+        return CompositionFont(d);
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition:
+        return 0;
+    case Qt::ImSurroundingText:
+    case Qt::ImCurrentSelection:
+        return QString();
+    case Qt::ImHints:
+        return int(Qt::ImhNone);
+    default:
+        return QVariant();
     }
 }
 
@@ -136,10 +148,16 @@ void qvwnd::ImeOnDestroy(CWnd* w) {
         g_compWindow->hide();
 }
 
-QWidget* qvwnd::ImeWidget() { return g_compWindow; }
+QWidget* qvwnd::ImeWidget() {
+    return g_compWindow;
+}
 
-HIMC ImmGetContext(HWND hwnd) { return qvwnd::Lookup(hwnd) ? reinterpret_cast<HIMC>(hwnd) : nullptr; }
-BOOL ImmReleaseContext(HWND, HIMC) { return TRUE; }
+HIMC ImmGetContext(HWND hwnd) {
+    return qvwnd::Lookup(hwnd) ? reinterpret_cast<HIMC>(hwnd) : nullptr;
+}
+BOOL ImmReleaseContext(HWND, HIMC) {
+    return TRUE;
+}
 
 BOOL ImmSetCompositionWindow(HIMC imc, const COMPOSITIONFORM* form) {
     CWnd* w = ContextWindow(imc);

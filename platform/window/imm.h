@@ -6,8 +6,8 @@
 // draw preedit text. An input context belongs to one window; its handle is the window's.
 #pragma once
 
-#include "platform/window/winuser.h"
 #include "platform/window/wingdi.h"
+#include "platform/window/winuser.h"
 
 struct COMPOSITIONFORM {
     DWORD dwStyle;

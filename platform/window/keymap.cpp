@@ -62,14 +62,28 @@ const UINT kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x
                               0x11, 0x2D, 0x15, 0x2C};
 // clang-format on
 
-BYTE g_keys[256];    // 0x80 while down, 0x01 toggled
+BYTE g_keys[256];     // 0x80 while down, 0x01 toggled
 POINT g_cursor{0, 0}; // the pointer position set by SetCursorPos
 
 bool IsExtended(UINT vk) {
     switch (vk) {
-    case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME: case VK_LEFT: case VK_UP:
-    case VK_RIGHT: case VK_DOWN: case VK_INSERT: case VK_DELETE: case VK_DIVIDE: case VK_NUMLOCK:
-    case VK_APPS: case VK_LWIN: case VK_RWIN: case VK_RCONTROL: case VK_RMENU:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_INSERT:
+    case VK_DELETE:
+    case VK_DIVIDE:
+    case VK_NUMLOCK:
+    case VK_APPS:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_RCONTROL:
+    case VK_RMENU:
         return true;
     default:
         return false;
@@ -111,12 +125,18 @@ UINT VirtualKey(int key, Qt::KeyboardModifiers mods) {
         return VK_NUMPAD0 + UINT(key - Qt::Key_0);
     if (mods & Qt::KeypadModifier) {
         switch (key) {
-        case Qt::Key_Asterisk: return VK_MULTIPLY;
-        case Qt::Key_Plus: return VK_ADD;
-        case Qt::Key_Minus: return VK_SUBTRACT;
-        case Qt::Key_Period: return VK_DECIMAL;
-        case Qt::Key_Slash: return VK_DIVIDE;
-        default: break;
+        case Qt::Key_Asterisk:
+            return VK_MULTIPLY;
+        case Qt::Key_Plus:
+            return VK_ADD;
+        case Qt::Key_Minus:
+            return VK_SUBTRACT;
+        case Qt::Key_Period:
+            return VK_DECIMAL;
+        case Qt::Key_Slash:
+            return VK_DIVIDE;
+        default:
+            break;
         }
     }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
@@ -155,24 +175,41 @@ QString Characters(const QKeyEvent* e, UINT vk) {
         if (key >= Qt::Key_A && key <= Qt::Key_Z)
             return QString(QChar(char16_t(key - Qt::Key_A + 1)));
         switch (key) {
-        case Qt::Key_BracketLeft: return QString(QChar(0x1B));
-        case Qt::Key_Backslash: case Qt::Key_yen: return QString(QChar(0x1C));
-        case Qt::Key_BracketRight: return QString(QChar(0x1D));
-        case Qt::Key_AsciiCircum: return QString(QChar(0x1E));
-        case Qt::Key_Underscore: return QString(QChar(0x1F));
-        case Qt::Key_Return: case Qt::Key_Enter: return QString(QChar(0x0A));
-        case Qt::Key_Backspace: return QString(QChar(0x7F));
-        case Qt::Key_Space: return QString(QChar(0x20));
-        default: return QString();
+        case Qt::Key_BracketLeft:
+            return QString(QChar(0x1B));
+        case Qt::Key_Backslash:
+        case Qt::Key_yen:
+            return QString(QChar(0x1C));
+        case Qt::Key_BracketRight:
+            return QString(QChar(0x1D));
+        case Qt::Key_AsciiCircum:
+            return QString(QChar(0x1E));
+        case Qt::Key_Underscore:
+            return QString(QChar(0x1F));
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return QString(QChar(0x0A));
+        case Qt::Key_Backspace:
+            return QString(QChar(0x7F));
+        case Qt::Key_Space:
+            return QString(QChar(0x20));
+        default:
+            return QString();
         }
     }
     switch (vk) {
-    case VK_TAB: return QString(QChar(0x09)); // Backtab arrives with text 0x0B
-    case VK_RETURN: return QString(QChar(0x0D));
-    case VK_ESCAPE: return QString(QChar(0x1B));
-    case VK_BACK: return QString(QChar(0x08));
-    case VK_DELETE: return QString();
-    default: break;
+    case VK_TAB:
+        return QString(QChar(0x09)); // Backtab arrives with text 0x0B
+    case VK_RETURN:
+        return QString(QChar(0x0D));
+    case VK_ESCAPE:
+        return QString(QChar(0x1B));
+    case VK_BACK:
+        return QString(QChar(0x08));
+    case VK_DELETE:
+        return QString();
+    default:
+        break;
     }
     QString out;
     for (QChar c : e->text())
@@ -191,14 +228,18 @@ void SetKeyDown(UINT vk, bool down) {
 }
 
 void TrackModifiers(Qt::KeyboardModifiers mods) {
-    auto set = [](UINT vk, bool down) { g_keys[vk] = BYTE(down ? (g_keys[vk] | 0x80) : (g_keys[vk] & ~0x80)); };
+    auto set = [](UINT vk, bool down) {
+        g_keys[vk] = BYTE(down ? (g_keys[vk] | 0x80) : (g_keys[vk] & ~0x80));
+    };
     set(VK_SHIFT, mods & Qt::ShiftModifier);
     set(VK_CONTROL, mods & Qt::ControlModifier);
     set(VK_MENU, mods & Qt::AltModifier);
 }
 
 void TrackButtons(Qt::MouseButtons buttons) {
-    auto set = [](UINT vk, bool down) { g_keys[vk] = BYTE(down ? (g_keys[vk] | 0x80) : (g_keys[vk] & ~0x80)); };
+    auto set = [](UINT vk, bool down) {
+        g_keys[vk] = BYTE(down ? (g_keys[vk] | 0x80) : (g_keys[vk] & ~0x80));
+    };
     set(VK_LBUTTON, buttons & Qt::LeftButton);
     set(VK_RBUTTON, buttons & Qt::RightButton);
     set(VK_MBUTTON, buttons & Qt::MiddleButton);
@@ -221,7 +262,9 @@ SHORT GetKeyState(int vk) {
     return SHORT(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
 }
 
-SHORT GetAsyncKeyState(int vk) { return SHORT(GetKeyState(vk) & 0x8000); }
+SHORT GetAsyncKeyState(int vk) {
+    return SHORT(GetKeyState(vk) & 0x8000);
+}
 
 SHORT VkKeyScanW(WCHAR ch) {
     if (ch >= u'a' && ch <= u'z')
@@ -235,17 +278,23 @@ SHORT VkKeyScanW(WCHAR ch) {
             return SHORT(0x100 | k.vk);
     }
     switch (ch) {
-    case 0x08: return VK_BACK;
-    case 0x09: return VK_TAB;
-    case 0x0D: return VK_RETURN;
-    case 0x1B: return VK_ESCAPE;
-    default: return -1;
+    case 0x08:
+        return VK_BACK;
+    case 0x09:
+        return VK_TAB;
+    case 0x0D:
+        return VK_RETURN;
+    case 0x1B:
+        return VK_ESCAPE;
+    default:
+        return -1;
     }
 }
 
 UINT MapVirtualKeyW(UINT code, UINT mapType) {
     switch (mapType) {
-    case MAPVK_VK_TO_VSC: return ScanCode(code);
+    case MAPVK_VK_TO_VSC:
+        return ScanCode(code);
     case MAPVK_VSC_TO_VK:
         for (UINT vk = 1; vk < 256; ++vk)
             if (ScanCode(vk) == code)
@@ -259,7 +308,8 @@ UINT MapVirtualKeyW(UINT code, UINT mapType) {
         if (code >= VK_NUMPAD0 && code <= VK_NUMPAD9)
             return u'0' + (code - VK_NUMPAD0);
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -270,7 +320,8 @@ int GetKeyNameTextW(LONG lParam, LPWSTR buffer, int size) {
     bool extended = (DWORD(lParam) >> 24) & 1;
     std::u16string name;
     for (const KeyName& k : kKeyNames)
-        if (k.scan == scan && (k.extended == extended || k.vk == VK_RETURN || k.vk == VK_CONTROL || k.vk == VK_MENU))
+        if (k.scan == scan &&
+            (k.extended == extended || k.vk == VK_RETURN || k.vk == VK_CONTROL || k.vk == VK_MENU))
             name = k.name;
     if (name.empty()) {
         UINT vk = MapVirtualKeyW(scan, MAPVK_VSC_TO_VK);

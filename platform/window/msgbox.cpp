@@ -1,4 +1,5 @@
-// Message boxes with Japanese buttons, the beep, opening links; the seams that answer them in tests.
+// Message boxes with Japanese buttons, the beep, opening links; the seams that answer them in
+// tests.
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -6,9 +7,9 @@
 #include <QUrl>
 
 #include "platform/window/msgbox.h"
+#include "platform/window/qt/QvWndData.h"
 #include "platform/window/seams.h"
 #include "platform/window/shell.h"
-#include "platform/window/qt/QvWndData.h"
 
 namespace {
 
@@ -29,7 +30,9 @@ CString& AppTitle() {
     return t;
 }
 
-QString ToQ(LPCWSTR s) { return s ? QString::fromUtf16(s) : QString(); }
+QString ToQ(LPCWSTR s) {
+    return s ? QString::fromUtf16(s) : QString();
+}
 
 struct ButtonDef {
     int id;
@@ -44,41 +47,62 @@ std::vector<ButtonDef> ButtonsOf(UINT type) {
     const ButtonDef yes{IDYES, u"はい", QMessageBox::YesRole};
     const ButtonDef no{IDNO, u"いいえ", QMessageBox::NoRole};
     switch (type & 0x0F) {
-    case MB_OKCANCEL: return {ok, cancel};
+    case MB_OKCANCEL:
+        return {ok, cancel};
     case MB_ABORTRETRYIGNORE:
-        return {{IDABORT, u"中止", QMessageBox::RejectRole}, {IDRETRY, u"再試行", QMessageBox::AcceptRole},
+        return {{IDABORT, u"中止", QMessageBox::RejectRole},
+                {IDRETRY, u"再試行", QMessageBox::AcceptRole},
                 {IDIGNORE, u"無視", QMessageBox::AcceptRole}};
-    case MB_YESNOCANCEL: return {yes, no, cancel};
-    case MB_YESNO: return {yes, no};
-    case MB_RETRYCANCEL: return {{IDRETRY, u"再試行", QMessageBox::AcceptRole}, cancel};
-    default: return {ok};
+    case MB_YESNOCANCEL:
+        return {yes, no, cancel};
+    case MB_YESNO:
+        return {yes, no};
+    case MB_RETRYCANCEL:
+        return {{IDRETRY, u"再試行", QMessageBox::AcceptRole}, cancel};
+    default:
+        return {ok};
     }
 }
 
 QMessageBox::Icon IconOf(UINT type) {
     switch (type & 0xF0) {
-    case MB_ICONHAND: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-    case MB_ICONASTERISK: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case MB_ICONHAND:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
 // The answer when the box is closed without a button (Esc, the close box).
 int EscapeAnswer(UINT type) {
     switch (type & 0x0F) {
-    case MB_OK: return IDOK;
-    case MB_YESNO: case MB_ABORTRETRYIGNORE: return 0;
-    default: return IDCANCEL;
+    case MB_OK:
+        return IDOK;
+    case MB_YESNO:
+    case MB_ABORTRETRYIGNORE:
+        return 0;
+    default:
+        return IDCANCEL;
     }
 }
 
 } // namespace
 
-MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) { return std::exchange(BoxHook(), std::move(hook)); }
-BeepHook SetBeepHook(BeepHook hook) { return std::exchange(TheBeepHook(), std::move(hook)); }
-UrlOpenHook SetUrlOpenHook(UrlOpenHook hook) { return std::exchange(UrlHook(), std::move(hook)); }
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
+    return std::exchange(BoxHook(), std::move(hook));
+}
+BeepHook SetBeepHook(BeepHook hook) {
+    return std::exchange(TheBeepHook(), std::move(hook));
+}
+UrlOpenHook SetUrlOpenHook(UrlOpenHook hook) {
+    return std::exchange(UrlHook(), std::move(hook));
+}
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     CString t(text ? text : u""), c(caption ? caption : u"エラー");
@@ -87,7 +111,8 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     if (!QApplication::instance())
         return 0;
     CWnd* ownerWnd = CWnd::FromHandle(owner);
-    QWidget* parent = ownerWnd && ownerWnd->GetWidget() ? ownerWnd->GetWidget()->window() : QApplication::activeWindow();
+    QWidget* parent = ownerWnd && ownerWnd->GetWidget() ? ownerWnd->GetWidget()->window()
+                                                        : QApplication::activeWindow();
     QMessageBox box(IconOf(type), ToQ(c), ToQ(t), QMessageBox::NoButton, parent);
     std::vector<ButtonDef> defs = ButtonsOf(type);
     std::vector<QPushButton*> buttons;
@@ -112,8 +137,12 @@ int AfxMessageBox(LPCWSTR text, UINT type, UINT) {
     return MessageBoxW(owner ? owner->m_hWnd : nullptr, text, AppTitle().GetString(), type);
 }
 
-void AfxSetAppTitle(LPCWSTR title) { AppTitle() = CString(title ? title : u""); }
-CString AfxGetAppTitle() { return AppTitle(); }
+void AfxSetAppTitle(LPCWSTR title) {
+    AppTitle() = CString(title ? title : u"");
+}
+CString AfxGetAppTitle() {
+    return AppTitle();
+}
 
 BOOL MessageBeep(UINT type) {
     if (TheBeepHook()) {
@@ -129,7 +158,8 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR, LPCWSTR file, LPCWSTR, LPCWSTR, int) {
     auto answer = [](uintptr_t v) { return reinterpret_cast<HINSTANCE>(v); };
     QUrl url(ToQ(file), QUrl::StrictMode);
     QString scheme = url.scheme().toLower();
-    bool allowed = url.isValid() && (scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "mailto");
+    bool allowed = url.isValid() &&
+                   (scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "mailto");
     if (!allowed)
         return answer(SE_ERR_ACCESSDENIED);
     bool opened = UrlHook() ? UrlHook()(CString(file)) != FALSE : QDesktopServices::openUrl(url);

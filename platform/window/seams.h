@@ -11,7 +11,8 @@
 #include "platform/window/winuser.h"
 
 // Answers a message box (IDOK, IDYES, ...) instead of showing it.
-using MessageBoxHook = std::function<int(HWND owner, const CString& text, const CString& caption, UINT type)>;
+using MessageBoxHook =
+    std::function<int(HWND owner, const CString& text, const CString& caption, UINT type)>;
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
 // Sees each beep (MessageBeep's type) instead of sounding it.

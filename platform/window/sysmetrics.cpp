@@ -22,22 +22,45 @@ int ScrollBarExtent() {
 int GetSystemMetrics(int index) {
     QScreen* screen = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
     switch (index) {
-    case SM_CXSCREEN: return screen ? screen->geometry().width() : 1024;
-    case SM_CYSCREEN: return screen ? screen->geometry().height() : 768;
-    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CXHSCROLL: case SM_CYVSCROLL:
-    case SM_CYVTHUMB: case SM_CXHTHUMB:
+    case SM_CXSCREEN:
+        return screen ? screen->geometry().width() : 1024;
+    case SM_CYSCREEN:
+        return screen ? screen->geometry().height() : 768;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
         return ScrollBarExtent();
-    case SM_CYCAPTION: return 22;
-    case SM_CXBORDER: case SM_CYBORDER: return 1;
-    case SM_CXEDGE: case SM_CYEDGE: return 2;
-    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
-    case SM_CXSMICON: case SM_CYSMICON: return 16;
-    case SM_CYMENU: return 20;
-    case SM_SWAPBUTTON: return 0;
-    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
-    case SM_CXDRAG: case SM_CYDRAG:
+    case SM_CYCAPTION:
+        return 22;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+        return 1;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+        return 2;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+        return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return 16;
+    case SM_CYMENU:
+        return 20;
+    case SM_SWAPBUTTON:
+        return 0;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+        return 4;
+    case SM_CXDRAG:
+    case SM_CYDRAG:
         return QGuiApplication::instance() ? QGuiApplication::styleHints()->startDragDistance() : 4;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -45,23 +68,44 @@ COLORREF GetSysColor(int index) {
     QPalette p = QApplication::instance() ? QApplication::palette() : QPalette();
     auto ref = [](const QColor& c) { return RGB(c.red(), c.green(), c.blue()); };
     switch (index) {
-    case COLOR_WINDOW: return ref(p.color(QPalette::Base));
-    case COLOR_WINDOWTEXT: case COLOR_MENUTEXT: return ref(p.color(QPalette::Text));
-    case COLOR_HIGHLIGHT: return ref(p.color(QPalette::Highlight));
-    case COLOR_HIGHLIGHTTEXT: return ref(p.color(QPalette::HighlightedText));
-    case COLOR_BTNFACE: case COLOR_MENU: case COLOR_SCROLLBAR: return ref(p.color(QPalette::Button));
-    case COLOR_BTNTEXT: return ref(p.color(QPalette::ButtonText));
-    case COLOR_BTNSHADOW: return ref(p.color(QPalette::Mid));
-    case COLOR_3DDKSHADOW: return ref(p.color(QPalette::Shadow));
-    case COLOR_BTNHIGHLIGHT: return ref(p.color(QPalette::Light));
-    case COLOR_3DLIGHT: return ref(p.color(QPalette::Midlight));
-    case COLOR_GRAYTEXT: return ref(p.color(QPalette::Disabled, QPalette::Text));
-    case COLOR_INFOTEXT: return ref(p.color(QPalette::ToolTipText));
-    case COLOR_INFOBK: return ref(p.color(QPalette::ToolTipBase));
-    case COLOR_WINDOWFRAME: return RGB(100, 100, 100);
-    case COLOR_ACTIVECAPTION: case COLOR_BACKGROUND: return ref(p.color(QPalette::Highlight));
-    case COLOR_CAPTIONTEXT: return ref(p.color(QPalette::HighlightedText));
-    default: return RGB(0, 0, 0);
+    case COLOR_WINDOW:
+        return ref(p.color(QPalette::Base));
+    case COLOR_WINDOWTEXT:
+    case COLOR_MENUTEXT:
+        return ref(p.color(QPalette::Text));
+    case COLOR_HIGHLIGHT:
+        return ref(p.color(QPalette::Highlight));
+    case COLOR_HIGHLIGHTTEXT:
+        return ref(p.color(QPalette::HighlightedText));
+    case COLOR_BTNFACE:
+    case COLOR_MENU:
+    case COLOR_SCROLLBAR:
+        return ref(p.color(QPalette::Button));
+    case COLOR_BTNTEXT:
+        return ref(p.color(QPalette::ButtonText));
+    case COLOR_BTNSHADOW:
+        return ref(p.color(QPalette::Mid));
+    case COLOR_3DDKSHADOW:
+        return ref(p.color(QPalette::Shadow));
+    case COLOR_BTNHIGHLIGHT:
+        return ref(p.color(QPalette::Light));
+    case COLOR_3DLIGHT:
+        return ref(p.color(QPalette::Midlight));
+    case COLOR_GRAYTEXT:
+        return ref(p.color(QPalette::Disabled, QPalette::Text));
+    case COLOR_INFOTEXT:
+        return ref(p.color(QPalette::ToolTipText));
+    case COLOR_INFOBK:
+        return ref(p.color(QPalette::ToolTipBase));
+    case COLOR_WINDOWFRAME:
+        return RGB(100, 100, 100);
+    case COLOR_ACTIVECAPTION:
+    case COLOR_BACKGROUND:
+        return ref(p.color(QPalette::Highlight));
+    case COLOR_CAPTIONTEXT:
+        return ref(p.color(QPalette::HighlightedText));
+    default:
+        return RGB(0, 0, 0);
     }
 }
 

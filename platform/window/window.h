@@ -16,5 +16,5 @@
 #include "platform/window/msgbox.h"
 #include "platform/window/shell.h"
 #include "platform/window/sysmetrics.h"
-#include "platform/window/winuser.h"
 #include "platform/window/wingdi.h"
+#include "platform/window/winuser.h"

@@ -37,8 +37,12 @@ public:
         GetDispRect(&rc);
         return rc;
     }
-    int GetVisibleRows() override { return page >= 0 ? page : std::max(0, (Disp().Height() - top) / 10); }
-    int GetVisibleCols() override { return page >= 0 ? page : std::max(0, (Disp().Width() - left) / 8); }
+    int GetVisibleRows() override {
+        return page >= 0 ? page : std::max(0, (Disp().Height() - top) / 10);
+    }
+    int GetVisibleCols() override {
+        return page >= 0 ? page : std::max(0, (Disp().Width() - left) / 8);
+    }
     int GetLeftMargin() override { return left; }
     int GetTopMargin() override { return top; }
     int GetContentWidth() override { return cols * 8 + left; }
@@ -65,7 +69,8 @@ class ScrollWndTest : public ::testing::Test {
 protected:
     void Make(DWORD style, int w = 208, int h = 108) {
         RegisterClass(u"QvTestScrollWnd");
-        ASSERT_TRUE(wnd.CreateEx(0, u"QvTestScrollWnd", u"", style | WS_VISIBLE, CRect(0, 0, w, h), nullptr, 0));
+        ASSERT_TRUE(wnd.CreateEx(0, u"QvTestScrollWnd", u"", style | WS_VISIBLE, CRect(0, 0, w, h),
+                                 nullptr, 0));
         wnd.UpdateScrollBars();
         Pump();
     }
@@ -161,8 +166,8 @@ TEST_F(ScrollWndTest, MarginStripsScrollAlongOneAxis) {
     Make(WS_VSCROLL | WS_HSCROLL);
     {
         CClientDC dc(&wnd);
-        dc.FillSolidRect(0, 22, 16, 10, RGB(0, 0, 200));  // the left strip, one row below the top
-        dc.FillSolidRect(40, 0, 8, 12, RGB(0, 200, 0));   // the top strip
+        dc.FillSolidRect(0, 22, 16, 10, RGB(0, 0, 200)); // the left strip, one row below the top
+        dc.FillSolidRect(40, 0, 8, 12, RGB(0, 200, 0));  // the top strip
     }
     const QImage* img = qvwnd::SurfaceImage(&wnd);
     ASSERT_TRUE(wnd.ScrollBy(1, 1, FALSE));
@@ -193,7 +198,8 @@ TEST_F(ScrollWndTest, WheelSteps) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         wnd.SetScrollPos(SB_VERT, 50);
-        wnd.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, short(r.deltas.front() > 0 ? -1 : 1)), 0); // reset the rest
+        wnd.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, short(r.deltas.front() > 0 ? -1 : 1)),
+                        0); // reset the rest
         wnd.SetScrollPos(SB_VERT, 50);
         for (short d : r.deltas)
             wnd.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(d)), 0);
@@ -212,8 +218,9 @@ TEST_F(ScrollWndTest, HorizontalWheelOnlyWhileEnabledAndAlwaysPassedOn) {
         }
     } parent;
     parent.CreateEx(0, u"QvTestScrollWnd", u"", WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0);
-    ASSERT_TRUE(wnd.CreateEx(0, u"QvTestScrollWnd", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
-                             CRect(0, 0, 208, 108), &parent, 1));
+    ASSERT_TRUE(wnd.CreateEx(0, u"QvTestScrollWnd", u"",
+                             WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, CRect(0, 0, 208, 108),
+                             &parent, 1));
     wnd.UpdateScrollBars();
     wnd.SetScrollPos(SB_HORZ, 10);
     wnd.SendMessage(WM_MOUSEHWHEEL, MAKEWPARAM(0, 120), 0);
@@ -257,7 +264,8 @@ TEST(ScrollWndBars, VisibilityTable) {
         w.rows = r.rows;
         w.cols = r.cols;
         int extra = r.style ? GetSystemMetrics(SM_CXVSCROLL) : 0;
-        ASSERT_TRUE(w.CreateEx(0, u"QvTestScrollWnd", u"", WS_VISIBLE | r.style, CRect(0, 0, 200 + extra, 100 + extra), nullptr, 0));
+        ASSERT_TRUE(w.CreateEx(0, u"QvTestScrollWnd", u"", WS_VISIBLE | r.style,
+                               CRect(0, 0, 200 + extra, 100 + extra), nullptr, 0));
         w.SetScrollWndFlags(w.GetScrollWndFlags() | r.flags);
         w.UpdateScrollBars();
         w.UpdateScrollBars();
@@ -278,7 +286,8 @@ TEST(ScrollWndBars, ContentExactlyAsTallAsTheClientEnablesTheBar) {
     w.rows = 10;
     w.cols = 10; // no horizontal bar to take height away
     int cx = GetSystemMetrics(SM_CXVSCROLL);
-    w.CreateEx(0, u"QvTestScrollWnd", u"", WS_VISIBLE | WS_VSCROLL, CRect(0, 0, 200 + cx, 100), nullptr, 0);
+    w.CreateEx(0, u"QvTestScrollWnd", u"", WS_VISIBLE | WS_VSCROLL, CRect(0, 0, 200 + cx, 100),
+               nullptr, 0);
     w.UpdateScrollBars();
     EXPECT_TRUE(w.IsVScrollable());
     EXPECT_TRUE(w.GetData()->scroll[SB_VERT].bar->isEnabled());
@@ -304,7 +313,8 @@ public:
     int GetColumnCount() const override { return colCount; }
     void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override {
         if (view && bar)
-            view->SendMessage(WM_VSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(bar->m_hWnd));
+            view->SendMessage(WM_VSCROLL, MAKEWPARAM(code, pos),
+                              reinterpret_cast<LPARAM>(bar->m_hWnd));
     }
 };
 
@@ -334,7 +344,8 @@ TEST(ScrollWndParentBars, PositionsLiveInTheSplittersSharedBars) {
     sp.view = &view;
     pane.SetUseParentScrollBar(TRUE);
     pane.rows = 5; // fits in the pane
-    ASSERT_TRUE(pane.CreateEx(0, u"QvTestScrollWnd", u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &view, 4));
+    ASSERT_TRUE(pane.CreateEx(0, u"QvTestScrollWnd", u"", WS_CHILD | WS_VISIBLE,
+                              CRect(0, 0, 200, 100), &view, 4));
 
     sp.rowCount = 2;
     pane.UpdateScrollBars();
@@ -376,7 +387,8 @@ TEST(ScrollWndRightButton, ThePressGoesToTheParentInItsCoordinates) {
     } parent;
     parent.CreateEx(0, u"QvTestScrollWnd", u"", WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0);
     GridLike child;
-    child.CreateEx(0, u"QvTestScrollWnd", u"", WS_CHILD | WS_VISIBLE, CRect(10, 20, 110, 120), &parent, 1);
+    child.CreateEx(0, u"QvTestScrollWnd", u"", WS_CHILD | WS_VISIBLE, CRect(10, 20, 110, 120),
+                   &parent, 1);
     Pump();
     child.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT, MAKELPARAM(5, 5));
     ASSERT_EQ(parent.presses.size(), 1u);

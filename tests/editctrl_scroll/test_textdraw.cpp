@@ -15,7 +15,8 @@ LOGFONTW Font(int height, const char16_t* face, BYTE pitch = FIXED_PITCH) {
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = SHIFTJIS_CHARSET;
     lf.lfPitchAndFamily = pitch;
-    std::char_traits<char16_t>::copy(lf.lfFaceName, face, std::char_traits<char16_t>::length(face) + 1);
+    std::char_traits<char16_t>::copy(lf.lfFaceName, face,
+                                     std::char_traits<char16_t>::length(face) + 1);
     return lf;
 }
 
@@ -45,7 +46,8 @@ public:
         SelectObject(static_cast<CBitmap*>(nullptr));
         SelectStockObject(SYSTEM_FONT);
     }
-    BOOL ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCWSTR text, UINT count, const INT* dx) override {
+    BOOL ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCWSTR text, UINT count,
+                    const INT* dx) override {
         Call c{x, y, options, rect ? CRect(*rect) : CRect(), std::u16string(text, count), {}};
         if (dx)
             c.dx.assign(dx, dx + count);
@@ -69,14 +71,16 @@ TEST(CharWidthCache, MonospacedJapaneseFont) {
     EXPECT_EQ(cache.GetStoredWidth(0x4E00), -1) << "measured on first use";
     EXPECT_FALSE(cache.IsFixOdd());
     EXPECT_EQ(cache.GetCharWidth(&dc, 0x3042, nullptr), 16);
-    EXPECT_EQ(cache.GetCharWidth(&dc, 0xFF76, nullptr), 8) << "half-width katakana is half of full width";
+    EXPECT_EQ(cache.GetCharWidth(&dc, 0xFF76, nullptr), 8)
+        << "half-width katakana is half of full width";
     EXPECT_EQ(cache.GetCharWidth(&dc, 0x4E00, nullptr), 16);
     EXPECT_EQ(cache.GetStoredWidth(0x4E00), 16);
     EXPECT_EQ(cache.GetCharWidth(&dc, 0x20BB7, nullptr), dc.GetTextExtent(u"\U00020BB7", 2).cx);
     EXPECT_EQ(cache.GetStoredWidth(0x0BB7), -1) << "code points above U+FFFF are not stored";
     cache.SetSpacing(2);
     EXPECT_EQ(cache.GetAdvance(&dc, u'x', nullptr), 10);
-    EXPECT_EQ(cache.GetAdvance(&dc, 0x3042, nullptr), 20) << "twice the spacing after a full-width character";
+    EXPECT_EQ(cache.GetAdvance(&dc, 0x3042, nullptr), 20)
+        << "twice the spacing after a full-width character";
     EXPECT_EQ(cache.GetTabWidth(), 40);
 }
 
@@ -125,7 +129,8 @@ TEST(CharWidthCache, MeasuresThroughTheHolderOrGivesZero) {
         EXPECT_EQ(holder.GetDC()->GetCurrentFont(), &font);
     }
     CFontDCHolder early(nullptr, &font);
-    EXPECT_EQ(GetCodePointWidth(nullptr, 0x3046, &early), 16) << "a window not made yet still measures";
+    EXPECT_EQ(GetCodePointWidth(nullptr, 0x3046, &early), 16)
+        << "a window not made yet still measures";
     w.DestroyWindow();
 }
 
@@ -144,13 +149,15 @@ TEST_F(DrawEditTextTest, TabStops) {
         int wantWidth;
     };
     // tab size 4 and columns of 8 pixels: stops every 32
-    for (const Row& r : {Row{"a TAB at x = 8 is 24 wide", 8, FALSE, 24}, Row{"a TAB at x = 31 is 1 wide", 31, FALSE, 1},
+    for (const Row& r : {Row{"a TAB at x = 8 is 24 wide", 8, FALSE, 24},
+                         Row{"a TAB at x = 31 is 1 wide", 31, FALSE, 1},
                          Row{"a TAB on a stop is a whole stop", 32, FALSE, 32},
                          Row{"a TAB as a blank is one blank", 8, TRUE, 8}}) {
         SCOPED_TRACE(r.name);
         dc.calls.clear();
         RECT rect{0, 0, 400, 20};
-        int x = DrawEditText(r.tabAsSpace, &dc, &dc, u"\t", 1, rect, &cache, 0, ETO_OPAQUE, 2, r.xOffset);
+        int x = DrawEditText(r.tabAsSpace, &dc, &dc, u"\t", 1, rect, &cache, 0, ETO_OPAQUE, 2,
+                             r.xOffset);
         EXPECT_EQ(x, r.xOffset + r.wantWidth);
         ASSERT_EQ(dc.calls.size(), 1u);
         EXPECT_EQ(dc.calls[0].text, u" ");

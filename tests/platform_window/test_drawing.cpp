@@ -27,7 +27,8 @@ LOGFONTW Font(int height, const char16_t* face, BYTE pitch = FIXED_PITCH) {
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = SHIFTJIS_CHARSET;
     lf.lfPitchAndFamily = pitch;
-    std::char_traits<char16_t>::copy(lf.lfFaceName, face, std::char_traits<char16_t>::length(face) + 1);
+    std::char_traits<char16_t>::copy(lf.lfFaceName, face,
+                                     std::char_traits<char16_t>::length(face) + 1);
     return lf;
 }
 
@@ -46,7 +47,10 @@ public:
 
 COLORREF Probe(CWnd& w, int x, int y) {
     const QImage* img = qvwnd::SurfaceImage(&w);
-    return img && img->rect().contains(x, y) ? COLORREF(RGB(qRed(img->pixel(x, y)), qGreen(img->pixel(x, y)), qBlue(img->pixel(x, y)))) : CLR_INVALID;
+    return img && img->rect().contains(x, y)
+               ? COLORREF(
+                     RGB(qRed(img->pixel(x, y)), qGreen(img->pixel(x, y)), qBlue(img->pixel(x, y))))
+               : CLR_INVALID;
 }
 
 } // namespace
@@ -57,7 +61,8 @@ TEST(Drawing, FillSolidRectSetsPixelsAndTheBackgroundColour) {
     EXPECT_EQ(m.dc.GetPixel(5, 5), kRed);
     EXPECT_EQ(m.dc.GetPixel(14, 14), kRed);
     EXPECT_EQ(m.dc.GetPixel(15, 15), kWhite) << "right and bottom edges are exclusive";
-    EXPECT_EQ(m.dc.GetBkColor(), kRed) << "as in the class library, the fill colour becomes the background";
+    EXPECT_EQ(m.dc.GetBkColor(), kRed)
+        << "as in the class library, the fill colour becomes the background";
 }
 
 TEST(Drawing, XorLinesAndInversionUndoThemselves) {
@@ -97,7 +102,8 @@ TEST(Drawing, ExtTextOutColoursClippingAndAdvances) {
     m.dc.GetTextMetrics(&tm);
     int mid = tm.tmAscent / 2 + 2;
     EXPECT_EQ(m.dc.GetPixel(3, mid), kRed) << "first glyph in the text colour";
-    EXPECT_EQ(m.dc.GetPixel(20, mid), kBlue) << "the gap of the advance array is the opaque background";
+    EXPECT_EQ(m.dc.GetPixel(20, mid), kBlue)
+        << "the gap of the advance array is the opaque background";
     EXPECT_EQ(m.dc.GetPixel(33, mid), kRed) << "second glyph 30 pixels on";
     EXPECT_EQ(m.dc.GetPixel(59, 19), kBlue);
     EXPECT_EQ(m.dc.GetPixel(60, 5), kWhite) << "opaque fill stays in its rectangle";
@@ -118,8 +124,9 @@ TEST(Fonts, MonospacedJapaneseHalfWidthIsHalfOfFullWidth) {
         BYTE pitch;
         bool fixed;
     };
-    for (const Row& r : {Row{u"Terminal", FIXED_PITCH, true}, Row{u"ＭＳ ゴシック", FIXED_PITCH, true},
-                         Row{u"ＭＳ Ｐゴシック", VARIABLE_PITCH, false}}) {
+    for (const Row& r :
+         {Row{u"Terminal", FIXED_PITCH, true}, Row{u"ＭＳ ゴシック", FIXED_PITCH, true},
+          Row{u"ＭＳ Ｐゴシック", VARIABLE_PITCH, false}}) {
         SCOPED_TRACE(CString(r.face).ToUtf8());
         CFont font;
         LOGFONTW lf = Font(-16, r.face, r.pitch);
@@ -168,7 +175,8 @@ TEST(Drawing, GlyphBitmapsHaveSixtyFiveLevels) {
     ASSERT_NE(size, GDI_ERROR);
     ASSERT_GT(size, 0u);
     std::vector<BYTE> buf(size);
-    ASSERT_EQ(dc.GetGlyphOutline(u'\u2588', GGO_GRAY8_BITMAP, &gm, size, buf.data(), &identity), size);
+    ASSERT_EQ(dc.GetGlyphOutline(u'\u2588', GGO_GRAY8_BITMAP, &gm, size, buf.data(), &identity),
+              size);
     EXPECT_EQ(size, ((gm.gmBlackBoxX + 3) & ~3u) * gm.gmBlackBoxY);
     BYTE top = *std::max_element(buf.begin(), buf.end());
     EXPECT_EQ(top, 64);

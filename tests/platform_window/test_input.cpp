@@ -18,9 +18,9 @@ struct KeyCase {
     int key;
     Qt::KeyboardModifiers mods;
     const char16_t* text;
-    UINT keyMsg;             // 0: no key message expected
+    UINT keyMsg; // 0: no key message expected
     UINT vk;
-    std::u16string chars;    // the WM_CHAR units expected
+    std::u16string chars; // the WM_CHAR units expected
 };
 
 class InputTest : public ::testing::Test {
@@ -28,7 +28,8 @@ protected:
     void SetUp() override {
         RegisterTestClass(u"QvTestInput", CS_DBLCLKS);
         RegisterTestClass(u"QvTestNoDbl", 0);
-        ASSERT_TRUE(w.CreateEx(0, u"QvTestInput", u"", WS_VISIBLE, CRect(0, 0, 100, 80), nullptr, 0));
+        ASSERT_TRUE(
+            w.CreateEx(0, u"QvTestInput", u"", WS_VISIBLE, CRect(0, 0, 100, 80), nullptr, 0));
         Pump(10);
         w.log.clear();
     }
@@ -113,7 +114,8 @@ TEST_F(InputTest, KeyStateFollowsTheDeliveredEvents) {
     EXPECT_FALSE(GetKeyState('A') & 0x8000);
     auto ups = w.Only({WM_KEYUP});
     ASSERT_EQ(ups.size(), 1u);
-    EXPECT_EQ(DWORD(ups[0].lp) >> 30, 3u) << "key-up messages carry the previous-state and transition bits";
+    EXPECT_EQ(DWORD(ups[0].lp) >> 30, 3u)
+        << "key-up messages carry the previous-state and transition bits";
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b", true);
     Send(repeat);
     auto downs = w.Only({WM_KEYDOWN});
@@ -142,9 +144,11 @@ TEST_F(InputTest, InputMethodCommitBecomesImeChars) {
     Send(commit);
     std::vector<UINT> seq;
     for (const Msg& m : w.log)
-        if (m.msg == WM_IME_STARTCOMPOSITION || m.msg == WM_IME_CHAR || m.msg == WM_IME_ENDCOMPOSITION)
+        if (m.msg == WM_IME_STARTCOMPOSITION || m.msg == WM_IME_CHAR ||
+            m.msg == WM_IME_ENDCOMPOSITION)
             seq.push_back(m.msg);
-    EXPECT_EQ(seq, (std::vector<UINT>{WM_IME_STARTCOMPOSITION, WM_IME_CHAR, WM_IME_CHAR, WM_IME_ENDCOMPOSITION}));
+    EXPECT_EQ(seq, (std::vector<UINT>{WM_IME_STARTCOMPOSITION, WM_IME_CHAR, WM_IME_CHAR,
+                                      WM_IME_ENDCOMPOSITION}));
     EXPECT_EQ(Chars(w.log, WM_IME_CHAR), u"日本");
     EXPECT_EQ(Chars(w.log, WM_CHAR), u"日本") << "unhandled WM_IME_CHAR becomes WM_CHAR";
     EXPECT_FALSE(qvwnd::ImeWidget()->isVisible());
@@ -167,7 +171,8 @@ TEST_F(InputTest, CompletingAnOpenCompositionCommitsItsText) {
 }
 
 TEST_F(InputTest, MouseMessagesCarryKeyFlagsAndDoubleClicksFollowTheClass) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 6), QPointF(5, 6), Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 6), QPointF(5, 6), Qt::LeftButton,
+                      Qt::LeftButton, Qt::ShiftModifier);
     Send(press);
     auto downs = w.Only({WM_LBUTTONDOWN});
     ASSERT_EQ(downs.size(), 1u);
@@ -176,10 +181,12 @@ TEST_F(InputTest, MouseMessagesCarryKeyFlagsAndDoubleClicksFollowTheClass) {
     EXPECT_EQ(GET_Y_LPARAM(downs[0].lp), 6);
     ASSERT_FALSE(w.Only({WM_SETCURSOR}).empty());
     EXPECT_EQ(LOWORD(w.Only({WM_SETCURSOR})[0].lp), HTCLIENT);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 6), QPointF(5, 6), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 6), QPointF(5, 6), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
     Send(dbl);
     EXPECT_EQ(w.Only({WM_LBUTTONDBLCLK}).size(), 1u);
-    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 6), QPointF(5, 6), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 6), QPointF(5, 6), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
     Send(up);
     ASSERT_EQ(w.Only({WM_LBUTTONUP}).size(), 1u);
     EXPECT_EQ(w.Only({WM_LBUTTONUP})[0].wp, 0u);
@@ -188,7 +195,8 @@ TEST_F(InputTest, MouseMessagesCarryKeyFlagsAndDoubleClicksFollowTheClass) {
     plain.CreateEx(0, u"QvTestNoDbl", u"", 0, CRect(0, 0, 20, 20), nullptr, 0);
     QApplication::sendEvent(plain.GetClientWidget(), &dbl);
     EXPECT_TRUE(plain.Only({WM_LBUTTONDBLCLK}).empty());
-    EXPECT_EQ(plain.Only({WM_LBUTTONDOWN}).size(), 1u) << "without CS_DBLCLKS a double click is a press";
+    EXPECT_EQ(plain.Only({WM_LBUTTONDOWN}).size(), 1u)
+        << "without CS_DBLCLKS a double click is a press";
     plain.DestroyWindow();
 }
 
@@ -199,7 +207,8 @@ TEST_F(InputTest, CaptureRedirectsMouseMessages) {
     w.SetCapture();
     EXPECT_EQ(CWnd::GetCapture(), &w);
     QPoint global = other.GetClientWidget()->mapToGlobal(QPoint(3, 4));
-    QMouseEvent move(QEvent::MouseMove, QPointF(3, 4), QPointF(global), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 4), QPointF(global), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(other.GetClientWidget(), &move);
     EXPECT_TRUE(other.Only({WM_MOUSEMOVE}).empty());
     auto moves = w.Only({WM_MOUSEMOVE});
@@ -213,15 +222,15 @@ TEST_F(InputTest, CaptureRedirectsMouseMessages) {
 }
 
 TEST_F(InputTest, WheelAndHorizontalWheel) {
-    QWheelEvent down(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ControlModifier,
-                     Qt::NoScrollPhase, false);
+    QWheelEvent down(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::ControlModifier, Qt::NoScrollPhase, false);
     Send(down);
     auto wheels = w.Only({WM_MOUSEWHEEL});
     ASSERT_EQ(wheels.size(), 1u);
     EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[0].wp), -120);
     EXPECT_EQ(LOWORD(wheels[0].wp), MK_CONTROL);
-    QWheelEvent right(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(-120, 0), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent right(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(-120, 0), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     Send(right);
     auto h = w.Only({WM_MOUSEHWHEEL});
     ASSERT_EQ(h.size(), 1u);
@@ -233,8 +242,10 @@ TEST(WindowFocus, FocusMessagesCarryTheOtherWindow) {
     MakeTopLevel(top);
     RegisterTestClass(u"QvTestInput", CS_DBLCLKS);
     RecordingWnd a, b;
-    a.CreateEx(0, u"QvTestInput", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 50, 50), &top, 1);
-    b.CreateEx(0, u"QvTestInput", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(60, 0, 110, 50), &top, 2);
+    a.CreateEx(0, u"QvTestInput", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 50, 50),
+               &top, 1);
+    b.CreateEx(0, u"QvTestInput", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(60, 0, 110, 50),
+               &top, 2);
     Pump(10);
     a.SetFocus();
     Pump(10);
@@ -256,7 +267,8 @@ TEST(WindowDialogCodes, AWindowThatWantsAllKeysKeepsTabInADialog) {
     RegisterTestClass(u"QvTestInput", CS_DBLCLKS);
     auto* dialog = new QDialog;
     CWnd dlg;
-    ASSERT_TRUE(dlg.CreateFromWidget(dialog, 0, u"dlg", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    ASSERT_TRUE(dlg.CreateFromWidget(dialog, 0, u"dlg", WS_POPUP | WS_VISIBLE,
+                                     CRect(0, 0, 200, 100), nullptr, 0));
     for (UINT code : {UINT(DLGC_WANTALLKEYS), UINT(0)}) {
         SCOPED_TRACE(code ? "wants all keys" : "wants none");
         RecordingWnd child;
@@ -266,8 +278,10 @@ TEST(WindowDialogCodes, AWindowThatWantsAllKeysKeepsTabInADialog) {
             r = code;
             return true;
         };
-        child.CreateEx(0, u"QvTestInput", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 50, 20), &dlg, 1);
-        for (int key : {int(Qt::Key_Tab), int(Qt::Key_Return), int(Qt::Key_Escape), int(Qt::Key_Down)}) {
+        child.CreateEx(0, u"QvTestInput", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                       CRect(0, 0, 50, 20), &dlg, 1);
+        for (int key :
+             {int(Qt::Key_Tab), int(Qt::Key_Return), int(Qt::Key_Escape), int(Qt::Key_Down)}) {
             child.log.clear();
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString());
             QApplication::sendEvent(child.GetClientWidget(), &press);
@@ -299,11 +313,13 @@ TEST(WidgetWindows, TheWidgetGetsAnEventOnlyWhenItsMessagesReachDefaultProcessin
     MakeTopLevel(top);
     auto* edit = new QLineEdit;
     EditLike w;
-    ASSERT_TRUE(w.CreateFromWidget(edit, 0, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &top, 3));
+    ASSERT_TRUE(
+        w.CreateFromWidget(edit, 0, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &top, 3));
     EXPECT_EQ(CWnd::FromWidget(edit), &w);
     EXPECT_EQ(edit->parentWidget(), top.GetClientWidget());
     w.swallowDigits = true;
-    for (auto [key, text] : {std::pair{int(Qt::Key_A), "a"}, std::pair{int(Qt::Key_1), "1"}, std::pair{int(Qt::Key_B), "b"}}) {
+    for (auto [key, text] : {std::pair{int(Qt::Key_A), "a"}, std::pair{int(Qt::Key_1), "1"},
+                             std::pair{int(Qt::Key_B), "b"}}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
         QApplication::sendEvent(edit, &press);
     }

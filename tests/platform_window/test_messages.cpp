@@ -32,7 +32,8 @@ TEST(WindowMessages, PostedMessagesComeAfterSentOnesAndKeepTheirOrder) {
     w.PostMessage(base + 5);
     EXPECT_EQ(Ids(w.log, base, base + 10), (std::vector<UINT>{base + 2, base + 4}));
     Pump(20);
-    EXPECT_EQ(Ids(w.log, base, base + 10), (std::vector<UINT>{base + 2, base + 4, base + 1, base + 3, base + 5}));
+    EXPECT_EQ(Ids(w.log, base, base + 10),
+              (std::vector<UINT>{base + 2, base + 4, base + 1, base + 3, base + 5}));
     w.DestroyWindow();
 }
 
@@ -53,9 +54,8 @@ TEST(WindowMessages, CrossThreadSendIsAnsweredWhileAModalMessageBoxIsOpen) {
     HWND h = w.m_hWnd;
     std::thread worker;
     // The worker starts once the box is up; the box closes once the worker has its answer.
-    QTimer::singleShot(50, [&] {
-        worker = std::thread([&] { result = SendMessage(h, WM_USER + 1, 0, 0); });
-    });
+    QTimer::singleShot(
+        50, [&] { worker = std::thread([&] { result = SendMessage(h, WM_USER + 1, 0, 0); }); });
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         if (result != -1)

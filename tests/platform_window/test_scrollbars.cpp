@@ -96,9 +96,12 @@ TEST_F(ScrollBarTest, UserActionsSendCodesAndTheBarDoesNotMoveByItself) {
         QAbstractSlider::SliderAction action;
         UINT code;
     };
-    const Row rows[] = {{QAbstractSlider::SliderSingleStepSub, SB_LINEUP},  {QAbstractSlider::SliderSingleStepAdd, SB_LINEDOWN},
-                        {QAbstractSlider::SliderPageStepSub, SB_PAGEUP},    {QAbstractSlider::SliderPageStepAdd, SB_PAGEDOWN},
-                        {QAbstractSlider::SliderToMinimum, SB_TOP},         {QAbstractSlider::SliderToMaximum, SB_BOTTOM}};
+    const Row rows[] = {{QAbstractSlider::SliderSingleStepSub, SB_LINEUP},
+                        {QAbstractSlider::SliderSingleStepAdd, SB_LINEDOWN},
+                        {QAbstractSlider::SliderPageStepSub, SB_PAGEUP},
+                        {QAbstractSlider::SliderPageStepAdd, SB_PAGEDOWN},
+                        {QAbstractSlider::SliderToMinimum, SB_TOP},
+                        {QAbstractSlider::SliderToMaximum, SB_BOTTOM}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.code);
         w.log.clear();

@@ -2,8 +2,8 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QMessageBox>
-#include <QTimer>
 #include <QMimeData>
+#include <QTimer>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -20,7 +20,9 @@ HGLOBAL Block(const void* data, size_t n) {
     return h;
 }
 
-HGLOBAL TextBlock(const char16_t* s) { return Block(s, (std::char_traits<char16_t>::length(s) + 1) * 2); }
+HGLOBAL TextBlock(const char16_t* s) {
+    return Block(s, (std::char_traits<char16_t>::length(s) + 1) * 2);
+}
 
 std::u16string ReadText(HANDLE h) {
     auto* p = static_cast<const char16_t*>(GlobalLock(h));
@@ -36,7 +38,8 @@ TEST(Clipboard, RoundTripWithThePrivateFormat) {
     w.Create(nullptr, u"", 0, CRect(0, 0, 5, 5), nullptr, 0);
     UINT box = RegisterClipboardFormatW(u"VANTEK_EditCtrl_CF_IS_BOX_UNICODE");
     EXPECT_GE(box, 0xC000u);
-    EXPECT_EQ(RegisterClipboardFormatW(u"VANTEK_EditCtrl_CF_IS_BOX_UNICODE"), box) << "same name, same id";
+    EXPECT_EQ(RegisterClipboardFormatW(u"VANTEK_EditCtrl_CF_IS_BOX_UNICODE"), box)
+        << "same name, same id";
     ASSERT_TRUE(OpenClipboard(w.m_hWnd));
     ASSERT_TRUE(EmptyClipboard());
     EXPECT_TRUE(SetClipboardData(CF_UNICODETEXT, TextBlock(u"箱\tの\r\nテキスト")));
@@ -139,7 +142,8 @@ TEST(MessageBoxes, TheSeamAnswersAndRecords) {
     AfxSetAppTitle(u"Quorvin");
     EXPECT_EQ(AfxMessageBox(u"保存しますか？", MB_YESNO | MB_ICONQUESTION), IDNO);
     EXPECT_TRUE(text == u"保存しますか？");
-    EXPECT_TRUE(caption == u"Quorvin") << "the class library's box is captioned with the application title";
+    EXPECT_TRUE(caption == u"Quorvin")
+        << "the class library's box is captioned with the application title";
     EXPECT_EQ(type, UINT(MB_YESNO | MB_ICONQUESTION));
     SetMessageBoxHook(old);
 }
@@ -159,7 +163,8 @@ TEST(MessageBoxes, ButtonsReadJapanese) {
     });
     int answer = MessageBoxW(nullptr, u"続けますか？", u"確認", MB_YESNOCANCEL);
     std::sort(seen.begin(), seen.end());
-    std::vector<QString> want{QString::fromUtf16(u"いいえ"), QString::fromUtf16(u"キャンセル"), QString::fromUtf16(u"はい")};
+    std::vector<QString> want{QString::fromUtf16(u"いいえ"), QString::fromUtf16(u"キャンセル"),
+                              QString::fromUtf16(u"はい")};
     std::sort(want.begin(), want.end());
     EXPECT_EQ(seen, want);
     EXPECT_TRUE(answer == IDYES || answer == IDNO || answer == IDCANCEL);
@@ -193,7 +198,8 @@ TEST(Links, OnlyWebAndMailAddressesOpen) {
                          Row{u"javascript:alert(1)", false}}) {
         SCOPED_TRACE(CString(r.url).ToUtf8());
         size_t before = opened.size();
-        auto rc = reinterpret_cast<uintptr_t>(ShellExecuteW(nullptr, nullptr, r.url, nullptr, nullptr, SW_SHOWNORMAL));
+        auto rc = reinterpret_cast<uintptr_t>(
+            ShellExecuteW(nullptr, nullptr, r.url, nullptr, nullptr, SW_SHOWNORMAL));
         EXPECT_EQ(rc > 32, r.opens);
         EXPECT_EQ(opened.size() > before, r.opens);
     }

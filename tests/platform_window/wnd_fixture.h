@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/window/window.h"
 #include "platform/window/qt/QvWndData.h"
 #include "platform/window/seams.h"
+#include "platform/window/window.h"
 
 struct Msg {
     UINT msg;
@@ -59,7 +59,8 @@ inline void RegisterTestClass(LPCWSTR name, UINT style = CS_DBLCLKS) {
 // A visible, active top-level window to put child windows in.
 inline void MakeTopLevel(CWnd& top, int w = 400, int h = 300) {
     RegisterTestClass(u"QvTestTop", CS_DBLCLKS);
-    top.CreateEx(0, u"QvTestTop", u"top", WS_OVERLAPPED | WS_VISIBLE, CRect(10, 10, 10 + w, 10 + h), nullptr, 0);
+    top.CreateEx(0, u"QvTestTop", u"top", WS_OVERLAPPED | WS_VISIBLE, CRect(10, 10, 10 + w, 10 + h),
+                 nullptr, 0);
     QWidget* win = top.GetWidget();
     win->activateWindow();
     QApplication::setActiveWindow(win);

@@ -14,10 +14,18 @@
 
 #include "platform/window/CDC.h"
 
-inline QColor QvColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-inline COLORREF QvColorRef(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
-inline QRect QvRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
-inline RECT QvToRect(const QRect& r) { return RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; }
+inline QColor QvColor(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+inline COLORREF QvColorRef(QRgb c) {
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+inline QRect QvRect(const RECT& r) {
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+inline RECT QvToRect(const QRect& r) {
+    return RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
 
 // A raster image and the one painter that every DC drawing on it shares.
 struct QvSurface {
@@ -28,8 +36,8 @@ struct QvSurface {
     QRgb textPen = 0;                 // and its pen colour
     bool textPenValid = false;
     void ForgetPen() { textPenValid = false; }
-    QPainter* Painter();               // begins on first use
-    void End();                        // ends the painter (before resizing or reading raw)
+    QPainter* Painter(); // begins on first use
+    void End();          // ends the painter (before resizing or reading raw)
     ~QvSurface() { End(); }
 };
 
@@ -42,7 +50,7 @@ struct QvFontData {
     QFont font;
     std::unique_ptr<QFontMetrics> metrics;
     TEXTMETRICW tm{};
-    CString face; // the face that was resolved
+    CString face;                  // the face that was resolved
     std::vector<int16_t> advances; // per UTF-16 unit, -1 = not measured
     int Advance(WCHAR unit);
     int AdvancePair(WCHAR high, WCHAR low) const;
@@ -81,14 +89,14 @@ struct QvDCData {
     int rop2 = R2_COPYPEN;
     UINT textAlign = TA_LEFT | TA_TOP;
     CPoint pos;
-    bool hasBaseClip = false;  // paint DC: the update region
+    bool hasBaseClip = false; // paint DC: the update region
     QRegion baseClip;
     bool hasUserClip = false;
     QRegion userClip;
     std::vector<QvDCSaved> saved;
     bool drew = false; // the DC drew on its surface
 
-    QPainter* Begin(); // the surface painter with this DC's clip, or null without a surface
+    QPainter* Begin();    // the surface painter with this DC's clip, or null without a surface
     QRegion Clip() const; // the effective clip (surface bounds when none)
     bool HasClip() const { return hasBaseClip || hasUserClip; }
     QvFontData* Font() const;

@@ -1,4 +1,5 @@
-// The Qt side of a window: its widgets, scroll state, paint surface and input state (platform only).
+// The Qt side of a window: its widgets, scroll state, paint surface and input state (platform
+// only).
 #pragma once
 
 #include <QCursor>
@@ -37,10 +38,10 @@ struct QvSurface;
 
 struct QvWndData {
     CWnd* wnd = nullptr;
-    QPointer<QWidget> outer;         // owned: the frame (custom windows) or the control widget
-    QPointer<QWidget> client;        // the client area (== outer for widget windows)
-    QvFrameWidget* frame = nullptr;  // custom windows only
-    QvHostWidget* host = nullptr;    // custom windows only
+    QPointer<QWidget> outer;        // owned: the frame (custom windows) or the control widget
+    QPointer<QWidget> client;       // the client area (== outer for widget windows)
+    QvFrameWidget* frame = nullptr; // custom windows only
+    QvHostWidget* host = nullptr;   // custom windows only
     std::unique_ptr<QvWndBridge> bridge;
     bool custom = false;
     CString className;
@@ -53,7 +54,7 @@ struct QvWndData {
     std::vector<HWND> children;
     CString text;
     HFONT font = nullptr;
-    QvScrollState scroll[2]; // SB_HORZ, SB_VERT
+    QvScrollState scroll[2];        // SB_HORZ, SB_VERT
     std::map<UINT_PTR, int> timers; // window timer id -> Qt timer id
     bool destroying = false;
     bool created = false; // WM_CREATE was answered; input events flow from now on
@@ -122,8 +123,8 @@ namespace qvwnd {
 // The application's caret as the layer keeps it (tests read it).
 struct CaretInfo {
     HWND owner = nullptr;
-    QRect rect;         // client coordinates of the owner
-    int hideCount = 1;  // shown while 0
+    QRect rect;        // client coordinates of the owner
+    int hideCount = 1; // shown while 0
     bool blinkOn = true;
 };
 CaretInfo GetCaretInfo();
