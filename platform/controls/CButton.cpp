@@ -166,7 +166,7 @@ QWidget* qvctl::MakeButtonWidget(CWnd*, const CREATESTRUCTW& cs) {
 
 BOOL CButton::Create(LPCWSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     qvctl::EnsureControlClasses();
-    return CWnd::CreateEx(0, WC_BUTTONW, caption, style | WS_CHILD, rect, parent, id);
+    return qvctl::FinishControl(this, CWnd::CreateEx(0, WC_BUTTONW, caption, style | WS_CHILD, rect, parent, id), style);
 }
 
 int CButton::GetCheck() const { return int(::SendMessage(m_hWnd, BM_GETCHECK, 0, 0)); }
@@ -232,6 +232,9 @@ LRESULT CButton::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
             return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
         return type == BS_GROUPBOX ? DLGC_STATIC : DLGC_BUTTON;
     }
+    case WM_SETREDRAW:
+        SetRedraw(BOOL(wp));
+        return 0;
     default:
         return CWnd::DefWindowProc(msg, wp, lp);
     }

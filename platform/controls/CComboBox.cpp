@@ -106,7 +106,7 @@ QWidget* qvctl::MakeComboWidget(CWnd*, const CREATESTRUCTW& cs) {
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     qvctl::EnsureControlClasses();
-    return CWnd::CreateEx(0, WC_COMBOBOXW, u"", style | WS_CHILD, rect, parent, id);
+    return qvctl::FinishControl(this, CWnd::CreateEx(0, WC_COMBOBOXW, u"", style | WS_CHILD, rect, parent, id), style);
 }
 
 int CComboBox::AddString(LPCWSTR text) { return int(::SendMessage(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
@@ -295,6 +295,9 @@ LRESULT CComboBox::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KILLFOCUS: CWnd::DefWindowProc(msg, wp, lp); qvctl::NotifyCommand(this, CBN_KILLFOCUS); return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_WANTARROWS | (box->isEditable() ? DLGC_HASSETSEL : 0);
+    case WM_SETREDRAW:
+        SetRedraw(BOOL(wp));
+        return 0;
     default:
         return CWnd::DefWindowProc(msg, wp, lp);
     }

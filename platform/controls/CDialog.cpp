@@ -121,7 +121,8 @@ BOOL CDialog::CreateControls(const DialogTemplate& tmpl) {
         std::unique_ptr<CWnd> ctl = NewControlObject(item.className);
         CRect rc(item.x, item.y, item.x + item.cx, item.y + item.cy);
         MapDialogRect(&rc);
-        if (!ctl->CreateEx(item.exStyle, item.className, item.text, item.style | WS_CHILD, rc, this, item.id))
+        BOOL made = ctl->CreateEx(item.exStyle, item.className, item.text, item.style | WS_CHILD, rc, this, item.id);
+        if (!qvctl::FinishControl(ctl.get(), made, item.style))
             return FALSE;
         ctl->SetFont(&m_font, FALSE);
         if (dynamic_cast<CComboBox*>(ctl.get()) && ctl->GetWidget()) {
@@ -319,7 +320,7 @@ BOOL CDialog::SubclassDlgItem(UINT id, CWnd& ctl) {
             m_impl->owned.erase(it);
             break;
         }
-    if (!ctl.CreateEx(exStyle, cls, text, style & ~WS_DISABLED, rc, this, id))
+    if (!qvctl::FinishControl(&ctl, ctl.CreateEx(exStyle, cls, text, style & ~WS_DISABLED, rc, this, id), style))
         return FALSE;
     ctl.SetFont(font, FALSE);
     if (check)

@@ -118,7 +118,7 @@ QWidget* qvctl::MakeEditWidget(CWnd*, const CREATESTRUCTW& cs) {
 
 BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     qvctl::EnsureControlClasses();
-    return CWnd::CreateEx(0, WC_EDITW, u"", style | WS_CHILD, rect, parent, id);
+    return qvctl::FinishControl(this, CWnd::CreateEx(0, WC_EDITW, u"", style | WS_CHILD, rect, parent, id), style);
 }
 
 void CEdit::SetSel(int start, int end, BOOL) { ::SendMessage(m_hWnd, EM_SETSEL, WPARAM(start), LPARAM(end)); }
@@ -236,6 +236,9 @@ LRESULT CEdit::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
             code |= DLGC_WANTALLKEYS;
         return code;
     }
+    case WM_SETREDRAW:
+        SetRedraw(BOOL(wp));
+        return 0;
     default:
         return CWnd::DefWindowProc(msg, wp, lp);
     }

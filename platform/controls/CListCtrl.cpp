@@ -288,7 +288,7 @@ QWidget* qvctl::MakeListWidget(CWnd*, const CREATESTRUCTW& cs) {
 
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     qvctl::EnsureControlClasses();
-    return CWnd::CreateEx(0, WC_LISTVIEWW, u"", style | WS_CHILD, rect, parent, id);
+    return qvctl::FinishControl(this, CWnd::CreateEx(0, WC_LISTVIEWW, u"", style | WS_CHILD, rect, parent, id), style);
 }
 
 LRESULT CListCtrl::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {

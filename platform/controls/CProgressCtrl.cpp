@@ -41,7 +41,7 @@ QWidget* qvctl::MakeProgressWidget(CWnd*, const CREATESTRUCTW& cs) {
 
 BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     qvctl::EnsureControlClasses();
-    return CWnd::CreateEx(0, PROGRESS_CLASSW, u"", style | WS_CHILD, rect, parent, id);
+    return qvctl::FinishControl(this, CWnd::CreateEx(0, PROGRESS_CLASSW, u"", style | WS_CHILD, rect, parent, id), style);
 }
 
 void CProgressCtrl::SetRange(short lower, short upper) {

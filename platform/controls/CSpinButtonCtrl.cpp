@@ -83,7 +83,7 @@ QWidget* qvctl::MakeUpDownWidget(CWnd*, const CREATESTRUCTW& cs) {
 
 BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     qvctl::EnsureControlClasses();
-    return CWnd::CreateEx(0, UPDOWN_CLASSW, u"", style | WS_CHILD, rect, parent, id);
+    return qvctl::FinishControl(this, CWnd::CreateEx(0, UPDOWN_CLASSW, u"", style | WS_CHILD, rect, parent, id), style);
 }
 
 void CSpinButtonCtrl::SetRange(short lower, short upper) {

@@ -78,7 +78,7 @@ QWidget* qvctl::MakeStaticWidget(CWnd*, const CREATESTRUCTW& cs) {
 
 BOOL CStatic::Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     qvctl::EnsureControlClasses();
-    return CWnd::CreateEx(0, WC_STATICW, text, style | WS_CHILD, rect, parent, id);
+    return qvctl::FinishControl(this, CWnd::CreateEx(0, WC_STATICW, text, style | WS_CHILD, rect, parent, id), style);
 }
 
 LRESULT CStatic::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -93,6 +93,9 @@ LRESULT CStatic::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
+    case WM_SETREDRAW:
+        SetRedraw(BOOL(wp));
+        return 0;
     default:
         return CWnd::DefWindowProc(msg, wp, lp);
     }

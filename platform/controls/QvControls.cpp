@@ -79,6 +79,12 @@ void EnsureControlClasses() {
     QvRegisterWidgetClass(UPDOWN_CLASSW, &MakeUpDownWidget);
 }
 
+BOOL FinishControl(CWnd* ctl, BOOL created, DWORD style) {
+    if (created && !(style & WS_VISIBLE) && ctl->GetWidget())
+        ctl->GetWidget()->hide(); // explicitly, so that showing the parent does not show it
+    return created;
+}
+
 CWnd* WindowOf(QWidget* widget) {
     for (QWidget* w = widget; w; w = w->parentWidget()) {
         QVariant v = w->property("qv_window");

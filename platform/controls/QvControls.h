@@ -17,6 +17,9 @@ namespace qvctl {
 // Makes sure the standard window classes ("BUTTON", "EDIT", ...) are registered.
 void EnsureControlClasses();
 
+// After creation: a control made without WS_VISIBLE stays hidden when its parent is shown.
+BOOL FinishControl(CWnd* ctl, BOOL created, DWORD style);
+
 // The live window of a control widget, or nullptr once it is gone.
 CWnd* WindowOf(QWidget* widget);
 // WM_COMMAND (id, code) to the control's parent.
