@@ -118,8 +118,10 @@ void LoadSettings() {
     s.DISP_DELETE_ALL_NULL_ROWS_WARNING = GetInt(kSetup, u"DISP_DELETE_ALL_NULL_ROWS_WARNING", 1);
     s.DATA_LOCK = GetInt(kSession, u"DATA_LOCK", 1);
     s.NLS_DATE_FORMAT = GetText(kSession, u"NLS_DATE_FORMAT", u"YYYY-MM-DD");
-    s.NLS_TIMESTAMP_FORMAT = GetText(kSession, u"NLS_TIMESTAMP_FORMAT", u"YYYY-MM-DD HH24:MI:SSXFF");
-    s.NLS_TIMESTAMP_TZ_FORMAT = GetText(kSession, u"NLS_TIMESTAMP_TZ_FORMAT", u"YYYY-MM-DD HH24:MI:SSXFF TZH:TZM");
+    s.NLS_TIMESTAMP_FORMAT =
+        GetText(kSession, u"NLS_TIMESTAMP_FORMAT", u"YYYY-MM-DD HH24:MI:SSXFF");
+    s.NLS_TIMESTAMP_TZ_FORMAT =
+        GetText(kSession, u"NLS_TIMESTAMP_TZ_FORMAT", u"YYYY-MM-DD HH24:MI:SSXFF TZH:TZM");
     s.TIMEZONE = GetText(kSession, u"TIMEZONE", u"+09:00");
     s.INITIAL_DIR = GetText(kApplication, u"INITIAL_DIR", u"");
     if (s.INITIAL_DIR.IsEmpty())
@@ -186,7 +188,8 @@ BOOL ChooseGridFont(CWnd* owner) {
     LOGFONTW lf{};
     if (g_gridFont.GetSafeHandle())
         g_gridFont.GetLogFont(&lf);
-    CFontDialog dlg(&lf, CF_SCREENFONTS | CF_FIXEDPITCHONLY | CF_INITTOLOGFONTSTRUCT, nullptr, owner);
+    CFontDialog dlg(&lf, CF_SCREENFONTS | CF_FIXEDPITCHONLY | CF_INITTOLOGFONTSTRUCT, nullptr,
+                    owner);
     if (dlg.DoModal() != IDOK)
         return FALSE;
     LOGFONTW chosen{};

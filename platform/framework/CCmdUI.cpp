@@ -7,7 +7,8 @@ void CCmdUI::Enable(BOOL on) {
     m_bEnableChanged = TRUE;
     if (!m_pMenu || m_pSubMenu)
         return;
-    m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (on ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
+    m_pMenu->EnableMenuItem(m_nIndex,
+                            MF_BYPOSITION | (on ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
 }
 
 void CCmdUI::SetCheck(int check) {

@@ -26,11 +26,11 @@ class CWnd;
 class CCmdUI {
 public:
     UINT m_nID = 0;
-    UINT m_nIndex = 0;            // position in the menu, bar or pane list
-    CMenu* m_pMenu = nullptr;     // the menu the item is in (menus only)
-    CMenu* m_pSubMenu = nullptr;  // the submenu when the item opens one (m_nID is its first item)
+    UINT m_nIndex = 0;           // position in the menu, bar or pane list
+    CMenu* m_pMenu = nullptr;    // the menu the item is in (menus only)
+    CMenu* m_pSubMenu = nullptr; // the submenu when the item opens one (m_nID is its first item)
     CMenu* m_pParentMenu = nullptr;
-    CWnd* m_pOther = nullptr;     // the bar of a tool-bar button or a status pane
+    CWnd* m_pOther = nullptr; // the bar of a tool-bar button or a status pane
     UINT m_nIndexMax = 0;
     BOOL m_bEnableChanged = FALSE;
     BOOL m_bContinueRouting = FALSE;
@@ -54,8 +54,7 @@ struct AFX_CMDHANDLERINFO {
 
 // One row of a command table: a command handler for first..last, with or without the id,
 // or an update handler.
-template <class T>
-struct CommandEntry {
+template <class T> struct CommandEntry {
     UINT first = 0;
     UINT last = 0;
     void (T::*command)() = nullptr;
@@ -63,16 +62,13 @@ struct CommandEntry {
     void (T::*update)(CCmdUI*) = nullptr;
 };
 
-template <class T>
-CommandEntry<T> OnCommandEntry(UINT id, void (T::*fn)()) {
+template <class T> CommandEntry<T> OnCommandEntry(UINT id, void (T::*fn)()) {
     return CommandEntry<T>{id, id, fn, nullptr, nullptr};
 }
-template <class T>
-CommandEntry<T> OnCommandRangeEntry(UINT first, UINT last, void (T::*fn)(UINT)) {
+template <class T> CommandEntry<T> OnCommandRangeEntry(UINT first, UINT last, void (T::*fn)(UINT)) {
     return CommandEntry<T>{first, last, nullptr, fn, nullptr};
 }
-template <class T>
-CommandEntry<T> OnUpdateEntry(UINT id, void (T::*fn)(CCmdUI*)) {
+template <class T> CommandEntry<T> OnUpdateEntry(UINT id, void (T::*fn)(CCmdUI*)) {
     return CommandEntry<T>{id, id, nullptr, nullptr, fn};
 }
 template <class T>

@@ -1,4 +1,5 @@
-// CCommandLineInfo: the command line parsed into the shell command (new document or a file to open).
+// CCommandLineInfo: the command line parsed into the shell command (new document or a file to
+// open).
 #pragma once
 
 #include "platform/base/CString.h"
@@ -6,7 +7,16 @@
 
 class CCommandLineInfo : public CObject {
 public:
-    enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppRegister, AppUnregister, FileNothing = -1 };
+    enum {
+        FileNew,
+        FileOpen,
+        FilePrint,
+        FilePrintTo,
+        FileDDE,
+        AppRegister,
+        AppUnregister,
+        FileNothing = -1
+    };
 
     // One argument; flag: it began with '-' or '/', which is cut off. The first plain
     // argument is the file to open.

@@ -21,7 +21,9 @@ LRESULT CControlBar::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     return CWnd::WindowProc(msg, wp, lp);
 }
 
-CFrameWnd* CControlBar::GetOwnerFrame() const { return dynamic_cast<CFrameWnd*>(GetParent()); }
+CFrameWnd* CControlBar::GetOwnerFrame() const {
+    return dynamic_cast<CFrameWnd*>(GetParent());
+}
 
 BOOL CControlBar::CreateBar(QWidget* widget, CWnd* parent, DWORD style, UINT id) {
     m_dwBarStyle = style & (CBRS_ALIGN_ANY | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC |

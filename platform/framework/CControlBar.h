@@ -1,4 +1,5 @@
-// CControlBar: the base of the frame's tool bar and status bar (docking side, visibility, update-UI).
+// CControlBar: the base of the frame's tool bar and status bar (docking side, visibility,
+// update-UI).
 #pragma once
 
 #include "platform/framework/CRuntimeClass.h"

@@ -14,14 +14,19 @@ IMPLEMENT_DYNAMIC(CSingleDocTemplate, CDocTemplate)
 
 CDocTemplate::CDocTemplate(UINT idResource, CRuntimeClass* docClass, CRuntimeClass* frameClass,
                            CRuntimeClass* viewClass)
-    : m_nIDResource(idResource), m_pDocClass(docClass), m_pFrameClass(frameClass), m_pViewClass(viewClass) {}
+    : m_nIDResource(idResource), m_pDocClass(docClass), m_pFrameClass(frameClass),
+      m_pViewClass(viewClass) {}
 
 BOOL CDocTemplate::GetDocString(CString& out, DocStringIndex index) const {
     return AfxExtractSubString(out, LoadResString(m_nIDResource), int(index));
 }
 
-void CDocTemplate::AddDocument(CDocument* doc) { doc->m_pDocTemplate = this; }
-void CDocTemplate::RemoveDocument(CDocument* doc) { doc->m_pDocTemplate = nullptr; }
+void CDocTemplate::AddDocument(CDocument* doc) {
+    doc->m_pDocTemplate = this;
+}
+void CDocTemplate::RemoveDocument(CDocument* doc) {
+    doc->m_pDocTemplate = nullptr;
+}
 
 BOOL CDocTemplate::SaveAllModified() {
     CDocument* doc = GetFirstDocument();
@@ -50,7 +55,8 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* doc, CFrameWnd* other) {
     if (!frame)
         return nullptr;
     // A frame whose creation failed has deleted itself when it got a handle; else delete it here.
-    bool created = frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context);
+    bool created =
+        frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context);
     if (!created)
         return nullptr;
     return frame;

@@ -121,15 +121,21 @@ BOOL CDocument::SaveModified() {
     if (!IsModified())
         return TRUE;
     CString text;
-    text.Format(u"%s への変更を保存しますか?", (m_strTitle.IsEmpty() ? CString(u"無題") : m_strTitle).GetString());
+    text.Format(u"%s への変更を保存しますか?",
+                (m_strTitle.IsEmpty() ? CString(u"無題") : m_strTitle).GetString());
     switch (AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
-    case IDCANCEL: return FALSE;
-    case IDYES: return OnSaveDocument(m_strPathName);
-    default: return TRUE;
+    case IDCANCEL:
+        return FALSE;
+    case IDYES:
+        return OnSaveDocument(m_strPathName);
+    default:
+        return TRUE;
     }
 }
 
-BOOL CDocument::CanCloseFrame(CFrameWnd*) { return SaveModified(); }
+BOOL CDocument::CanCloseFrame(CFrameWnd*) {
+    return SaveModified();
+}
 
 void CDocument::OnChangedViewList() {
     if (m_views.empty() && m_bAutoDelete) {

@@ -52,26 +52,36 @@ constexpr UINT kLastBarId = AFX_IDW_TOOLBAR + 0x1F;
 
 CFrameWnd::CFrameWnd() : m_router(new FrameRouter(this)) {}
 
-CFrameWnd::~CFrameWnd() { delete m_router; }
+CFrameWnd::~CFrameWnd() {
+    delete m_router;
+}
 
-CCmdTarget* CFrameWnd::GetCommandRouter() { return m_router; }
+CCmdTarget* CFrameWnd::GetCommandRouter() {
+    return m_router;
+}
 
 // ---- creation ----------------------------------------------------------------------------
 
-BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT&) {
+    return TRUE;
+}
 
 BOOL CFrameWnd::LoadFrame(UINT idResource, DWORD style, CWnd* parent, CCreateContext* context) {
     AfxExtractSubString(m_strTitle, LoadResString(idResource), 0);
     const LONG useDefault = LONG(0x80000000);
-    CREATESTRUCT cs{context, nullptr, nullptr, parent ? parent->m_hWnd : nullptr, useDefault,
-                    useDefault, useDefault, useDefault, LONG(style), m_strTitle.GetString(),
-                    nullptr, 0};
+    CREATESTRUCT cs{context,     nullptr,
+                    nullptr,     parent ? parent->m_hWnd : nullptr,
+                    useDefault,  useDefault,
+                    useDefault,  useDefault,
+                    LONG(style), m_strTitle.GetString(),
+                    nullptr,     0};
     if (!PreCreateWindow(cs))
         return FALSE;
     m_dwFrameStyle = DWORD(cs.style) & (FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS);
     m_hMenuDefault = LoadMenuW(nullptr, MAKEINTRESOURCEW(idResource));
     RECT rc{useDefault, useDefault, useDefault, useDefault};
-    DWORD wndStyle = DWORD(cs.style) & ~(FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS | WS_VISIBLE);
+    DWORD wndStyle =
+        DWORD(cs.style) & ~(FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS | WS_VISIBLE);
     if (!CreateEx(cs.dwExStyle, nullptr, m_strTitle, wndStyle, rc, parent, 0, context))
         return FALSE;
     if (cs.style & WS_VISIBLE)
@@ -152,7 +162,9 @@ void CFrameWnd::SetActiveView(CView* view, BOOL notify) {
         view->OnActivateView(TRUE, view, old);
 }
 
-CDocument* CFrameWnd::GetActiveDocument() { return m_pViewActive ? m_pViewActive->GetDocument() : nullptr; }
+CDocument* CFrameWnd::GetActiveDocument() {
+    return m_pViewActive ? m_pViewActive->GetDocument() : nullptr;
+}
 
 void CFrameWnd::OnViewDestroyed(CView* view) {
     if (m_pViewActive == view)
@@ -232,7 +244,9 @@ void CFrameWnd::RecalcLayout(BOOL) {
         pane->MoveWindow(0, top, width, std::max(0, bottom - top));
 }
 
-CControlBar* CFrameWnd::GetControlBar(UINT id) const { return dynamic_cast<CControlBar*>(GetDlgItem(int(id))); }
+CControlBar* CFrameWnd::GetControlBar(UINT id) const {
+    return dynamic_cast<CControlBar*>(GetDlgItem(int(id)));
+}
 
 void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL) {
     if (!bar)
@@ -241,7 +255,9 @@ void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL) {
     RecalcLayout();
 }
 
-CStatusBar* CFrameWnd::GetMessageBar() const { return dynamic_cast<CStatusBar*>(GetDlgItem(AFX_IDW_STATUS_BAR)); }
+CStatusBar* CFrameWnd::GetMessageBar() const {
+    return dynamic_cast<CStatusBar*>(GetDlgItem(AFX_IDW_STATUS_BAR));
+}
 
 void CFrameWnd::SetMessageText(LPCWSTR text) {
     CStatusBar* bar = GetMessageBar();
@@ -270,7 +286,9 @@ void CFrameWnd::UpdateControlBars(BOOL disableIfNoHandler) {
 
 // ---- menus -------------------------------------------------------------------------------
 
-CMenu* CFrameWnd::GetMenu() const { return CMenu::FromHandle(m_hMenuDefault); }
+CMenu* CFrameWnd::GetMenu() const {
+    return CMenu::FromHandle(m_hMenuDefault);
+}
 
 BOOL CFrameWnd::SetMenu(CMenu* menu) {
     m_hMenuDefault = menu ? menu->GetSafeHmenu() : nullptr;
@@ -385,9 +403,9 @@ void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* cmdUI) {
 }
 
 void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* cmdUI) {
-    int vk = cmdUI->m_nID == ID_INDICATOR_CAPS ? VK_CAPITAL
-           : cmdUI->m_nID == ID_INDICATOR_NUM  ? VK_NUMLOCK
-                                               : VK_SCROLL;
+    int vk = cmdUI->m_nID == ID_INDICATOR_CAPS  ? VK_CAPITAL
+             : cmdUI->m_nID == ID_INDICATOR_NUM ? VK_NUMLOCK
+                                                : VK_SCROLL;
     cmdUI->Enable((GetKeyState(vk) & 1) != 0);
 }
 
@@ -395,19 +413,25 @@ void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* cmdUI) {
 
 LRESULT CFrameWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_INITMENU: OnInitMenu(CMenu::FromHandle(reinterpret_cast<HMENU>(wp))); return 0;
+    case WM_INITMENU:
+        OnInitMenu(CMenu::FromHandle(reinterpret_cast<HMENU>(wp)));
+        return 0;
     case WM_INITMENUPOPUP:
         OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(wp)), LOWORD(lp), HIWORD(lp));
         return 0;
-    case WM_MENUSELECT: OnMenuSelect(LOWORD(wp), HIWORD(wp), reinterpret_cast<HMENU>(lp)); return 0;
+    case WM_MENUSELECT:
+        OnMenuSelect(LOWORD(wp), HIWORD(wp), reinterpret_cast<HMENU>(lp));
+        return 0;
     case WM_SETMESSAGESTRING:
         if (wp)
             SetMessageText(UINT(wp));
         else
             SetMessageText(reinterpret_cast<LPCWSTR>(lp));
         return 0;
-    case WM_IDLEUPDATECMDUI: return 0;
-    default: return CWnd::WindowProc(msg, wp, lp);
+    case WM_IDLEUPDATECMDUI:
+        return 0;
+    default:
+        return CWnd::WindowProc(msg, wp, lp);
     }
 }
 

@@ -71,7 +71,9 @@ public:
     HMENU m_hMenuDefault = nullptr;
     HACCEL m_hAccelTable = nullptr;
     BOOL m_bAutoMenuEnable = TRUE;
-    BOOL LoadAccelTable(LPCWSTR) { return FALSE; } // no accelerator resources: tables are built at run time
+    BOOL LoadAccelTable(LPCWSTR) {
+        return FALSE;
+    } // no accelerator resources: tables are built at run time
     QMenuBar* GetMenuBarWidget() const { return m_menuBar; }
 
     // Commands

@@ -108,9 +108,15 @@ TrackPopupMenuHook& TheTrackHook() {
 
 } // namespace
 
-HMENU CreateMenu() { return NewMenu(); }
-HMENU CreatePopupMenu() { return NewMenu(); }
-BOOL IsMenu(HMENU menu) { return Find(menu) ? TRUE : FALSE; }
+HMENU CreateMenu() {
+    return NewMenu();
+}
+HMENU CreatePopupMenu() {
+    return NewMenu();
+}
+BOOL IsMenu(HMENU menu) {
+    return Find(menu) ? TRUE : FALSE;
+}
 
 BOOL DestroyMenu(HMENU menu) {
     MenuData* d = Find(menu);
@@ -195,8 +201,12 @@ BOOL Remove(HMENU menu, UINT position, UINT flags, bool destroy) {
 }
 } // namespace
 
-BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) { return Remove(menu, position, flags, true); }
-BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return Remove(menu, position, flags, false); }
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
+    return Remove(menu, position, flags, true);
+}
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
+    return Remove(menu, position, flags, false);
+}
 
 int GetMenuItemCount(HMENU menu) {
     MenuData* d = Find(menu);
@@ -287,7 +297,9 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
 
 // Menu state as the Qt side reads it.
 namespace qvmenu {
-int ItemCount(HMENU menu) { return GetMenuItemCount(menu); }
+int ItemCount(HMENU menu) {
+    return GetMenuItemCount(menu);
+}
 bool ItemInfo(HMENU menu, int position, ItemView* out) {
     MenuData* d = Find(menu);
     if (!d || position < 0 || size_t(position) >= d->items.size())
@@ -337,33 +349,57 @@ HMENU CMenu::Detach() {
     return h;
 }
 
-BOOL CMenu::CreateMenu() { return Attach(::CreateMenu()); }
-BOOL CMenu::CreatePopupMenu() { return Attach(::CreatePopupMenu()); }
-BOOL CMenu::LoadMenu(UINT id) { return Attach(::LoadMenuW(nullptr, MAKEINTRESOURCEW(id))); }
+BOOL CMenu::CreateMenu() {
+    return Attach(::CreateMenu());
+}
+BOOL CMenu::CreatePopupMenu() {
+    return Attach(::CreatePopupMenu());
+}
+BOOL CMenu::LoadMenu(UINT id) {
+    return Attach(::LoadMenuW(nullptr, MAKEINTRESOURCEW(id)));
+}
 BOOL CMenu::DestroyMenu() {
     HMENU h = Detach();
     return h ? ::DestroyMenu(h) : FALSE;
 }
-BOOL CMenu::AppendMenu(UINT flags, UINT_PTR idOrSub, LPCWSTR text) { return ::AppendMenuW(m_hMenu, flags, idOrSub, text); }
+BOOL CMenu::AppendMenu(UINT flags, UINT_PTR idOrSub, LPCWSTR text) {
+    return ::AppendMenuW(m_hMenu, flags, idOrSub, text);
+}
 BOOL CMenu::InsertMenu(UINT position, UINT flags, UINT_PTR idOrSub, LPCWSTR text) {
     return ::InsertMenuW(m_hMenu, position, flags, idOrSub, text);
 }
 BOOL CMenu::ModifyMenu(UINT position, UINT flags, UINT_PTR idOrSub, LPCWSTR text) {
     return ::ModifyMenuW(m_hMenu, position, flags, idOrSub, text);
 }
-BOOL CMenu::DeleteMenu(UINT position, UINT flags) { return ::DeleteMenu(m_hMenu, position, flags); }
-BOOL CMenu::RemoveMenu(UINT position, UINT flags) { return ::RemoveMenu(m_hMenu, position, flags); }
-int CMenu::GetMenuItemCount() const { return ::GetMenuItemCount(m_hMenu); }
-UINT CMenu::GetMenuItemID(int position) const { return ::GetMenuItemID(m_hMenu, position); }
-UINT CMenu::GetMenuState(UINT id, UINT flags) const { return ::GetMenuState(m_hMenu, id, flags); }
+BOOL CMenu::DeleteMenu(UINT position, UINT flags) {
+    return ::DeleteMenu(m_hMenu, position, flags);
+}
+BOOL CMenu::RemoveMenu(UINT position, UINT flags) {
+    return ::RemoveMenu(m_hMenu, position, flags);
+}
+int CMenu::GetMenuItemCount() const {
+    return ::GetMenuItemCount(m_hMenu);
+}
+UINT CMenu::GetMenuItemID(int position) const {
+    return ::GetMenuItemID(m_hMenu, position);
+}
+UINT CMenu::GetMenuState(UINT id, UINT flags) const {
+    return ::GetMenuState(m_hMenu, id, flags);
+}
 int CMenu::GetMenuString(UINT id, CString& text, UINT flags) const {
     MenuItem* item = Locate(m_hMenu, id, flags);
     text = item ? item->text : CString();
     return text.GetLength();
 }
-CMenu* CMenu::GetSubMenu(int position) const { return FromHandle(::GetSubMenu(m_hMenu, position)); }
-UINT CMenu::EnableMenuItem(UINT id, UINT enable) { return ::EnableMenuItem(m_hMenu, id, enable); }
-UINT CMenu::CheckMenuItem(UINT id, UINT check) { return UINT(::CheckMenuItem(m_hMenu, id, check)); }
+CMenu* CMenu::GetSubMenu(int position) const {
+    return FromHandle(::GetSubMenu(m_hMenu, position));
+}
+UINT CMenu::EnableMenuItem(UINT id, UINT enable) {
+    return ::EnableMenuItem(m_hMenu, id, enable);
+}
+UINT CMenu::CheckMenuItem(UINT id, UINT check) {
+    return UINT(::CheckMenuItem(m_hMenu, id, check));
+}
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT rect) {
     return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner ? owner->m_hWnd : nullptr, rect);
 }

@@ -39,7 +39,8 @@ DWORD CheckMenuItem(HMENU menu, UINT id, UINT check);
 // Shows the popup at the screen point; the owner gets WM_INITMENUPOPUP first. With
 // TPM_RETURNCMD the chosen id is answered (0 for none); otherwise the choice is posted to
 // the owner as WM_COMMAND and TRUE answered when an item was chosen.
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                    const RECT* rect);
 #define AppendMenu AppendMenuW
 #define InsertMenu InsertMenuW
 #define ModifyMenu ModifyMenuW

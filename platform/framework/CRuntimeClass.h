@@ -28,7 +28,9 @@ struct CRuntimeClass {
 public:                                                                                            \
     static const CRuntimeClass class##name;                                                        \
     virtual CRuntimeClass* GetRuntimeClass() const;                                                \
-    BOOL IsKindOf(const CRuntimeClass* c) const { return GetRuntimeClass()->IsDerivedFrom(c); }
+    BOOL IsKindOf(const CRuntimeClass* c) const {                                                  \
+        return GetRuntimeClass()->IsDerivedFrom(c);                                                \
+    }
 
 #define DECLARE_DYNCREATE(name)                                                                    \
     DECLARE_DYNAMIC(name)                                                                          \
@@ -36,16 +38,22 @@ public:                                                                         
 
 #define QV_RUNTIME_BASE_(base) (&base::class##base)
 
-#define IMPLEMENT_RUNTIMECLASS_(name, baseClassPtr, creator)                                      \
+#define IMPLEMENT_RUNTIMECLASS_(name, baseClassPtr, creator)                                       \
     const CRuntimeClass name::class##name = {#name, creator, baseClassPtr};                        \
-    CRuntimeClass* name::GetRuntimeClass() const { return RUNTIME_CLASS(name); }
+    CRuntimeClass* name::GetRuntimeClass() const {                                                 \
+        return RUNTIME_CLASS(name);                                                                \
+    }
 
 #define IMPLEMENT_DYNAMIC(name, base) IMPLEMENT_RUNTIMECLASS_(name, QV_RUNTIME_BASE_(base), nullptr)
 // For a root class of the framework (its base has no class information).
 #define IMPLEMENT_DYNAMIC_ROOT(name) IMPLEMENT_RUNTIMECLASS_(name, nullptr, nullptr)
-#define IMPLEMENT_DYNCREATE(name, base)                                                           \
-    CObject* name::CreateObject() { return new name; }                                             \
+#define IMPLEMENT_DYNCREATE(name, base)                                                            \
+    CObject* name::CreateObject() {                                                                \
+        return new name;                                                                           \
+    }                                                                                              \
     IMPLEMENT_RUNTIMECLASS_(name, QV_RUNTIME_BASE_(base), name::CreateObject)
-#define IMPLEMENT_DYNCREATE_ROOT(name)                                                            \
-    CObject* name::CreateObject() { return new name; }                                             \
+#define IMPLEMENT_DYNCREATE_ROOT(name)                                                             \
+    CObject* name::CreateObject() {                                                                \
+        return new name;                                                                           \
+    }                                                                                              \
     IMPLEMENT_RUNTIMECLASS_(name, nullptr, name::CreateObject)

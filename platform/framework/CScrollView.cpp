@@ -9,7 +9,8 @@ IMPLEMENT_DYNAMIC(CScrollView, CView)
 
 const SIZE CScrollView::sizeDefault = {0, 0};
 
-void CScrollView::SetScrollSizes(int mapMode, SIZE sizeTotal, const SIZE& sizePage, const SIZE& sizeLine) {
+void CScrollView::SetScrollSizes(int mapMode, SIZE sizeTotal, const SIZE& sizePage,
+                                 const SIZE& sizeLine) {
     m_nMapMode = mapMode;
     m_totalLog = CSize(std::max<LONG>(0, sizeTotal.cx), std::max<LONG>(0, sizeTotal.cy));
     m_pageDev = sizePage;
@@ -59,15 +60,23 @@ void CScrollView::ScrollToPosition(POINT pt) {
 BOOL CScrollView::OnScroll(UINT scrollCode, UINT pos, BOOL doScroll) {
     auto step = [&](UINT code, LONG line, LONG page, LONG current) -> LONG {
         switch (code) {
-        case SB_TOP: return -current;
-        case SB_BOTTOM: return 0x3FFFFFFF;
-        case SB_LINEUP: return -line;
-        case SB_LINEDOWN: return line;
-        case SB_PAGEUP: return -page;
-        case SB_PAGEDOWN: return page;
+        case SB_TOP:
+            return -current;
+        case SB_BOTTOM:
+            return 0x3FFFFFFF;
+        case SB_LINEUP:
+            return -line;
+        case SB_LINEDOWN:
+            return line;
+        case SB_PAGEUP:
+            return -page;
+        case SB_PAGEDOWN:
+            return page;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: return LONG(pos) - current;
-        default: return 0;
+        case SB_THUMBPOSITION:
+            return LONG(pos) - current;
+        default:
+            return 0;
         }
     };
     CSize delta(step(LOBYTE(scrollCode), m_lineDev.cx, m_pageDev.cx, m_pos.x),
@@ -78,8 +87,10 @@ BOOL CScrollView::OnScroll(UINT scrollCode, UINT pos, BOOL doScroll) {
 BOOL CScrollView::OnScrollBy(CSize sizeScroll, BOOL doScroll) {
     CRect rc;
     GetClientRect(&rc);
-    CPoint next(std::clamp<LONG>(m_pos.x + sizeScroll.cx, 0, std::max<LONG>(0, m_totalLog.cx - rc.Width())),
-                std::clamp<LONG>(m_pos.y + sizeScroll.cy, 0, std::max<LONG>(0, m_totalLog.cy - rc.Height())));
+    CPoint next(
+        std::clamp<LONG>(m_pos.x + sizeScroll.cx, 0, std::max<LONG>(0, m_totalLog.cx - rc.Width())),
+        std::clamp<LONG>(m_pos.y + sizeScroll.cy, 0,
+                         std::max<LONG>(0, m_totalLog.cy - rc.Height())));
     if (next == m_pos)
         return FALSE;
     if (doScroll) {

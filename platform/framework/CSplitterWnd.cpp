@@ -2,8 +2,8 @@
 #include "platform/framework/CSplitterWnd.h"
 
 #include <QRubberBand>
-#include <algorithm>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/framework/CFrameWnd.h"
 #include "platform/framework/CView.h"
@@ -34,7 +34,8 @@ BOOL CSplitterWnd::Create(CWnd* parent, int maxRows, int maxCols, SIZE sizeMin,
     m_dwSplitStyle = style & (SPLS_DYNAMIC_SPLIT | SPLS_INVERT_TRACKER);
     m_dwScrollStyle = style & (WS_HSCROLL | WS_VSCROLL);
     m_pDynamicViewClass = context ? context->m_pNewViewClass : nullptr;
-    DWORD wndStyle = (style & ~(WS_HSCROLL | WS_VSCROLL | SPLS_DYNAMIC_SPLIT | SPLS_INVERT_TRACKER)) | WS_CHILD;
+    DWORD wndStyle =
+        (style & ~(WS_HSCROLL | WS_VSCROLL | SPLS_DYNAMIC_SPLIT | SPLS_INVERT_TRACKER)) | WS_CHILD;
     CRect rc(0, 0, 0, 0);
     if (!CWnd::CreateEx(0, nullptr, nullptr, wndStyle, rc, parent, id))
         return FALSE;
@@ -74,7 +75,8 @@ BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* viewClass, SIZE s
     CRect rc(0, 0, sizeInit.cx, sizeInit.cy);
     // A view whose creation failed has deleted itself (PostNcDestroy) or never got a handle;
     // it is not deleted here, to be safe from the first case.
-    if (!wnd->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rc, this, UINT(IdFromRowCol(row, col)), context))
+    if (!wnd->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rc, this,
+                     UINT(IdFromRowCol(row, col)), context))
         return FALSE;
     if (dynamic)
         wnd->SendMessage(WM_INITIALUPDATE);
@@ -199,7 +201,8 @@ void CSplitterWnd::SetColumnInfo(int col, int cxIdeal, int cxMin) {
 int CSplitterWnd::CanSplit(RowColInfo& before, int sizeBefore) const {
     if (before.nCurSize < 2 * before.nMinSize + kSplitterSize)
         return -1;
-    int first = std::clamp(sizeBefore, before.nMinSize, before.nCurSize - before.nMinSize - kSplitterSize);
+    int first =
+        std::clamp(sizeBefore, before.nMinSize, before.nCurSize - before.nMinSize - kSplitterSize);
     before.nIdealSize = first;
     return before.nCurSize - first - kSplitterSize;
 }
@@ -215,7 +218,8 @@ BOOL CSplitterWnd::SplitRow(int cyBefore) {
     m_nRows = 2;
     m_rowInfo[1].nIdealSize = cyNew;
     for (int col = 0; col < m_nCols; ++col) {
-        if (!CreateView(1, col, m_pDynamicViewClass, CSize(m_colInfo[col].nCurSize, cyNew), nullptr)) {
+        if (!CreateView(1, col, m_pDynamicViewClass, CSize(m_colInfo[col].nCurSize, cyNew),
+                        nullptr)) {
             for (int c = 0; c < m_nCols; ++c)
                 DeleteView(1, c);
             m_bars[1][1].reset();
@@ -239,7 +243,8 @@ BOOL CSplitterWnd::SplitColumn(int cxBefore) {
     m_nCols = 2;
     m_colInfo[1].nIdealSize = cxNew;
     for (int row = 0; row < m_nRows; ++row) {
-        if (!CreateView(row, 1, m_pDynamicViewClass, CSize(cxNew, m_rowInfo[row].nCurSize), nullptr)) {
+        if (!CreateView(row, 1, m_pDynamicViewClass, CSize(cxNew, m_rowInfo[row].nCurSize),
+                        nullptr)) {
             for (int r = 0; r < m_nRows; ++r)
                 DeleteView(r, 1);
             m_bars[0][1].reset();
@@ -317,7 +322,8 @@ void CSplitterWnd::OnVScroll(UINT sbCode, UINT pos, CScrollBar* bar) {
     int old = bar->GetScrollPos();
     for (int col = 0; col < m_nCols; ++col) {
         if (CWnd* pane = GetPane(row, col))
-            pane->SendMessage(WM_VSCROLL, MAKEWPARAM(sbCode, pos), reinterpret_cast<LPARAM>(bar->m_hWnd));
+            pane->SendMessage(WM_VSCROLL, MAKEWPARAM(sbCode, pos),
+                              reinterpret_cast<LPARAM>(bar->m_hWnd));
         if (col < m_nCols - 1)
             bar->SetScrollPos(old, FALSE); // each pane scrolls from where the bar was
     }
@@ -332,7 +338,8 @@ void CSplitterWnd::OnHScroll(UINT sbCode, UINT pos, CScrollBar* bar) {
     int old = bar->GetScrollPos();
     for (int row = 0; row < m_nRows; ++row) {
         if (CWnd* pane = GetPane(row, col))
-            pane->SendMessage(WM_HSCROLL, MAKEWPARAM(sbCode, pos), reinterpret_cast<LPARAM>(bar->m_hWnd));
+            pane->SendMessage(WM_HSCROLL, MAKEWPARAM(sbCode, pos),
+                              reinterpret_cast<LPARAM>(bar->m_hWnd));
         if (row < m_nRows - 1)
             bar->SetScrollPos(old, FALSE);
     }

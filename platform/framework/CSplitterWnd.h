@@ -30,10 +30,12 @@ public:
 
     // A dynamic splitter: one pane (0, 0) of context's view class at first. style carries
     // WS_HSCROLL / WS_VSCROLL (the shared bars) and SPLS_DYNAMIC_SPLIT.
-    virtual BOOL Create(CWnd* parent, int maxRows, int maxCols, SIZE sizeMin, CCreateContext* context,
-                        DWORD style = WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | SPLS_DYNAMIC_SPLIT,
-                        UINT id = AFX_IDW_PANE_FIRST);
-    virtual BOOL CreateView(int row, int col, CRuntimeClass* viewClass, SIZE sizeInit, CCreateContext* context);
+    virtual BOOL
+    Create(CWnd* parent, int maxRows, int maxCols, SIZE sizeMin, CCreateContext* context,
+           DWORD style = WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | SPLS_DYNAMIC_SPLIT,
+           UINT id = AFX_IDW_PANE_FIRST);
+    virtual BOOL CreateView(int row, int col, CRuntimeClass* viewClass, SIZE sizeInit,
+                            CCreateContext* context);
     virtual void DeleteView(int row, int col);
 
     int GetRowCount() const override { return m_nRows; }
@@ -118,6 +120,6 @@ protected:
     CPoint m_trackPoint;
     bool m_inLayout = false;
     bool m_layoutAgain = false;
-    QRubberBand* m_tracker = nullptr; // the line shown while a bar or box is dragged
+    QRubberBand* m_tracker = nullptr;         // the line shown while a bar or box is dragged
     std::unique_ptr<CScrollBar> m_bars[2][2]; // [0] horizontal per column, [1] vertical per row
 };

@@ -1,7 +1,7 @@
 // CSplitterWnd: layout of panes and bars, painting, and the user's dragging of boxes and bars.
 #include <QRubberBand>
-#include <algorithm>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/framework/CSplitterWnd.h"
 #include "platform/window/CDC.h"
@@ -133,7 +133,9 @@ void CSplitterWnd::OnSize(UINT type, int cx, int cy) {
     RecalcLayout();
 }
 
-BOOL CSplitterWnd::OnEraseBkgnd(CDC*) { return TRUE; } // OnPaint fills everything
+BOOL CSplitterWnd::OnEraseBkgnd(CDC*) {
+    return TRUE;
+} // OnPaint fills everything
 
 void CSplitterWnd::OnPaint() {
     CPaintDC dc(this);
@@ -175,11 +177,14 @@ void CSplitterWnd::OnMouseMove(UINT flags, CPoint point) {
     CRect area = PaneArea();
     bool horizontalLine = m_tracking == HitArea::VSplitBox || m_tracking == HitArea::RowBar;
     if (m_tracking == HitArea::BothBars)
-        horizontalLine = std::abs(point.y - m_rowInfo[0].nCurSize) >= std::abs(point.x - m_colInfo[0].nCurSize);
+        horizontalLine =
+            std::abs(point.y - m_rowInfo[0].nCurSize) >= std::abs(point.x - m_colInfo[0].nCurSize);
     if (horizontalLine)
-        m_tracker->setGeometry(0, std::clamp(int(point.y), 0, int(area.bottom)), area.Width(), kSplitterSize);
+        m_tracker->setGeometry(0, std::clamp(int(point.y), 0, int(area.bottom)), area.Width(),
+                               kSplitterSize);
     else
-        m_tracker->setGeometry(std::clamp(int(point.x), 0, int(area.right)), 0, kSplitterSize, area.Height());
+        m_tracker->setGeometry(std::clamp(int(point.x), 0, int(area.right)), 0, kSplitterSize,
+                               area.Height());
     m_tracker->show();
     m_tracker->raise();
 }
@@ -216,13 +221,18 @@ void CSplitterWnd::StopTracking(BOOL accept, CPoint point) {
         if (point.x > m_colInfo[0].nMinSize && point.x < panes.right - m_colInfo[0].nMinSize)
             SplitColumn(point.x);
         break;
-    case HitArea::RowBar: TrackRowSize(point.y); break;
-    case HitArea::ColumnBar: TrackColumnSize(point.x); break;
+    case HitArea::RowBar:
+        TrackRowSize(point.y);
+        break;
+    case HitArea::ColumnBar:
+        TrackColumnSize(point.x);
+        break;
     case HitArea::BothBars:
         TrackRowSize(point.y);
         TrackColumnSize(point.x);
         break;
-    case HitArea::None: break;
+    case HitArea::None:
+        break;
     }
 }
 
@@ -270,11 +280,18 @@ BOOL CSplitterWnd::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
         LPCWSTR shape = nullptr;
         switch (area) {
         case HitArea::VSplitBox:
-        case HitArea::RowBar: shape = IDC_SIZENS; break;
+        case HitArea::RowBar:
+            shape = IDC_SIZENS;
+            break;
         case HitArea::HSplitBox:
-        case HitArea::ColumnBar: shape = IDC_SIZEWE; break;
-        case HitArea::BothBars: shape = IDC_SIZEALL; break;
-        case HitArea::None: break;
+        case HitArea::ColumnBar:
+            shape = IDC_SIZEWE;
+            break;
+        case HitArea::BothBars:
+            shape = IDC_SIZEALL;
+            break;
+        case HitArea::None:
+            break;
         }
         if (shape) {
             ::SetCursor(LoadCursorW(nullptr, shape));

@@ -14,7 +14,9 @@ IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
 namespace {
 
-QString Q(const CString& s) { return QString::fromUtf16(s.GetString(), s.GetLength()); }
+QString Q(const CString& s) {
+    return QString::fromUtf16(s.GetString(), s.GetLength());
+}
 
 class CStatusCmdUI : public CCmdUI {
 public:
@@ -29,7 +31,9 @@ public:
         UINT style = bar->GetPaneStyle(int(m_nIndex)) & ~SBPS_POPOUT;
         bar->SetPaneStyle(int(m_nIndex), check ? style | SBPS_POPOUT : style);
     }
-    void SetText(LPCWSTR text) override { static_cast<CStatusBar*>(m_pOther)->SetPaneText(int(m_nIndex), text); }
+    void SetText(LPCWSTR text) override {
+        static_cast<CStatusBar*>(m_pOther)->SetPaneText(int(m_nIndex), text);
+    }
 };
 
 constexpr int kPanePadding = 8; // pixels around a pane's text
@@ -84,7 +88,8 @@ void CStatusBar::RebuildLabels() {
     for (Pane& pane : m_panes) {
         pane.label = new QLabel(w);
         pane.label->setTextFormat(Qt::PlainText);
-        static_cast<QHBoxLayout*>(layout)->addWidget(pane.label, (pane.style & SBPS_STRETCH) ? 1 : 0);
+        static_cast<QHBoxLayout*>(layout)->addWidget(pane.label,
+                                                     (pane.style & SBPS_STRETCH) ? 1 : 0);
         ShowPane(pane);
     }
 }
@@ -169,6 +174,7 @@ void CStatusBar::OnUpdateCmdUI(CFrameWnd* target, BOOL) {
     for (size_t i = 0; i < m_panes.size(); ++i) {
         state.m_nIndex = UINT(i);
         state.m_nID = m_panes[i].id;
-        state.DoUpdate(target->GetCommandRouter(), FALSE); // panes are never disabled for lack of a handler
+        state.DoUpdate(target->GetCommandRouter(),
+                       FALSE); // panes are never disabled for lack of a handler
     }
 }

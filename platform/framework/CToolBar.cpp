@@ -14,7 +14,9 @@ IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 
 namespace {
 
-QString Q(const CString& s) { return QString::fromUtf16(s.GetString(), s.GetLength()); }
+QString Q(const CString& s) {
+    return QString::fromUtf16(s.GetString(), s.GetLength());
+}
 
 class CToolCmdUI : public CCmdUI {
 public:
@@ -22,7 +24,9 @@ public:
         m_bEnableChanged = TRUE;
         static_cast<CToolBar*>(m_pOther)->SetButtonEnabled(int(m_nIndex), on);
     }
-    void SetCheck(int check) override { static_cast<CToolBar*>(m_pOther)->SetButtonChecked(int(m_nIndex), check != 0); }
+    void SetCheck(int check) override {
+        static_cast<CToolBar*>(m_pOther)->SetButtonChecked(int(m_nIndex), check != 0);
+    }
     void SetText(LPCWSTR) override {}
 };
 
@@ -31,7 +35,9 @@ public:
 CToolBar::CToolBar() = default;
 CToolBar::~CToolBar() = default;
 
-BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id) { return CreateEx(parent, 0, style, RECT{0, 0, 0, 0}, id); }
+BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id) {
+    return CreateEx(parent, 0, style, RECT{0, 0, 0, 0}, id);
+}
 
 BOOL CToolBar::CreateEx(CWnd* parent, DWORD, DWORD style, RECT, UINT id) {
     auto* bar = new QToolBar;
@@ -67,7 +73,8 @@ BOOL CToolBar::SetButtons(const UINT* ids, int count) {
             b.action = bar->addAction(Q(tip));
             b.action->setToolTip(Q(tip));
             if (size_t(i) < m_icons.size() && !m_icons[size_t(i)].IsEmpty())
-                b.action->setIcon(QIcon::fromTheme(Q(m_icons[size_t(i)]), QIcon(Q(m_icons[size_t(i)]))));
+                b.action->setIcon(
+                    QIcon::fromTheme(Q(m_icons[size_t(i)]), QIcon(Q(m_icons[size_t(i)]))));
             UINT id = b.id;
             QObject::connect(b.action, &QAction::triggered, bar, [self, id] {
                 if (CWnd* w = CWnd::FromHandle(self); w && w->GetParent())
@@ -99,11 +106,13 @@ int CToolBar::CommandToIndex(UINT id) const {
 }
 
 BOOL CToolBar::IsButtonEnabled(int index) const {
-    return index >= 0 && size_t(index) < m_buttons.size() && m_buttons[size_t(index)].action->isEnabled();
+    return index >= 0 && size_t(index) < m_buttons.size() &&
+           m_buttons[size_t(index)].action->isEnabled();
 }
 
 BOOL CToolBar::IsButtonChecked(int index) const {
-    return index >= 0 && size_t(index) < m_buttons.size() && m_buttons[size_t(index)].action->isChecked();
+    return index >= 0 && size_t(index) < m_buttons.size() &&
+           m_buttons[size_t(index)].action->isChecked();
 }
 
 void CToolBar::SetButtonEnabled(int index, BOOL enabled) {
@@ -121,7 +130,8 @@ void CToolBar::SetButtonChecked(int index, BOOL checked) {
 }
 
 void CToolBar::ClickButton(int index) {
-    if (index >= 0 && size_t(index) < m_buttons.size() && m_buttons[size_t(index)].id != ID_SEPARATOR)
+    if (index >= 0 && size_t(index) < m_buttons.size() &&
+        m_buttons[size_t(index)].id != ID_SEPARATOR)
         m_buttons[size_t(index)].action->trigger();
 }
 

@@ -18,10 +18,11 @@ public:
     CToolBar();
     ~CToolBar() override;
 
-    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT id = AFX_IDW_TOOLBAR);
+    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP,
+                UINT id = AFX_IDW_TOOLBAR);
     BOOL CreateEx(CWnd* parent, DWORD ctrlStyle = TBSTYLE_FLAT,
-                  DWORD style = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, RECT borders = RECT{0, 0, 0, 0},
-                  UINT id = AFX_IDW_TOOLBAR);
+                  DWORD style = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP,
+                  RECT borders = RECT{0, 0, 0, 0}, UINT id = AFX_IDW_TOOLBAR);
     BOOL LoadToolBar(UINT resourceId);
     BOOL SetButtons(const UINT* ids, int count);
     int GetCount() const { return int(m_buttons.size()); }

@@ -23,22 +23,37 @@ CFrameWnd* CView::GetParentFrame() const {
     return nullptr;
 }
 
-void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+void CView::OnInitialUpdate() {
+    OnUpdate(nullptr, 0, nullptr);
+}
 
-void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(TRUE); }
+void CView::OnUpdate(CView*, LPARAM, CObject*) {
+    Invalidate(TRUE);
+}
 
 void CView::OnActivateView(BOOL activate, CView*, CView*) {
     if (activate && GetFocus() != this && !(GetFocus() && IsChild(GetFocus())))
         SetFocus();
 }
 
-BOOL CView::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
+BOOL CView::PreCreateWindow(CREATESTRUCT&) {
+    return TRUE;
+}
 
 BOOL CView::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
                    CWnd* parent, UINT id, void* context) {
-    CREATESTRUCT cs{context, nullptr, nullptr, parent ? parent->m_hWnd : nullptr,
-                    int(rect.bottom - rect.top), int(rect.right - rect.left), int(rect.top),
-                    int(rect.left), LONG(style), windowName, className, 0};
+    CREATESTRUCT cs{context,
+                    nullptr,
+                    nullptr,
+                    parent ? parent->m_hWnd : nullptr,
+                    int(rect.bottom - rect.top),
+                    int(rect.right - rect.left),
+                    int(rect.top),
+                    int(rect.left),
+                    LONG(style),
+                    windowName,
+                    className,
+                    0};
     if (!PreCreateWindow(cs))
         return FALSE;
     return CWnd::CreateEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, DWORD(cs.style), rect, parent,
@@ -83,7 +98,9 @@ void CView::OnDestroy() {
     CWnd::OnDestroy();
 }
 
-void CView::PostNcDestroy() { delete this; }
+void CView::PostNcDestroy() {
+    delete this;
+}
 
 void CView::OnPaint() {
     CPaintDC dc(this);

@@ -48,8 +48,10 @@ bool WakesIdle(QEvent::Type type) {
     case QEvent::DeferredDelete:
     case QEvent::Resize:
     case QEvent::Move:
-    case QEvent::MetaCall: return false;
-    default: return true;
+    case QEvent::MetaCall:
+        return false;
+    default:
+        return true;
     }
 }
 
@@ -80,8 +82,9 @@ public:
         if (vk == 0)
             return false;
         bool alt = (ke->modifiers() & Qt::AltModifier) != 0;
-        MSG msg{wnd->m_hWnd, UINT(alt ? WM_SYSKEYDOWN : WM_KEYDOWN), vk,
-                qvkeys::KeyLParam(vk, true, ke->isAutoRepeat(), alt), 0, POINT{0, 0}};
+        MSG msg{wnd->m_hWnd, UINT(alt ? WM_SYSKEYDOWN : WM_KEYDOWN),
+                vk,          qvkeys::KeyLParam(vk, true, ke->isAutoRepeat(), alt),
+                0,           POINT{0, 0}};
         if (!m_app->PreTranslateMessage(&msg))
             return false;
         ke->accept();
@@ -94,9 +97,15 @@ private:
 
 } // namespace
 
-CWinApp* AfxGetApp() { return TheApp(); }
-CWnd* AfxGetMainWnd() { return TheApp() ? TheApp()->m_pMainWnd : nullptr; }
-LPCWSTR AfxGetAppName() { return TheApp() ? TheApp()->m_pszAppName : u""; }
+CWinApp* AfxGetApp() {
+    return TheApp();
+}
+CWnd* AfxGetMainWnd() {
+    return TheApp() ? TheApp()->m_pMainWnd : nullptr;
+}
+LPCWSTR AfxGetAppName() {
+    return TheApp() ? TheApp()->m_pszAppName : u"";
+}
 
 CWinApp::CWinApp(LPCWSTR appName) : m_appName(appName ? appName : u"") {
     m_pszAppName = m_appName;
@@ -133,7 +142,9 @@ void CWinApp::AttachToQt() {
     }
 }
 
-int CWinApp::ExitInstance() { return 0; }
+int CWinApp::ExitInstance() {
+    return 0;
+}
 
 int CWinApp::Run() {
     if (QApplication::instance() && m_pMainWnd) {
@@ -158,7 +169,8 @@ BOOL CWinApp::OnIdle(LONG count) {
 
 BOOL CWinApp::PreTranslateMessage(MSG* msg) {
     HWND h = msg ? msg->hwnd : nullptr;
-    for (CWnd* w = CWnd::FromHandle(h); w; w = (w->GetStyle() & WS_CHILD) ? w->GetParent() : nullptr) {
+    for (CWnd* w = CWnd::FromHandle(h); w;
+         w = (w->GetStyle() & WS_CHILD) ? w->GetParent() : nullptr) {
         HWND self = w->m_hWnd;
         if (w->PreTranslateMessage(msg))
             return TRUE;
@@ -268,7 +280,8 @@ bool IsFlag(const CString& arg) {
         return arg.GetLength() > 1;
     if (arg.GetAt(0) != u'/')
         return false;
-    static const WCHAR* const names[] = {u"nologo", u"unregister", u"unregserver", u"dde", u"p", u"pt", u"embedding"};
+    static const WCHAR* const names[] = {u"nologo", u"unregister", u"unregserver", u"dde",
+                                         u"p",      u"pt",         u"embedding"};
     for (const WCHAR* n : names)
         if (arg.Mid(1).CompareNoCase(n) == 0)
             return true;
@@ -290,9 +303,13 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
         if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr))
             OnFileNew();
         return m_pMainWnd != nullptr;
-    case CCommandLineInfo::FileOpen: return OpenDocumentFile(info.m_strFileName) != nullptr;
-    case CCommandLineInfo::AppUnregister: UnregisterShellFileTypes(); return FALSE;
-    default: return TRUE;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(info.m_strFileName) != nullptr;
+    case CCommandLineInfo::AppUnregister:
+        UnregisterShellFileTypes();
+        return FALSE;
+    default:
+        return TRUE;
     }
 }
 
@@ -305,12 +322,13 @@ void CWinApp::OnFileOpen() {
     CString filter;
     for (CDocTemplate* t : m_templates) {
         CString name, ext;
-        if (t->GetDocString(name, CDocTemplate::filterName) && t->GetDocString(ext, CDocTemplate::filterExt) &&
-            !name.IsEmpty() && !ext.IsEmpty())
+        if (t->GetDocString(name, CDocTemplate::filterName) &&
+            t->GetDocString(ext, CDocTemplate::filterExt) && !name.IsEmpty() && !ext.IsEmpty())
             filter += name + u"|*" + ext + u"|";
     }
     filter += u"すべてのファイル (*.*)|*.*||";
-    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter, m_pMainWnd);
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter,
+                    m_pMainWnd);
     if (dlg.DoModal() == IDOK)
         OpenDocumentFile(dlg.GetPathName());
 }

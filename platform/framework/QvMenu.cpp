@@ -13,7 +13,9 @@ namespace qvmenu {
 
 namespace {
 
-QString Q(const CString& s) { return QString::fromUtf16(s.GetString(), s.GetLength()); }
+QString Q(const CString& s) {
+    return QString::fromUtf16(s.GetString(), s.GetLength());
+}
 
 constexpr const char* kIdProperty = "qv_menu_id";
 
@@ -23,12 +25,14 @@ void Fill(QMenu* qmenu, HMENU menu, HWND owner);
 QMenu* MakeSubMenu(QWidget* parent, HMENU sub, HWND owner, const CString& text, int position,
                    bool topLevel, HMENU barMenu) {
     auto* qsub = new QMenu(Q(text), parent);
-    QObject::connect(qsub, &QMenu::aboutToShow, qsub, [qsub, sub, owner, position, topLevel, barMenu] {
-        if (topLevel && barMenu)
-            ::SendMessage(owner, WM_INITMENU, reinterpret_cast<WPARAM>(barMenu), 0);
-        ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), MAKELPARAM(position, 0));
-        Fill(qsub, sub, owner);
-    });
+    QObject::connect(
+        qsub, &QMenu::aboutToShow, qsub, [qsub, sub, owner, position, topLevel, barMenu] {
+            if (topLevel && barMenu)
+                ::SendMessage(owner, WM_INITMENU, reinterpret_cast<WPARAM>(barMenu), 0);
+            ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub),
+                          MAKELPARAM(position, 0));
+            Fill(qsub, sub, owner);
+        });
     if (topLevel)
         QObject::connect(qsub, &QMenu::aboutToHide, qsub, [owner] {
             ::SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
@@ -62,7 +66,8 @@ void Fill(QMenu* qmenu, HMENU menu, HWND owner) {
             action->setChecked(item.checked);
             UINT id = item.id;
             QObject::connect(action, &QAction::hovered, action, [owner, id, menu] {
-                ::SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(menu));
+                ::SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(id, 0),
+                              reinterpret_cast<LPARAM>(menu));
             });
         }
         action->setEnabled(item.enabled);

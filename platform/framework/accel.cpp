@@ -26,7 +26,9 @@ HACCEL CreateAcceleratorTableW(const ACCEL* records, int count) {
     return h;
 }
 
-BOOL DestroyAcceleratorTable(HACCEL table) { return Tables().erase(table) ? TRUE : FALSE; }
+BOOL DestroyAcceleratorTable(HACCEL table) {
+    return Tables().erase(table) ? TRUE : FALSE;
+}
 
 int CopyAcceleratorTableW(HACCEL table, ACCEL* out, int count) {
     auto it = Tables().find(table);

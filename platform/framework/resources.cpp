@@ -21,9 +21,15 @@ std::map<UINT, ToolBarTemplate>& ToolBars() {
 
 } // namespace
 
-void RegisterStringResource(UINT id, const WCHAR* text) { Strings()[id] = CString(text); }
-void RegisterMenuTemplate(const MenuTemplate& menu) { Menus()[menu.id] = menu; }
-void RegisterToolBarTemplate(const ToolBarTemplate& bar) { ToolBars()[bar.id] = bar; }
+void RegisterStringResource(UINT id, const WCHAR* text) {
+    Strings()[id] = CString(text);
+}
+void RegisterMenuTemplate(const MenuTemplate& menu) {
+    Menus()[menu.id] = menu;
+}
+void RegisterToolBarTemplate(const ToolBarTemplate& bar) {
+    ToolBars()[bar.id] = bar;
+}
 
 namespace {
 // The framework's own strings, used while the program's table has none of that id.

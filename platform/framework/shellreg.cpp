@@ -10,8 +10,12 @@
 
 namespace {
 
-QString Q(const WCHAR* s) { return s ? QString::fromUtf16(s) : QString(); }
-CString C(const QString& s) { return CString(reinterpret_cast<const WCHAR*>(s.utf16()), int(s.size())); }
+QString Q(const WCHAR* s) {
+    return s ? QString::fromUtf16(s) : QString();
+}
+CString C(const QString& s) {
+    return CString(reinterpret_cast<const WCHAR*>(s.utf16()), int(s.size()));
+}
 
 QString DataHome() {
     QByteArray env = qgetenv("XDG_DATA_HOME");
@@ -28,8 +32,12 @@ QString SafeName(const QString& id) {
     return out;
 }
 
-QString MimeFile(const QString& id) { return DataHome() + "/mime/packages/" + SafeName(id) + ".xml"; }
-QString DesktopFile(const QString& id) { return DataHome() + "/applications/" + SafeName(id) + ".desktop"; }
+QString MimeFile(const QString& id) {
+    return DataHome() + "/mime/packages/" + SafeName(id) + ".xml";
+}
+QString DesktopFile(const QString& id) {
+    return DataHome() + "/applications/" + SafeName(id) + ".desktop";
+}
 
 QString XmlEscape(QString s) {
     return s.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
@@ -78,18 +86,22 @@ BOOL RegisterDocumentFileType(LPCWSTR ext, LPCWSTR typeId, LPCWSTR typeName, LPC
     QString id = Q(typeId), mime = Q(DocumentMimeType(typeId));
     if (id.isEmpty() || Q(ext).isEmpty())
         return FALSE;
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                 "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                                 "  <mime-type type=\"%1\">\n"
-                                 "    <comment>%2</comment>\n"
-                                 "    <glob pattern=\"*%3\"/>\n"
-                                 "  </mime-type>\n"
-                                 "</mime-info>\n")
-                      .arg(XmlEscape(mime), XmlEscape(Q(typeName).isEmpty() ? id : Q(typeName)), XmlEscape(Q(ext)));
+    QString xml =
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+            "  <mime-type type=\"%1\">\n"
+            "    <comment>%2</comment>\n"
+            "    <glob pattern=\"*%3\"/>\n"
+            "  </mime-type>\n"
+            "</mime-info>\n")
+            .arg(XmlEscape(mime), XmlEscape(Q(typeName).isEmpty() ? id : Q(typeName)),
+                 XmlEscape(Q(ext)));
     QString name = Q(appName).isEmpty() ? QCoreApplication::applicationName() : Q(appName);
-    QString desktop = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %f\n"
-                                     "MimeType=%3;\nNoDisplay=true\nTerminal=false\n")
-                          .arg(name.simplified(), ExecQuote(QCoreApplication::applicationFilePath()), mime);
+    QString desktop =
+        QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %f\n"
+                       "MimeType=%3;\nNoDisplay=true\nTerminal=false\n")
+            .arg(name.simplified(), ExecQuote(QCoreApplication::applicationFilePath()), mime);
     bool ok = WriteFile(MimeFile(id), xml.toUtf8()) && WriteFile(DesktopFile(id), desktop.toUtf8());
     Refresh("update-mime-database", DataHome() + "/mime");
     Refresh("update-desktop-database", DataHome() + "/applications");
@@ -112,7 +124,8 @@ BOOL UnregisterDocumentFileType(LPCWSTR, LPCWSTR typeId) {
 CString QueryDocumentFileType(LPCWSTR ext) {
     QDir dir(DataHome() + "/mime/packages");
     QString glob = QStringLiteral("pattern=\"*%1\"").arg(XmlEscape(Q(ext)));
-    for (const QFileInfo& fi : dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+    for (const QFileInfo& fi :
+         dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
         QFile f(fi.absoluteFilePath());
         if (!f.open(QIODevice::ReadOnly))
             continue;

@@ -12,7 +12,8 @@ TEST_F(FrameworkTest, ProfileRoundTripsJapaneseAndDeletesKeysAndSections) {
     EXPECT_EQ(CString(m_app->m_pszProfileName), CString(u"quorvin"));
     ASSERT_NE(m_app->GetProfileStore(), nullptr);
     CString path = m_app->GetProfileStore()->FilePath();
-    EXPECT_EQ(path.ToUtf8(), (m_home.path() + "/config/VANTEK/POSTGRESQL/quorvin.ini").toStdString());
+    EXPECT_EQ(path.ToUtf8(),
+              (m_home.path() + "/config/VANTEK/POSTGRESQL/quorvin.ini").toStdString());
 
     EXPECT_TRUE(m_app->WriteProfileString(u"接続", u"ユーザー", u"山田　太郎, 検索\\パス"));
     EXPECT_TRUE(m_app->WriteProfileInt(u"接続", u"COUNT", -7));
@@ -67,9 +68,20 @@ TEST_F(FrameworkTest, CommandLineGivesTheShellCommand) {
     const Row rows[] = {
         {"none", {}, CCommandLineInfo::FileNew, u"", u""},
         {"file", {"cond.qvn"}, CCommandLineInfo::FileOpen, u"cond.qvn", u"cond.qvn"},
-        {"absolute path", {"/home/u/検索.qvn"}, CCommandLineInfo::FileOpen, u"/home/u/検索.qvn", u"/home/u/検索.qvn"},
-        {"option first", {"-nologo", "x.qvn"}, CCommandLineInfo::FileOpen, u"x.qvn", u"-nologo x.qvn"},
-        {"logon", {"LOGON=host=h user=u", "dbname=d"}, CCommandLineInfo::FileOpen, u"LOGON=host=h user=u",
+        {"absolute path",
+         {"/home/u/検索.qvn"},
+         CCommandLineInfo::FileOpen,
+         u"/home/u/検索.qvn",
+         u"/home/u/検索.qvn"},
+        {"option first",
+         {"-nologo", "x.qvn"},
+         CCommandLineInfo::FileOpen,
+         u"x.qvn",
+         u"-nologo x.qvn"},
+        {"logon",
+         {"LOGON=host=h user=u", "dbname=d"},
+         CCommandLineInfo::FileOpen,
+         u"LOGON=host=h user=u",
          u"LOGON=host=h user=u dbname=d"},
     };
     for (const Row& r : rows) {
@@ -104,7 +116,8 @@ TEST_F(FrameworkTest, DocumentFileTypeRegistersAndUnregistersInTheXdgForm) {
     EXPECT_TRUE(xml.contains("application/x-test-document"));
     QFile desktop(data + "/applications/Test.Document.desktop");
     ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(desktop.readAll()).contains("MimeType=application/x-test-document;"));
+    EXPECT_TRUE(
+        QString::fromUtf8(desktop.readAll()).contains("MimeType=application/x-test-document;"));
     EXPECT_EQ(QueryDocumentFileType(u".tqv"), CString(u"Test.Document"));
 
     m_app->UnregisterShellFileTypes();

@@ -66,7 +66,8 @@ TEST_F(FrameworkTest, ClosingAsksAboutUnsavedChangesAndKeepsTheWindowOnCancel) {
     EXPECT_EQ(asked, 2);
     EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
-    EXPECT_EQ(m_app->GetDocTemplates().front()->GetFirstDocument(), nullptr) << "the document went with its frame";
+    EXPECT_EQ(m_app->GetDocTemplates().front()->GetFirstDocument(), nullptr)
+        << "the document went with its frame";
 }
 
 TEST(DynamicCreation, MakesObjectsOfTheirOwnClass) {
@@ -93,9 +94,12 @@ TEST(StringTable, LoadsStringsAndCutsThePromptAndTip) {
         const WCHAR* part;
     };
     const Row rows[] = {
-        {u"prompt\ntip", 0, TRUE, u"prompt"}, {u"prompt\ntip", 1, TRUE, u"tip"},
-        {u"prompt\ntip", 2, FALSE, u""},      {u"whole", 1, FALSE, u""},
-        {u"\nname", 0, TRUE, u""},            {u"a\n\nc", 2, TRUE, u"c"},
+        {u"prompt\ntip", 0, TRUE, u"prompt"},
+        {u"prompt\ntip", 1, TRUE, u"tip"},
+        {u"prompt\ntip", 2, FALSE, u""},
+        {u"whole", 1, FALSE, u""},
+        {u"\nname", 0, TRUE, u""},
+        {u"a\n\nc", 2, TRUE, u"c"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(CString(r.full).ToUtf8() + " #" + std::to_string(r.index));

@@ -2,9 +2,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
-#include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/framework/CMenu.h"
@@ -21,7 +21,9 @@ std::vector<std::string> Logged(std::initializer_list<const char*> items) {
     return out;
 }
 
-HMENU FilePopup(CFrameWnd* frame) { return GetSubMenu(frame->GetMenu()->GetSafeHmenu(), 0); }
+HMENU FilePopup(CFrameWnd* frame) {
+    return GetSubMenu(frame->GetMenu()->GetSafeHmenu(), 0);
+}
 
 void SendKey(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString& text) {
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
@@ -39,7 +41,10 @@ TEST_F(FrameworkTest, CommandsRouteViewThenDocumentThenFrameThenApplication) {
         UINT id;
         const char* handler;
     };
-    const Row rows[] = {{CMD_ALL, "view 40010"}, {CMD_DOC, "doc 40011"}, {CMD_FRAME, "frame 40012"}, {CMD_APP, "app 40013"}};
+    const Row rows[] = {{CMD_ALL, "view 40010"},
+                        {CMD_DOC, "doc 40011"},
+                        {CMD_FRAME, "frame 40012"},
+                        {CMD_APP, "app 40013"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.handler);
         State().log.clear();
@@ -75,7 +80,8 @@ TEST_F(FrameworkTest, MenuUpdateRunsWhenThePopupOpens) {
     const UINT grey = MF_GRAYED | MF_DISABLED;
     EXPECT_EQ(GetMenuState(popup, CMD_ALL, MF_BYCOMMAND) & grey, grey) << "disabled by the view";
     EXPECT_EQ(GetMenuState(popup, CMD_DOC, MF_BYCOMMAND) & grey, 0u) << "a handler exists";
-    EXPECT_EQ(GetMenuState(popup, CMD_APP, MF_BYCOMMAND) & grey, 0u) << "the application handles it";
+    EXPECT_EQ(GetMenuState(popup, CMD_APP, MF_BYCOMMAND) & grey, 0u)
+        << "the application handles it";
     EXPECT_EQ(GetMenuState(popup, CMD_NONE, MF_BYCOMMAND) & grey, grey) << "no handler anywhere";
     EXPECT_TRUE(GetMenuState(popup, CMD_CHECKED, MF_BYCOMMAND) & MF_CHECKED);
     CString text;
@@ -122,7 +128,8 @@ TEST_F(FrameworkTest, ToolBarAndStatusPanesUpdateAtIdle) {
 TEST_F(FrameworkTest, MessagePaneShowsMenuPromptsAndTheIdleText) {
     TestFrame* frame = OpenFrame();
     ASSERT_NE(frame, nullptr);
-    frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(CMD_ALL, 0), reinterpret_cast<LPARAM>(FilePopup(frame)));
+    frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(CMD_ALL, 0),
+                       reinterpret_cast<LPARAM>(FilePopup(frame)));
     EXPECT_EQ(frame->GetMessageText(), CString(u"Does everything"));
     frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     EXPECT_EQ(frame->GetMessageText(), CString(u"レディ"));
@@ -161,13 +168,14 @@ TEST_F(FrameworkTest, PopupCommandsRouteThroughTheirOwner) {
 TEST_F(FrameworkTest, AcceleratorFiresWhileAStandardEditHasTheFocus) {
     TestFrame* frame = OpenFrame();
     ASSERT_NE(frame, nullptr);
-    const ACCEL keys[] = {{FVIRTKEY | FNOINVERT | FCONTROL, 'C', WORD(CMD_ALL)}, {FVIRTKEY | FNOINVERT, 'Q', WORD(CMD_DOC)}};
+    const ACCEL keys[] = {{FVIRTKEY | FNOINVERT | FCONTROL, 'C', WORD(CMD_ALL)},
+                          {FVIRTKEY | FNOINVERT, 'Q', WORD(CMD_DOC)}};
     frame->m_hAccelTable = CreateAcceleratorTableW(keys, 2);
     frame->ShowWindow(SW_SHOW);
     auto* edit = new QLineEdit;
     CWnd editWnd;
-    ASSERT_TRUE(editWnd.CreateFromWidget(edit, 0, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20),
-                                         frame->GetActiveView(), 1));
+    ASSERT_TRUE(editWnd.CreateFromWidget(edit, 0, nullptr, WS_CHILD | WS_VISIBLE,
+                                         CRect(0, 0, 100, 20), frame->GetActiveView(), 1));
     QApplication::setActiveWindow(frame->GetWidget());
     edit->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), edit);
@@ -220,9 +228,12 @@ TEST(AcceleratorTable, MatchesKeyAndExactModifiers) {
         int cmd;
     };
     const Row rows[] = {
-        {"Ctrl+Z", 'Z', FALSE, TRUE, FALSE, 57643},  {"Ctrl+Shift+Z", 'Z', FALSE, TRUE, TRUE, -1},
-        {"Z", 'Z', FALSE, FALSE, FALSE, -1},         {"Alt+BACK", VK_BACK, TRUE, FALSE, FALSE, 57643},
-        {"F3", VK_F3, FALSE, FALSE, FALSE, 32794},   {"Shift+F3", VK_F3, FALSE, FALSE, TRUE, 32795},
+        {"Ctrl+Z", 'Z', FALSE, TRUE, FALSE, 57643},
+        {"Ctrl+Shift+Z", 'Z', FALSE, TRUE, TRUE, -1},
+        {"Z", 'Z', FALSE, FALSE, FALSE, -1},
+        {"Alt+BACK", VK_BACK, TRUE, FALSE, FALSE, 57643},
+        {"F3", VK_F3, FALSE, FALSE, FALSE, 32794},
+        {"Shift+F3", VK_F3, FALSE, FALSE, TRUE, 32795},
         {"Alt+F3", VK_F3, TRUE, FALSE, FALSE, -1},
     };
     for (const Row& r : rows) {
@@ -259,5 +270,6 @@ TEST(FrameworkStrings, IndicatorsAndPromptsHaveTextsOfTheirOwn) {
     EXPECT_TRUE(AfxExtractSubString(tip, LoadResString(ID_EDIT_COPY), 1));
     EXPECT_EQ(tip, CString(u"コピー"));
     RegisterStringResource(ID_INDICATOR_NUM, u"数値");
-    EXPECT_EQ(LoadResString(ID_INDICATOR_NUM), CString(u"数値")) << "the program's table comes first";
+    EXPECT_EQ(LoadResString(ID_INDICATOR_NUM), CString(u"数値"))
+        << "the program's table comes first";
 }

@@ -13,11 +13,14 @@ TestState& State() {
 }
 
 namespace {
-void Log(const char* who, UINT id) { State().log.push_back(std::string(who) + " " + std::to_string(id)); }
+void Log(const char* who, UINT id) {
+    State().log.push_back(std::string(who) + " " + std::to_string(id));
+}
 } // namespace
 
 void RegisterTestResources() {
-    RegisterStringResource(IDR_TEST, u"Test\n\nTest\nTest Files (*.tqv)\n.tqv\nTest.Document\nTest Document");
+    RegisterStringResource(IDR_TEST,
+                           u"Test\n\nTest\nTest Files (*.tqv)\n.tqv\nTest.Document\nTest Document");
     RegisterStringResource(CMD_ALL, u"Does everything\nEverything");
     RegisterStringResource(AFX_IDS_IDLEMESSAGE, u"レディ");
     RegisterStringResource(PANE_CONN, u"接続情報の欄");
@@ -33,18 +36,26 @@ void RegisterTestResources() {
         {CMD_APP, u"App", MF_STRING, {}},
         {CMD_NONE, u"None", MF_STRING, {}},
         {CMD_CHECKED, u"Check", MF_STRING, {}},
-        {0, u"Sub", MF_POPUP, {{CMD_SUB, u"Sub 1", MF_STRING, {}}, {CMD_SUB2, u"Sub 2", MF_STRING, {}}}},
+        {0,
+         u"Sub",
+         MF_POPUP,
+         {{CMD_SUB, u"Sub 1", MF_STRING, {}}, {CMD_SUB2, u"Sub 2", MF_STRING, {}}}},
     };
     menu.items.push_back(file);
     RegisterMenuTemplate(menu);
-    RegisterToolBarTemplate(ToolBarTemplate{IDR_TEST, {CMD_ALL, CMD_DOC, ID_SEPARATOR, CMD_FRAME, CMD_NONE}, {}});
+    RegisterToolBarTemplate(
+        ToolBarTemplate{IDR_TEST, {CMD_ALL, CMD_DOC, ID_SEPARATOR, CMD_FRAME, CMD_NONE}, {}});
 }
 
 BOOL TestApp::OnCmdMsg(UINT id, int code, void* extra, void* info) {
-    static const CommandEntry<TestApp> table[] = {OnCommandRangeEntry(CMD_ALL, CMD_APP, &TestApp::OnAny)};
-    return RouteCommand(this, table, id, code, extra, info) || CWinApp::OnCmdMsg(id, code, extra, info);
+    static const CommandEntry<TestApp> table[] = {
+        OnCommandRangeEntry(CMD_ALL, CMD_APP, &TestApp::OnAny)};
+    return RouteCommand(this, table, id, code, extra, info) ||
+           CWinApp::OnCmdMsg(id, code, extra, info);
 }
-void TestApp::OnAny(UINT id) { Log("app", id); }
+void TestApp::OnAny(UINT id) {
+    Log("app", id);
+}
 
 IMPLEMENT_DYNCREATE(TestDoc, CDocument)
 BOOL TestDoc::OnCmdMsg(UINT id, int code, void* extra, void* info) {
@@ -52,9 +63,12 @@ BOOL TestDoc::OnCmdMsg(UINT id, int code, void* extra, void* info) {
         OnCommandRangeEntry(CMD_ALL, CMD_DOC, &TestDoc::OnAny),
         OnUpdateEntry(PANE_LOCK, &TestDoc::OnUpdateLock),
     };
-    return RouteCommand(this, table, id, code, extra, info) || CDocument::OnCmdMsg(id, code, extra, info);
+    return RouteCommand(this, table, id, code, extra, info) ||
+           CDocument::OnCmdMsg(id, code, extra, info);
 }
-void TestDoc::OnAny(UINT id) { Log("doc", id); }
+void TestDoc::OnAny(UINT id) {
+    Log("doc", id);
+}
 void TestDoc::OnUpdateLock(CCmdUI* ui) {
     ui->Enable(State().lockShown);
     ui->SetText(u"Data Lock");
@@ -70,13 +84,20 @@ BOOL TestView::OnCmdMsg(UINT id, int code, void* extra, void* info) {
         OnCommandRangeEntry(CMD_CHECKED, CMD_CHECKED, &TestView::OnAny),
         OnUpdateEntry(CMD_CHECKED, &TestView::OnUpdateChecked),
     };
-    return RouteCommand(this, table, id, code, extra, info) || CView::OnCmdMsg(id, code, extra, info);
+    return RouteCommand(this, table, id, code, extra, info) ||
+           CView::OnCmdMsg(id, code, extra, info);
 }
-void TestView::OnAny(UINT id) { Log("view", id); }
-void TestView::OnUpdateAll(CCmdUI* ui) { ui->Enable(State().allEnabled); }
+void TestView::OnAny(UINT id) {
+    Log("view", id);
+}
+void TestView::OnUpdateAll(CCmdUI* ui) {
+    ui->Enable(State().allEnabled);
+}
 void TestView::OnUpdateSub(CCmdUI* ui) {
     if (ui->m_pSubMenu) { // the submenu's own item, enabled by position in its parent
-        ui->m_pMenu->EnableMenuItem(ui->m_nIndex, MF_BYPOSITION | (State().subEnabled ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
+        ui->m_pMenu->EnableMenuItem(
+            ui->m_nIndex,
+            MF_BYPOSITION | (State().subEnabled ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
         return;
     }
     ui->Enable(State().subEnabled);
@@ -91,7 +112,8 @@ int TestFrame::OnCreate(LPCREATESTRUCT cs) {
     if (CFrameWnd::OnCreate(cs) == -1)
         return -1;
     static const UINT indicators[] = {ID_SEPARATOR, PANE_CONN, PANE_LOCK};
-    if (!m_tool.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_FLYBY) || !m_tool.LoadToolBar(IDR_TEST))
+    if (!m_tool.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_FLYBY) ||
+        !m_tool.LoadToolBar(IDR_TEST))
         return -1;
     if (!m_status.Create(this) || !m_status.SetIndicators(indicators, 3))
         return -1;
@@ -102,10 +124,15 @@ BOOL TestFrame::OnCmdMsg(UINT id, int code, void* extra, void* info) {
         OnCommandRangeEntry(CMD_ALL, CMD_FRAME, &TestFrame::OnAny),
         OnUpdateEntry(PANE_CONN, &TestFrame::OnUpdateConn),
     };
-    return RouteCommand(this, table, id, code, extra, info) || CFrameWnd::OnCmdMsg(id, code, extra, info);
+    return RouteCommand(this, table, id, code, extra, info) ||
+           CFrameWnd::OnCmdMsg(id, code, extra, info);
 }
-void TestFrame::OnAny(UINT id) { Log("frame", id); }
-void TestFrame::OnUpdateConn(CCmdUI* ui) { ui->SetText(u"user@host:5432.db"); }
+void TestFrame::OnAny(UINT id) {
+    Log("frame", id);
+}
+void TestFrame::OnUpdateConn(CCmdUI* ui) {
+    ui->SetText(u"user@host:5432.db");
+}
 
 void FrameworkTest::SetUp() {
     ASSERT_TRUE(m_home.isValid());
@@ -114,8 +141,8 @@ void FrameworkTest::SetUp() {
     RegisterTestResources();
     State() = TestState{};
     m_app = new TestApp;
-    m_app->AddDocTemplate(new CSingleDocTemplate(IDR_TEST, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestFrame),
-                                                 RUNTIME_CLASS(TestView)));
+    m_app->AddDocTemplate(new CSingleDocTemplate(
+        IDR_TEST, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestFrame), RUNTIME_CLASS(TestView)));
 }
 
 void FrameworkTest::TearDown() {

@@ -32,11 +32,11 @@ enum : UINT {
 // clang-format on
 
 struct TestState {
-    std::vector<std::string> log;     // "view 40010", ...
-    std::vector<LPARAM> viewHints;    // OnUpdate hints seen by any view
-    BOOL allEnabled = TRUE;           // the view's update handler of CMD_ALL
-    BOOL subEnabled = TRUE;           // whether the submenu is usable
-    BOOL lockShown = FALSE;           // the document's update handler of PANE_LOCK
+    std::vector<std::string> log;  // "view 40010", ...
+    std::vector<LPARAM> viewHints; // OnUpdate hints seen by any view
+    BOOL allEnabled = TRUE;        // the view's update handler of CMD_ALL
+    BOOL subEnabled = TRUE;        // whether the submenu is usable
+    BOOL lockShown = FALSE;        // the document's update handler of PANE_LOCK
 };
 TestState& State();
 void RegisterTestResources();

@@ -21,7 +21,9 @@ protected:
         AppSettings = AppSettingsValues{};
     }
     // The profile file as text values ("SECTION/KEY"), read beside the program's own store.
-    QSettings Ini() { return QSettings(m_home.path() + "/VANTEK/POSTGRESQL/quorvin.ini", QSettings::IniFormat); }
+    QSettings Ini() {
+        return QSettings(m_home.path() + "/VANTEK/POSTGRESQL/quorvin.ini", QSettings::IniFormat);
+    }
 
     QTemporaryDir m_home;
     CWinApp m_app{u"quorvin"};
@@ -109,7 +111,8 @@ TEST_F(SettingsTest, FreshProfileGivesTheDefaults) {
     }
     for (int unused : {12, 13, 15})
         EXPECT_EQ(AppSettings.GRID_COLOR[unused], 0u) << unused;
-    EXPECT_EQ(std::vector<int>(AppSettings.CELL_PADDING, AppSettings.CELL_PADDING + 4), std::vector<int>({1, 1, 2, 2}));
+    EXPECT_EQ(std::vector<int>(AppSettings.CELL_PADDING, AppSettings.CELL_PADDING + 4),
+              std::vector<int>({1, 1, 2, 2}));
     EXPECT_FALSE(GetAppPath().IsEmpty());
     EXPECT_EQ(AppSettings.INITIAL_DIR, GetAppPath()) << "an empty start-up folder is the program's";
 }
@@ -120,7 +123,8 @@ TEST_F(SettingsTest, StoredEmptyStartFolderStaysEmptyUntilSaved) {
     EXPECT_EQ(AppSettings.INITIAL_DIR, GetAppPath());
     EXPECT_EQ(Ini().value("APPLICATION/INITIAL_DIR").toString(), QString());
     SaveSettings();
-    EXPECT_EQ(Ini().value("APPLICATION/INITIAL_DIR").toString().toStdU16String(), GetAppPath().str());
+    EXPECT_EQ(Ini().value("APPLICATION/INITIAL_DIR").toString().toStdU16String(),
+              GetAppPath().str());
 }
 
 TEST_F(SettingsTest, SaveAndLoadRoundTripEveryValue) {

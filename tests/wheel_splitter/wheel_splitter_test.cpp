@@ -48,8 +48,12 @@ public:
         SetRange(SB_HORZ, 499);
         return 0;
     }
-    void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override { Scroll(SB_VERT, WM_VSCROLL, code, pos, bar); }
-    void OnHScroll(UINT code, UINT pos, CScrollBar* bar) override { Scroll(SB_HORZ, WM_HSCROLL, code, pos, bar); }
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override {
+        Scroll(SB_VERT, WM_VSCROLL, code, pos, bar);
+    }
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar) override {
+        Scroll(SB_HORZ, WM_HSCROLL, code, pos, bar);
+    }
 
 private:
     void SetRange(int bar, int max) {
@@ -76,7 +80,8 @@ public:
     BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* context) override {
         m_splitter.m_nUpdateHint = kHint;
         return m_splitter.Create(this, 2, 2, CSize(10, 10), context,
-                                 WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | SPLS_DYNAMIC_SPLIT);
+                                 WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL |
+                                     SPLS_DYNAMIC_SPLIT);
     }
 };
 IMPLEMENT_DYNCREATE(SplitFrame, CFrameWnd)
@@ -84,8 +89,8 @@ IMPLEMENT_DYNCREATE(SplitFrame, CFrameWnd)
 class WheelSplitterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_app.AddDocTemplate(new CSingleDocTemplate(1, RUNTIME_CLASS(PaneDoc), RUNTIME_CLASS(SplitFrame),
-                                                    RUNTIME_CLASS(PaneView)));
+        m_app.AddDocTemplate(new CSingleDocTemplate(
+            1, RUNTIME_CLASS(PaneDoc), RUNTIME_CLASS(SplitFrame), RUNTIME_CLASS(PaneView)));
         ASSERT_NE(m_app.OpenDocumentFile(nullptr), nullptr);
         m_frame = dynamic_cast<SplitFrame*>(m_app.m_pMainWnd);
         ASSERT_NE(m_frame, nullptr);
@@ -106,7 +111,9 @@ protected:
         m_split->GetPane(row, col)->SetScrollPos(SB_VERT, v);
         m_split->GetPane(row, col)->SetScrollPos(SB_HORZ, h);
     }
-    void Mouse(UINT msg, int x, int y) { m_split->SendMessage(msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y)); }
+    void Mouse(UINT msg, int x, int y) {
+        m_split->SendMessage(msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
+    }
 
     CWinApp m_app{u"wheel"};
     SplitFrame* m_frame = nullptr;
@@ -186,7 +193,8 @@ TEST_F(WheelSplitterTest, WheelTurnScrollsTheActivePaneOneLine) {
         short delta;
         UINT code;
     };
-    for (Row r : {Row{360, SB_LINEUP}, Row{120, SB_LINEUP}, Row{-120, SB_LINEDOWN}, Row{-480, SB_LINEDOWN}}) {
+    for (Row r : {Row{360, SB_LINEUP}, Row{120, SB_LINEUP}, Row{-120, SB_LINEDOWN},
+                  Row{-480, SB_LINEDOWN}}) {
         SCOPED_TRACE(r.delta);
         Calls().clear();
         LRESULT handled = m_split->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(r.delta)), 0);
