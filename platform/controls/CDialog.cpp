@@ -150,6 +150,8 @@ BOOL CDialog::BuildWindow(const DialogTemplate& tmpl, CWnd* parent, bool modal) 
     rc.right = rc.left + client.Width();
     rc.bottom = rc.top + client.Height();
     DWORD style = tmpl.style & ~WS_VISIBLE;
+    if (!(style & WS_CHILD) && parent != nullptr && parent->GetSafeHwnd() != nullptr)
+        parent = parent->GetTopLevelParent(); // a dialog is owned by a top-level window, as on Windows
     if (!CWnd::CreateEx(tmpl.exStyle, nullptr, tmpl.caption, style, rc, parent, (style & WS_CHILD) ? tmpl.id : 0))
         return FALSE;
     if (QWidget* outer = GetWidget()) {

@@ -319,6 +319,26 @@ TEST(DialogKeyboard, ModalOkEndsWithIdok) {
     EXPECT_EQ(dlg.DoModal(), IDOK);
 }
 
+TEST(ModalDialog, IsOwnedByTheTopLevelWindowOfAChildParent) {
+    RecordingDlg frame;
+    ASSERT_TRUE(frame.CreateIndirect(SampleTemplate()));
+    class OwnedDlg : public CDialog {
+    public:
+        CWnd* owner = nullptr;
+        BOOL OnInitDialog() override {
+            owner = GetParent();
+            EndDialog(IDOK);
+            return TRUE;
+        }
+    } dlg;
+    dlg.m_pParentWnd = frame.GetDlgItem(101); // a control of the frame, as a view would be
+    dlg.InitModalIndirect(SampleTemplate());
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.owner, &frame);
+    EXPECT_NE(frame.GetDlgItem(0), &dlg);
+    frame.DestroyWindow();
+}
+
 TEST(DialogLayout, MinMaxInfoLimitsAResizableDialog) {
     class SizedDlg : public RecordingDlg {
     public:
