@@ -167,6 +167,12 @@ TEST(RegexSearch, ExhaustedFramesAreReportedNotTakenForNoMatch) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(RegexTestStr(p, (text + u"c").c_str()), 1);
     RegexFree(p);
+    // alternatives that multiply: the backtracking steps of one start position are bounded
+    p = RegexCompile(u"(a|a)*c", 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(RegexTestStr(p, std::u16string(40, u'a').c_str()), REGEX_TOO_COMPLEX);
+    EXPECT_EQ(RegexTestStr(p, u"aaac"), 1);
+    RegexFree(p);
     // nested recursion without progress
     p = RegexCompile(u"(?R)?a|(?=(?R))", 0);
     ASSERT_NE(p, nullptr);

@@ -89,6 +89,7 @@ int RegexMatcher::Attempt(const TextPos& pos, const WCHAR* cur, const WCHAR* pre
         f.openPos[i] = TextPos{-1, -1};
     }
     m_depth = 0;
+    m_backtracks = 0;
     int r = Run(0);
     if (r != 1)
         return r;
@@ -115,7 +116,7 @@ int RegexMatcher::Run(int base) {
             continue;
         if (r == MATCHED)
             return 1;
-        if (r == EXHAUSTED)
+        if (r == EXHAUSTED || ++m_backtracks > REGEX_MAX_BACKTRACKS)
             return REGEX_TOO_COMPLEX;
         if (!Backtrack(base))
             return 0;

@@ -3,6 +3,11 @@
 
 #include "textutil/regex/RegexProgram.h"
 
+// Backtracking steps one attempt may take before the search ends as too complex: a pattern
+// whose alternatives multiply (such as "(a|a)*c") would otherwise run for ever on a short text.
+constexpr long REGEX_MAX_BACKTRACKS = 10000000;
+
+// One matcher serves the attempts of one search.
 class RegexMatcher {
 public:
     RegexMatcher(RegexProgram* program, const RegexTextSource* source);
@@ -42,4 +47,5 @@ private:
     const RegexTextSource* m_src;
     int m_groups;
     int m_depth = 0;
+    long m_backtracks = 0;
 };

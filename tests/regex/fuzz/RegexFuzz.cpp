@@ -21,7 +21,10 @@ void SearchAll(RegexProgram* p, const std::u16string& text, const std::u16string
     int column = 0;
     for (int n = 0; n < 64 && column <= (int)text.size(); ++n) {
         int at = -1, length = -1;
-        if (RegexSearchStr(p, text.c_str(), column, &at, &length) != 1)
+        int r = RegexSearchStr(p, text.c_str(), column, &at, &length);
+        if (r == REGEX_TOO_COMPLEX)
+            return; // the same again would only take as long
+        if (r != 1)
             break;
         if (at < column || length < 0 || at + length > (int)text.size())
             __builtin_trap();
