@@ -1,4 +1,5 @@
-// CCancelDlg: the modal progress dialog of the table query; resumes the worker and owns its cancel word.
+// CCancelDlg: the modal progress dialog of the table query; resumes the worker and owns its cancel
+// word.
 //
 // The starter sets the place to publish the window handle and the worker's suspended thread,
 // runs DoModal, then waits for the worker. The dialog resumes the worker once its window

@@ -42,24 +42,27 @@ BOOL CCommonCancelDlg::CreateControls() {
     GetClientRect(&rc);
     const DWORD textStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP; // 0x50010000
     CFont* font = GetDialogFont();
-    if (!m_line1.Create(u"msg", textStyle, CRect(10, 10, rc.right - 10, 30), this, IDC_CANCELDLG_LINE1))
+    if (!m_line1.Create(u"msg", textStyle, CRect(10, 10, rc.right - 10, 30), this,
+                        IDC_CANCELDLG_LINE1))
         return FALSE;
     m_line1.SetFont(font);
     if (m_options & CANCELDLG_PROGRESS_BAR) {
-        if (!m_progress.Create(WS_CHILD | WS_VISIBLE | PBS_SMOOTH, CRect(10, 40, rc.right - 10, 50), this,
-                               IDC_CANCELDLG_PROGRESS))
+        if (!m_progress.Create(WS_CHILD | WS_VISIBLE | PBS_SMOOTH, CRect(10, 40, rc.right - 10, 50),
+                               this, IDC_CANCELDLG_PROGRESS))
             return FALSE;
         m_progress.SetFont(font);
     }
     if (m_options & CANCELDLG_SECOND_LINE) {
-        if (!m_line2.Create(u"", textStyle, CRect(10, 40, rc.right - 10, 60), this, IDC_CANCELDLG_LINE2))
+        if (!m_line2.Create(u"", textStyle, CRect(10, 40, rc.right - 10, 60), this,
+                            IDC_CANCELDLG_LINE2))
             return FALSE;
         m_line2.SetFont(font);
     }
     if (m_options & CANCELDLG_CANCEL_BUTTON) {
         int mid = (rc.right - rc.left) / 2;
-        if (!m_btnCancel.Create(u"Cancel", textStyle, CRect(mid - 40, rc.bottom - 30, mid + 40, rc.bottom - 10),
-                                this, IDCANCEL))
+        if (!m_btnCancel.Create(u"Cancel", textStyle,
+                                CRect(mid - 40, rc.bottom - 30, mid + 40, rc.bottom - 10), this,
+                                IDCANCEL))
             return FALSE;
         m_btnCancel.SetFont(font);
     }

@@ -1,4 +1,5 @@
-// CCommonCancelDlg: the modal progress dialog of the save, from an in-memory template, with its messages.
+// CCommonCancelDlg: the modal progress dialog of the save, from an in-memory template, with its
+// messages.
 //
 // The save worker sends the messages below; the dialog answers each with 1
 // (WM_CANCELDLG_GETSTATE with the cancel word, also while the Cancel question is open). As

@@ -1,4 +1,5 @@
-// The suspended worker of a progress dialog: resumed exactly once, cancelled when the dialog never ran.
+// The suspended worker of a progress dialog: resumed exactly once, cancelled when the dialog never
+// ran.
 #pragma once
 
 #include <memory>
@@ -11,7 +12,8 @@
 // with the word (CANCEL_STATE_REQUESTED) and drops everything else.
 class CancelledStandIn : public MessageTarget {
 public:
-    CancelledStandIn(const CancelState& word, UINT stateQuery) : m_word(word), m_stateQuery(stateQuery) {}
+    CancelledStandIn(const CancelState& word, UINT stateQuery)
+        : m_word(word), m_stateQuery(stateQuery) {}
     LRESULT DeliverSend(HWND, UINT msg, WPARAM, LPARAM) override {
         return m_stateQuery != 0 && msg == m_stateQuery ? m_word.load() : 0;
     }

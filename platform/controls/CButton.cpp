@@ -78,7 +78,8 @@ void QvPushButton::PaintOwnerDrawn() {
     dis.rcItem = RECT{0, 0, width(), height()};
     HWND self = wnd->GetSafeHwnd();
     HWND parent = ::GetParent(self);
-    LRESULT done = parent ? ::SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis)) : 0;
+    LRESULT done =
+        parent ? ::SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis)) : 0;
     if (!done && CWnd::FromHandle(self) == wnd)
         if (auto* button = dynamic_cast<CButton*>(wnd))
             button->DrawItem(&dis);
@@ -127,12 +128,16 @@ private:
 
 QAbstractButton* MakeAbstractButton(DWORD type) {
     switch (type) {
-    case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE: {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE: {
         auto* box = new QvCheckBox(type);
         box->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
         return box;
     }
-    case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON:
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
         return new QvRadioButton(type);
     default: {
         auto* push = new QvPushButton(type == BS_OWNERDRAW);
@@ -157,27 +162,41 @@ QWidget* qvctl::MakeButtonWidget(CWnd*, const CREATESTRUCTW& cs) {
     }
     QAbstractButton* button = MakeAbstractButton(type);
     button->setText(text);
-    QObject::connect(button, &QAbstractButton::clicked, button, [button] {
-        qvctl::NotifyCommand(qvctl::WindowOf(button), BN_CLICKED);
-    });
-    qvctl::WatchCtlColor(button, type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [button] { qvctl::NotifyCommand(qvctl::WindowOf(button), BN_CLICKED); });
+    qvctl::WatchCtlColor(button, type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON
+                                     ? WM_CTLCOLORBTN
+                                     : WM_CTLCOLORSTATIC);
     return button;
 }
 
 BOOL CButton::Create(LPCWSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     qvctl::EnsureControlClasses();
-    return qvctl::FinishControl(this, CWnd::CreateEx(0, WC_BUTTONW, caption, style | WS_CHILD, rect, parent, id), style);
+    return qvctl::FinishControl(
+        this, CWnd::CreateEx(0, WC_BUTTONW, caption, style | WS_CHILD, rect, parent, id), style);
 }
 
-int CButton::GetCheck() const { return int(::SendMessage(m_hWnd, BM_GETCHECK, 0, 0)); }
-void CButton::SetCheck(int check) { ::SendMessage(m_hWnd, BM_SETCHECK, WPARAM(check), 0); }
-UINT CButton::GetState() const { return UINT(::SendMessage(m_hWnd, BM_GETSTATE, 0, 0)); }
-void CButton::SetState(BOOL highlight) { ::SendMessage(m_hWnd, BM_SETSTATE, WPARAM(highlight), 0); }
-UINT CButton::GetButtonStyle() const { return GetStyle() & 0xFFFFu; }
+int CButton::GetCheck() const {
+    return int(::SendMessage(m_hWnd, BM_GETCHECK, 0, 0));
+}
+void CButton::SetCheck(int check) {
+    ::SendMessage(m_hWnd, BM_SETCHECK, WPARAM(check), 0);
+}
+UINT CButton::GetState() const {
+    return UINT(::SendMessage(m_hWnd, BM_GETSTATE, 0, 0));
+}
+void CButton::SetState(BOOL highlight) {
+    ::SendMessage(m_hWnd, BM_SETSTATE, WPARAM(highlight), 0);
+}
+UINT CButton::GetButtonStyle() const {
+    return GetStyle() & 0xFFFFu;
+}
 void CButton::SetButtonStyle(UINT style, BOOL redraw) {
     ::SendMessage(m_hWnd, BM_SETSTYLE, WPARAM(style), LPARAM(redraw));
 }
-void CButton::Click() { ::SendMessage(m_hWnd, BM_CLICK, 0, 0); }
+void CButton::Click() {
+    ::SendMessage(m_hWnd, BM_CLICK, 0, 0);
+}
 void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
 LRESULT CButton::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -187,19 +206,21 @@ LRESULT CButton::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case BM_GETCHECK:
         if (box)
-            return box->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE
-                                                             : (box->isChecked() ? BST_CHECKED : BST_UNCHECKED);
+            return box->checkState() == Qt::PartiallyChecked
+                       ? BST_INDETERMINATE
+                       : (box->isChecked() ? BST_CHECKED : BST_UNCHECKED);
         return button && button->isCheckable() && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
     case BM_SETCHECK:
         if (box)
-            box->setCheckState(wp == BST_INDETERMINATE ? Qt::PartiallyChecked
-                                                       : (wp == BST_CHECKED ? Qt::Checked : Qt::Unchecked));
+            box->setCheckState(wp == BST_INDETERMINATE
+                                   ? Qt::PartiallyChecked
+                                   : (wp == BST_CHECKED ? Qt::Checked : Qt::Unchecked));
         else if (button && button->isCheckable())
             button->setChecked(wp == BST_CHECKED);
         return 0;
     case BM_GETSTATE:
-        return LRESULT(DefWindowProc(BM_GETCHECK, 0, 0)) | (button && button->isDown() ? BST_PUSHED : 0) |
-               (w && w->hasFocus() ? BST_FOCUS : 0);
+        return LRESULT(DefWindowProc(BM_GETCHECK, 0, 0)) |
+               (button && button->isDown() ? BST_PUSHED : 0) | (w && w->hasFocus() ? BST_FOCUS : 0);
     case BM_SETSTATE:
         if (button)
             button->setDown(wp != 0);

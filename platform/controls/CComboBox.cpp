@@ -1,4 +1,5 @@
-// CComboBox over QComboBox: list items with item data, the edit of a drop-down combo, notifications.
+// CComboBox over QComboBox: list items with item data, the edit of a drop-down combo,
+// notifications.
 #include "platform/controls/CComboBox.h"
 
 #include <QAbstractItemView>
@@ -33,7 +34,8 @@ QvComboBox* Combo(QWidget* w) {
 }
 
 void Connect(QvComboBox* box) {
-    QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] { box->m_userChange = true; });
+    QObject::connect(box, &QComboBox::currentIndexChanged, box,
+                     [box] { box->m_userChange = true; });
     QObject::connect(box, &QComboBox::activated, box, [box](int) {
         CWnd* wnd = qvctl::WindowOf(box);
         if (box->m_userChange)
@@ -106,54 +108,88 @@ QWidget* qvctl::MakeComboWidget(CWnd*, const CREATESTRUCTW& cs) {
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     qvctl::EnsureControlClasses();
-    return qvctl::FinishControl(this, CWnd::CreateEx(0, WC_COMBOBOXW, u"", style | WS_CHILD, rect, parent, id), style);
+    return qvctl::FinishControl(
+        this, CWnd::CreateEx(0, WC_COMBOBOXW, u"", style | WS_CHILD, rect, parent, id), style);
 }
 
-int CComboBox::AddString(LPCWSTR text) { return int(::SendMessage(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
-int CComboBox::InsertString(int index, LPCWSTR text) {
-    return int(::SendMessage(m_hWnd, CB_INSERTSTRING, WPARAM(index), reinterpret_cast<LPARAM>(text)));
+int CComboBox::AddString(LPCWSTR text) {
+    return int(::SendMessage(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
 }
-int CComboBox::DeleteString(UINT index) { return int(::SendMessage(m_hWnd, CB_DELETESTRING, index, 0)); }
-void CComboBox::ResetContent() { ::SendMessage(m_hWnd, CB_RESETCONTENT, 0, 0); }
-int CComboBox::GetCount() const { return int(::SendMessage(m_hWnd, CB_GETCOUNT, 0, 0)); }
-int CComboBox::GetCurSel() const { return int(::SendMessage(m_hWnd, CB_GETCURSEL, 0, 0)); }
-int CComboBox::SetCurSel(int index) { return int(::SendMessage(m_hWnd, CB_SETCURSEL, WPARAM(index), 0)); }
+int CComboBox::InsertString(int index, LPCWSTR text) {
+    return int(
+        ::SendMessage(m_hWnd, CB_INSERTSTRING, WPARAM(index), reinterpret_cast<LPARAM>(text)));
+}
+int CComboBox::DeleteString(UINT index) {
+    return int(::SendMessage(m_hWnd, CB_DELETESTRING, index, 0));
+}
+void CComboBox::ResetContent() {
+    ::SendMessage(m_hWnd, CB_RESETCONTENT, 0, 0);
+}
+int CComboBox::GetCount() const {
+    return int(::SendMessage(m_hWnd, CB_GETCOUNT, 0, 0));
+}
+int CComboBox::GetCurSel() const {
+    return int(::SendMessage(m_hWnd, CB_GETCURSEL, 0, 0));
+}
+int CComboBox::SetCurSel(int index) {
+    return int(::SendMessage(m_hWnd, CB_SETCURSEL, WPARAM(index), 0));
+}
 int CComboBox::GetLBText(int index, LPWSTR text) const {
     return int(::SendMessage(m_hWnd, CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text)));
 }
 void CComboBox::GetLBText(int index, CString& text) const {
     auto* box = Combo(GetWidget());
-    text = box && index >= 0 && index < box->count() ? FromQString(box->itemText(index)) : CString();
+    text =
+        box && index >= 0 && index < box->count() ? FromQString(box->itemText(index)) : CString();
 }
-int CComboBox::GetLBTextLen(int index) const { return int(::SendMessage(m_hWnd, CB_GETLBTEXTLEN, WPARAM(index), 0)); }
+int CComboBox::GetLBTextLen(int index) const {
+    return int(::SendMessage(m_hWnd, CB_GETLBTEXTLEN, WPARAM(index), 0));
+}
 int CComboBox::FindString(int startAfter, LPCWSTR text) const {
-    return int(::SendMessage(m_hWnd, CB_FINDSTRING, WPARAM(startAfter), reinterpret_cast<LPARAM>(text)));
+    return int(
+        ::SendMessage(m_hWnd, CB_FINDSTRING, WPARAM(startAfter), reinterpret_cast<LPARAM>(text)));
 }
 int CComboBox::FindStringExact(int startAfter, LPCWSTR text) const {
-    return int(::SendMessage(m_hWnd, CB_FINDSTRINGEXACT, WPARAM(startAfter), reinterpret_cast<LPARAM>(text)));
+    return int(::SendMessage(m_hWnd, CB_FINDSTRINGEXACT, WPARAM(startAfter),
+                             reinterpret_cast<LPARAM>(text)));
 }
 int CComboBox::SelectString(int startAfter, LPCWSTR text) {
-    return int(::SendMessage(m_hWnd, CB_SELECTSTRING, WPARAM(startAfter), reinterpret_cast<LPARAM>(text)));
+    return int(
+        ::SendMessage(m_hWnd, CB_SELECTSTRING, WPARAM(startAfter), reinterpret_cast<LPARAM>(text)));
 }
-DWORD_PTR CComboBox::GetItemData(int index) const { return DWORD_PTR(::SendMessage(m_hWnd, CB_GETITEMDATA, WPARAM(index), 0)); }
+DWORD_PTR CComboBox::GetItemData(int index) const {
+    return DWORD_PTR(::SendMessage(m_hWnd, CB_GETITEMDATA, WPARAM(index), 0));
+}
 int CComboBox::SetItemData(int index, DWORD_PTR data) {
     return int(::SendMessage(m_hWnd, CB_SETITEMDATA, WPARAM(index), LPARAM(data)));
 }
-BOOL CComboBox::LimitText(int max) { return BOOL(::SendMessage(m_hWnd, CB_LIMITTEXT, WPARAM(max), 0)); }
-void CComboBox::ShowDropDown(BOOL show) { ::SendMessage(m_hWnd, CB_SHOWDROPDOWN, WPARAM(show), 0); }
-BOOL CComboBox::GetDroppedState() const { return BOOL(::SendMessage(m_hWnd, CB_GETDROPPEDSTATE, 0, 0)); }
-BOOL CComboBox::SetEditSel(int start, int end) { return BOOL(::SendMessage(m_hWnd, CB_SETEDITSEL, 0, MAKELPARAM(start, end))); }
-DWORD CComboBox::GetEditSel() const { return DWORD(::SendMessage(m_hWnd, CB_GETEDITSEL, 0, 0)); }
+BOOL CComboBox::LimitText(int max) {
+    return BOOL(::SendMessage(m_hWnd, CB_LIMITTEXT, WPARAM(max), 0));
+}
+void CComboBox::ShowDropDown(BOOL show) {
+    ::SendMessage(m_hWnd, CB_SHOWDROPDOWN, WPARAM(show), 0);
+}
+BOOL CComboBox::GetDroppedState() const {
+    return BOOL(::SendMessage(m_hWnd, CB_GETDROPPEDSTATE, 0, 0));
+}
+BOOL CComboBox::SetEditSel(int start, int end) {
+    return BOOL(::SendMessage(m_hWnd, CB_SETEDITSEL, 0, MAKELPARAM(start, end)));
+}
+DWORD CComboBox::GetEditSel() const {
+    return DWORD(::SendMessage(m_hWnd, CB_GETEDITSEL, 0, 0));
+}
 
 namespace {
 
 LRESULT ListMessage(QvComboBox* box, UINT msg, WPARAM wp, LPARAM lp, bool* handled) {
     *handled = true;
     switch (msg) {
-    case CB_ADDSTRING: case CB_INSERTSTRING: {
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING: {
         QString s = ToQString(reinterpret_cast<LPCWSTR>(lp));
-        int at = msg == CB_ADDSTRING ? (box->property("qvSort").toBool() ? SortedPosition(box, s) : box->count())
-                                     : int(wp);
+        int at = msg == CB_ADDSTRING
+                     ? (box->property("qvSort").toBool() ? SortedPosition(box, s) : box->count())
+                     : int(wp);
         if (at < 0 || at > box->count())
             at = msg == CB_INSERTSTRING && int(wp) == -1 ? box->count() : -1;
         if (at < 0)
@@ -164,7 +200,8 @@ LRESULT ListMessage(QvComboBox* box, UINT msg, WPARAM wp, LPARAM lp, bool* handl
         int cur = box->currentIndex();
         box->insertItem(at, s, QVariant(qulonglong(0)));
         if (cur < 0 && box->currentIndex() >= 0)
-            box->setCurrentIndex(-1); // Qt selects the first item of an empty list; Windows does not
+            box->setCurrentIndex(
+                -1); // Qt selects the first item of an empty list; Windows does not
         if (editable)
             box->setEditText(keep);
         return at;
@@ -211,9 +248,12 @@ LRESULT ListQuery(QvComboBox* box, UINT msg, WPARAM wp, LPARAM lp, bool* handled
     int n = box->count();
     bool valid = int(wp) >= 0 && int(wp) < n;
     switch (msg) {
-    case CB_GETCOUNT: return n;
-    case CB_GETCURSEL: return box->currentIndex() < 0 ? CB_ERR : box->currentIndex();
-    case CB_GETLBTEXTLEN: return valid ? LRESULT(box->itemText(int(wp)).size()) : CB_ERR;
+    case CB_GETCOUNT:
+        return n;
+    case CB_GETCURSEL:
+        return box->currentIndex() < 0 ? CB_ERR : box->currentIndex();
+    case CB_GETLBTEXTLEN:
+        return valid ? LRESULT(box->itemText(int(wp)).size()) : CB_ERR;
     case CB_GETLBTEXT: {
         if (!valid)
             return CB_ERR;
@@ -224,10 +264,14 @@ LRESULT ListQuery(QvComboBox* box, UINT msg, WPARAM wp, LPARAM lp, bool* handled
         }
         return LRESULT(s.size());
     }
-    case CB_GETITEMDATA: return valid ? LRESULT(box->itemData(int(wp)).toULongLong()) : CB_ERR;
-    case CB_FINDSTRING: case CB_FINDSTRINGEXACT:
-        return Find(box, int(wp), ToQString(reinterpret_cast<LPCWSTR>(lp)), msg == CB_FINDSTRINGEXACT);
-    case CB_GETDROPPEDSTATE: return box->view() && box->view()->isVisible() ? TRUE : FALSE;
+    case CB_GETITEMDATA:
+        return valid ? LRESULT(box->itemData(int(wp)).toULongLong()) : CB_ERR;
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+        return Find(box, int(wp), ToQString(reinterpret_cast<LPCWSTR>(lp)),
+                    msg == CB_FINDSTRINGEXACT);
+    case CB_GETDROPPEDSTATE:
+        return box->view() && box->view()->isVisible() ? TRUE : FALSE;
     case CB_SHOWDROPDOWN:
         if (wp)
             box->showPopup();
@@ -245,7 +289,8 @@ LRESULT ListQuery(QvComboBox* box, UINT msg, WPARAM wp, LPARAM lp, bool* handled
             if (s < 0)
                 e->deselect();
             else
-                e->setSelection(std::min(s, len), (t < 0 ? len : std::min(t, len)) - std::min(s, len));
+                e->setSelection(std::min(s, len),
+                                (t < 0 ? len : std::min(t, len)) - std::min(s, len));
             return TRUE;
         }
         return CB_ERR;
@@ -288,11 +333,21 @@ LRESULT CComboBox::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         SetCurrent(box, i);
         return i == CB_ERR ? CB_ERR : TRUE;
     }
-    case WM_GETTEXT: return qvctl::CopyText(FromQString(box->currentText()), wp, lp);
-    case WM_GETTEXTLENGTH: return LRESULT(box->currentText().size());
-    case WM_SETFONT: qvctl::ApplyFont(this, box, wp, lp); return 0;
-    case WM_SETFOCUS: CWnd::DefWindowProc(msg, wp, lp); qvctl::NotifyCommand(this, CBN_SETFOCUS); return 0;
-    case WM_KILLFOCUS: CWnd::DefWindowProc(msg, wp, lp); qvctl::NotifyCommand(this, CBN_KILLFOCUS); return 0;
+    case WM_GETTEXT:
+        return qvctl::CopyText(FromQString(box->currentText()), wp, lp);
+    case WM_GETTEXTLENGTH:
+        return LRESULT(box->currentText().size());
+    case WM_SETFONT:
+        qvctl::ApplyFont(this, box, wp, lp);
+        return 0;
+    case WM_SETFOCUS:
+        CWnd::DefWindowProc(msg, wp, lp);
+        qvctl::NotifyCommand(this, CBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        CWnd::DefWindowProc(msg, wp, lp);
+        qvctl::NotifyCommand(this, CBN_KILLFOCUS);
+        return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_WANTARROWS | (box->isEditable() ? DLGC_HASSETSEL : 0);
     case WM_SETREDRAW:

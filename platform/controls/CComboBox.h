@@ -1,4 +1,5 @@
-// CComboBox: drop-down combo box with an edit (CBS_DROPDOWN) or a drop-down list (CBS_DROPDOWNLIST).
+// CComboBox: drop-down combo box with an edit (CBS_DROPDOWN) or a drop-down list
+// (CBS_DROPDOWNLIST).
 //
 // Notifications as on Windows: CBN_SELCHANGE, then CBN_SELENDOK and CBN_CLOSEUP when the user
 // picks an entry (not for CB_SETCURSEL); CBN_EDITCHANGE when the user types in the edit;

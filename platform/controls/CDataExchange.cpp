@@ -210,7 +210,8 @@ void DDX_CBString(CDataExchange* dx, int id, CString& value) {
         value = ControlText(h);
         return;
     }
-    if (::SendMessage(h, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(value.GetString())) == CB_ERR)
+    if (::SendMessage(h, CB_SELECTSTRING, WPARAM(-1),
+                      reinterpret_cast<LPARAM>(value.GetString())) == CB_ERR)
         SetControlText(h, value);
 }
 

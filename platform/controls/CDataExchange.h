@@ -13,7 +13,8 @@ class CDialog;
 
 class CDataExchange {
 public:
-    CDataExchange(CDialog* dlg, BOOL saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dlg) {}
+    CDataExchange(CDialog* dlg, BOOL saveAndValidate)
+        : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dlg) {}
     // The control with this id, remembered as the one a failure returns to; null when missing.
     HWND PrepareCtrl(int id);
     HWND PrepareEditCtrl(int id);

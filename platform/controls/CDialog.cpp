@@ -23,7 +23,7 @@
 
 struct CDialog::Impl {
     std::optional<DialogTemplate> indirect;
-    const DialogTemplate* tmpl = nullptr; // the template of the live window
+    const DialogTemplate* tmpl = nullptr;     // the template of the live window
     std::vector<std::unique_ptr<CWnd>> owned; // the template's controls not bound to a member
     QEventLoop* loop = nullptr;
     bool ended = false;
@@ -121,7 +121,8 @@ BOOL CDialog::CreateControls(const DialogTemplate& tmpl) {
         std::unique_ptr<CWnd> ctl = NewControlObject(item.className);
         CRect rc(item.x, item.y, item.x + item.cx, item.y + item.cy);
         MapDialogRect(&rc);
-        BOOL made = ctl->CreateEx(item.exStyle, item.className, item.text, item.style | WS_CHILD, rc, this, item.id);
+        BOOL made = ctl->CreateEx(item.exStyle, item.className, item.text, item.style | WS_CHILD,
+                                  rc, this, item.id);
         if (!qvctl::FinishControl(ctl.get(), made, item.style))
             return FALSE;
         ctl->SetFont(&m_font, FALSE);
@@ -129,7 +130,8 @@ BOOL CDialog::CreateControls(const DialogTemplate& tmpl) {
             QWidget* w = ctl->GetWidget(); // the template's height is that of the dropped list
             w->resize(w->width(), w->sizeHint().height());
         }
-        if (dynamic_cast<CButton*>(ctl.get()) && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && !m_defId)
+        if (dynamic_cast<CButton*>(ctl.get()) && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON &&
+            !m_defId)
             m_defId = item.id;
         m_impl->owned.push_back(std::move(ctl));
     }
@@ -151,8 +153,10 @@ BOOL CDialog::BuildWindow(const DialogTemplate& tmpl, CWnd* parent, bool modal) 
     rc.bottom = rc.top + client.Height();
     DWORD style = tmpl.style & ~WS_VISIBLE;
     if (!(style & WS_CHILD) && parent != nullptr && parent->GetSafeHwnd() != nullptr)
-        parent = parent->GetTopLevelParent(); // a dialog is owned by a top-level window, as on Windows
-    if (!CWnd::CreateEx(tmpl.exStyle, nullptr, tmpl.caption, style, rc, parent, (style & WS_CHILD) ? tmpl.id : 0))
+        parent =
+            parent->GetTopLevelParent(); // a dialog is owned by a top-level window, as on Windows
+    if (!CWnd::CreateEx(tmpl.exStyle, nullptr, tmpl.caption, style, rc, parent,
+                        (style & WS_CHILD) ? tmpl.id : 0))
         return FALSE;
     if (QWidget* outer = GetWidget()) {
         QSize frame = outer->size() - GetClientWidget()->size();
@@ -175,7 +179,8 @@ BOOL CDialog::BuildWindow(const DialogTemplate& tmpl, CWnd* parent, bool modal) 
         if ((c->GetStyle() & WS_TABSTOP) && c->IsWindowEnabled())
             first = c;
     HWND self = m_hWnd;
-    LRESULT focusDefault = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first ? first->m_hWnd : nullptr), 0);
+    LRESULT focusDefault =
+        SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first ? first->m_hWnd : nullptr), 0);
     if (!::IsWindow(self))
         return FALSE;
     if (focusDefault && first && ::IsWindow(first->m_hWnd) && !m_impl->ended)
@@ -184,7 +189,8 @@ BOOL CDialog::BuildWindow(const DialogTemplate& tmpl, CWnd* parent, bool modal) 
 }
 
 INT_PTR CDialog::DoModal() {
-    const DialogTemplate* t = m_impl->indirect ? &*m_impl->indirect : FindDialogTemplate(m_nIDTemplate);
+    const DialogTemplate* t =
+        m_impl->indirect ? &*m_impl->indirect : FindDialogTemplate(m_nIDTemplate);
     if (t == nullptr || m_hWnd)
         return -1;
     m_result = -1;
@@ -289,8 +295,9 @@ void CDialog::ApplyMinMax() {
     QSize frame = outer->frameGeometry().size() - outer->size();
     outer->setMinimumSize(std::max(0, int(mmi.ptMinTrackSize.x) - frame.width()),
                           std::max(0, int(mmi.ptMinTrackSize.y) - frame.height()));
-    outer->setMaximumSize(std::min(QWIDGETSIZE_MAX, std::max(0, int(mmi.ptMaxTrackSize.x) - frame.width())),
-                          std::min(QWIDGETSIZE_MAX, std::max(0, int(mmi.ptMaxTrackSize.y) - frame.height())));
+    outer->setMaximumSize(
+        std::min(QWIDGETSIZE_MAX, std::max(0, int(mmi.ptMaxTrackSize.x) - frame.width())),
+        std::min(QWIDGETSIZE_MAX, std::max(0, int(mmi.ptMaxTrackSize.y) - frame.height())));
 }
 
 // The template made a window of its own for the control; the member object takes its place:
@@ -322,7 +329,8 @@ BOOL CDialog::SubclassDlgItem(UINT id, CWnd& ctl) {
             m_impl->owned.erase(it);
             break;
         }
-    if (!qvctl::FinishControl(&ctl, ctl.CreateEx(exStyle, cls, text, style & ~WS_DISABLED, rc, this, id), style))
+    if (!qvctl::FinishControl(
+            &ctl, ctl.CreateEx(exStyle, cls, text, style & ~WS_DISABLED, rc, this, id), style))
         return FALSE;
     ctl.SetFont(font, FALSE);
     if (check)
@@ -333,7 +341,8 @@ BOOL CDialog::SubclassDlgItem(UINT id, CWnd& ctl) {
         order.erase(cur);
         order.insert(order.begin() + long(at), ctl.m_hWnd);
         if (at + 1 < order.size())
-            if (CWnd* next = CWnd::FromHandle(order[at + 1]); next && next->GetWidget() && ctl.GetWidget())
+            if (CWnd* next = CWnd::FromHandle(order[at + 1]);
+                next && next->GetWidget() && ctl.GetWidget())
                 ctl.GetWidget()->stackUnder(next->GetWidget());
     }
     return TRUE;

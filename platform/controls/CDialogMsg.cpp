@@ -43,8 +43,13 @@ LRESULT CDialog::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG:
         return OnInitDialog();
-    case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
         return reinterpret_cast<LRESULT>(OnCtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wp)),
                                                     CWnd::FromHandle(reinterpret_cast<HWND>(lp)),
                                                     msg - WM_CTLCOLORMSGBOX));
@@ -111,9 +116,14 @@ BOOL CDialog::OnCommand(WPARAM wp, LPARAM lp) {
     if (HIWORD(wp) != BN_CLICKED)
         return FALSE;
     switch (LOWORD(wp)) {
-    case IDOK: OnOK(); return TRUE;
-    case IDCANCEL: OnCancel(); return TRUE;
-    default: return FALSE;
+    case IDOK:
+        OnOK();
+        return TRUE;
+    case IDCANCEL:
+        OnCancel();
+        return TRUE;
+    default:
+        return FALSE;
     }
 }
 
@@ -132,7 +142,8 @@ BOOL CDialog::Navigate(MSG* msg) {
     CWnd* focus = CWnd::GetFocus();
     if (focus != nullptr && focus != this && !IsChild(focus))
         return FALSE;
-    UINT code = focus ? UINT(focus->SendMessage(WM_GETDLGCODE, vk, reinterpret_cast<LPARAM>(msg))) : 0;
+    UINT code =
+        focus ? UINT(focus->SendMessage(WM_GETDLGCODE, vk, reinterpret_cast<LPARAM>(msg))) : 0;
     if (code & DLGC_WANTALLKEYS)
         return FALSE;
     HWND self = m_hWnd;
@@ -149,7 +160,8 @@ BOOL CDialog::Navigate(MSG* msg) {
         PressDefault(focus, code);
         return TRUE;
     default:
-        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(self, IDCANCEL)));
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(::GetDlgItem(self, IDCANCEL)));
         return TRUE;
     }
 }
@@ -158,7 +170,8 @@ void CDialog::PressDefault(CWnd* focus, UINT code) {
     UINT id = IDOK;
     HWND button = ::GetDlgItem(m_hWnd, IDOK);
     if (focus && (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && focus->IsWindowEnabled()) {
-        id = UINT(focus->GetDlgCtrlID()); // a focused push button is the default while it has the focus
+        id = UINT(
+            focus->GetDlgCtrlID()); // a focused push button is the default while it has the focus
         button = focus->m_hWnd;
     } else if (DWORD def = GetDefID(); HIWORD(def) == DC_HASDEFID) {
         HWND h = ::GetDlgItem(m_hWnd, LOWORD(def));
@@ -236,7 +249,8 @@ UINT CDialog::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const {
     CString text;
     GetDlgItemText(id, text);
     long long v = 0;
-    bool ok = QvParseInt(text, &v) && (isSigned ? (v >= INT_MIN && v <= INT_MAX) : (v >= 0 && v <= UINT_MAX));
+    bool ok = QvParseInt(text, &v) &&
+              (isSigned ? (v >= INT_MIN && v <= INT_MAX) : (v >= 0 && v <= UINT_MAX));
     if (translated)
         *translated = ok ? TRUE : FALSE;
     return ok ? UINT(v) : 0;
@@ -251,7 +265,9 @@ void CDialog::SetDlgItemInt(int id, UINT value, BOOL isSigned) {
     SetDlgItemText(id, s);
 }
 
-void CDialog::CheckDlgButton(int id, UINT check) { SendDlgItemMessage(id, BM_SETCHECK, check, 0); }
+void CDialog::CheckDlgButton(int id, UINT check) {
+    SendDlgItemMessage(id, BM_SETCHECK, check, 0);
+}
 UINT CDialog::IsDlgButtonChecked(int id) const {
     CWnd* c = GetDlgItem(id);
     return c ? UINT(c->SendMessage(BM_GETCHECK, 0, 0)) : 0;
@@ -290,7 +306,9 @@ LRESULT SendDlgItemMessageW(HWND dlg, int id, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 BOOL CheckDlgButton(HWND dlg, int id, UINT check) {
-    return SendDlgItemMessageW(dlg, id, BM_SETCHECK, check, 0) == 0 && ::GetDlgItem(dlg, id) ? TRUE : FALSE;
+    return SendDlgItemMessageW(dlg, id, BM_SETCHECK, check, 0) == 0 && ::GetDlgItem(dlg, id)
+               ? TRUE
+               : FALSE;
 }
 
 UINT IsDlgButtonChecked(HWND dlg, int id) {

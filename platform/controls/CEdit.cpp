@@ -29,7 +29,8 @@ QWidget* MakeLineEdit(DWORD style, LPCWSTR text) {
     auto* edit = new QLineEdit;
     edit->setText(ToQString(text));
     if (style & ES_NUMBER)
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     if (style & ES_PASSWORD)
         edit->setEchoMode(QLineEdit::Password);
     if (style & ES_RIGHT)
@@ -47,8 +48,9 @@ QWidget* MakeTextEdit(DWORD style, LPCWSTR text) {
     auto* edit = new QPlainTextEdit;
     edit->setPlainText(FromWindowsLines(ToQString(text)));
     edit->setReadOnly((style & ES_READONLY) != 0);
-    edit->setLineWrapMode((style & WS_HSCROLL) || (style & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap
-                                                                           : QPlainTextEdit::WidgetWidth);
+    edit->setLineWrapMode((style & WS_HSCROLL) || (style & ES_AUTOHSCROLL)
+                              ? QPlainTextEdit::NoWrap
+                              : QPlainTextEdit::WidgetWidth);
     edit->setTabChangesFocus(true);
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
                      [edit] { qvctl::NotifyCommand(qvctl::WindowOf(edit), EN_CHANGE); });
@@ -111,41 +113,75 @@ QString WidgetText(QWidget* w) {
 
 QWidget* qvctl::MakeEditWidget(CWnd*, const CREATESTRUCTW& cs) {
     DWORD style = DWORD(cs.style);
-    QWidget* w = (style & ES_MULTILINE) ? MakeTextEdit(style, cs.lpszName) : MakeLineEdit(style, cs.lpszName);
+    QWidget* w = (style & ES_MULTILINE) ? MakeTextEdit(style, cs.lpszName)
+                                        : MakeLineEdit(style, cs.lpszName);
     qvctl::WatchCtlColor(w, (style & ES_READONLY) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
     return w;
 }
 
 BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     qvctl::EnsureControlClasses();
-    return qvctl::FinishControl(this, CWnd::CreateEx(0, WC_EDITW, u"", style | WS_CHILD, rect, parent, id), style);
+    return qvctl::FinishControl(
+        this, CWnd::CreateEx(0, WC_EDITW, u"", style | WS_CHILD, rect, parent, id), style);
 }
 
-void CEdit::SetSel(int start, int end, BOOL) { ::SendMessage(m_hWnd, EM_SETSEL, WPARAM(start), LPARAM(end)); }
+void CEdit::SetSel(int start, int end, BOOL) {
+    ::SendMessage(m_hWnd, EM_SETSEL, WPARAM(start), LPARAM(end));
+}
 void CEdit::GetSel(int& start, int& end) const {
     DWORD s = 0, e = 0;
     ::SendMessage(m_hWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
     start = int(s);
     end = int(e);
 }
-DWORD CEdit::GetSel() const { return DWORD(::SendMessage(m_hWnd, EM_GETSEL, 0, 0)); }
+DWORD CEdit::GetSel() const {
+    return DWORD(::SendMessage(m_hWnd, EM_GETSEL, 0, 0));
+}
 void CEdit::ReplaceSel(LPCWSTR text, BOOL canUndo) {
     ::SendMessage(m_hWnd, EM_REPLACESEL, WPARAM(canUndo), reinterpret_cast<LPARAM>(text));
 }
-BOOL CEdit::SetReadOnly(BOOL readOnly) { return BOOL(::SendMessage(m_hWnd, EM_SETREADONLY, WPARAM(readOnly), 0)); }
-void CEdit::LimitText(int max) { ::SendMessage(m_hWnd, EM_LIMITTEXT, WPARAM(max), 0); }
-UINT CEdit::GetLimitText() const { return UINT(::SendMessage(m_hWnd, EM_GETLIMITTEXT, 0, 0)); }
-int CEdit::GetLineCount() const { return int(::SendMessage(m_hWnd, EM_GETLINECOUNT, 0, 0)); }
-void CEdit::SetPasswordChar(WCHAR ch) { ::SendMessage(m_hWnd, EM_SETPASSWORDCHAR, WPARAM(ch), 0); }
-BOOL CEdit::GetModify() const { return BOOL(::SendMessage(m_hWnd, EM_GETMODIFY, 0, 0)); }
-void CEdit::SetModify(BOOL modified) { ::SendMessage(m_hWnd, EM_SETMODIFY, WPARAM(modified), 0); }
-BOOL CEdit::CanUndo() const { return BOOL(::SendMessage(m_hWnd, EM_CANUNDO, 0, 0)); }
-BOOL CEdit::Undo() { return BOOL(::SendMessage(m_hWnd, EM_UNDO, 0, 0)); }
-void CEdit::EmptyUndoBuffer() { ::SendMessage(m_hWnd, EM_EMPTYUNDOBUFFER, 0, 0); }
-void CEdit::Clear() { ::SendMessage(m_hWnd, WM_CLEAR, 0, 0); }
-void CEdit::Copy() { ::SendMessage(m_hWnd, WM_COPY, 0, 0); }
-void CEdit::Cut() { ::SendMessage(m_hWnd, WM_CUT, 0, 0); }
-void CEdit::Paste() { ::SendMessage(m_hWnd, WM_PASTE, 0, 0); }
+BOOL CEdit::SetReadOnly(BOOL readOnly) {
+    return BOOL(::SendMessage(m_hWnd, EM_SETREADONLY, WPARAM(readOnly), 0));
+}
+void CEdit::LimitText(int max) {
+    ::SendMessage(m_hWnd, EM_LIMITTEXT, WPARAM(max), 0);
+}
+UINT CEdit::GetLimitText() const {
+    return UINT(::SendMessage(m_hWnd, EM_GETLIMITTEXT, 0, 0));
+}
+int CEdit::GetLineCount() const {
+    return int(::SendMessage(m_hWnd, EM_GETLINECOUNT, 0, 0));
+}
+void CEdit::SetPasswordChar(WCHAR ch) {
+    ::SendMessage(m_hWnd, EM_SETPASSWORDCHAR, WPARAM(ch), 0);
+}
+BOOL CEdit::GetModify() const {
+    return BOOL(::SendMessage(m_hWnd, EM_GETMODIFY, 0, 0));
+}
+void CEdit::SetModify(BOOL modified) {
+    ::SendMessage(m_hWnd, EM_SETMODIFY, WPARAM(modified), 0);
+}
+BOOL CEdit::CanUndo() const {
+    return BOOL(::SendMessage(m_hWnd, EM_CANUNDO, 0, 0));
+}
+BOOL CEdit::Undo() {
+    return BOOL(::SendMessage(m_hWnd, EM_UNDO, 0, 0));
+}
+void CEdit::EmptyUndoBuffer() {
+    ::SendMessage(m_hWnd, EM_EMPTYUNDOBUFFER, 0, 0);
+}
+void CEdit::Clear() {
+    ::SendMessage(m_hWnd, WM_CLEAR, 0, 0);
+}
+void CEdit::Copy() {
+    ::SendMessage(m_hWnd, WM_COPY, 0, 0);
+}
+void CEdit::Cut() {
+    ::SendMessage(m_hWnd, WM_CUT, 0, 0);
+}
+void CEdit::Paste() {
+    ::SendMessage(m_hWnd, WM_PASTE, 0, 0);
+}
 
 LRESULT CEdit::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     QWidget* w = GetWidget();
@@ -163,9 +199,13 @@ LRESULT CEdit::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
             text->setPlainText(FromWindowsLines(s));
         return TRUE;
     }
-    case WM_GETTEXT: return qvctl::CopyText(FromQString(WidgetText(w)), wp, lp);
-    case WM_GETTEXTLENGTH: return LRESULT(WidgetText(w).size());
-    case WM_SETFONT: qvctl::ApplyFont(this, w, wp, lp); return 0;
+    case WM_GETTEXT:
+        return qvctl::CopyText(FromQString(WidgetText(w)), wp, lp);
+    case WM_GETTEXTLENGTH:
+        return LRESULT(WidgetText(w).size());
+    case WM_SETFONT:
+        qvctl::ApplyFont(this, w, wp, lp);
+        return 0;
     case EM_GETSEL: {
         int s = 0, e = 0;
         GetSelection(w, &s, &e);
@@ -175,7 +215,9 @@ LRESULT CEdit::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
             *reinterpret_cast<DWORD*>(lp) = DWORD(e);
         return MAKELRESULT(s, e);
     }
-    case EM_SETSEL: SetSelection(w, int(wp), int(lp)); return 0;
+    case EM_SETSEL:
+        SetSelection(w, int(wp), int(lp));
+        return 0;
     case EM_REPLACESEL: {
         QString s = ToQString(reinterpret_cast<LPCWSTR>(lp));
         if (line)
@@ -200,20 +242,24 @@ LRESULT CEdit::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case EM_GETLIMITTEXT:
         return line ? LRESULT(line->maxLength()) : LRESULT(w->property("qvLimit").toULongLong());
-    case EM_GETLINECOUNT: return text ? LRESULT(text->document()->blockCount()) : 1;
+    case EM_GETLINECOUNT:
+        return text ? LRESULT(text->document()->blockCount()) : 1;
     case EM_SETPASSWORDCHAR:
         if (line)
             line->setEchoMode(wp ? QLineEdit::Password : QLineEdit::Normal);
         return 0;
-    case EM_GETMODIFY: return line ? line->isModified() : text && text->document()->isModified();
+    case EM_GETMODIFY:
+        return line ? line->isModified() : text && text->document()->isModified();
     case EM_SETMODIFY:
         if (line)
             line->setModified(wp != 0);
         else if (text)
             text->document()->setModified(wp != 0);
         return 0;
-    case EM_CANUNDO: return line ? line->isUndoAvailable() : text && text->document()->isUndoAvailable();
-    case EM_UNDO: case WM_UNDO:
+    case EM_CANUNDO:
+        return line ? line->isUndoAvailable() : text && text->document()->isUndoAvailable();
+    case EM_UNDO:
+    case WM_UNDO:
         if (line)
             line->undo();
         else if (text)
@@ -223,16 +269,43 @@ LRESULT CEdit::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         if (text)
             text->document()->clearUndoRedoStacks();
         return 0;
-    case WM_CUT: if (line) line->cut(); else if (text) text->cut(); return 0;
-    case WM_COPY: if (line) line->copy(); else if (text) text->copy(); return 0;
-    case WM_PASTE: if (line) line->paste(); else if (text) text->paste(); return 0;
-    case WM_CLEAR: if (line) line->del(); else if (text) text->textCursor().removeSelectedText(); return 0;
-    case WM_SETFOCUS: CWnd::DefWindowProc(msg, wp, lp); qvctl::NotifyCommand(this, EN_SETFOCUS); return 0;
-    case WM_KILLFOCUS: CWnd::DefWindowProc(msg, wp, lp); qvctl::NotifyCommand(this, EN_KILLFOCUS); return 0;
+    case WM_CUT:
+        if (line)
+            line->cut();
+        else if (text)
+            text->cut();
+        return 0;
+    case WM_COPY:
+        if (line)
+            line->copy();
+        else if (text)
+            text->copy();
+        return 0;
+    case WM_PASTE:
+        if (line)
+            line->paste();
+        else if (text)
+            text->paste();
+        return 0;
+    case WM_CLEAR:
+        if (line)
+            line->del();
+        else if (text)
+            text->textCursor().removeSelectedText();
+        return 0;
+    case WM_SETFOCUS:
+        CWnd::DefWindowProc(msg, wp, lp);
+        qvctl::NotifyCommand(this, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        CWnd::DefWindowProc(msg, wp, lp);
+        qvctl::NotifyCommand(this, EN_KILLFOCUS);
+        return 0;
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         const MSG* m = reinterpret_cast<const MSG*>(lp);
-        if (text && (GetStyle() & ES_WANTRETURN) && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN)
+        if (text && (GetStyle() & ES_WANTRETURN) && m && m->message == WM_KEYDOWN &&
+            m->wParam == VK_RETURN)
             code |= DLGC_WANTALLKEYS;
         return code;
     }

@@ -1,4 +1,5 @@
-// CEdit: the single-line and multi-line edit control (ES_NUMBER, ES_RIGHT, ES_READONLY, ES_PASSWORD).
+// CEdit: the single-line and multi-line edit control (ES_NUMBER, ES_RIGHT, ES_READONLY,
+// ES_PASSWORD).
 //
 // EN_CHANGE reaches the parent after every change of the text, by the user or by WM_SETTEXT.
 #pragma once

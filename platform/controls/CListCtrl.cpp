@@ -86,7 +86,7 @@ int FindItemIn(QvListView* v, int start, const LVFINDINFOW* f) {
         } else if (f->flags & (LVFI_STRING | LVFI_PARTIAL)) {
             QString t = item->text(0);
             bool hit = (f->flags & LVFI_PARTIAL) ? t.startsWith(want, Qt::CaseInsensitive)
-                                                : t.compare(want, Qt::CaseInsensitive) == 0;
+                                                 : t.compare(want, Qt::CaseInsensitive) == 0;
             if (hit)
                 return i;
         }
@@ -140,7 +140,8 @@ LRESULT ColumnMessage(QvListView* v, UINT msg, WPARAM wp, LPARAM lp, bool* handl
     int col = int(wp);
     bool valid = col >= 0 && col < v->columnCount();
     switch (msg) {
-    case LVM_INSERTCOLUMNW: return lp ? v->InsertColumnAt(col, *reinterpret_cast<const LVCOLUMNW*>(lp)) : -1;
+    case LVM_INSERTCOLUMNW:
+        return lp ? v->InsertColumnAt(col, *reinterpret_cast<const LVCOLUMNW*>(lp)) : -1;
     case LVM_DELETECOLUMN:
         if (!valid)
             return FALSE;
@@ -160,7 +161,8 @@ LRESULT ColumnMessage(QvListView* v, UINT msg, WPARAM wp, LPARAM lp, bool* handl
         else
             v->header()->resizeSection(col, int(short(LOWORD(lp))));
         return TRUE;
-    case LVM_GETCOLUMNWIDTH: return valid ? v->header()->sectionSize(col) : 0;
+    case LVM_GETCOLUMNWIDTH:
+        return valid ? v->header()->sectionSize(col) : 0;
     case LVM_GETCOLUMNW: {
         auto* c = reinterpret_cast<LVCOLUMNW*>(lp);
         if (!valid || c == nullptr)
@@ -202,7 +204,8 @@ LRESULT ViewMessage(QvListView* v, UINT msg, WPARAM wp, LPARAM lp, bool* handled
         v->m_exStyle = (old & ~mask) | (DWORD(lp) & mask);
         return old;
     }
-    case LVM_GETEXTENDEDLISTVIEWSTYLE: return v->m_exStyle;
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+        return v->m_exStyle;
     case LVM_ENSUREVISIBLE:
         if (QTreeWidgetItem* item = v->Item(int(wp))) {
             v->scrollToItem(item);
@@ -227,9 +230,12 @@ LRESULT ViewMessage(QvListView* v, UINT msg, WPARAM wp, LPARAM lp, bool* handled
         *rc = RECT{tl.x(), tl.y(), tl.x() + r.width(), tl.y() + r.height()};
         return TRUE;
     }
-    case LVM_SORTITEMS: return SortBy(v, reinterpret_cast<PFNLVCOMPARE>(lp), LPARAM(wp));
-    case LVM_FINDITEMW: return FindItemIn(v, int(wp), reinterpret_cast<const LVFINDINFOW*>(lp));
-    default: return ColumnMessage(v, msg, wp, lp, handled);
+    case LVM_SORTITEMS:
+        return SortBy(v, reinterpret_cast<PFNLVCOMPARE>(lp), LPARAM(wp));
+    case LVM_FINDITEMW:
+        return FindItemIn(v, int(wp), reinterpret_cast<const LVFINDINFOW*>(lp));
+    default:
+        return ColumnMessage(v, msg, wp, lp, handled);
     }
 }
 
@@ -238,10 +244,14 @@ LRESULT ViewMessage(QvListView* v, UINT msg, WPARAM wp, LPARAM lp, bool* handled
 LRESULT qvctl::ListViewMessage(QvListView* v, UINT msg, WPARAM wp, LPARAM lp, bool* handled) {
     *handled = true;
     switch (msg) {
-    case LVM_GETITEMCOUNT: return v->Count();
-    case LVM_INSERTITEMW: return lp ? v->InsertItemAt(*reinterpret_cast<const LVITEMW*>(lp)) : -1;
-    case LVM_SETITEMW: return lp ? SetItemFields(v, *reinterpret_cast<const LVITEMW*>(lp)) : FALSE;
-    case LVM_GETITEMW: return lp ? GetItemFields(v, reinterpret_cast<LVITEMW*>(lp)) : FALSE;
+    case LVM_GETITEMCOUNT:
+        return v->Count();
+    case LVM_INSERTITEMW:
+        return lp ? v->InsertItemAt(*reinterpret_cast<const LVITEMW*>(lp)) : -1;
+    case LVM_SETITEMW:
+        return lp ? SetItemFields(v, *reinterpret_cast<const LVITEMW*>(lp)) : FALSE;
+    case LVM_GETITEMW:
+        return lp ? GetItemFields(v, reinterpret_cast<LVITEMW*>(lp)) : FALSE;
     case LVM_SETITEMTEXTW: {
         auto* lv = reinterpret_cast<const LVITEMW*>(lp);
         if (lv == nullptr)
@@ -270,12 +280,18 @@ LRESULT qvctl::ListViewMessage(QvListView* v, UINT msg, WPARAM wp, LPARAM lp, bo
         v->SetState(int(wp), lv->state, lv->stateMask);
         return TRUE;
     }
-    case LVM_GETITEMSTATE: return v->State(int(wp)) & UINT(lp);
-    case LVM_GETSELECTEDCOUNT: return LRESULT(v->selectionModel()->selectedRows().size());
-    case LVM_GETNEXTITEM: return NextItem(v, int(wp), int(LOWORD(lp)));
-    case LVM_DELETEITEM: return DeleteRows(v, int(wp) < 0 ? -2 : int(wp));
-    case LVM_DELETEALLITEMS: return DeleteRows(v, -1);
-    default: return ViewMessage(v, msg, wp, lp, handled);
+    case LVM_GETITEMSTATE:
+        return v->State(int(wp)) & UINT(lp);
+    case LVM_GETSELECTEDCOUNT:
+        return LRESULT(v->selectionModel()->selectedRows().size());
+    case LVM_GETNEXTITEM:
+        return NextItem(v, int(wp), int(LOWORD(lp)));
+    case LVM_DELETEITEM:
+        return DeleteRows(v, int(wp) < 0 ? -2 : int(wp));
+    case LVM_DELETEALLITEMS:
+        return DeleteRows(v, -1);
+    default:
+        return ViewMessage(v, msg, wp, lp, handled);
     }
 }
 
@@ -288,7 +304,8 @@ QWidget* qvctl::MakeListWidget(CWnd*, const CREATESTRUCTW& cs) {
 
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     qvctl::EnsureControlClasses();
-    return qvctl::FinishControl(this, CWnd::CreateEx(0, WC_LISTVIEWW, u"", style | WS_CHILD, rect, parent, id), style);
+    return qvctl::FinishControl(
+        this, CWnd::CreateEx(0, WC_LISTVIEWW, u"", style | WS_CHILD, rect, parent, id), style);
 }
 
 LRESULT CListCtrl::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -300,34 +317,47 @@ LRESULT CListCtrl::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (handled)
         return r;
     switch (msg) {
-    case WM_SETFONT: qvctl::ApplyFont(this, view, wp, lp); return 0;
-    case WM_SETREDRAW: SetRedraw(BOOL(wp)); return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    default: return CWnd::DefWindowProc(msg, wp, lp);
+    case WM_SETFONT:
+        qvctl::ApplyFont(this, view, wp, lp);
+        return 0;
+    case WM_SETREDRAW:
+        SetRedraw(BOOL(wp));
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    default:
+        return CWnd::DefWindowProc(msg, wp, lp);
     }
 }
 
 namespace {
-template <typename T> LPARAM Ptr(T* p) { return reinterpret_cast<LPARAM>(p); }
+template <typename T> LPARAM Ptr(T* p) {
+    return reinterpret_cast<LPARAM>(p);
+}
 } // namespace
 
 DWORD CListCtrl::SetExtendedStyle(DWORD exStyle) {
     return DWORD(::SendMessage(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LPARAM(exStyle)));
 }
-DWORD CListCtrl::GetExtendedStyle() const { return DWORD(::SendMessage(m_hWnd, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0)); }
+DWORD CListCtrl::GetExtendedStyle() const {
+    return DWORD(::SendMessage(m_hWnd, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+}
 int CListCtrl::InsertColumn(int col, const LVCOLUMNW* column) {
     return int(::SendMessage(m_hWnd, LVM_INSERTCOLUMNW, WPARAM(col), Ptr(column)));
 }
 int CListCtrl::InsertColumn(int col, LPCWSTR heading, int format, int width, int subItem) {
     LVCOLUMNW c{};
-    c.mask = LVCF_TEXT | LVCF_FMT | (width >= 0 ? LVCF_WIDTH : 0u) | (subItem >= 0 ? LVCF_SUBITEM : 0u);
+    c.mask =
+        LVCF_TEXT | LVCF_FMT | (width >= 0 ? LVCF_WIDTH : 0u) | (subItem >= 0 ? LVCF_SUBITEM : 0u);
     c.pszText = const_cast<LPWSTR>(heading);
     c.fmt = format;
     c.cx = width;
     c.iSubItem = subItem;
     return InsertColumn(col, &c);
 }
-BOOL CListCtrl::DeleteColumn(int col) { return BOOL(::SendMessage(m_hWnd, LVM_DELETECOLUMN, WPARAM(col), 0)); }
+BOOL CListCtrl::DeleteColumn(int col) {
+    return BOOL(::SendMessage(m_hWnd, LVM_DELETECOLUMN, WPARAM(col), 0));
+}
 int CListCtrl::GetColumnCount() const {
     auto* view = dynamic_cast<QvListView*>(GetWidget());
     return view ? view->columnCount() : 0;
@@ -335,14 +365,18 @@ int CListCtrl::GetColumnCount() const {
 BOOL CListCtrl::SetColumnWidth(int col, int cx) {
     return BOOL(::SendMessage(m_hWnd, LVM_SETCOLUMNWIDTH, WPARAM(col), MAKELPARAM(cx, 0)));
 }
-int CListCtrl::GetColumnWidth(int col) const { return int(::SendMessage(m_hWnd, LVM_GETCOLUMNWIDTH, WPARAM(col), 0)); }
+int CListCtrl::GetColumnWidth(int col) const {
+    return int(::SendMessage(m_hWnd, LVM_GETCOLUMNWIDTH, WPARAM(col), 0));
+}
 BOOL CListCtrl::GetColumn(int col, LVCOLUMNW* column) const {
     return BOOL(::SendMessage(m_hWnd, LVM_GETCOLUMNW, WPARAM(col), Ptr(column)));
 }
 BOOL CListCtrl::SetColumn(int col, const LVCOLUMNW* column) {
     return BOOL(::SendMessage(m_hWnd, LVM_SETCOLUMNW, WPARAM(col), Ptr(column)));
 }
-int CListCtrl::InsertItem(const LVITEMW* item) { return int(::SendMessage(m_hWnd, LVM_INSERTITEMW, 0, Ptr(item))); }
+int CListCtrl::InsertItem(const LVITEMW* item) {
+    return int(::SendMessage(m_hWnd, LVM_INSERTITEMW, 0, Ptr(item)));
+}
 int CListCtrl::InsertItem(int index, LPCWSTR text) {
     return InsertItem(LVIF_TEXT, index, text, 0, 0, 0, 0);
 }
@@ -358,8 +392,12 @@ int CListCtrl::InsertItem(UINT mask, int index, LPCWSTR text, UINT state, UINT s
     lv.lParam = lParam;
     return InsertItem(&lv);
 }
-BOOL CListCtrl::SetItem(const LVITEMW* item) { return BOOL(::SendMessage(m_hWnd, LVM_SETITEMW, 0, Ptr(item))); }
-BOOL CListCtrl::GetItem(LVITEMW* item) const { return BOOL(::SendMessage(m_hWnd, LVM_GETITEMW, 0, Ptr(item))); }
+BOOL CListCtrl::SetItem(const LVITEMW* item) {
+    return BOOL(::SendMessage(m_hWnd, LVM_SETITEMW, 0, Ptr(item)));
+}
+BOOL CListCtrl::GetItem(LVITEMW* item) const {
+    return BOOL(::SendMessage(m_hWnd, LVM_GETITEMW, 0, Ptr(item)));
+}
 BOOL CListCtrl::SetItemText(int index, int subItem, LPCWSTR text) {
     LVITEMW lv{};
     lv.iSubItem = subItem;
@@ -400,8 +438,12 @@ BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask) {
 UINT CListCtrl::GetItemState(int index, UINT mask) const {
     return UINT(::SendMessage(m_hWnd, LVM_GETITEMSTATE, WPARAM(index), LPARAM(mask)));
 }
-int CListCtrl::GetItemCount() const { return int(::SendMessage(m_hWnd, LVM_GETITEMCOUNT, 0, 0)); }
-UINT CListCtrl::GetSelectedCount() const { return UINT(::SendMessage(m_hWnd, LVM_GETSELECTEDCOUNT, 0, 0)); }
+int CListCtrl::GetItemCount() const {
+    return int(::SendMessage(m_hWnd, LVM_GETITEMCOUNT, 0, 0));
+}
+UINT CListCtrl::GetSelectedCount() const {
+    return UINT(::SendMessage(m_hWnd, LVM_GETSELECTEDCOUNT, 0, 0));
+}
 int CListCtrl::GetNextItem(int start, int flags) const {
     return int(::SendMessage(m_hWnd, LVM_GETNEXTITEM, WPARAM(start), MAKELPARAM(flags, 0)));
 }
@@ -415,8 +457,12 @@ int CListCtrl::GetNextSelectedItem(POSITION& pos) const {
     pos = reinterpret_cast<POSITION>(static_cast<intptr_t>(next + 1));
     return i;
 }
-BOOL CListCtrl::DeleteItem(int index) { return BOOL(::SendMessage(m_hWnd, LVM_DELETEITEM, WPARAM(index), 0)); }
-BOOL CListCtrl::DeleteAllItems() { return BOOL(::SendMessage(m_hWnd, LVM_DELETEALLITEMS, 0, 0)); }
+BOOL CListCtrl::DeleteItem(int index) {
+    return BOOL(::SendMessage(m_hWnd, LVM_DELETEITEM, WPARAM(index), 0));
+}
+BOOL CListCtrl::DeleteAllItems() {
+    return BOOL(::SendMessage(m_hWnd, LVM_DELETEALLITEMS, 0, 0));
+}
 BOOL CListCtrl::EnsureVisible(int index, BOOL partialOK) {
     return BOOL(::SendMessage(m_hWnd, LVM_ENSUREVISIBLE, WPARAM(index), LPARAM(partialOK)));
 }
@@ -424,10 +470,15 @@ int CListCtrl::FindItem(const LVFINDINFOW* find, int start) const {
     return int(::SendMessage(m_hWnd, LVM_FINDITEMW, WPARAM(start), Ptr(find)));
 }
 BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, DWORD_PTR data) {
-    return BOOL(::SendMessage(m_hWnd, LVM_SORTITEMS, WPARAM(data), reinterpret_cast<LPARAM>(compare)));
+    return BOOL(
+        ::SendMessage(m_hWnd, LVM_SORTITEMS, WPARAM(data), reinterpret_cast<LPARAM>(compare)));
 }
-int CListCtrl::GetTopIndex() const { return int(::SendMessage(m_hWnd, LVM_GETTOPINDEX, 0, 0)); }
-int CListCtrl::GetCountPerPage() const { return int(::SendMessage(m_hWnd, LVM_GETCOUNTPERPAGE, 0, 0)); }
+int CListCtrl::GetTopIndex() const {
+    return int(::SendMessage(m_hWnd, LVM_GETTOPINDEX, 0, 0));
+}
+int CListCtrl::GetCountPerPage() const {
+    return int(::SendMessage(m_hWnd, LVM_GETCOUNTPERPAGE, 0, 0));
+}
 BOOL CListCtrl::GetItemRect(int index, LPRECT rect, UINT) const {
     return BOOL(::SendMessage(m_hWnd, LVM_GETITEMRECT, WPARAM(index), Ptr(rect)));
 }

@@ -27,7 +27,9 @@ public:
     }
 };
 
-QvProgressBar* Bar(QWidget* w) { return dynamic_cast<QvProgressBar*>(w); }
+QvProgressBar* Bar(QWidget* w) {
+    return dynamic_cast<QvProgressBar*>(w);
+}
 
 } // namespace
 
@@ -41,7 +43,8 @@ QWidget* qvctl::MakeProgressWidget(CWnd*, const CREATESTRUCTW& cs) {
 
 BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     qvctl::EnsureControlClasses();
-    return qvctl::FinishControl(this, CWnd::CreateEx(0, PROGRESS_CLASSW, u"", style | WS_CHILD, rect, parent, id), style);
+    return qvctl::FinishControl(
+        this, CWnd::CreateEx(0, PROGRESS_CLASSW, u"", style | WS_CHILD, rect, parent, id), style);
 }
 
 void CProgressCtrl::SetRange(short lower, short upper) {
@@ -55,29 +58,45 @@ void CProgressCtrl::GetRange(int& lower, int& upper) const {
     lower = bar ? bar->m_lower : 0;
     upper = bar ? bar->m_upper : 0;
 }
-int CProgressCtrl::SetPos(int pos) { return int(::SendMessage(m_hWnd, PBM_SETPOS, WPARAM(pos), 0)); }
-int CProgressCtrl::GetPos() const { return int(::SendMessage(m_hWnd, PBM_GETPOS, 0, 0)); }
-int CProgressCtrl::OffsetPos(int delta) { return int(::SendMessage(m_hWnd, PBM_DELTAPOS, WPARAM(delta), 0)); }
-int CProgressCtrl::SetStep(int step) { return int(::SendMessage(m_hWnd, PBM_SETSTEP, WPARAM(step), 0)); }
-int CProgressCtrl::StepIt() { return int(::SendMessage(m_hWnd, PBM_STEPIT, 0, 0)); }
+int CProgressCtrl::SetPos(int pos) {
+    return int(::SendMessage(m_hWnd, PBM_SETPOS, WPARAM(pos), 0));
+}
+int CProgressCtrl::GetPos() const {
+    return int(::SendMessage(m_hWnd, PBM_GETPOS, 0, 0));
+}
+int CProgressCtrl::OffsetPos(int delta) {
+    return int(::SendMessage(m_hWnd, PBM_DELTAPOS, WPARAM(delta), 0));
+}
+int CProgressCtrl::SetStep(int step) {
+    return int(::SendMessage(m_hWnd, PBM_SETSTEP, WPARAM(step), 0));
+}
+int CProgressCtrl::StepIt() {
+    return int(::SendMessage(m_hWnd, PBM_STEPIT, 0, 0));
+}
 
 LRESULT CProgressCtrl::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     QvProgressBar* bar = Bar(GetWidget());
     if (bar == nullptr)
         return CWnd::DefWindowProc(msg, wp, lp);
     switch (msg) {
-    case PBM_SETRANGE: case PBM_SETRANGE32: {
+    case PBM_SETRANGE:
+    case PBM_SETRANGE32: {
         LRESULT old = MAKELRESULT(bar->m_lower, bar->m_upper);
         bar->m_lower = msg == PBM_SETRANGE ? int(short(LOWORD(lp))) : int(wp);
         bar->m_upper = msg == PBM_SETRANGE ? int(short(HIWORD(lp))) : int(lp);
         bar->SetPosition(bar->m_pos);
         return old;
     }
-    case PBM_GETRANGE: return wp ? bar->m_lower : bar->m_upper;
-    case PBM_SETPOS: return bar->SetPosition(int(wp));
-    case PBM_GETPOS: return bar->m_pos;
-    case PBM_DELTAPOS: return bar->SetPosition(bar->m_pos + int(wp));
-    case PBM_SETSTEP: return std::exchange(bar->m_step, int(wp));
+    case PBM_GETRANGE:
+        return wp ? bar->m_lower : bar->m_upper;
+    case PBM_SETPOS:
+        return bar->SetPosition(int(wp));
+    case PBM_GETPOS:
+        return bar->m_pos;
+    case PBM_DELTAPOS:
+        return bar->SetPosition(bar->m_pos + int(wp));
+    case PBM_SETSTEP:
+        return std::exchange(bar->m_step, int(wp));
     case PBM_STEPIT: {
         // Past the upper bound the bar starts over from the lower one, as on Windows.
         int old = bar->m_pos;
@@ -89,7 +108,10 @@ LRESULT CProgressCtrl::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         bar->SetPosition(int(next));
         return old;
     }
-    case WM_SETFONT: qvctl::ApplyFont(this, bar, wp, lp); return 0;
-    default: return CWnd::DefWindowProc(msg, wp, lp);
+    case WM_SETFONT:
+        qvctl::ApplyFont(this, bar, wp, lp);
+        return 0;
+    default:
+        return CWnd::DefWindowProc(msg, wp, lp);
     }
 }

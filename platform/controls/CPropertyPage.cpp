@@ -8,7 +8,8 @@ namespace {
 // A page is a child dialog of the sheet whatever its template says.
 DialogTemplate AsChild(const DialogTemplate& t) {
     DialogTemplate c = t;
-    c.style = (t.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | WS_VISIBLE)) |
+    c.style = (t.style &
+               ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | WS_VISIBLE)) |
               WS_CHILD | DS_CONTROL;
     c.x = 0;
     c.y = 0;

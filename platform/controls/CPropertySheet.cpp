@@ -52,7 +52,8 @@ INT_PTR CPropertySheet::DoModal() {
     t.Add(IDOK, WC_BUTTONW, u"OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 10, 10);
     t.Add(IDCANCEL, WC_BUTTONW, u"キャンセル", WS_VISIBLE | WS_TABSTOP, 0, 0, 10, 10);
     if (!(m_psh.dwFlags & PSH_NOAPPLYNOW))
-        t.Add(ID_APPLY_NOW, WC_BUTTONW, u"適用(&A)", WS_VISIBLE | WS_TABSTOP | WS_DISABLED, 0, 0, 10, 10);
+        t.Add(ID_APPLY_NOW, WC_BUTTONW, u"適用(&A)", WS_VISIBLE | WS_TABSTOP | WS_DISABLED, 0, 0,
+              10, 10);
     InitModalIndirect(t, m_pParentWnd);
     m_active = -1;
     INT_PTR r = CDialog::DoModal();

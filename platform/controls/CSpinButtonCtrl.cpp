@@ -20,7 +20,8 @@ public:
     explicit QvUpDown(DWORD style) {
         m_wrap = (style & UDS_WRAP) != 0;
         m_horz = (style & UDS_HORZ) != 0;
-        auto* layout = m_horz ? static_cast<QBoxLayout*>(new QHBoxLayout(this)) : new QVBoxLayout(this);
+        auto* layout =
+            m_horz ? static_cast<QBoxLayout*>(new QHBoxLayout(this)) : new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         m_up = new QToolButton(this);
@@ -67,13 +68,17 @@ public:
         HWND parent = ::GetParent(self);
         UINT scrollMsg = m_horz ? WM_HSCROLL : WM_VSCROLL;
         if (parent) {
-            ::SendMessage(parent, scrollMsg, MAKEWPARAM(SB_THUMBPOSITION, WORD(m_pos)), reinterpret_cast<LPARAM>(self));
-            ::SendMessage(parent, scrollMsg, MAKEWPARAM(SB_ENDSCROLL, WORD(m_pos)), reinterpret_cast<LPARAM>(self));
+            ::SendMessage(parent, scrollMsg, MAKEWPARAM(SB_THUMBPOSITION, WORD(m_pos)),
+                          reinterpret_cast<LPARAM>(self));
+            ::SendMessage(parent, scrollMsg, MAKEWPARAM(SB_ENDSCROLL, WORD(m_pos)),
+                          reinterpret_cast<LPARAM>(self));
         }
     }
 };
 
-QvUpDown* UpDown(QWidget* w) { return dynamic_cast<QvUpDown*>(w); }
+QvUpDown* UpDown(QWidget* w) {
+    return dynamic_cast<QvUpDown*>(w);
+}
 
 } // namespace
 
@@ -83,7 +88,8 @@ QWidget* qvctl::MakeUpDownWidget(CWnd*, const CREATESTRUCTW& cs) {
 
 BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     qvctl::EnsureControlClasses();
-    return qvctl::FinishControl(this, CWnd::CreateEx(0, UPDOWN_CLASSW, u"", style | WS_CHILD, rect, parent, id), style);
+    return qvctl::FinishControl(
+        this, CWnd::CreateEx(0, UPDOWN_CLASSW, u"", style | WS_CHILD, rect, parent, id), style);
 }
 
 void CSpinButtonCtrl::SetRange(short lower, short upper) {
@@ -93,10 +99,15 @@ void CSpinButtonCtrl::SetRange32(int lower, int upper) {
     ::SendMessage(m_hWnd, UDM_SETRANGE32, WPARAM(lower), LPARAM(upper));
 }
 void CSpinButtonCtrl::GetRange32(int& lower, int& upper) const {
-    ::SendMessage(m_hWnd, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lower), reinterpret_cast<LPARAM>(&upper));
+    ::SendMessage(m_hWnd, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lower),
+                  reinterpret_cast<LPARAM>(&upper));
 }
-int CSpinButtonCtrl::SetPos(int pos) { return int(::SendMessage(m_hWnd, UDM_SETPOS32, 0, LPARAM(pos))); }
-int CSpinButtonCtrl::GetPos() const { return int(::SendMessage(m_hWnd, UDM_GETPOS32, 0, 0)); }
+int CSpinButtonCtrl::SetPos(int pos) {
+    return int(::SendMessage(m_hWnd, UDM_SETPOS32, 0, LPARAM(pos)));
+}
+int CSpinButtonCtrl::GetPos() const {
+    return int(::SendMessage(m_hWnd, UDM_GETPOS32, 0, 0));
+}
 
 LRESULT CSpinButtonCtrl::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     QvUpDown* ud = UpDown(GetWidget());
@@ -113,17 +124,23 @@ LRESULT CSpinButtonCtrl::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         ud->m_upper = int(lp);
         ud->m_pos = ud->Clamp(ud->m_pos);
         return 0;
-    case UDM_GETRANGE: return MAKELRESULT(ud->m_upper, ud->m_lower);
+    case UDM_GETRANGE:
+        return MAKELRESULT(ud->m_upper, ud->m_lower);
     case UDM_GETRANGE32:
         if (wp)
             *reinterpret_cast<int*>(wp) = ud->m_lower;
         if (lp)
             *reinterpret_cast<int*>(lp) = ud->m_upper;
         return 0;
-    case UDM_SETPOS: case UDM_SETPOS32:
-        return std::exchange(ud->m_pos, ud->Clamp(msg == UDM_SETPOS ? int(short(LOWORD(lp))) : int(lp)));
-    case UDM_GETPOS: return MAKELRESULT(ud->m_pos, 0);
-    case UDM_GETPOS32: return ud->m_pos;
-    default: return CWnd::DefWindowProc(msg, wp, lp);
+    case UDM_SETPOS:
+    case UDM_SETPOS32:
+        return std::exchange(ud->m_pos,
+                             ud->Clamp(msg == UDM_SETPOS ? int(short(LOWORD(lp))) : int(lp)));
+    case UDM_GETPOS:
+        return MAKELRESULT(ud->m_pos, 0);
+    case UDM_GETPOS32:
+        return ud->m_pos;
+    default:
+        return CWnd::DefWindowProc(msg, wp, lp);
     }
 }

@@ -1,4 +1,5 @@
-// CSpinButtonCtrl: the up-down control without a buddy: UDN_DELTAPOS, then WM_VSCROLL to the parent.
+// CSpinButtonCtrl: the up-down control without a buddy: UDN_DELTAPOS, then WM_VSCROLL to the
+// parent.
 //
 // The default range runs from 100 (lower) to 0 (upper), as on Windows: the up arrow then moves
 // the position down and proposes a delta of -1.

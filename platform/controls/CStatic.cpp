@@ -33,9 +33,12 @@ private:
 Qt::Alignment StaticAlignment(DWORD style) {
     Qt::Alignment v = (style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
     switch (style & SS_TYPEMASK) {
-    case SS_CENTER: return v | Qt::AlignHCenter;
-    case SS_RIGHT: return v | Qt::AlignRight;
-    default: return v | Qt::AlignLeft;
+    case SS_CENTER:
+        return v | Qt::AlignHCenter;
+    case SS_RIGHT:
+        return v | Qt::AlignRight;
+    default:
+        return v | Qt::AlignLeft;
     }
 }
 
@@ -78,7 +81,8 @@ QWidget* qvctl::MakeStaticWidget(CWnd*, const CREATESTRUCTW& cs) {
 
 BOOL CStatic::Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     qvctl::EnsureControlClasses();
-    return qvctl::FinishControl(this, CWnd::CreateEx(0, WC_STATICW, text, style | WS_CHILD, rect, parent, id), style);
+    return qvctl::FinishControl(
+        this, CWnd::CreateEx(0, WC_STATICW, text, style | WS_CHILD, rect, parent, id), style);
 }
 
 LRESULT CStatic::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {

@@ -1,4 +1,5 @@
-// The dialog template record: a dialog and its controls in dialog units, from res/ or built at run time.
+// The dialog template record: a dialog and its controls in dialog units, from res/ or built at run
+// time.
 #pragma once
 
 #include <vector>

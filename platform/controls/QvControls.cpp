@@ -39,13 +39,16 @@ private:
         QPalette pal = w->palette();
         QColor text = QvColor(dc.GetTextColor());
         QPalette::ColorRole textRole =
-            msg == WM_CTLCOLOREDIT ? QPalette::Text : (msg == WM_CTLCOLORBTN ? QPalette::ButtonText : QPalette::WindowText);
+            msg == WM_CTLCOLOREDIT
+                ? QPalette::Text
+                : (msg == WM_CTLCOLORBTN ? QPalette::ButtonText : QPalette::WindowText);
         bool changed = pal.color(textRole) != text;
         pal.setColor(textRole, text);
         if (CBrush* b = brush ? CBrush::FromHandle(reinterpret_cast<HBRUSH>(brush)) : nullptr) {
             LOGBRUSH lb{};
             if (b->GetLogBrush(&lb) && lb.lbStyle == BS_SOLID) {
-                QPalette::ColorRole bgRole = msg == WM_CTLCOLOREDIT ? QPalette::Base : QPalette::Window;
+                QPalette::ColorRole bgRole =
+                    msg == WM_CTLCOLOREDIT ? QPalette::Base : QPalette::Window;
                 QColor bg = QvColor(lb.lbColor);
                 changed = changed || pal.color(bgRole) != bg;
                 pal.setColor(bgRole, bg);
@@ -112,7 +115,8 @@ LRESULT NotifyParent(CWnd* ctl, UINT code, NMHDR* hdr) {
     hdr->idFrom = UINT_PTR(ctl->GetDlgCtrlID());
     hdr->code = code;
     HWND parent = ::GetParent(ctl->GetSafeHwnd());
-    return parent ? ::SendMessage(parent, WM_NOTIFY, hdr->idFrom, reinterpret_cast<LPARAM>(hdr)) : 0;
+    return parent ? ::SendMessage(parent, WM_NOTIFY, hdr->idFrom, reinterpret_cast<LPARAM>(hdr))
+                  : 0;
 }
 
 bool FontOf(HFONT font, QFont* out) {

@@ -1,4 +1,5 @@
-// Shared pieces of the standard controls: notifications to the parent, fonts, text colours, classes.
+// Shared pieces of the standard controls: notifications to the parent, fonts, text colours,
+// classes.
 //
 // Platform only (includes Qt). A control's state lives in its Qt widget, so every message of
 // a control works through its handle whatever object holds the window; signal handlers find

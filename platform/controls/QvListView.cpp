@@ -16,9 +16,12 @@ Qt::Alignment ColumnAlignment(int format, int col) {
     if (col == 0)
         return Qt::AlignLeft | Qt::AlignVCenter; // the first column is always left-aligned
     switch (format & LVCFMT_JUSTIFYMASK) {
-    case LVCFMT_RIGHT: return Qt::AlignRight | Qt::AlignVCenter;
-    case LVCFMT_CENTER: return Qt::AlignHCenter | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    case LVCFMT_RIGHT:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case LVCFMT_CENTER:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 
@@ -34,14 +37,16 @@ QvListView::QvListView(DWORD style) {
     setColumnCount(0);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
-                                              : QAbstractItemView::ExtendedSelection);
+                                             : QAbstractItemView::ExtendedSelection);
     header()->setStretchLastSection(false);
     header()->setMinimumSectionSize(0); // widths are the program's, in pixels
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(!(style & LVS_NOSORTHEADER));
     header()->setVisible(!(style & LVS_NOCOLUMNHEADER));
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &QvListView::OnSelectionChanged);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &QvListView::OnCurrentChanged);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &QvListView::OnSelectionChanged);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &QvListView::OnCurrentChanged);
     connect(header(), &QHeaderView::sectionClicked, this, [this](int col) {
         NMLISTVIEW nm{};
         nm.iItem = -1;
@@ -72,7 +77,8 @@ void QvListView::SetState(int index, UINT state, UINT mask) {
             selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
     if (mask & LVIS_SELECTED) {
-        auto flags = (state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
+        auto flags =
+            (state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
         if ((state & LVIS_SELECTED) && selectionMode() == QAbstractItemView::SingleSelection)
             flags = QItemSelectionModel::ClearAndSelect;
         selectionModel()->select(mi, flags | QItemSelectionModel::Rows);
@@ -137,7 +143,8 @@ void QvListView::NotifyChanged(int row, UINT oldState, UINT newState) {
     qvctl::NotifyParent(qvctl::WindowOf(this), LVN_ITEMCHANGED, &nm.hdr);
 }
 
-void QvListView::OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+void QvListView::OnSelectionChanged(const QItemSelection& selected,
+                                    const QItemSelection& deselected) {
     if (m_quiet)
         return;
     std::vector<int> off, on;

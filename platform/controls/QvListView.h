@@ -1,4 +1,5 @@
-// The Qt side of the list view: a QTreeWidget in report mode with Windows item semantics (platform only).
+// The Qt side of the list view: a QTreeWidget in report mode with Windows item semantics (platform
+// only).
 #pragma once
 
 #include <QTreeWidget>

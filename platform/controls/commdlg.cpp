@@ -164,7 +164,8 @@ BOOL CFileDialog::AcceptAnswer(const FileDialogRequest& r, CString& path) {
     QFileInfo info(ToQString(path));
     if (r.open && (r.flags & OFN_FILEMUSTEXIST) && !info.isFile()) {
         CString text = path + u"\nファイルが見つかりません。\nファイル名を確認してください。";
-        MessageBoxW(owner, text, r.title.IsEmpty() ? CString(u"開く") : r.title, MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxW(owner, text, r.title.IsEmpty() ? CString(u"開く") : r.title,
+                    MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     if (!r.open && (r.flags & OFN_OVERWRITEPROMPT) && info.exists()) {

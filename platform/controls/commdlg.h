@@ -147,8 +147,9 @@ struct CHOOSEFONTW {
 class CFontDialog : public CCommonDialog {
 public:
     // With CF_INITTOLOGFONTSTRUCT the dialog starts from *initial.
-    explicit CFontDialog(const LOGFONTW* initial = nullptr, DWORD flags = CF_EFFECTS | CF_SCREENFONTS,
-                         void* printerDC = nullptr, CWnd* parent = nullptr);
+    explicit CFontDialog(const LOGFONTW* initial = nullptr,
+                         DWORD flags = CF_EFFECTS | CF_SCREENFONTS, void* printerDC = nullptr,
+                         CWnd* parent = nullptr);
     INT_PTR DoModal() override;
     void GetCurrentFont(LPLOGFONTW lf) const { *lf = m_lf; }
     CString GetFaceName() const { return CString(m_lf.lfFaceName); }

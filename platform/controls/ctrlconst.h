@@ -1,4 +1,5 @@
-// Styles, messages, notifications and records of the standard controls and dialogs (values as on Windows).
+// Styles, messages, notifications and records of the standard controls and dialogs (values as on
+// Windows).
 #pragma once
 
 #include "platform/window/winuser.h"
@@ -305,13 +306,13 @@
 // clang-format on
 
 // Window class names of the standard controls (CWnd::Create and dialog templates)
-#define WC_BUTTONW     u"BUTTON"
-#define WC_STATICW     u"STATIC"
-#define WC_EDITW       u"EDIT"
-#define WC_COMBOBOXW   u"COMBOBOX"
-#define WC_LISTVIEWW   u"SysListView32"
+#define WC_BUTTONW u"BUTTON"
+#define WC_STATICW u"STATIC"
+#define WC_EDITW u"EDIT"
+#define WC_COMBOBOXW u"COMBOBOX"
+#define WC_LISTVIEWW u"SysListView32"
 #define PROGRESS_CLASSW u"msctls_progress32"
-#define UPDOWN_CLASSW  u"msctls_updown32"
+#define UPDOWN_CLASSW u"msctls_updown32"
 
 struct MINMAXINFO {
     POINT ptReserved;

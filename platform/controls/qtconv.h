@@ -1,4 +1,5 @@
-// Conversions between the layer's values (UTF-16 text, COLORREF, LOGFONT) and Qt's, for the controls.
+// Conversions between the layer's values (UTF-16 text, COLORREF, LOGFONT) and Qt's, for the
+// controls.
 #pragma once
 
 #include <QColor>

@@ -34,13 +34,17 @@ public:
     std::vector<UINT> keys;
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
         switch (msg) {
-        case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
-        case WM_KEYDOWN: case WM_SYSKEYDOWN:
+        case WM_GETDLGCODE:
+            return DLGC_WANTALLKEYS;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
             keys.push_back(UINT(wp));
             SetWindowText(wp == VK_RETURN ? u"ENTER" : u"KEY");
             return 0;
-        case WM_CHAR: return 0;
-        default: return CEdit::WindowProc(msg, wp, lp);
+        case WM_CHAR:
+            return 0;
+        default:
+            return CEdit::WindowProc(msg, wp, lp);
         }
     }
 };
@@ -76,7 +80,8 @@ TEST_F(ChildrenTest, ABoundControlTakesThePlaceAndTheKeysOfTheTemplatesOne) {
     QTest::keyClick(dlg.m_key.GetWidget(), Qt::Key_Return);
     QTest::keyClick(dlg.m_key.GetWidget(), Qt::Key_F5);
     EXPECT_EQ(dlg.m_key.keys, (std::vector<UINT>{VK_RETURN, VK_F5}));
-    EXPECT_EQ(dlg.Count(WM_COMMAND, IDOK, BN_CLICKED), 0) << "a control that wants all keys keeps Enter";
+    EXPECT_EQ(dlg.Count(WM_COMMAND, IDOK, BN_CLICKED), 0)
+        << "a control that wants all keys keeps Enter";
     CString text;
     dlg.m_key.GetWindowText(text);
     EXPECT_EQ(text, CString(u"KEY"));
@@ -104,7 +109,8 @@ TEST_F(ChildrenTest, MultiLineEditsUseCrLfOutsideAndEnterOnlyWithWantReturn) {
     QWidget* plain = ItemWidget(dlg, 501);
     plain->setFocus();
     QTest::keyClick(plain, Qt::Key_Return);
-    EXPECT_EQ(dlg.Count(WM_COMMAND, IDOK, BN_CLICKED), 1) << "without ES_WANTRETURN Enter is the default button";
+    EXPECT_EQ(dlg.Count(WM_COMMAND, IDOK, BN_CLICKED), 1)
+        << "without ES_WANTRETURN Enter is the default button";
 }
 
 TEST_F(ChildrenTest, TemplateControlsWithoutTheVisibleStyleStayHidden) {
@@ -135,7 +141,8 @@ TEST_F(ChildrenTest, TheProgramsOwnWindowsAreChildrenThatCanKeepTheKeys) {
     wc.style = CS_DBLCLKS;
     AfxRegisterClass(&wc);
     OwnWindow own;
-    ASSERT_TRUE(own.CreateEx(0, u"QV_TEST_OwnWindow", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER,
+    ASSERT_TRUE(own.CreateEx(0, u"QV_TEST_OwnWindow", u"",
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER,
                              CRect(10, 60, 150, 100), &dlg, 0));
     PlaceAfterInTabOrder(own, dlg.GetDlgItem(501));
     own.SetFocus();

@@ -27,7 +27,8 @@ struct FileAnswers {
 };
 
 TEST(FileFilter, SplitsTheClassLibraryForm) {
-    auto parts = ParseFileFilter(CString(u"CSV Files (*.csv)|*.csv|Text Files (*.txt)|*.txt;*.tsv|All Files (*.*)|*.*||"));
+    auto parts = ParseFileFilter(
+        CString(u"CSV Files (*.csv)|*.csv|Text Files (*.txt)|*.txt;*.tsv|All Files (*.*)|*.*||"));
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(parts[0].first, CString(u"CSV Files (*.csv)"));
     EXPECT_EQ(parts[1].second, CString(u"*.txt;*.tsv"));
@@ -66,7 +67,8 @@ TEST(FileDialog, SaveTakesTheDefaultExtensionAndAsksBeforeOverwriting) {
     files.answers = {base + u"/old", base + u"/new"};
     BoxRecorder boxes;
     boxes.answer = IDNO;
-    CFileDialog dlg(FALSE, u"csv", u"result", OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, u"CSV (*.csv)|*.csv||");
+    CFileDialog dlg(FALSE, u"csv", u"result", OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+                    u"CSV (*.csv)|*.csv||");
     dlg.m_ofn.lpstrTitle = u"検索結果表を保存";
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.GetPathName(), base + u"/new.csv");
@@ -131,13 +133,14 @@ TEST(FontDialog, LogfontInAndOut) {
     std::copy(face.begin(), face.end(), start.lfFaceName);
     DWORD flagsSeen = 0;
     LOGFONTW seen{};
-    FontDialogHook old = SetFontDialogHook([&](const LOGFONTW& initial, DWORD flags, LOGFONTW& chosen) {
-        seen = initial;
-        flagsSeen = flags;
-        chosen = initial;
-        chosen.lfHeight = -20;
-        return TRUE;
-    });
+    FontDialogHook old =
+        SetFontDialogHook([&](const LOGFONTW& initial, DWORD flags, LOGFONTW& chosen) {
+            seen = initial;
+            flagsSeen = flags;
+            chosen = initial;
+            chosen.lfHeight = -20;
+            return TRUE;
+        });
     LOGFONTW target = start;
     CFontDialog dlg(&target, CF_SCREENFONTS | CF_FIXEDPITCHONLY | CF_INITTOLOGFONTSTRUCT);
     dlg.m_cf.lpLogFont = &target;

@@ -1,4 +1,5 @@
-// Controls: each control's notifications reach the parent with the right codes; their messages work.
+// Controls: each control's notifications reach the parent with the right codes; their messages
+// work.
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -75,7 +76,8 @@ TEST_F(ControlsTest, ButtonsNotifyClicksAndKeepTheirStates) {
 
     QTest::mouseClick(ItemWidget(dlg, 12), Qt::LeftButton);
     EXPECT_EQ(dlg.Count(WM_COMMAND, 12, BN_CLICKED), 1);
-    EXPECT_EQ(dlg.IsDlgButtonChecked(12), UINT(BST_UNCHECKED)) << "a plain check box leaves it to its parent";
+    EXPECT_EQ(dlg.IsDlgButtonChecked(12), UINT(BST_UNCHECKED))
+        << "a plain check box leaves it to its parent";
 
     dlg.Clear();
     dlg.CheckDlgButton(11, BST_UNCHECKED);
@@ -267,7 +269,8 @@ TEST(ControlsCreate, ControlsMadeByTheirClassesWorkWithoutATemplate) {
     t.cy = 50;
     ASSERT_TRUE(host.CreateIndirect(t));
     CButton button;
-    ASSERT_TRUE(button.Create(u"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 90, 30), &host, IDCANCEL));
+    ASSERT_TRUE(button.Create(u"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 90, 30),
+                              &host, IDCANCEL));
     CStatic label;
     ASSERT_TRUE(label.Create(u"msg", WS_CHILD | WS_VISIBLE, CRect(10, 40, 90, 60), &host, 110));
     EXPECT_EQ(host.GetDlgItem(IDCANCEL), &button);

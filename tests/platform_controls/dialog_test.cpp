@@ -187,7 +187,8 @@ public:
 
 TEST(DialogDataExchange, RadioGroupIndexBothWays) {
     DialogTemplate t = SampleTemplate();
-    t.Add(200, WC_BUTTONW, u"選択範囲", WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 10, 50, 60, 10);
+    t.Add(200, WC_BUTTONW, u"選択範囲", WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 10,
+          50, 60, 10);
     t.Add(201, WC_BUTTONW, u"全体", WS_VISIBLE | BS_AUTORADIOBUTTON, 80, 50, 60, 10);
     t.Add(202, WC_BUTTONW, u"別", WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON, 150, 50, 40, 10);
     RadioDlg dlg;
@@ -297,7 +298,8 @@ TEST(DialogKeyboard, TabMovesThroughTabStopsAndSelectsEditText) {
     dlg.SetDlgItemText(101, u"hello");
     dlg.GetDlgItem(IDCANCEL)->SetFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), ItemWidget(dlg, 101)) << "wraps round to the first tab stop";
+    EXPECT_EQ(QApplication::focusWidget(), ItemWidget(dlg, 101))
+        << "wraps round to the first tab stop";
     auto* line = qobject_cast<QLineEdit*>(ItemWidget(dlg, 101));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->selectedText(), QString("hello"));

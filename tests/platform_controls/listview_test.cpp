@@ -14,7 +14,8 @@ DialogTemplate ListTemplate(DWORD listStyle) {
     t.style = WS_POPUP | WS_CAPTION;
     t.cx = 300;
     t.cy = 200;
-    t.Add(1008, WC_LISTVIEWW, u"", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | listStyle, 5, 5, 290, 190);
+    t.Add(1008, WC_LISTVIEWW, u"", WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | listStyle, 5,
+          5, 290, 190);
     return t;
 }
 
@@ -36,9 +37,7 @@ protected:
         dlg.Clear();
     }
     void TearDown() override { dlg.DestroyWindow(); }
-    QPoint RowPoint(int row) {
-        return view->visualItemRect(view->topLevelItem(row)).center();
-    }
+    QPoint RowPoint(int row) { return view->visualItemRect(view->topLevelItem(row)).center(); }
 
     RecordingDlg dlg;
     CListCtrl* list = nullptr;
@@ -126,7 +125,8 @@ TEST_F(ListTest, ClicksAndDoubleClicksNotifyTheItem) {
     EXPECT_EQ(list->GetNextItem(-1, LVNI_SELECTED), 2);
     bool selected = false;
     for (const NMLISTVIEW& nm : dlg.itemChanges)
-        selected |= nm.iItem == 2 && (nm.uNewState & LVIS_SELECTED) && !(nm.uOldState & LVIS_SELECTED);
+        selected |=
+            nm.iItem == 2 && (nm.uNewState & LVIS_SELECTED) && !(nm.uOldState & LVIS_SELECTED);
     EXPECT_TRUE(selected);
     dlg.Clear();
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, RowPoint(1));

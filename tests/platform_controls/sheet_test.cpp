@@ -113,7 +113,8 @@ TEST(TabOrder, ARunTimeChildGoesRightAfterTheGivenControl) {
     ASSERT_TRUE(dlg.CreateIndirect(t));
     ShowActive(dlg);
     CStatic extra;
-    ASSERT_TRUE(extra.Create(u"extra", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 30, 10), &dlg, 400));
+    ASSERT_TRUE(
+        extra.Create(u"extra", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 30, 10), &dlg, 400));
     ASSERT_TRUE(PlaceAfterInTabOrder(extra, dlg.GetDlgItem(300)));
     EXPECT_EQ(dlg.GetDlgItem(300)->GetWindow(GW_HWNDNEXT), &extra);
     EXPECT_EQ(extra.GetWindow(GW_HWNDNEXT), dlg.GetDlgItem(301));

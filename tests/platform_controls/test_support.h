@@ -1,4 +1,5 @@
-// Helpers of the control and dialog tests: a recorded message box, a dialog that records notifications.
+// Helpers of the control and dialog tests: a recorded message box, a dialog that records
+// notifications.
 #pragma once
 
 #include <QApplication>

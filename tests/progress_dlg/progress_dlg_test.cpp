@@ -21,7 +21,7 @@ namespace {
 struct FakeWork {
     HWND progress = nullptr;
     CancelState* word = nullptr;
-    std::atomic<int> step{0};        // the test moves the worker on with this
+    std::atomic<int> step{0}; // the test moves the worker on with this
     std::atomic<bool> started{false};
     std::atomic<bool> sawWindow{false};
     std::atomic<int> firstWord{-1};
@@ -78,7 +78,8 @@ unsigned SaveWorker(void* arg) {
     auto* w = static_cast<FakeWork*>(arg);
     w->started = true;
     w->firstWord = w->word->load();
-    ::SendMessage(w->progress, WM_CANCELDLG_SETTEXT, 1, reinterpret_cast<LPARAM>(u"データ保存開始"));
+    ::SendMessage(w->progress, WM_CANCELDLG_SETTEXT, 1,
+                  reinterpret_cast<LPARAM>(u"データ保存開始"));
     int rc = RC_OK;
     for (int i = 0; i < 5000; ++i) {
         int state = int(::SendMessage(w->progress, WM_CANCELDLG_GETSTATE, 0, 0));
@@ -104,18 +105,20 @@ struct Answers {
     std::function<int()> answer = [] { return IDNO; };
     MessageBoxHook old;
     Answers() {
-        old = SetMessageBoxHook([this](HWND, const CString& text, const CString& caption, UINT type) {
-            texts.push_back(text);
-            EXPECT_EQ(caption, CString(u"確認"));
-            EXPECT_EQ(type, MB_YESNO | MB_ICONQUESTION);
-            return answer();
-        });
+        old =
+            SetMessageBoxHook([this](HWND, const CString& text, const CString& caption, UINT type) {
+                texts.push_back(text);
+                EXPECT_EQ(caption, CString(u"確認"));
+                EXPECT_EQ(type, MB_YESNO | MB_ICONQUESTION);
+                return answer();
+            });
     }
     ~Answers() { SetMessageBoxHook(old); }
 };
 
 HANDLE StartSuspended(ThreadStartProc proc, FakeWork& work) {
-    return reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, proc, &work, CREATE_SUSPENDED, nullptr));
+    return reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, proc, &work, CREATE_SUSPENDED, nullptr));
 }
 
 void Join(HANDLE h) {
@@ -150,7 +153,8 @@ TEST(CancelDlg, ProgressMessagesSetTheLinesAndTheCancelButton) {
         ::PostMessage(work.progress, WM_PROGRESS_ROWS, 0, 1234);
         SpinUntil([&] { return dlg.m_line1 != CString(u"SQL実行中"); });
         dlg.GetDlgItemText(1003, line1);
-        ::SendMessage(work.progress, WM_PROGRESS_TEXT, 1, reinterpret_cast<LPARAM>(u"検索結果表示中"));
+        ::SendMessage(work.progress, WM_PROGRESS_TEXT, 1,
+                      reinterpret_cast<LPARAM>(u"検索結果表示中"));
         ::SendMessage(work.progress, WM_PROGRESS_TEXT, 7, reinterpret_cast<LPARAM>(u"無視"));
         dlg.GetDlgItemText(1006, line2);
         ::SendMessage(work.progress, WM_PROGRESS_ENABLE_CANCEL, 0, 0);
@@ -253,7 +257,8 @@ TEST(CommonCancelDlg, MessagesDriveTheLinesAndTheProgressBar) {
     CCommonCancelDlg dlg;
     work.word = &dlg.m_cancelState;
     HANDLE h = StartSuspended(&SaveWorker, work);
-    dlg.SetWorkerThread(CANCELDLG_CANCEL_BUTTON | CANCELDLG_PROGRESS_BAR | CANCELDLG_SECOND_LINE, &work.progress, h);
+    dlg.SetWorkerThread(CANCELDLG_CANCEL_BUTTON | CANCELDLG_PROGRESS_BAR | CANCELDLG_SECOND_LINE,
+                        &work.progress, h);
     CString line1, line2;
     int pos = -1, afterSteps = -1, lo = -1, hi = -1;
     LRESULT answer = 0;
@@ -289,7 +294,8 @@ TEST(CommonCancelDlg, MessagesDriveTheLinesAndTheProgressBar) {
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 500);
     EXPECT_EQ(lineRect, CRect(10, 10, client.right - 10, 30));
-    EXPECT_EQ(buttonRect, CRect(client.Width() / 2 - 40, client.bottom - 30, client.Width() / 2 + 40, client.bottom - 10));
+    EXPECT_EQ(buttonRect, CRect(client.Width() / 2 - 40, client.bottom - 30,
+                                client.Width() / 2 + 40, client.bottom - 10));
 }
 
 TEST(CommonCancelDlg, TheWordIsAnsweredWhileTheQuestionIsOpen) {

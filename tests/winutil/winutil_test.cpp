@@ -114,7 +114,8 @@ TEST(VersionStrings, TheProgramsOwnFileCarriesTheBuildVersion) {
     QFile other(dir.filePath("other"));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.close();
-    EXPECT_EQ(GetFileVersionString(Q2C(dir.filePath("other")), out, 0), 0) << "no version information";
+    EXPECT_EQ(GetFileVersionString(Q2C(dir.filePath("other")), out, 0), 0)
+        << "no version information";
     EXPECT_EQ(out, CString(u"unchanged"));
 }
 
@@ -127,9 +128,11 @@ TEST(DoFileDialog, ReturnsTheChosenPathWithTheDefaultExtension) {
         return TRUE;
     });
     CString out = u"before";
-    EXPECT_EQ(DoFileDialog(u"検索結果表を保存", 0, u"csv", nullptr, 0x88806,
-                           u"CSV Files (*.csv)|*.csv|Text Files (*.txt)|*.txt|All Files (*.*)|*.*||", nullptr, out),
-              1);
+    EXPECT_EQ(
+        DoFileDialog(u"検索結果表を保存", 0, u"csv", nullptr, 0x88806,
+                     u"CSV Files (*.csv)|*.csv|Text Files (*.txt)|*.txt|All Files (*.*)|*.*||",
+                     nullptr, out),
+        1);
     EXPECT_EQ(out, Q2C(dir.filePath("結果.csv")));
     EXPECT_FALSE(seen.open);
     EXPECT_EQ(seen.title, CString(u"検索結果表を保存"));

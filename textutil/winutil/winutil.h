@@ -1,4 +1,5 @@
-// Small window utilities: file and folder dialogs, the program's folder, file tests, version strings.
+// Small window utilities: file and folder dialogs, the program's folder, file tests, version
+// strings.
 //
 // Paths are whole paths of any length, with '/' as the separator.
 #pragma once
