@@ -428,6 +428,8 @@ BOOL CWnd::DestroyWindow() {
         w->setProperty("qv_window", QVariant());
         if (old->client)
             old->client->setProperty("qv_window", QVariant());
+        if (w->isWindow() && QApplication::activeWindow() == w)
+            QApplication::setActiveWindow(nullptr); // nothing new may take it as its parent
         w->hide();
         w->setParent(nullptr);
         w->deleteLater(); // the window may be inside one of its own event handlers

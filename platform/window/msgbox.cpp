@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -113,20 +114,28 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     CWnd* ownerWnd = CWnd::FromHandle(owner);
     QWidget* parent = ownerWnd && ownerWnd->GetWidget() ? ownerWnd->GetWidget()->window()
                                                         : QApplication::activeWindow();
-    QMessageBox box(IconOf(type), ToQ(c), ToQ(t), QMessageBox::NoButton, parent);
+    if (parent && !parent->isVisible())
+        parent = nullptr; // a window on its way out must not take the box with it
+    // On the heap: should the owner go while the box is open, it deletes the box with it.
+    QPointer<QMessageBox> box =
+        new QMessageBox(IconOf(type), ToQ(c), ToQ(t), QMessageBox::NoButton, parent);
     std::vector<ButtonDef> defs = ButtonsOf(type);
     std::vector<QPushButton*> buttons;
     for (const ButtonDef& d : defs)
-        buttons.push_back(box.addButton(QString::fromUtf16(d.text), d.role));
+        buttons.push_back(box->addButton(QString::fromUtf16(d.text), d.role));
     size_t def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
-    box.setDefaultButton(buttons[std::min(def, buttons.size() - 1)]);
+    box->setDefaultButton(buttons[std::min(def, buttons.size() - 1)]);
     int escape = EscapeAnswer(type);
     for (size_t i = 0; i < defs.size(); ++i)
         if (defs[i].id == escape)
-            box.setEscapeButton(buttons[i]);
-    box.exec();
+            box->setEscapeButton(buttons[i]);
+    box->exec();
+    if (!box)
+        return escape ? escape : defs.back().id;
+    QAbstractButton* clicked = box->clickedButton();
+    delete box;
     for (size_t i = 0; i < buttons.size(); ++i)
-        if (box.clickedButton() == buttons[i])
+        if (clicked == buttons[i])
             return defs[i].id;
     return escape ? escape : defs.back().id;
 }
