@@ -8,7 +8,7 @@ WORK="$(mktemp -d /tmp/qv-regex-fuzz.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/corpus"
 cp "$SEEDS"/* "$WORK/corpus/"
-(cd "$WORK" && "$FUZZER" -max_total_time=25 -timeout=30 -rss_limit_mb=2048 -max_len=512 \
+(cd "$WORK" && "$FUZZER" -runs=30000 -max_total_time=25 -timeout=30 -rss_limit_mb=2048 -max_len=512 \
   -print_final_stats=1 "$WORK/corpus" > "$WORK/log" 2>&1)
 status=$?
 if [ $status -ne 0 ]; then
