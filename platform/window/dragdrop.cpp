@@ -4,7 +4,9 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <unordered_map>
 
 #include "platform/window/dragdrop.h"
@@ -239,8 +241,26 @@ DROPEFFECT QvDeliverDrop(HWND target, const COleDataSource& data, CPoint point, 
     return t->OnDrop(w, &obj, e, point) ? e : DROPEFFECT_NONE;
 }
 
-// Qt drag events over a window with a registered target.
+namespace {
+
+bool DeliverDragEvent(CWnd* w, QEvent* e);
+
+} // namespace
+
+// Qt drag events over a window with a registered target; nothing thrown leaves the handler.
 bool qvwnd::DragEvent(CWnd* w, QEvent* e) {
+    try {
+        return DeliverDragEvent(w, e);
+    } catch (const std::exception& ex) {
+        std::fprintf(stderr, "quorvin: drop failed: %s\n", ex.what());
+        e->ignore();
+        return true;
+    }
+}
+
+namespace {
+
+bool DeliverDragEvent(CWnd* w, QEvent* e) {
     COleDropTarget* t = w && w->m_hWnd ? COleDropTarget::ForWindow(w->m_hWnd) : nullptr;
     if (!t)
         return false;
@@ -273,3 +293,5 @@ bool qvwnd::DragEvent(CWnd* w, QEvent* e) {
     }
     return true;
 }
+
+} // namespace

@@ -201,3 +201,21 @@ TEST(WindowMessages, TimersFireByIdUntilKilled) {
     EXPECT_FALSE(w.KillTimer(7));
     w.DestroyWindow();
 }
+
+TEST(WindowMessages, PostsFromAWorkerArriveInOrderOnTheUserInterfaceThread) {
+    RecordingWnd w;
+    w.Create(nullptr, u"", 0, CRect(0, 0, 10, 10), nullptr, 0);
+    HWND h = w.m_hWnd;
+    const UINT base = WM_USER + 300;
+    std::thread worker([h] {
+        for (UINT i = 0; i < 50; ++i)
+            PostMessage(h, base + i, i, 0);
+    });
+    worker.join();
+    Pump(30);
+    std::vector<UINT> got = Ids(w.log, base, base + 49);
+    ASSERT_EQ(got.size(), 50u);
+    for (UINT i = 0; i < 50; ++i)
+        EXPECT_EQ(got[i], base + i);
+    w.DestroyWindow();
+}
