@@ -38,19 +38,13 @@ QWidget* OwnerWidget(CWnd* parent) {
     return parent->GetWidget()->window();
 }
 
-// The modal protocol of a common dialog: the owner is disabled while it runs and the focus
-// window of before gets the focus back when it still exists.
+// The modal protocol of a common dialog: the focus window of before gets the focus back when it
+// still exists. The owner is kept from input by the Qt dialog's own modality; it is not disabled,
+// since a disabled Qt window would disable the dialog it parents as well.
 class ModalGuard {
 public:
-    explicit ModalGuard(CWnd* owner) : m_focus(::GetFocus()) {
-        if (owner != nullptr && owner->GetSafeHwnd() != nullptr && owner->IsWindowEnabled()) {
-            m_owner = owner->GetSafeHwnd();
-            owner->EnableWindow(FALSE);
-        }
-    }
+    explicit ModalGuard(CWnd*) : m_focus(::GetFocus()) {}
     ~ModalGuard() {
-        if (m_owner != nullptr && ::IsWindow(m_owner))
-            ::EnableWindow(m_owner, TRUE);
         if (m_focus != nullptr && ::IsWindow(m_focus))
             ::SetFocus(m_focus);
     }
@@ -59,7 +53,6 @@ public:
 
 private:
     HWND m_focus;
-    HWND m_owner = nullptr;
 };
 
 QStringList QtNameFilters(const CString& filter) {

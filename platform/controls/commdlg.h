@@ -99,7 +99,7 @@ public:
     explicit CFileDialog(BOOL openFileDialog, LPCWSTR defExt = nullptr, LPCWSTR fileName = nullptr,
                          DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                          LPCWSTR filter = nullptr, CWnd* parent = nullptr);
-    // IDOK with the chosen path, else IDCANCEL. Owner disabled and focus restored around it.
+    // IDOK with the chosen path, else IDCANCEL. The focus window of before gets the focus back.
     INT_PTR DoModal() override;
     CString GetPathName() const { return m_path; }
     CString GetFileName() const;  // name with extension

@@ -2,6 +2,6 @@
 #include "textutil/winutil/CPlacesBarFileDlg.h"
 
 INT_PTR CPlacesBarFileDlg::DoModal() {
-    // The layer's dialog already disables the owner and restores the focus around the run.
+    // The layer's dialog keeps the owner from input and gives the focus back after the run.
     return CFileDialog::DoModal() == IDOK ? IDOK : IDCANCEL;
 }
