@@ -1,0 +1,123 @@
+// Edit window painting: pixel probes of selection cells, search hits, marks, line numbers and
+// ruled lines, and the attributes the painting builds.
+#include "EditWindowFixture.h"
+#include "textutil/CStrToken.h"
+
+namespace {
+
+// Pixels of one colour inside a rectangle of the pane's last paint.
+int CountColour(CWnd& wnd, const CRect& r, COLORREF colour) {
+    const QImage* img = qvwnd::SurfaceImage(&wnd);
+    int n = 0;
+    for (int y = r.top; img && y < r.bottom; y++) {
+        for (int x = r.left; x < r.right; x++) {
+            if (!img->rect().contains(x, y))
+                continue;
+            QRgb px = img->pixel(x, y);
+            n += RGB(qRed(px), qGreen(px), qBlue(px)) == colour ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(EditWindowTest, FullySelectedLinesShowTheirLineBreakAsASelectedCell) {
+    Make(u"ab\ncd\nef");
+    Select({0, 0}, {1, 2});
+    CEditDispData& d = data.GetDispData();
+    COLORREF sel = d.GetColor(EDIT_COLOR_SELECT), bg = d.GetColor(EDIT_COLOR_BG);
+    int x = edit.GetLeftMargin() + 2 * 8 + 3;
+    EXPECT_EQ(Probe(x, PointOf(0, 0).y), sel) << "line 0's break";
+    EXPECT_EQ(Probe(x, PointOf(0, 1).y), sel) << "line 1's break";
+    EXPECT_EQ(Probe(x, PointOf(0, 2).y), bg) << "the selection's last line shows none";
+    EXPECT_EQ(Probe(edit.GetLeftMargin() + 8 + 3, PointOf(0, 2).y), bg) << "'f' is not selected";
+    edit.ClearSelection(TRUE);
+    EXPECT_EQ(Probe(x, PointOf(0, 0).y), bg) << "no cached selection survives";
+}
+
+TEST_F(EditWindowTest, SearchHitOverTheLineBreakFillsTheCellAfterTheLine) {
+    Make(u"ab\ncd");
+    ASSERT_EQ(edit.FindNext(u"b\\n", 1, TRUE, TRUE, TRUE), 0);
+    edit.ClearSelection(TRUE);
+    COLORREF hit = data.GetDispData().GetColor(EDIT_COLOR_SEARCH);
+    EXPECT_EQ(Probe(edit.GetLeftMargin() + 2 * 8 + 3, PointOf(0, 0).y), hit);
+    EXPECT_EQ(Probe(edit.GetLeftMargin() + 8 + 3, PointOf(0, 0).y), hit) << "the 'b' itself";
+    EXPECT_NE(Probe(edit.GetLeftMargin() + 3, PointOf(0, 0).y), hit) << "'a' is no hit";
+}
+
+TEST_F(EditWindowTest, LineEndMarksOnlyAfterTheLastRowOfALine) {
+    Make(std::u16string(25, u'a') + u"\nb", ECS_SHOWLINEFEED);
+    edit.SetLineMode(EC_LINEMODE_COLUMN, 20, TRUE);
+    COLORREF mark = data.GetDispData().GetColor(EDIT_COLOR_MARK);
+    int rowH = edit.GetRowHeight(), top = edit.GetTopMargin(), left = edit.GetLeftMargin();
+    Probe(0, 0);
+    auto cell = [&](int column, int row) {
+        return CRect(left + column * 8, top + row * rowH, left + column * 8 + 16, top + (row + 1) * rowH);
+    };
+    EXPECT_EQ(CountColour(edit, cell(20, 0), mark), 0) << "a wrapped row has no line-end mark";
+    EXPECT_GT(CountColour(edit, cell(5, 1), mark), 0) << "the down arrow after the line";
+    EXPECT_GT(CountColour(edit, cell(1, 2), mark), 0) << "the left arrow after the last line";
+    edit.SetEditStyle(ECS_SHOWLINEFEED | ECS_SHOWWRAP, 0);
+    Probe(0, 0);
+    EXPECT_GT(CountColour(edit, cell(20, 0), mark), 0) << "the wrap mark";
+}
+
+TEST_F(EditWindowTest, CaretRowNumberIsDrawnOnTheSelectionColour) {
+    Make(u"one\ntwo\nthree", ECS_LINENUMBERS);
+    data.MoveCursorTo(1, 1);
+    CEditDispData& d = data.GetDispData();
+    int x = 2; // right of the left gap
+    EXPECT_EQ(Probe(x, PointOf(0, 1).y), d.GetColor(EDIT_COLOR_SELECT));
+    EXPECT_EQ(Probe(x, PointOf(0, 0).y), d.GetColor(EDIT_COLOR_BG));
+    int numberCell = (edit.GetLineNumberDigits() + 1) * edit.GetDigitWidth() + 1;
+    CRect number(numberCell, edit.GetTopMargin(), numberCell + edit.GetDigitWidth(),
+                 edit.GetTopMargin() + edit.GetRowHeight());
+    EXPECT_GT(CountColour(edit, number, d.GetColor(EDIT_COLOR_RULER)), 0) << "'1' in colour 8";
+}
+
+TEST_F(EditWindowTest, RuledLinesUnderEveryRow) {
+    Make(u"a\nb", ECS_RULEDLINES);
+    COLORREF rule = data.GetDispData().GetColor(EDIT_COLOR_RULE);
+    int y = edit.GetTopMargin() + edit.GetRowHeight() - 1;
+    EXPECT_EQ(Probe(edit.GetLeftMargin() + 40, y), rule);
+    EXPECT_EQ(Probe(edit.GetLeftMargin() + 40, y + 2 * edit.GetRowHeight()), rule)
+        << "also below the text";
+    EXPECT_EQ(Probe(edit.GetLeftMargin() + 40, y - 3), data.GetDispData().GetColor(EDIT_COLOR_BG));
+}
+
+TEST_F(EditWindowTest, LinksAreMarkedBeyondTheirPrefixOnly) {
+    Make(u"http:// and http://a.b/(x) end, me@host.jp", ECS_LINKS);
+    Probe(0, 0);
+    CLineAttrCache::Entry* e = data.GetDispData().GetAttrCache().Find(0);
+    ASSERT_NE(e, nullptr);
+    std::u16string marks;
+    for (int i = 0; i < data.GetLineLength(0); i++)
+        marks += (e->attrs[i].flags & LINE_ATTR_LINK) ? u'L' : u'.';
+    EXPECT_EQ(marks, u"............LLLLLLLLLLLLL.......LLLLLLLLLL");
+    EXPECT_EQ(e->attrs[12].colour, data.GetDispData().GetColor(EDIT_COLOR_KEYWORD));
+}
+
+TEST_F(EditWindowTest, BracketHighlightMarksThePairAroundTheCaret) {
+    CStrToken token;
+    token.SetBracketChars(u")]");
+    data.SetStrToken(&token);
+    Make(u"f(a[b]c) x", ECS_BRACKETHIGHLIGHT);
+    parent.SetFocus();
+    edit.SetFocus();
+    data.MoveCursorTo(0, 3);
+    edit.UpdateCaret(FALSE, TRUE, FALSE);
+    CEditDispData& d = data.GetDispData();
+    EXPECT_EQ(d.m_brackets[0], (EditPos{1, 0}));
+    EXPECT_EQ(d.m_brackets[1], (EditPos{7, 0}));
+    data.MoveCursorTo(0, 4);
+    edit.UpdateCaret(FALSE, TRUE, FALSE);
+    EXPECT_EQ(d.m_brackets[0], (EditPos{3, 0}));
+    EXPECT_EQ(d.m_brackets[1], (EditPos{5, 0}));
+    data.MoveCursorTo(0, 9);
+    edit.UpdateCaret(FALSE, TRUE, FALSE);
+    EXPECT_EQ(d.m_brackets[0].line, -1);
+    EXPECT_EQ(d.m_brackets[1].line, -1);
+    edit.SetEditStyle(0, 0);
+    data.SetStrToken(nullptr);
+}
