@@ -73,6 +73,24 @@ TEST(RegexSearch, PatternsRunAcrossTheLinesOfASource) {
     }
 }
 
+TEST(RegexSearch, SkipTableCandidatesGoOnAcrossLines) {
+    LinesSource lines({u"xabcq", u"abc", u"def"});
+    for (int options : {0, REGEX_NO_OPTIMIZE, REGEX_IGNORE_CASE}) {
+        SCOPED_TRACE(options);
+        RegexProgram* p = RegexCompile(u"abc\\nde", options);
+        ASSERT_NE(p, nullptr);
+        if (options == 0) {
+            EXPECT_EQ(p->mode, 3);
+        }
+        ASSERT_EQ(RegexSearchSource(p, lines.Source()), 1);
+        TextPos s, e;
+        RegexGetLastMatch(p, &s, &e);
+        EXPECT_EQ(Pos(s), Pos(TextPos{1, 0}));
+        EXPECT_EQ(Pos(e), Pos(TextPos{2, 2}));
+        RegexFree(p);
+    }
+}
+
 TEST(RegexSearch, BackReferenceReadsAGroupThatSpansLines) {
     LinesSource lines({u"xb", u"cb", u"c"});
     RegexProgram* p = RegexCompile(u"(b\\nc)\\1", 0);
