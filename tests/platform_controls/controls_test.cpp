@@ -196,6 +196,20 @@ TEST_F(ControlsTest, DropDownComboWithEditTypingFindingAndHistory) {
     EXPECT_EQ(box->GetWindowTextLength(), 0);
 }
 
+TEST_F(ControlsTest, EnterInTheEditOfAComboPressesTheDefaultButtonAndFocusIsNotified) {
+    QLineEdit* edit = qobject_cast<QComboBox*>(ItemWidget(dlg, 41))->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    ItemWidget(dlg, 30)->setFocus();
+    dlg.Clear();
+    edit->setFocus();
+    EXPECT_EQ(dlg.Count(WM_COMMAND, 30, EN_KILLFOCUS), 1);
+    EXPECT_EQ(dlg.Count(WM_COMMAND, 41, CBN_SETFOCUS), 1);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(dlg.Count(WM_COMMAND, IDOK, BN_CLICKED), 1) << "no default button: IDOK";
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(dlg.Count(WM_COMMAND, IDCANCEL, BN_CLICKED), 1);
+}
+
 TEST_F(ControlsTest, ProgressBarKeepsA32BitRangeAndSteps) {
     CProgressCtrl* bar = static_cast<CProgressCtrl*>(dlg.GetDlgItem(50));
     bar->SetRange32(0, 3000000);
