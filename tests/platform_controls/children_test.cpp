@@ -1,6 +1,7 @@
 // Dialog children of other kinds: a control bound to a derived class, the program's own
 // windows, multi-line edits, hidden template controls, edit colours.
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -153,6 +154,39 @@ TEST_F(ChildrenTest, TheProgramsOwnWindowsAreChildrenThatCanKeepTheKeys) {
     EXPECT_EQ(own.keys, (std::vector<UINT>{VK_RETURN, VK_TAB, VK_ESCAPE}));
     EXPECT_TRUE(dlg.notices.empty());
     own.DestroyWindow();
+}
+
+class OwnerDrawDlg : public RecordingDlg {
+public:
+    std::vector<DRAWITEMSTRUCT> draws;
+    void OnDrawItem(int id, LPDRAWITEMSTRUCT dis) override {
+        draws.push_back(*dis);
+        CDC* dc = CDC::FromHandle(dis->hDC);
+        CRect rc(dis->rcItem);
+        rc.DeflateRect(2, 2);
+        dc->FillSolidRect(&rc, id == 2140 ? RGB(255, 0, 0) : RGB(0, 0, 255));
+    }
+};
+
+TEST(OwnerDrawnButton, TheParentDrawsItAndItStillClicks) {
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION;
+    t.cx = 100;
+    t.cy = 40;
+    t.Add(2140, WC_BUTTONW, u"", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 10, 10, 40, 14);
+    OwnerDrawDlg dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(t));
+    ShowActive(dlg);
+    QWidget* w = ItemWidget(dlg, 2140);
+    QImage img = w->grab().toImage();
+    ASSERT_FALSE(dlg.draws.empty());
+    EXPECT_EQ(dlg.draws.back().CtlID, 2140u);
+    EXPECT_EQ(dlg.draws.back().CtlType, UINT(ODT_BUTTON));
+    EXPECT_EQ(dlg.draws.back().rcItem.right, w->width());
+    EXPECT_EQ(img.pixelColor(w->width() / 2, w->height() / 2), QColor(255, 0, 0));
+    QTest::mouseClick(w, Qt::LeftButton);
+    EXPECT_EQ(dlg.Count(WM_COMMAND, 2140, BN_CLICKED), 1);
+    dlg.DestroyWindow();
 }
 
 } // namespace
