@@ -106,7 +106,9 @@ int RegexMatcher::Run(int base) {
     for (;;) {
         const RegexNode* n = Top().node;
         Result r;
-        if (n)
+        if (n && n->kind >= RNK_CHAR && n->kind <= RNK_CLASS)
+            r = ExecText(n);
+        else if (n)
             r = Exec(n);
         else if (Top().recGroup == -1)
             return 1; // the end of the pattern
