@@ -174,18 +174,24 @@ BOOL CDialog::BuildWindow(const DialogTemplate& tmpl, CWnd* parent, bool modal) 
         return FALSE;
     }
     ApplyMinMax();
-    CWnd* first = nullptr;
-    for (CWnd* c = GetWindow(GW_CHILD); c && !first; c = c->GetWindow(GW_HWNDNEXT))
-        if ((c->GetStyle() & WS_TABSTOP) && c->IsWindowEnabled())
-            first = c;
     HWND self = m_hWnd;
+    CWnd* first = FirstTabStop();
     LRESULT focusDefault =
         SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first ? first->m_hWnd : nullptr), 0);
     if (!::IsWindow(self))
         return FALSE;
-    if (focusDefault && first && ::IsWindow(first->m_hWnd) && !m_impl->ended)
-        first->SetFocus();
+    // The initialisation may have bound controls to members (new windows): look again.
+    if (focusDefault && !m_impl->ended)
+        if (CWnd* f = FirstTabStop())
+            f->SetFocus();
     return !m_impl->ended;
+}
+
+CWnd* CDialog::FirstTabStop() const {
+    for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+        if ((c->GetStyle() & WS_TABSTOP) && c->IsWindowEnabled())
+            return c;
+    return nullptr;
 }
 
 INT_PTR CDialog::DoModal() {

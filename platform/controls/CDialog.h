@@ -97,6 +97,7 @@ private:
     static void BaseUnitsOf(const DialogTemplate* tmpl, CFont& font, int* baseX, int* baseY);
     void ApplyMinMax();
     BOOL Navigate(MSG* msg);
+    CWnd* FirstTabStop() const;
     void PressDefault(CWnd* focus, UINT code);
 
     std::unique_ptr<Impl> m_impl;
