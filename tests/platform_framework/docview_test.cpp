@@ -1,4 +1,5 @@
 // Documents, views, the single-document template, titles and closing with unsaved changes.
+#include "platform/framework/CScrollView.h"
 #include "platform/framework/CSingleDocTemplate.h"
 #include "platform/framework/resources.h"
 #include "platform/window/seams.h"
@@ -107,4 +108,50 @@ TEST(StringTable, LoadsStringsAndCutsThePromptAndTip) {
         EXPECT_EQ(AfxExtractSubString(out, r.full, r.index), r.ok);
         EXPECT_EQ(out, CString(r.part));
     }
+}
+
+namespace {
+class ScrollTestView : public CScrollView {
+    DECLARE_DYNCREATE(ScrollTestView)
+public:
+    void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(ScrollTestView, CScrollView)
+} // namespace
+
+TEST_F(FrameworkTest, ScrollViewScrollsByLinesPagesAndThumb) {
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(ScrollTestView);
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->LoadFrame(IDR_TEST, WS_OVERLAPPEDWINDOW, nullptr, &context));
+    frame->MoveWindow(0, 0, 400, 300);
+    frame->ShowWindow(SW_SHOW);
+    auto* view = dynamic_cast<ScrollTestView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST));
+    ASSERT_NE(view, nullptr);
+    view->SetScrollSizes(MM_TEXT, CSize(2000, 3000), CSize(100, 100), CSize(10, 20));
+    CRect rc;
+    view->GetClientRect(&rc);
+    ASSERT_GT(rc.Height(), 0);
+    struct Row {
+        const char* name;
+        UINT code;
+        UINT pos;
+        LONG y;
+    };
+    const Row rows[] = {
+        {"line down", SB_LINEDOWN, 0, 20},
+        {"page down", SB_PAGEDOWN, 0, 120},
+        {"line up", SB_LINEUP, 0, 100},
+        {"thumb", SB_THUMBTRACK, 500, 500},
+        {"bottom", SB_BOTTOM, 0, 3000 - rc.Height()},
+        {"top", SB_TOP, 0, 0},
+        {"line up at the top", SB_LINEUP, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        view->SendMessage(WM_VSCROLL, MAKEWPARAM(r.code, r.pos), 0);
+        EXPECT_EQ(view->GetScrollPosition().y, r.y);
+        EXPECT_EQ(view->GetScrollPos(SB_VERT), int(r.y));
+    }
+    frame->DestroyWindow(); // the frame deletes itself and its view
 }
