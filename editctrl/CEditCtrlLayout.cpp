@@ -291,6 +291,9 @@ void CEditCtrl::ResetLayout(BOOL ensureVisible) {
 void CEditCtrl::ReloadDisplay(BOOL ensureVisible) {
     if (!m_hWnd)
         return;
+    // A selection of the text that was replaced means nothing in the new one (a paste would
+    // replace whatever now lies at its positions).
+    ClearSelection(FALSE);
     Disp().GetAttrCache().Invalidate();
     CalcMargins();
     RecalcDispRows(TRUE, 0, 0);

@@ -131,6 +131,8 @@ void CEditCtrl::OnLButtonDblClk(UINT flags, CPoint point) {
             known = known || link.Find(scheme) == 0;
         if (!known)
             link = CString(u"mailto:") + link;
+        else if (link.Find(u"www.") == 0)
+            link = CString(u"http://") + link; // the desktop opens addresses with a scheme only
         ShellExecuteW(m_hWnd, nullptr, link, nullptr, nullptr, SW_SHOWNORMAL);
         return;
     }

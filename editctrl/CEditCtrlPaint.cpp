@@ -67,6 +67,8 @@ void CEditCtrl::OnPaint() {
         return;
     CBitmap* oldBitmap = mem.SelectObject(&bitmap);
     mem.SetBkMode(TRANSPARENT);
+    if (!(m_style & ECS_RULEDLINES))
+        DropBackBuffer(); // the background layer exists only for the ruled lines
     if (m_style & ECS_RULEDLINES) {
         BuildBackBuffer(&paintDC, rc.Width(), rc.Height());
         mem.BitBlt(0, 0, rc.Width(), rc.Height(), &m_backDC, 0, 0, SRCCOPY);
@@ -119,7 +121,7 @@ void CEditCtrl::BuildBackBuffer(CDC* paintDC, int width, int height) {
 void CEditCtrl::FillArea(CDC* dc, const RECT& rect, COLORREF colour) {
     if (rect.right <= rect.left || rect.bottom <= rect.top)
         return;
-    if (m_backDC.GetSafeHdc() && m_backSize.cx >= 0 && colour == Disp().GetColor(EDIT_COLOR_BG))
+    if (m_backSize.cx >= 0 && colour == Disp().GetColor(EDIT_COLOR_BG))
         dc->BitBlt(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, &m_backDC,
                    rect.left, rect.top, SRCCOPY);
     else
@@ -305,7 +307,7 @@ int CEditCtrl::DrawRun(CDC* dc, CDC* paintDC, const WCHAR* text, int units, int 
     if ((m_style & ECS_SMOOTHTEXT) && m_trueType && text[0] != u'\t') {
         x = DrawSmoothText(dc, text, units, left, top, right, bottom);
     } else {
-        UINT options = (m_backDC.GetSafeHdc() && dc->GetBkColor() == disp.GetColor(EDIT_COLOR_BG))
+        UINT options = (m_backSize.cx >= 0 && dc->GetBkColor() == disp.GetColor(EDIT_COLOR_BG))
                            ? 0
                            : ETO_OPAQUE;
         RECT rect = {left, top, right, bottom};

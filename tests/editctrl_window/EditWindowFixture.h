@@ -130,6 +130,7 @@ protected:
     EditPos Cursor() const { return data.GetCursor(); }
 
     COLORREF Probe(int x, int y) {
+        PumpEvents();
         edit.Invalidate(FALSE);
         edit.UpdateWindow();
         const QImage* img = qvwnd::SurfaceImage(&edit);

@@ -191,7 +191,7 @@ TEST_F(DragDropTest, DroppingIntoTheSelectionOnlyPlacesTheCaretUnlessCopying) {
     Mouse(WM_LBUTTONDOWN, PointOf(1, 0));
     EXPECT_EQ(Text(), u"abcdef");
     EXPECT_FALSE(edit.HasSelection());
-    EXPECT_EQ(Cursor(), (EditPos{2, 0}));
+    EXPECT_EQ(Cursor(), (EditPos{1, 0})) << "no drop: the caret goes to the press point";
     Select({1, 0}, {4, 0});
     DropOn(edit.m_hWnd, PointOf(2, 0), Qt::ControlModifier);
     Mouse(WM_LBUTTONDOWN, PointOf(1, 0));

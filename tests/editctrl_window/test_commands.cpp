@@ -164,7 +164,8 @@ TEST_F(EditWindowTest, DeletingABoxRewrapsEveryLineOfIt) {
     edit.SetLineMode(EC_LINEMODE_COLUMN, 20, TRUE);
     ASSERT_EQ(data.GetLine(0)->m_rowCount, 2);
     ASSERT_EQ(data.GetLine(1)->m_rowCount, 3);
-    edit.SelectRange({0, 0}, {10, 2}, TRUE);
+    edit.SelectRange({0, 0}, {0, 2}, TRUE);
+    data.GetDispData().m_boxX2 = 10 * 8; // ten columns wide on every line
     edit.DeleteSelection();
     EXPECT_EQ(Text(), u"aaaaaaaaaaaaaaa\nbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\n");
     EXPECT_EQ(data.GetLine(0)->m_rowCount, 1);

@@ -412,7 +412,7 @@ TEST_F(EditWindowTest, DoubleClickOnALinkOpensIt) {
     }
     SetUrlOpenHook(old);
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], u"www.example.com/x");
+    EXPECT_EQ(opened[0], u"http://www.example.com/x");
     EXPECT_EQ(opened[1], u"mailto:user@example.com");
     EXPECT_FALSE(edit.HasSelection()) << "a link is opened, not selected";
 }

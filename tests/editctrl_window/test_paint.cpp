@@ -28,12 +28,16 @@ TEST_F(EditWindowTest, FullySelectedLinesShowTheirLineBreakAsASelectedCell) {
     CEditDispData& d = data.GetDispData();
     COLORREF sel = d.GetColor(EDIT_COLOR_SELECT), bg = d.GetColor(EDIT_COLOR_BG);
     int x = edit.GetLeftMargin() + 2 * 8 + 3;
-    EXPECT_EQ(Probe(x, PointOf(0, 0).y), sel) << "line 0's break";
-    EXPECT_EQ(Probe(x, PointOf(0, 1).y), sel) << "line 1's break";
-    EXPECT_EQ(Probe(x, PointOf(0, 2).y), bg) << "the selection's last line shows none";
-    EXPECT_EQ(Probe(edit.GetLeftMargin() + 8 + 3, PointOf(0, 2).y), bg) << "'f' is not selected";
+    // The bottom pixel row of each text row holds no glyph pixels.
+    auto bottom = [&](int line) { return edit.GetTopMargin() + (line + 1) * edit.GetRowHeight() - 1; };
+    EXPECT_EQ(Probe(x, bottom(0)), sel) << "line 0's break";
+    EXPECT_EQ(Probe(x, bottom(1)), sel) << "line 1's break";
+    EXPECT_EQ(Probe(x, bottom(2)), bg) << "the selection's last line shows none";
+    EXPECT_EQ(Probe(edit.GetLeftMargin() + 3, bottom(2)), sel) << "'e' is selected";
+    EXPECT_EQ(Probe(edit.GetLeftMargin() + 8 + 3, bottom(2)), bg) << "'f' is not selected";
     edit.ClearSelection(TRUE);
-    EXPECT_EQ(Probe(x, PointOf(0, 0).y), bg) << "no cached selection survives";
+    EXPECT_EQ(Probe(x, bottom(0)), bg) << "no cached selection survives";
+    EXPECT_EQ(Probe(edit.GetLeftMargin() + 3, bottom(0)), bg);
 }
 
 TEST_F(EditWindowTest, SearchHitOverTheLineBreakFillsTheCellAfterTheLine) {
