@@ -162,8 +162,11 @@ void CWinApp::OnMainWindowGone() {
 }
 
 BOOL CWinApp::OnIdle(LONG count) {
-    if (count == 0 && m_pMainWnd && IsWindow(m_pMainWnd->m_hWnd))
-        m_pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+    if (count == 0 && m_pMainWnd && IsWindow(m_pMainWnd->m_hWnd)) {
+        m_pMainWnd->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+        if (m_pMainWnd && IsWindow(m_pMainWnd->m_hWnd))
+            m_pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+    }
     return FALSE;
 }
 

@@ -34,7 +34,8 @@ public:
     virtual int ExitInstance();
     // The message loop until the main window goes; answers ExitInstance's result.
     virtual int Run();
-    // Idle work after the queue emptied: count 0 updates the main frame's bars. TRUE: more to do.
+    // Idle work after the queue emptied: count 0 updates the main frame's title and bars.
+    // TRUE: more to do.
     virtual BOOL OnIdle(LONG count);
     // Offers a key message to the windows from msg->hwnd up to its top-level window.
     virtual BOOL PreTranslateMessage(MSG* msg);

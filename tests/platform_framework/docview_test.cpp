@@ -35,6 +35,10 @@ TEST_F(FrameworkTest, TitleJoinsFrameTitleAndDocumentTitle) {
     frame->GetActiveDocument()->SetTitle(u"\"public\".\"t1\"");
     frame->GetWindowText(text);
     EXPECT_EQ(text, CString(u"Test - \"public\".\"t1\""));
+    frame->SetWindowText(u"未接続"); // a plain text set meanwhile gives way at idle
+    m_app->OnIdle(0);
+    frame->GetWindowText(text);
+    EXPECT_EQ(text, CString(u"Test - \"public\".\"t1\""));
 }
 
 TEST_F(FrameworkTest, UpdateAllViewsSkipsTheSenderAndPassesHintAndObject) {
