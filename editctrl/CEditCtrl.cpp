@@ -66,6 +66,10 @@ HCURSOR CEditCtrl::GetLinkCursor() {
     return g_linkCursor;
 }
 
+UINT CEditCtrl::GetSystemBlinkTime() {
+    return g_blinkSaved ? g_systemBlinkTime : GetCaretBlinkTime();
+}
+
 CEditCtrl::CEditCtrl() : m_dropTarget(this) {
     RegisterEditCtrlClass();
     if (!g_linkCursor)

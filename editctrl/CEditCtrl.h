@@ -114,6 +114,8 @@ public:
     virtual void OnCaretUpdated() {}
     // The pointing hand shown over links (made once for the process).
     static HCURSOR GetLinkCursor();
+    // The caret blink time saved by the first construction, restored when a pane loses the focus.
+    static UINT GetSystemBlinkTime();
 
     // ---- Metrics and layout
     void RecalcMetrics();

@@ -327,7 +327,7 @@ void CEditCtrl::OnKillFocus(CWnd* newWnd) {
     CScrollWnd::OnKillFocus(newWnd);
     HideCaret();
     ::DestroyCaret();
-    SetCaretBlinkTime(m_blinkTime);
+    SetCaretBlinkTime(GetSystemBlinkTime());
     if (m_data && Disp().m_mouseSelecting)
         EndDragSelect();
     Notify(ECN_KILLFOCUS, WPARAM(newWnd ? newWnd->m_hWnd : nullptr), 0);

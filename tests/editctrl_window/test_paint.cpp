@@ -125,3 +125,27 @@ TEST_F(EditWindowTest, BracketHighlightMarksThePairAroundTheCaret) {
     edit.SetEditStyle(0, 0);
     data.SetStrToken(nullptr);
 }
+
+TEST_F(EditWindowTest, SmoothTextBlendsGlyphsIntoTheBackground) {
+    Make(u"WWW");
+    if (!edit.IsTrueType())
+        GTEST_SKIP() << "the font here is no outline font";
+    edit.SetEditStyle(ECS_SMOOTHTEXT, 0);
+    data.GetDispData().SetColor(EDIT_COLOR_TEXT, 0x0000FF);
+    edit.SetColor(EDIT_COLOR_BG, 0xFFFFFF);
+    Probe(0, 0);
+    CRect cell(edit.GetLeftMargin(), edit.GetTopMargin(), edit.GetLeftMargin() + 24,
+               edit.GetTopMargin() + edit.GetRowHeight());
+    int white = CountColour(edit, cell, 0xFFFFFF);
+    EXPECT_LT(white, cell.Width() * cell.Height()) << "glyph pixels were set";
+    EXPECT_GT(white, 0) << "the cells were filled with the background first";
+}
+
+TEST_F(EditWindowTest, CaretRowLineAndRulerAreDrawnInTheRulerColour) {
+    Make(u"abc\ndef", ECS_CURLINE | ECS_RULER);
+    COLORREF ruler = data.GetDispData().GetColor(EDIT_COLOR_RULER);
+    int y = edit.GetTopMargin() + edit.GetRowHeight() - 1;
+    EXPECT_EQ(Probe(edit.GetLeftMargin() + 50, y), ruler) << "the caret row's underline";
+    CRect band(edit.GetLeftMargin(), 0, 200, edit.GetTopMargin());
+    EXPECT_GT(CountColour(edit, band, ruler), 20) << "ruler ticks and numbers";
+}
