@@ -429,6 +429,7 @@ LRESULT CFrameWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
             SetMessageText(reinterpret_cast<LPCWSTR>(lp));
         return 0;
     case WM_IDLEUPDATECMDUI:
+        OnUpdateFrameTitle(TRUE); // the title follows its parts at idle
         return 0;
     default:
         return CWnd::WindowProc(msg, wp, lp);

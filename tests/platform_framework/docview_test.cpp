@@ -38,7 +38,7 @@ TEST_F(FrameworkTest, TitleJoinsFrameTitleAndDocumentTitle) {
     frame->SetWindowText(u"未接続"); // a plain text set meanwhile gives way at idle
     m_app->OnIdle(0);
     frame->GetWindowText(text);
-    EXPECT_EQ(text, CString(u"Test - \"public\".\"t1\""));
+    EXPECT_EQ(text.ToUtf8(), "Test - \"public\".\"t1\"");
 }
 
 TEST_F(FrameworkTest, UpdateAllViewsSkipsTheSenderAndPassesHintAndObject) {
