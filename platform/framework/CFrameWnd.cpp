@@ -142,6 +142,7 @@ void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL makeVisible) {
         SetActiveView(view, FALSE);
     SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
     OnUpdateFrameTitle(TRUE);
+    SetMessageText(UINT(AFX_IDS_IDLEMESSAGE));
     if (makeVisible)
         ShowWindow(SW_SHOW);
     RecalcLayout();

@@ -128,6 +128,7 @@ TEST_F(FrameworkTest, ToolBarAndStatusPanesUpdateAtIdle) {
 TEST_F(FrameworkTest, MessagePaneShowsMenuPromptsAndTheIdleText) {
     TestFrame* frame = OpenFrame();
     ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetMessageText(), CString(u"レディ")) << "from the start";
     frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(CMD_ALL, 0),
                        reinterpret_cast<LPARAM>(FilePopup(frame)));
     EXPECT_EQ(frame->GetMessageText(), CString(u"Does everything"));
