@@ -384,6 +384,7 @@ void qvwnd::FinishCreate(CWnd* wnd, CWnd* parent, const RECT& rect, LPVOID param
         return;
     d->created = true;
     QSize cl = d->client->size();
+    d->sentSize = cl;
     qvwnd::Dispatch(wnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cl.width(), cl.height()));
     if (qvwnd::Lookup(h) == wnd && (d->style & WS_VISIBLE))
         wnd->ShowWindow(SW_SHOW);

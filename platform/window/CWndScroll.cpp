@@ -229,7 +229,7 @@ void CWnd::ShowScrollBar(UINT bar, BOOL show) {
     DWORD old = m_d->style;
     m_d->style = show ? (old | bits) : (old & ~bits);
     if (old != m_d->style && m_d->custom)
-        qvwnd::LayoutFrame(this); // the client area changes: WM_SIZE follows
+        qvwnd::SyncSize(this); // the client area changes: WM_SIZE
 }
 
 BOOL CWnd::EnableScrollBar(int sbFlags, UINT arrowFlags) {

@@ -52,7 +52,8 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
     if (!w)
         return;
     w->setGeometry(x, y, std::max(0, width), std::max(0, height));
-    if (repaint)
+    qvwnd::SyncSize(this); // WM_SIZE now, as on Windows, also while hidden
+    if (repaint && m_hWnd)
         Invalidate();
 }
 
@@ -72,6 +73,9 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     if (!(flags & SWP_NOSIZE))
         g.setSize(QSize(std::max(0, cx), std::max(0, cy)));
     w->setGeometry(g);
+    qvwnd::SyncSize(this);
+    if (!m_hWnd)
+        return FALSE;
     if (!(flags & SWP_NOZORDER)) {
         if (insertAfter == reinterpret_cast<const CWnd*>(HWND_BOTTOM))
             w->lower();
@@ -336,7 +340,7 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT) {
     DWORD old = m_d->style;
     m_d->style = (old & ~remove) | add;
     if (m_d->custom && ((old ^ m_d->style) & (WS_BORDER | WS_VSCROLL | WS_HSCROLL)))
-        qvwnd::LayoutFrame(this);
+        qvwnd::SyncSize(this);
     return old != m_d->style;
 }
 
@@ -344,7 +348,7 @@ BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT) {
     DWORD old = m_d->exStyle;
     m_d->exStyle = (old & ~remove) | add;
     if (m_d->custom && ((old ^ m_d->exStyle) & WS_EX_CLIENTEDGE))
-        qvwnd::LayoutFrame(this);
+        qvwnd::SyncSize(this);
     return old != m_d->exStyle;
 }
 

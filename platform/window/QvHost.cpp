@@ -75,6 +75,20 @@ void qvwnd::LayoutFrame(CWnd* wnd) {
         f->Relayout();
 }
 
+void qvwnd::SyncSize(CWnd* wnd) {
+    QvWndData* d = wnd->GetData();
+    if (!wnd->m_hWnd || !d->created || !d->client)
+        return;
+    LayoutFrame(wnd);
+    if (!wnd->m_hWnd)
+        return;
+    QSize s = d->client->size();
+    if (s == d->sentSize)
+        return;
+    d->sentSize = s;
+    Dispatch(wnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(s.width(), s.height()));
+}
+
 // ---- host --------------------------------------------------------------------------------
 
 QvHostWidget::QvHostWidget(CWnd* wnd, QWidget* parent) : QWidget(parent), m_wnd(wnd) {
@@ -141,8 +155,10 @@ bool QvWndBridge::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel:
         return qvwnd::WheelEvent(w, static_cast<QWheelEvent*>(event));
     case QEvent::Resize:
-        if (watched == w->GetClientWidget()) {
+        if (watched == w->GetClientWidget() &&
+            w->GetClientWidget()->size() != w->GetData()->sentSize) {
             QSize s = w->GetClientWidget()->size();
+            w->GetData()->sentSize = s;
             qvwnd::Dispatch(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(s.width(), s.height()));
         }
         return false;

@@ -219,3 +219,23 @@ TEST(WindowMessages, PostsFromAWorkerArriveInOrderOnTheUserInterfaceThread) {
         EXPECT_EQ(got[i], base + i);
     w.DestroyWindow();
 }
+
+TEST(WindowMessages, MovingAHiddenWindowSizesItAtOnce) {
+    RecordingWnd parent, child;
+    parent.Create(nullptr, u"", 0, CRect(0, 0, 300, 200), nullptr, 0); // never shown
+    child.Create(nullptr, u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(0, 0, 10, 10), &parent, 1);
+    child.log.clear();
+    child.MoveWindow(5, 5, 120, 80);
+    CRect rc;
+    child.GetClientRect(&rc);
+    EXPECT_EQ(rc.Height(), 80);
+    EXPECT_EQ(rc.Width(), 120 - GetSystemMetrics(SM_CXVSCROLL));
+    auto sizes = child.Only({WM_SIZE});
+    ASSERT_EQ(sizes.size(), 1u) << "WM_SIZE comes from MoveWindow itself";
+    EXPECT_EQ(LOWORD(sizes[0].lp), rc.Width());
+    EXPECT_EQ(HIWORD(sizes[0].lp), 80);
+    parent.ShowWindow(SW_SHOW);
+    Pump(20);
+    EXPECT_EQ(child.Only({WM_SIZE}).size(), 1u) << "showing it later repeats nothing";
+    parent.DestroyWindow();
+}

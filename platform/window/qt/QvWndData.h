@@ -57,7 +57,8 @@ struct QvWndData {
     QvScrollState scroll[2];        // SB_HORZ, SB_VERT
     std::map<UINT_PTR, int> timers; // window timer id -> Qt timer id
     bool destroying = false;
-    bool created = false; // WM_CREATE was answered; input events flow from now on
+    bool created = false;   // WM_CREATE was answered; input events flow from now on
+    QSize sentSize{-1, -1}; // the client size the last WM_SIZE told
     int redrawOff = 0;
 
     // Painting
@@ -90,6 +91,9 @@ LRESULT Dispatch(CWnd* wnd, UINT msg, WPARAM wp, LPARAM lp, bool* defaultReached
 QvSurface* ClientSurface(CWnd* wnd); // created on demand at the client size
 const QImage* SurfaceImage(CWnd* wnd);
 void LayoutFrame(CWnd* wnd);
+// Lays the frame out now and sends WM_SIZE when the client size changed, also while the
+// window is hidden (Qt holds back resize events of hidden widgets; Windows does not).
+void SyncSize(CWnd* wnd);
 void OnFocusChanged(QWidget* oldWidget, QWidget* newWidget);
 void CaretPaint(CWnd* wnd, class QPainter& painter);
 void CaretOnDestroy(CWnd* wnd);
