@@ -106,6 +106,9 @@ CWnd* AfxGetMainWnd() {
 LPCWSTR AfxGetAppName() {
     return TheApp() ? TheApp()->m_pszAppName : u"";
 }
+BOOL AfxOleInit() {
+    return TRUE;
+}
 
 CWinApp::CWinApp(LPCWSTR appName) : m_appName(appName ? appName : u"") {
     m_pszAppName = m_appName;

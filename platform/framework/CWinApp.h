@@ -108,6 +108,9 @@ private:
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 LPCWSTR AfxGetAppName();
+// The start-up of the component services the program asks for: the clipboard and drag and
+// drop of the window layer need none, so this answers TRUE.
+BOOL AfxOleInit();
 // The program's entry: makes the QApplication, runs InitInstance, the loop and ExitInstance
 // of the application object.
 int AfxWinMain(int argc, char** argv);
