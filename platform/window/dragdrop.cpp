@@ -226,6 +226,13 @@ DROPEFFECT QvDeliverDrop(HWND target, const COleDataSource& data, CPoint point, 
     CWnd* w = CWnd::FromHandle(target);
     if (!t || !w)
         return DROPEFFECT_NONE;
+    // The target reads the keys as a real drag would leave them (GetAsyncKeyState).
+    Qt::KeyboardModifiers mods;
+    if (keyState & MK_CONTROL)
+        mods |= Qt::ControlModifier;
+    if (keyState & MK_SHIFT)
+        mods |= Qt::ShiftModifier;
+    qvwnd::TrackModifiers(mods);
     COleDataObject obj;
     obj.AttachSource(&data);
     DROPEFFECT e = t->OnDragEnter(w, &obj, keyState, point) & allowed;

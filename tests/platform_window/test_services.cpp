@@ -95,10 +95,10 @@ public:
     DROPEFFECT OnDragEnter(CWnd*, COleDataObject* d, DWORD, CPoint) override {
         return d->IsDataAvailable(CF_UNICODETEXT) ? DROPEFFECT_MOVE : DROPEFFECT_NONE;
     }
-    DROPEFFECT OnDragOver(CWnd*, COleDataObject* d, DWORD keys, CPoint) override {
+    DROPEFFECT OnDragOver(CWnd*, COleDataObject* d, DWORD, CPoint) override {
         if (!d->IsDataAvailable(CF_UNICODETEXT))
             return DROPEFFECT_NONE;
-        return (keys & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+        return (GetAsyncKeyState(VK_CONTROL) & 0x8000) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
     }
     BOOL OnDrop(CWnd*, COleDataObject* d, DROPEFFECT, CPoint p) override {
         HGLOBAL h = d->GetGlobalData(CF_UNICODETEXT);
