@@ -33,6 +33,22 @@ QvComboBox* Combo(QWidget* w) {
     return dynamic_cast<QvComboBox*>(w);
 }
 
+// Typing in the edit of a closed combo box leaves no list entry selected, as on Windows, so that
+// the selection and the edit text never disagree.
+void ClearSelectionKeepingText(QvComboBox* box, QLineEdit* edit) {
+    if (box->currentIndex() < 0)
+        return;
+    QString text = edit->text();
+    int pos = edit->cursorPosition();
+    {
+        QSignalBlocker block(box);
+        box->setCurrentIndex(-1);
+    }
+    edit->setText(text);
+    edit->setCursorPosition(pos);
+    box->m_userChange = false;
+}
+
 void Connect(QvComboBox* box) {
     QObject::connect(box, &QComboBox::currentIndexChanged, box,
                      [box] { box->m_userChange = true; });
@@ -45,7 +61,8 @@ void Connect(QvComboBox* box) {
             qvctl::NotifyCommand(wnd, CBN_SELENDOK);
     });
     if (QLineEdit* edit = box->lineEdit())
-        QObject::connect(edit, &QLineEdit::textEdited, box, [box] {
+        QObject::connect(edit, &QLineEdit::textEdited, box, [box, edit] {
+            ClearSelectionKeepingText(box, edit);
             CWnd* wnd = qvctl::WindowOf(box);
             qvctl::NotifyCommand(wnd, CBN_EDITUPDATE);
             if (qvctl::WindowOf(box) == wnd)

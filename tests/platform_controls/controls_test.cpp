@@ -188,6 +188,12 @@ TEST_F(ControlsTest, DropDownComboWithEditTypingFindingAndHistory) {
     QTest::keyClicks(edit, "x");
     EXPECT_EQ(dlg.Count(WM_COMMAND, 41, CBN_EDITCHANGE), 1);
     EXPECT_EQ(dlg.Count(WM_COMMAND, 41, CBN_SELCHANGE), 0);
+    EXPECT_EQ(box->SetCurSel(1), 1);
+    edit->end(false);
+    QTest::keyClicks(edit, "y");
+    EXPECT_EQ(box->GetCurSel(), CB_ERR) << "typing leaves no entry selected";
+    box->GetWindowText(t);
+    EXPECT_EQ(t, CString(u"Selecty"));
     EXPECT_EQ(box->SelectString(-1, u"new"), 0);
     box->GetWindowText(t);
     EXPECT_EQ(t, CString(u"newest"));
