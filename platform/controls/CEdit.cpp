@@ -183,16 +183,16 @@ void CEdit::Paste() {
     ::SendMessage(m_hWnd, WM_PASTE, 0, 0);
 }
 
-LRESULT CEdit::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
-    QWidget* w = GetWidget();
+namespace {
+
+// Text and selection: WM_SETTEXT / WM_GETTEXT, EM_GETSEL / EM_SETSEL / EM_REPLACESEL.
+LRESULT TextMessage(CWnd* wnd, QWidget* w, UINT msg, WPARAM wp, LPARAM lp, bool* handled) {
     auto* line = qobject_cast<QLineEdit*>(w);
     auto* text = qobject_cast<QPlainTextEdit*>(w);
-    if (w == nullptr)
-        return CWnd::DefWindowProc(msg, wp, lp);
     switch (msg) {
     case WM_SETTEXT: {
         QString s = ToQString(reinterpret_cast<LPCWSTR>(lp));
-        CWnd::DefWindowProc(msg, wp, lp);
+        wnd->CWnd::DefWindowProc(msg, wp, lp);
         if (line)
             line->setText(s);
         else if (text)
@@ -203,9 +203,6 @@ LRESULT CEdit::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         return qvctl::CopyText(FromQString(WidgetText(w)), wp, lp);
     case WM_GETTEXTLENGTH:
         return LRESULT(WidgetText(w).size());
-    case WM_SETFONT:
-        qvctl::ApplyFont(this, w, wp, lp);
-        return 0;
     case EM_GETSEL: {
         int s = 0, e = 0;
         GetSelection(w, &s, &e);
@@ -226,8 +223,19 @@ LRESULT CEdit::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
             text->insertPlainText(FromWindowsLines(s));
         return 0;
     }
+    default:
+        *handled = false;
+        return 0;
+    }
+}
+
+// State: read-only, limit, lines, password, modified flag.
+LRESULT StateMessage(CWnd* wnd, QWidget* w, UINT msg, WPARAM wp, bool* handled) {
+    auto* line = qobject_cast<QLineEdit*>(w);
+    auto* text = qobject_cast<QPlainTextEdit*>(w);
+    switch (msg) {
     case EM_SETREADONLY:
-        ModifyStyle(wp ? 0 : ES_READONLY, wp ? ES_READONLY : 0);
+        wnd->ModifyStyle(wp ? 0 : ES_READONLY, wp ? ES_READONLY : 0);
         if (line)
             line->setReadOnly(wp != 0);
         else if (text)
@@ -256,6 +264,17 @@ LRESULT CEdit::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         else if (text)
             text->document()->setModified(wp != 0);
         return 0;
+    default:
+        *handled = false;
+        return 0;
+    }
+}
+
+// Undo and the clipboard.
+LRESULT EditingMessage(QWidget* w, UINT msg, bool* handled) {
+    auto* line = qobject_cast<QLineEdit*>(w);
+    auto* text = qobject_cast<QPlainTextEdit*>(w);
+    switch (msg) {
     case EM_CANUNDO:
         return line ? line->isUndoAvailable() : text && text->document()->isUndoAvailable();
     case EM_UNDO:
@@ -293,6 +312,37 @@ LRESULT CEdit::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         else if (text)
             text->textCursor().removeSelectedText();
         return 0;
+    default:
+        *handled = false;
+        return 0;
+    }
+}
+
+} // namespace
+
+LRESULT CEdit::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    QWidget* w = GetWidget();
+    if (w == nullptr)
+        return CWnd::DefWindowProc(msg, wp, lp);
+    bool handled = true;
+    LRESULT r = TextMessage(this, w, msg, wp, lp, &handled);
+    if (!handled) {
+        handled = true;
+        r = StateMessage(this, w, msg, wp, &handled);
+    }
+    if (!handled) {
+        handled = true;
+        r = EditingMessage(w, msg, &handled);
+    }
+    if (handled)
+        return r;
+    switch (msg) {
+    case WM_SETFONT:
+        qvctl::ApplyFont(this, w, wp, lp);
+        return 0;
+    case WM_SETREDRAW:
+        SetRedraw(BOOL(wp));
+        return 0;
     case WM_SETFOCUS:
         CWnd::DefWindowProc(msg, wp, lp);
         qvctl::NotifyCommand(this, EN_SETFOCUS);
@@ -304,14 +354,12 @@ LRESULT CEdit::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         const MSG* m = reinterpret_cast<const MSG*>(lp);
-        if (text && (GetStyle() & ES_WANTRETURN) && m && m->message == WM_KEYDOWN &&
+        bool multi = qobject_cast<QPlainTextEdit*>(w) != nullptr;
+        if (multi && (GetStyle() & ES_WANTRETURN) && m && m->message == WM_KEYDOWN &&
             m->wParam == VK_RETURN)
             code |= DLGC_WANTALLKEYS;
         return code;
     }
-    case WM_SETREDRAW:
-        SetRedraw(BOOL(wp));
-        return 0;
     default:
         return CWnd::DefWindowProc(msg, wp, lp);
     }
