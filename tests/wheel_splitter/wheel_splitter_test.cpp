@@ -1,6 +1,6 @@
 // The frame's splitter: scroll positions across splits and removals, shared bars, the wheel,
 // the removal hint and the user's dragging of the split box and the bar.
-#include <QCoreApplication>
+#include <QApplication>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -239,4 +239,19 @@ TEST_F(WheelSplitterTest, DraggingTheSplitBoxSplitsAndDraggingTheBarAwayRemovesT
     EXPECT_EQ(m_split->GetRowCount(), 1);
     ASSERT_FALSE(Hints().empty());
     EXPECT_EQ(Hints().back().second, kHint);
+}
+
+TEST_F(WheelSplitterTest, FocusedPaneBecomesTheActivePane) {
+    ASSERT_TRUE(m_split->SplitRow(150));
+    QApplication::setActiveWindow(m_frame->GetWidget());
+    CWnd* lower = m_split->GetPane(1, 0);
+    lower->SetFocus();
+    int row = -1, col = -1;
+    EXPECT_EQ(m_split->GetActivePane(&row, &col), lower);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(m_frame->GetActiveView(), lower);
+    m_split->GetPane(0, 0)->SetFocus();
+    EXPECT_EQ(m_frame->GetActiveView(), m_split->GetPane(0, 0));
+    m_split->DeleteRow(0);
+    EXPECT_EQ(m_frame->GetActiveView(), m_split->GetPane(0, 0)) << "the remaining pane took over";
 }
