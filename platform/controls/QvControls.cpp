@@ -59,6 +59,10 @@ private:
     }
 };
 
+// The standard classes exist from start-up, so that CWnd::Create with "BUTTON" and the like
+// makes the control even before any control class ran.
+const bool kClassesRegistered = (qvctl::EnsureControlClasses(), true);
+
 CtlColorFilter* TheCtlColorFilter() {
     static auto* f = new CtlColorFilter;
     return f;

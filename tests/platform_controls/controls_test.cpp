@@ -1,5 +1,6 @@
 // Controls: each control's notifications reach the parent with the right codes; their messages
 // work.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -279,6 +280,20 @@ TEST_F(ControlsTest, SetFontReachesTheWidget) {
     label->SetFont(&font);
     EXPECT_EQ(label->GetWidget()->font().pixelSize(), 20);
     EXPECT_EQ(label->GetFont(), &font);
+}
+
+TEST(ControlsCreate, TheStandardClassNamesMakeTheirWidgets) {
+    RecordingDlg host;
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION;
+    t.cx = 100;
+    t.cy = 50;
+    ASSERT_TRUE(host.CreateIndirect(t));
+    CWnd plain;
+    ASSERT_TRUE(plain.CreateEx(0, u"Button", u"押す", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 20),
+                               &host, 7));
+    EXPECT_NE(qobject_cast<QAbstractButton*>(plain.GetWidget()), nullptr);
+    host.DestroyWindow();
 }
 
 TEST(ControlsCreate, ControlsMadeByTheirClassesWorkWithoutATemplate) {
