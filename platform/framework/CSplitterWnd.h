@@ -79,6 +79,7 @@ public:
     void OnLButtonUp(UINT flags, CPoint point) override;
     BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
     void OnCaptureChanged(CWnd* wnd) override;
+    void OnDestroy() override;
 
     // Hit-test areas of the splitter's own surface.
     enum class HitArea { None, VSplitBox, HSplitBox, RowBar, ColumnBar, BothBars };
@@ -120,6 +121,6 @@ protected:
     CPoint m_trackPoint;
     bool m_inLayout = false;
     bool m_layoutAgain = false;
-    QRubberBand* m_tracker = nullptr;         // the line shown while a bar or box is dragged
+    QRubberBand* m_tracker = nullptr; // the line shown while dragging; goes with the widgets
     std::unique_ptr<CScrollBar> m_bars[2][2]; // [0] horizontal per column, [1] vertical per row
 };

@@ -198,6 +198,12 @@ void CSplitterWnd::OnLButtonUp(UINT flags, CPoint point) {
     ReleaseCapture();
 }
 
+void CSplitterWnd::OnDestroy() {
+    m_tracker = nullptr; // deleted with the window's widgets
+    m_tracking = HitArea::None;
+    CWnd::OnDestroy();
+}
+
 void CSplitterWnd::OnCaptureChanged(CWnd* wnd) {
     if (m_tracking != HitArea::None && wnd != this)
         StopTracking(FALSE, m_trackPoint);
