@@ -75,6 +75,10 @@ QWidget* qvctl::MakeStaticWidget(CWnd*, const CREATESTRUCTW& cs) {
     if (style & SS_SUNKEN)
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setTextFormat(Qt::PlainText);
+    // Without SS_NOTIFY a static is transparent to the mouse, as on Windows: its parent gets
+    // the moves and clicks over it.
+    if (!(style & SS_NOTIFY))
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
     qvctl::WatchCtlColor(label, WM_CTLCOLORSTATIC);
     return label;
 }

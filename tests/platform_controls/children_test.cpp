@@ -156,6 +156,40 @@ TEST_F(ChildrenTest, TheProgramsOwnWindowsAreChildrenThatCanKeepTheKeys) {
     own.DestroyWindow();
 }
 
+class MouseDlg : public RecordingDlg {
+public:
+    std::vector<CPoint> downs;
+    void OnLButtonDown(UINT flags, CPoint pt) override {
+        downs.push_back(pt);
+        CDialog::OnLButtonDown(flags, pt);
+    }
+};
+
+TEST(StaticText, ClicksOverAPlainStaticReachTheDialog) {
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION;
+    t.cx = 150;
+    t.cy = 60;
+    t.Add(2031, WC_STATICW, u"https://example.invalid/", WS_VISIBLE, 10, 10, 100, 10);
+    t.Add(2032, WC_STATICW, u"notify", WS_VISIBLE | SS_NOTIFY, 10, 30, 100, 10);
+    MouseDlg dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(t));
+    ShowActive(dlg);
+    QWidget* link = ItemWidget(dlg, 2031);
+    QPoint inDialog = link->mapTo(dlg.GetClientWidget(), QPoint(5, 3));
+    EXPECT_EQ(dlg.GetClientWidget()->childAt(inDialog), nullptr)
+        << "the pointer is over the dialog itself";
+    QWidget* notify = ItemWidget(dlg, 2032);
+    EXPECT_EQ(dlg.GetClientWidget()->childAt(notify->mapTo(dlg.GetClientWidget(), QPoint(5, 3))),
+              notify);
+    QTest::mouseClick(dlg.GetClientWidget(), Qt::LeftButton, {}, inDialog);
+    ASSERT_EQ(dlg.downs.size(), 1u);
+    EXPECT_EQ(dlg.downs[0], CPoint(inDialog.x(), inDialog.y()));
+    QTest::mouseClick(ItemWidget(dlg, 2032), Qt::LeftButton);
+    EXPECT_EQ(dlg.Count(WM_COMMAND, 2032, STN_CLICKED), 1);
+    dlg.DestroyWindow();
+}
+
 class OwnerDrawDlg : public RecordingDlg {
 public:
     std::vector<DRAWITEMSTRUCT> draws;
