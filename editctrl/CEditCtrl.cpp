@@ -155,6 +155,12 @@ void CEditCtrl::CreateFonts(const LOGFONTW* font) {
     m_fontBold.CreateFontIndirect(&lf);
 }
 
+void CEditCtrl::SetFont(CFont* font, BOOL) {
+    LOGFONTW lf{};
+    if (font && font->GetLogFont(&lf))
+        SetFont(&lf);
+}
+
 void CEditCtrl::SetFont(const LOGFONTW* font) {
     if (!font)
         return;

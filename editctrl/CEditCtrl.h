@@ -105,7 +105,9 @@ public:
     void SetEditStyle(UINT style, UINT style2);
     UINT GetEditStyle() const { return m_style; }
     UINT GetEditStyle2() const { return m_style2; }
-    virtual void SetFont(const LOGFONTW* font);
+    // Takes the font's LOGFONT and rebuilds the three fonts and all metrics.
+    virtual void SetFont(CFont* font, BOOL redraw = TRUE);
+    void SetFont(const LOGFONTW* font);
     virtual void SetColor(int index, COLORREF colour);
     void SetLineMode(int mode, int columns, BOOL relayout);
     BOOL HasSelection() const;

@@ -156,8 +156,9 @@ protected:
     }
     void DropOn(HWND target, CPoint point, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         m_oldHook = SetDragDropHook([=](const COleDataSource& src, DROPEFFECT allowed) {
+            DWORD keys = MK_LBUTTON | ((mods & Qt::ControlModifier) ? MK_CONTROL : 0);
             qvkeys::TrackModifiers(mods);
-            DROPEFFECT e = QvDeliverDrop(target, src, point, 0, allowed);
+            DROPEFFECT e = QvDeliverDrop(target, src, point, keys, allowed);
             qvkeys::TrackModifiers(Qt::NoModifier);
             return e;
         });

@@ -416,3 +416,43 @@ TEST_F(EditWindowTest, DoubleClickOnALinkOpensIt) {
     EXPECT_EQ(opened[1], u"mailto:user@example.com");
     EXPECT_FALSE(edit.HasSelection()) << "a link is opened, not selected";
 }
+
+TEST_F(EditWindowTest, FocusedCaretReportsDisplayColumnsAndPlacesTheComposition) {
+    Make(u"\tあb\nx");
+    parent.SetFocus();
+    edit.SetFocus();
+    PumpEvents();
+    ASSERT_EQ(::GetFocus(), edit.m_hWnd);
+    EXPECT_GT(parent.Count(ECN_SETFOCUS), 0);
+    parent.notes.clear();
+    data.MoveCursorTo(0, 3);
+    edit.UpdateCaret(TRUE, FALSE, FALSE);
+    ASSERT_EQ(parent.Count(ECN_CARETMOVED), 1);
+    const NotifyParent::Note& n = parent.notes.back();
+    EXPECT_EQ(n.wp, 7u) << "tab to 4, the full-width character counts 2, then b";
+    EXPECT_EQ(n.lp, 0);
+    CPoint caret = CWnd::GetCaretPos();
+    EXPECT_EQ(caret.x, edit.GetLeftMargin() + 4 * 8 + 16 + 8);
+    EXPECT_EQ(caret.y, edit.GetTopMargin());
+    HIMC imc = ImmGetContext(edit.m_hWnd);
+    COMPOSITIONFORM form{};
+    ImmGetCompositionWindow(imc, &form);
+    ImmReleaseContext(edit.m_hWnd, imc);
+    EXPECT_EQ(form.dwStyle, CFS_RECT);
+    EXPECT_EQ(form.rcArea.left, edit.GetImeArea().left);
+    edit.SetFont(edit.GetNormalFont());
+    parent.SetFocus();
+    EXPECT_GT(parent.Count(ECN_KILLFOCUS), 0);
+}
+
+TEST_F(EditWindowTest, HiddenPointerComesBackWhenMoved) {
+    Make(u"abc", ECS_HIDEPOINTER);
+    for (int i = 0; i < 3; i++)
+        edit.SendMessage(WM_TIMER, ECT_HIDEPOINTER, 0);
+    int redrawn = parent.Count(ECN_REDRAWN);
+    EXPECT_GT(redrawn, 0) << "hiding redraws the pane (the frame goes)";
+    Mouse(WM_MOUSEMOVE, CPoint(30, 5));
+    EXPECT_GT(parent.Count(ECN_REDRAWN), redrawn) << "moving shows it again";
+    edit.SendMessage(WM_TIMER, ECT_HIDEPOINTER, 0);
+    EXPECT_EQ(parent.Count(ECN_REDRAWN), redrawn + 1) << "one tick is not enough to hide it";
+}
