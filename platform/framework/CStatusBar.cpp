@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include "platform/framework/CCmdUI.h"
@@ -38,13 +39,22 @@ public:
 
 constexpr int kPanePadding = 8; // pixels around a pane's text
 
+// The bar's widget keeps its clicks: a click on the bar is the bar's message only and does not
+// go on to the frame's widget as a second click.
+class StatusWidget : public QWidget {
+protected:
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+};
+
 } // namespace
 
 CStatusBar::CStatusBar() = default;
 CStatusBar::~CStatusBar() = default;
 
 BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
-    auto* widget = new QWidget;
+    auto* widget = new StatusWidget;
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(2, 1, 2, 1);
     layout->setSpacing(2);
@@ -88,6 +98,7 @@ void CStatusBar::RebuildLabels() {
     for (Pane& pane : m_panes) {
         pane.label = new QLabel(w);
         pane.label->setTextFormat(Qt::PlainText);
+        pane.label->setAttribute(Qt::WA_TransparentForMouseEvents); // clicks are the bar's own
         static_cast<QHBoxLayout*>(layout)->addWidget(pane.label,
                                                      (pane.style & SBPS_STRETCH) ? 1 : 0);
         ShowPane(pane);

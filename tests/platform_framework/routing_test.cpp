@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -273,4 +274,25 @@ TEST(FrameworkStrings, IndicatorsAndPromptsHaveTextsOfTheirOwn) {
     RegisterStringResource(ID_INDICATOR_NUM, u"数値");
     EXPECT_EQ(LoadResString(ID_INDICATOR_NUM), CString(u"数値"))
         << "the program's table comes first";
+}
+
+TEST_F(FrameworkTest, RightClickOnTheStatusBarReachesTheFrameAsAContextMenu) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->MoveWindow(0, 0, 500, 300);
+    frame->ShowWindow(SW_SHOW);
+    QWidget* bar = frame->m_status.GetWidget();
+    QPoint local(bar->width() - 20, bar->height() / 2);
+    QPoint global = bar->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(bar, &release);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame->m_contextMenus.size(), 1u);
+    CRect rc;
+    frame->m_status.GetWindowRect(&rc);
+    EXPECT_TRUE(rc.PtInRect(frame->m_contextMenus[0]));
 }

@@ -82,6 +82,11 @@ public:
     BOOL OnCmdMsg(UINT id, int code, void* extra, void* info) override;
     void OnAny(UINT id);
     void OnUpdateConn(CCmdUI* ui);
+    void OnContextMenu(CWnd* wnd, CPoint point) override {
+        m_contextMenus.push_back(point);
+        CFrameWnd::OnContextMenu(wnd, point);
+    }
+    std::vector<CPoint> m_contextMenus; // screen points of WM_CONTEXTMENU
 };
 
 // A fresh application with its document template, per-test config and data folders.
