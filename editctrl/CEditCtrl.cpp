@@ -290,20 +290,36 @@ LRESULT CEditCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case ECM_INSERTTEXT:
         InsertText(reinterpret_cast<const WCHAR*>(wp), FALSE);
         break;
-    case ECM_PANE_REDRAW: Redraw(BOOL(wp)); break;
+    case ECM_PANE_REDRAW:
+        Redraw(BOOL(wp));
+        break;
     case ECM_PANE_TEXTCHANGED: {
         const int* v = reinterpret_cast<const int*>(wp);
         if (v)
             UpdateAfterEdit(v[0], v[1], v[2], v[3], FALSE);
         break;
     }
-    case ECM_PANE_INVALIDATELINE: InvalidateOwnLine(int(wp)); break;
-    case ECM_PANE_INVALIDATELINES: InvalidateOwnLines(int(wp), int(lp)); break;
-    case ECM_PANE_INVALIDATELINENUM: InvalidateOwnLineNumber(int(wp)); break;
-    case ECM_PANE_INVALIDATERULER: InvalidateOwnRuler(int(wp)); break;
-    case ECM_PANE_RELAYOUT: Relayout(BOOL(wp), FALSE); break;
-    case ECM_MODIFIEDCHANGED: UpdateModifiedColor(); break;
-    case ECM_RELAYOUT: ResetLayout(BOOL(wp)); break;
+    case ECM_PANE_INVALIDATELINE:
+        InvalidateOwnLine(int(wp));
+        break;
+    case ECM_PANE_INVALIDATELINES:
+        InvalidateOwnLines(int(wp), int(lp));
+        break;
+    case ECM_PANE_INVALIDATELINENUM:
+        InvalidateOwnLineNumber(int(wp));
+        break;
+    case ECM_PANE_INVALIDATERULER:
+        InvalidateOwnRuler(int(wp));
+        break;
+    case ECM_PANE_RELAYOUT:
+        Relayout(BOOL(wp), FALSE);
+        break;
+    case ECM_MODIFIEDCHANGED:
+        UpdateModifiedColor();
+        break;
+    case ECM_RELAYOUT:
+        ResetLayout(BOOL(wp));
+        break;
     case WM_IME_STARTCOMPOSITION:
     case WM_IME_ENDCOMPOSITION:
         if (m_data && m_data->GetUndo())
@@ -315,9 +331,13 @@ LRESULT CEditCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
             UpdateCaret(FALSE, FALSE, FALSE);
         }
         break;
-    case WM_IME_CHAR: InsertChar(UINT(wp)); return 0;
-    case WM_IME_REQUEST: return OnImeRequest(wp, lp);
-    default: break;
+    case WM_IME_CHAR:
+        InsertChar(UINT(wp));
+        return 0;
+    case WM_IME_REQUEST:
+        return OnImeRequest(wp, lp);
+    default:
+        break;
     }
     return CScrollWnd::WindowProc(msg, wp, lp);
 }

@@ -99,8 +99,8 @@ public:
     // ---- Set-up (SetEditData before Create)
     void SetEditData(CEditData* data);
     CEditData* GetEditData() const { return m_data; }
-    BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
-                CWnd* parent, UINT id, void* context = nullptr) override;
+    BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                UINT id, void* context = nullptr) override;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void SetEditStyle(UINT style, UINT style2);
     UINT GetEditStyle() const { return m_style; }
@@ -219,8 +219,8 @@ public:
     int FindNext(const WCHAR* pattern, int direction, BOOL matchCase, BOOL matchWidth, BOOL regex);
     int Replace(const WCHAR* pattern, const WCHAR* replacement, int direction, BOOL matchCase,
                 BOOL matchWidth, BOOL regex, BOOL all, BOOL selectionOnly);
-    BOOL ReplaceAll(const WCHAR* pattern, const WCHAR* replacement, BOOL matchCase,
-                    BOOL matchWidth, BOOL regex, BOOL selectionOnly);
+    BOOL ReplaceAll(const WCHAR* pattern, const WCHAR* replacement, BOOL matchCase, BOOL matchWidth,
+                    BOOL regex, BOOL selectionOnly);
     int ShowFindResult(int length, EditPos pos);
     void SetSearchHighlight(const WCHAR* pattern, BOOL matchCase, BOOL matchWidth, BOOL regex);
     void ClearSearchHighlight();
@@ -337,6 +337,11 @@ private:
     void DrawWrapMark(CDC* dc, const RECT& client, int y, int x);
     BOOL MarkVisible(int x, int y, int w, int h);
     void DrawRuler(CDC* dc, CDC* paintDC);
+    void DrawRulerCell(CDC* dc, long long k, int left, const CRect& caret, int base);
+    CFont* SelectRunColours(CDC* dc, const LineAttr& a);
+    void MeasureFont();
+    void PlaceCaret(int row, int rowWidth);
+    void FinishDrop(const CString& text, BOOL box, EditPos drop, int dropX);
     void DrawCaretRowLine(CDC* dc, CDC* paintDC);
     void InvertCell(CDC* dc, int column, int line);
     void MarkSelection(CLineAttrCache::Entry* entry, int line);
@@ -384,6 +389,6 @@ private:
     CDC m_backDC;
     CBitmap m_backBitmap;
     CSize m_backSize = {-1, -1};
-    CPoint m_caretPoint = {0, 0}; // where the caret was placed last (client pixels)
+    CPoint m_caretPoint = {0, 0};   // where the caret was placed last (client pixels)
     BOOL m_forceFullLayout = FALSE; // the next layout treats the line count as changed
 };

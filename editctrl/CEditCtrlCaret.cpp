@@ -11,7 +11,9 @@
 
 namespace {
 
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int FloorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 } // namespace
 
@@ -72,9 +74,11 @@ BOOL CEditCtrl::HitTest(BOOL clamp, int x, int y, EditPos* pos) {
     row = std::clamp(row, 0, std::max(0, disp.m_rowCount - 1));
     int line = (disp.m_rowMap && disp.m_rowCount > 0) ? disp.m_rowMap[row] : 0;
     int start = RowStart(row), end = RowEnd(row);
-    long long cx = (long long)x - m_leftMargin + (long long)GetScrollPosition(SB_HORZ) * m_columnWidth;
+    long long cx =
+        (long long)x - m_leftMargin + (long long)GetScrollPosition(SB_HORZ) * m_columnWidth;
     int px = int(std::clamp<long long>(cx, 0, INT_MAX));
-    int column = start + GetCharPosFromWidth(m_data->GetLineText(line) + start, &disp, Holder(), px);
+    int column =
+        start + GetCharPosFromWidth(m_data->GetLineText(line) + start, &disp, Holder(), px);
     *pos = {std::min(column, end), line};
     m_data->ClampPos(*pos);
     return TRUE;
@@ -117,7 +121,8 @@ void CEditCtrl::CreateEditCaret(BOOL recreate) {
         ImmReleaseContext(m_hWnd, imc);
     }
     if (imeOpen) {
-        int key = int((Disp().GetColor(EDIT_COLOR_CARET) ^ Disp().GetColor(EDIT_COLOR_BG)) & 0xFFFFFF);
+        int key =
+            int((Disp().GetColor(EDIT_COLOR_CARET) ^ Disp().GetColor(EDIT_COLOR_BG)) & 0xFFFFFF);
         if (CBitmap* bitmap = Disp().GetCaretBitmap(m_caretWidth, height, key))
             CreateCaret(bitmap);
         else
@@ -143,24 +148,8 @@ void CEditCtrl::UpdateCaret(BOOL ensureVisible, BOOL evenUnfocused, BOOL preferR
         InvalidateRuler(m_caretPoint.x);
     if (ensureVisible)
         EnsureVisible(rowWidth / m_columnWidth, row);
-    if (focus) {
-        int x = m_leftMargin + rowWidth - GetScrollPosition(SB_HORZ) * m_columnWidth;
-        int y = (row - GetScrollPosition(SB_VERT)) * m_rowHeight + m_topMargin + m_caretOffset;
-        CRect rc;
-        GetDispRect(&rc);
-        if (x < m_leftMargin || x >= rc.right - m_rightMargin || y < m_topMargin ||
-            y >= rc.bottom - m_bottomMargin)
-            y = -m_rowHeight;
-        CRect old(m_caretPoint.x, m_caretPoint.y, m_caretPoint.x + m_caretWidth,
-                  m_caretPoint.y + m_textHeight);
-        InvalidateRect(&old, FALSE);
-        m_caretPoint = CPoint(x, y);
-        SetCaretPos(m_caretPoint);
-        PlaceCompositionWindow();
-        InvalidateRuler(x);
-        Notify(ECN_CARETMOVED, WPARAM(m_data->GetDisplayColumn(cursor.line, cursor.column)),
-               LPARAM(cursor.line));
-    }
+    if (focus)
+        PlaceCaret(row, rowWidth);
     OnCaretUpdated();
     CEditDispData& disp = Disp();
     if (row != disp.m_caretRow) {
@@ -176,6 +165,28 @@ void CEditCtrl::UpdateCaret(BOOL ensureVisible, BOOL evenUnfocused, BOOL preferR
     }
     if (m_style & ECS_BRACKETHIGHLIGHT)
         BracketHighlight();
+}
+
+// Moves the caret of the focused pane to the cursor shown in the row (parked above the pane
+// when that point lies outside the text area) and tells the parent.
+void CEditCtrl::PlaceCaret(int row, int rowWidth) {
+    EditPos cursor = m_data->GetCursor();
+    int x = m_leftMargin + rowWidth - GetScrollPosition(SB_HORZ) * m_columnWidth;
+    int y = (row - GetScrollPosition(SB_VERT)) * m_rowHeight + m_topMargin + m_caretOffset;
+    CRect rc;
+    GetDispRect(&rc);
+    if (x < m_leftMargin || x >= rc.right - m_rightMargin || y < m_topMargin ||
+        y >= rc.bottom - m_bottomMargin)
+        y = -m_rowHeight;
+    CRect old(m_caretPoint.x, m_caretPoint.y, m_caretPoint.x + m_caretWidth,
+              m_caretPoint.y + m_textHeight);
+    InvalidateRect(&old, FALSE);
+    m_caretPoint = CPoint(x, y);
+    SetCaretPos(m_caretPoint);
+    PlaceCompositionWindow();
+    InvalidateRuler(x);
+    Notify(ECN_CARETMOVED, WPARAM(m_data->GetDisplayColumn(cursor.line, cursor.column)),
+           LPARAM(cursor.line));
 }
 
 void CEditCtrl::EnsureVisible(int column, int row) {

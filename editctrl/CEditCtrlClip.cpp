@@ -323,6 +323,21 @@ void CEditCtrl::InsertPlain(const WCHAR* text, BOOL box) {
     }
 }
 
+// After the dropped text went in at drop (pixel x dropX in its line): relayout, and the text
+// that came in is selected.
+void CEditCtrl::FinishDrop(const CString& text, BOOL box, EditPos drop, int dropX) {
+    CEditDispData& disp = Disp();
+    ClearSelection(FALSE);
+    EndCompletion();
+    ResetLayout(TRUE);
+    EditPos end = m_data->GetCursor();
+    if (text.IsEmpty())
+        return;
+    SelectRange(drop, end, box);
+    if (box)
+        disp.m_boxX1 = dropX;
+}
+
 BOOL CEditCtrl::DropText(COleDataObject* data, DROPEFFECT effect, int x, int y) {
     if (!(m_style & (ECS_DRAGDROP | ECS_ACCEPTDROP)) || !OfferedText(data))
         return FALSE;
@@ -335,12 +350,14 @@ BOOL CEditCtrl::DropText(COleDataObject* data, DROPEFFECT effect, int x, int y) 
     BOOL box = ReadBoxFlag(data);
     EditPos drop;
     CString text;
+    int dropX = 0;
     {
         CUndoGroup group;
         group.Begin(m_data->GetUndo(), 0);
         HitTest(FALSE, x, y, &drop);
         text = ReadText(data);
-        if (text.IsEmpty() && !data->IsDataAvailable(CF_UNICODETEXT) && !data->IsDataAvailable(CF_TEXT))
+        if (text.IsEmpty() && !data->IsDataAvailable(CF_UNICODETEXT) &&
+            !data->IsDataAvailable(CF_TEXT))
             return FALSE;
         if (moveHere && HasNonEmptySelection()) {
             CorrectDropPoint(&drop);
@@ -351,22 +368,10 @@ BOOL CEditCtrl::DropText(COleDataObject* data, DROPEFFECT effect, int x, int y) 
         }
         m_data->MoveCursorTo(drop.line, drop.column);
         drop = m_data->GetCursor();
-        int dropX = GetStringWidth(m_data->GetLineText(drop.line), &disp, Holder(), drop.column);
+        dropX = GetStringWidth(m_data->GetLineText(drop.line), &disp, Holder(), drop.column);
         InsertPlain(text, box);
-        group.End();
-        ClearSelection(FALSE);
-        EndCompletion();
-        ResetLayout(TRUE);
-        EditPos end = m_data->GetCursor();
-        if (!text.IsEmpty()) {
-            if (box) {
-                SelectRange(drop, end, TRUE);
-                disp.m_boxX1 = dropX;
-            } else {
-                SelectRange(drop, end, FALSE);
-            }
-        }
     }
+    FinishDrop(text, box, drop, dropX);
     disp.m_dropMoved = disp.m_dragSource;
     SetForegroundWindow();
     return TRUE;

@@ -108,8 +108,7 @@ int CEditCtrl::ShowFindResult(int length, EditPos pos) {
 // ---- replace ---------------------------------------------------------------------------
 
 int CEditCtrl::Replace(const WCHAR* pattern, const WCHAR* replacement, int direction,
-                       BOOL matchCase, BOOL matchWidth, BOOL regex, BOOL all,
-                       BOOL selectionOnly) {
+                       BOOL matchCase, BOOL matchWidth, BOOL regex, BOOL all, BOOL selectionOnly) {
     if (all)
         return ReplaceAll(pattern, replacement, matchCase, matchWidth, regex, selectionOnly);
     RegexProgram* program = m_searchPattern.Compile(pattern, matchCase, matchWidth, regex);

@@ -12,7 +12,9 @@
 
 namespace {
 
-bool KeyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
+bool KeyDown(int vk) {
+    return (GetKeyState(vk) & 0x8000) != 0;
+}
 
 } // namespace
 
@@ -27,13 +29,26 @@ void CEditCtrl::OnChar(UINT ch, UINT repCnt, UINT flags) {
     if (!(m_style & ECS_CTRLKEYS))
         return;
     switch (ch) {
-    case 1: SelectAll(); break;
-    case 3: Copy(); break;
-    case 22: Paste(); break;
-    case 24: Cut(); break;
-    case 25: Redo(); break;
-    case 26: Undo(); break;
-    default: break; // other control characters are dropped
+    case 1:
+        SelectAll();
+        break;
+    case 3:
+        Copy();
+        break;
+    case 22:
+        Paste();
+        break;
+    case 24:
+        Cut();
+        break;
+    case 25:
+        Redo();
+        break;
+    case 26:
+        Undo();
+        break;
+    default:
+        break; // other control characters are dropped
     }
 }
 
@@ -96,10 +111,10 @@ void CEditCtrl::InsertChar(UINT ch) {
     NotifyTextChanged(before.lineCount, before.length, before.rows, before.line);
     UpdateCaret(TRUE, FALSE, FALSE);
     if ((m_style & ECS_BRACKETFLASH) && ch < 256 && ch != 0 &&
-        std::char_traits<char16_t>::find(m_data->GetStrToken()->GetBracketString(),
-                                         std::char_traits<char16_t>::length(
-                                             m_data->GetStrToken()->GetBracketString()),
-                                         char16_t(ch)))
+        std::char_traits<char16_t>::find(
+            m_data->GetStrToken()->GetBracketString(),
+            std::char_traits<char16_t>::length(m_data->GetStrToken()->GetBracketString()),
+            char16_t(ch)))
         BracketFlash();
 }
 
@@ -118,8 +133,12 @@ void CEditCtrl::OnKeyDown(UINT vk, UINT repCnt, UINT flags) {
         return;
     }
     switch (vk) {
-    case VK_BACK: DeleteBackwards(); break;
-    case VK_DELETE: DeleteForwards(); break;
+    case VK_BACK:
+        DeleteBackwards();
+        break;
+    case VK_DELETE:
+        DeleteForwards();
+        break;
     case VK_ESCAPE:
         if (HasNonEmptySelection())
             ClearSelection(TRUE);
@@ -144,8 +163,11 @@ void CEditCtrl::OnKeyDown(UINT vk, UINT repCnt, UINT flags) {
     case VK_LEFT:
     case VK_RIGHT:
     case VK_HOME:
-    case VK_END: MoveKey(vk, shift, ctrl); break;
-    default: break;
+    case VK_END:
+        MoveKey(vk, shift, ctrl);
+        break;
+    default:
+        break;
     }
     CScrollWnd::OnKeyDown(vk, repCnt, flags);
 }
@@ -219,7 +241,8 @@ void CEditCtrl::MoveCaretByRows(int rows, BOOL shift, BOOL scroll) {
     int target = std::clamp(row + rows, 0, std::max(0, Disp().m_rowCount - 1));
     int line = Disp().m_rowMap ? Disp().m_rowMap[target] : 0;
     int start = RowStart(target), end = RowEnd(target);
-    int column = start + GetCharPosFromWidth(m_data->GetLineText(line) + start, &Disp(), Holder(), x);
+    int column =
+        start + GetCharPosFromWidth(m_data->GetLineText(line) + start, &Disp(), Holder(), x);
     column = std::min(column, end);
     PrepareSelection(shift);
     m_data->MoveCursorTo(line, column);

@@ -18,7 +18,9 @@ int DecimalDigits(int n) {
     return digits;
 }
 
-int ClampInt(long long v) { return int(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+int ClampInt(long long v) {
+    return int(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
 
 } // namespace
 
@@ -29,24 +31,7 @@ void CEditCtrl::RecalcMetrics() {
         return;
     CEditDispData& disp = Disp();
     disp.SetFontDC(nullptr);
-    {
-        CDC* dc = GetDC();
-        CFont* old = dc->SelectObject(&m_fontNormal);
-        TEXTMETRIC tm{};
-        dc->GetTextMetrics(&tm);
-        m_trueType = (tm.tmPitchAndFamily & TMPF_TRUETYPE) ? TRUE : FALSE;
-        CCharWidthCache& widths = disp.GetWidths();
-        widths.Init(dc);
-        int digit = widths.GetCharWidth(dc, u'0', nullptr);
-        m_digitWidth = widths.AdvanceOf(digit);
-        m_textHeight = tm.tmHeight + tm.tmExternalLeading;
-        m_rowHeight = m_textHeight + m_lineSpacing;
-        m_columnWidth = tm.tmAveCharWidth + (widths.AdvanceOf(digit) - digit);
-        if (m_columnWidth <= 0)
-            m_columnWidth = 1;
-        dc->SelectObject(old);
-        ReleaseDC(dc);
-    }
+    MeasureFont();
     CalcMargins();
     CRect rc;
     GetDispRect(&rc);
@@ -75,12 +60,31 @@ void CEditCtrl::RecalcMetrics() {
     InvalidateAll();
 }
 
+// The width cache and the pane's metrics from the normal font.
+void CEditCtrl::MeasureFont() {
+    CDC* dc = GetDC();
+    CFont* old = dc->SelectObject(&m_fontNormal);
+    TEXTMETRIC tm{};
+    dc->GetTextMetrics(&tm);
+    m_trueType = (tm.tmPitchAndFamily & TMPF_TRUETYPE) ? TRUE : FALSE;
+    CCharWidthCache& widths = Disp().GetWidths();
+    widths.Init(dc);
+    int digit = widths.GetCharWidth(dc, u'0', nullptr);
+    m_digitWidth = widths.AdvanceOf(digit);
+    m_textHeight = tm.tmHeight + tm.tmExternalLeading;
+    m_rowHeight = m_textHeight + m_lineSpacing;
+    m_columnWidth = tm.tmAveCharWidth + (widths.AdvanceOf(digit) - digit);
+    if (m_columnWidth <= 0)
+        m_columnWidth = 1;
+    dc->SelectObject(old);
+    ReleaseDC(dc);
+}
+
 void CEditCtrl::CalcMargins() {
     int lines = m_data ? m_data->GetLineCount() : 1;
     m_lineNumberDigits = std::max(2, DecimalDigits(lines));
-    m_leftMargin = (m_style & ECS_LINENUMBERS)
-                       ? (m_lineNumberDigits + 2) * m_digitWidth + m_leftGap
-                       : m_leftGap;
+    m_leftMargin = (m_style & ECS_LINENUMBERS) ? (m_lineNumberDigits + 2) * m_digitWidth + m_leftGap
+                                               : m_leftGap;
     m_topMargin = (m_style & ECS_RULER) ? m_rowHeight + m_topGap - m_caretOffset + 4 : m_topGap;
 }
 
@@ -91,7 +95,9 @@ void CEditCtrl::CalcVisibleRows() {
     m_visibleRows = (rc.Height() - m_bottomMargin - m_topMargin) / rowHeight + 1;
 }
 
-int CEditCtrl::GetVisibleRows() { return m_visibleRows; }
+int CEditCtrl::GetVisibleRows() {
+    return m_visibleRows;
+}
 
 int CEditCtrl::GetVisibleCols() {
     CRect rc;
@@ -127,8 +133,12 @@ int CEditCtrl::GetVScrollMax() {
     return (m_style & ECS_EXTRAROW) ? Disp().m_rowCount : Disp().m_rowCount - 1;
 }
 
-int CEditCtrl::GetVScrollPage() { return GetVisibleRows() - 1; }
-int CEditCtrl::GetHScrollPage() { return GetVisibleCols() - 1; }
+int CEditCtrl::GetVScrollPage() {
+    return GetVisibleRows() - 1;
+}
+int CEditCtrl::GetHScrollPage() {
+    return GetVisibleCols() - 1;
+}
 
 void CEditCtrl::OnScrolled(int dx, int, BOOL) {
     if (InParentMode() && dx != 0)
@@ -240,7 +250,8 @@ void CEditCtrl::UpdateAfterEdit(int oldLineCount, int oldLength, int oldRows, in
     int cursorLine = m_data->GetCursor().line;
     BOOL forced = m_forceFullLayout;
     m_forceFullLayout = FALSE;
-    if (!forced && lines == oldLineCount && m_data->GetLine(cursorLine) != m_data->GetWidestLine()) {
+    if (!forced && lines == oldLineCount &&
+        m_data->GetLine(cursorLine) != m_data->GetWidestLine()) {
         int rows = CalcLineRows(cursorLine);
         if (rows != oldRows) {
             if (rewrap)
@@ -391,7 +402,9 @@ void CEditCtrl::InvalidateRuler(int x) {
     SendToPanes(ECM_PANE_INVALIDATERULER, WPARAM(x), 0);
 }
 
-void CEditCtrl::InvalidateOwnLine(int line) { InvalidateOwnLines(line, line); }
+void CEditCtrl::InvalidateOwnLine(int line) {
+    InvalidateOwnLines(line, line);
+}
 
 void CEditCtrl::InvalidateOwnLines(int first, int last) {
     if (!m_hWnd || !m_data)

@@ -18,7 +18,8 @@ void CEditCtrl::OnLButtonDown(UINT flags, CPoint point) {
     if (!HasFocusNow())
         SetFocus();
     HIMC imc = ImmGetContext(m_hWnd);
-    BOOL composing = ImmGetOpenStatus(imc) && ImmGetCompositionStringW(imc, GCS_COMPSTR, nullptr, 0) > 0;
+    BOOL composing =
+        ImmGetOpenStatus(imc) && ImmGetCompositionStringW(imc, GCS_COMPSTR, nullptr, 0) > 0;
     if (composing)
         ImmNotifyIME(imc, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
     ImmReleaseContext(m_hWnd, imc);
@@ -95,12 +96,14 @@ void CEditCtrl::DragTo(BOOL ensureVisible, int x, int y) {
     int last = m_data->GetLineCount() - 1;
     if ((m_style & ECS_LINENUMBERS) && end.line > disp.m_anchor.line && x >= 0 &&
         x < m_leftMargin && y >= m_topMargin)
-        end = end.line < last ? EditPos{0, end.line + 1} : EditPos{m_data->GetLineLength(last), last};
+        end =
+            end.line < last ? EditPos{0, end.line + 1} : EditPos{m_data->GetLineLength(last), last};
     m_data->MoveCursorTo(end.line, end.column);
     if ((m_style & ECS_WORDDRAG) && disp.m_selectMode) {
         CStrToken* token = m_data->GetStrToken();
         EditPos c = m_data->GetCursor();
-        if (c.column > 0 && !m_data->IsCursorAtLineEnd() && !token->IsBreakChar(m_data->GetCursorChar()) &&
+        if (c.column > 0 && !m_data->IsCursorAtLineEnd() &&
+            !token->IsBreakChar(m_data->GetCursorChar()) &&
             !token->IsBreakChar(m_data->GetPrevChar()))
             m_data->MoveWord(c < disp.m_anchor ? -1 : 1);
     }
@@ -178,7 +181,9 @@ void CEditCtrl::OnTimer(UINT_PTR id) {
             DragTo(TRUE, p.x, p.y);
         break;
     }
-    case ECT_TRIPLECLICK: KillTimer(ECT_TRIPLECLICK); break;
+    case ECT_TRIPLECLICK:
+        KillTimer(ECT_TRIPLECLICK);
+        break;
     case ECT_BRACKETFLASH: {
         KillTimer(ECT_BRACKETFLASH);
         CEditDispData& disp = Disp();
@@ -195,7 +200,8 @@ void CEditCtrl::OnTimer(UINT_PTR id) {
             Redraw(FALSE);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     CScrollWnd::OnTimer(id);
 }
@@ -221,7 +227,8 @@ void CEditCtrl::SetPointerShape() {
         return;
     EditPos hit;
     HitTest(TRUE, p.x, p.y, &hit);
-    bool overLink = (m_style & ECS_LINKS) && hit.column < m_data->GetLineLength(hit.line) && IsLinkAt(hit);
+    bool overLink =
+        (m_style & ECS_LINKS) && hit.column < m_data->GetLineLength(hit.line) && IsLinkAt(hit);
     ::SetCursor(overLink ? GetLinkCursor() : LoadCursorW(nullptr, IDC_IBEAM));
 }
 

@@ -13,7 +13,9 @@
 
 namespace {
 
-bool IsHighUnit(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsHighUnit(WCHAR c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
 
 bool SameAttr(const LineAttr& a, const LineAttr& b) {
     return a.colour == b.colour && a.kind == b.kind && a.flags == b.flags;
@@ -75,8 +77,8 @@ void CEditCtrl::OnPaint() {
     }
     PaintContent(&mem, &paintDC);
     if ((m_style & ECS_HIDEPOINTER) && m_pointerCountdown > 0) {
-        int right = Disp().m_lineMode == EC_LINEMODE_COLUMN ? Disp().m_wrapWidth + m_leftGap
-                                                            : RightLimit();
+        int right =
+            Disp().m_lineMode == EC_LINEMODE_COLUMN ? Disp().m_wrapWidth + m_leftGap : RightLimit();
         CRect frame(m_leftGap - 10, m_topGap - 10, right + 10, BottomLimit() + 10);
         CBrush brush(Disp().GetColor(EDIT_COLOR_RULE));
         mem.FrameRect(&frame, &brush);
@@ -104,8 +106,8 @@ void CEditCtrl::BuildBackBuffer(CDC* paintDC, int width, int height) {
     CEditDispData& disp = Disp();
     m_backDC.FillSolidRect(0, 0, width, height, disp.GetColor(EDIT_COLOR_BG));
     if (m_style & ECS_RULEDLINES) {
-        int right = disp.m_lineMode == EC_LINEMODE_COLUMN ? disp.m_wrapWidth + m_leftMargin
-                                                          : RightLimit();
+        int right =
+            disp.m_lineMode == EC_LINEMODE_COLUMN ? disp.m_wrapWidth + m_leftMargin : RightLimit();
         CBrush brush(disp.GetColor(EDIT_COLOR_RULE));
         for (int i = 1; i <= GetVisibleRows(); i++) {
             int y = m_topMargin + i * m_rowHeight - 1;
@@ -150,7 +152,8 @@ void CEditCtrl::PaintContent(CDC* dc, CDC* paintDC) {
     }
     if (m_style & ECS_CURLINE)
         DrawCaretRowLine(dc, paintDC);
-    FillArea(dc, CRect(0, std::max(y, m_topMargin), rc.right, rc.bottom), disp.GetColor(EDIT_COLOR_BG));
+    FillArea(dc, CRect(0, std::max(y, m_topMargin), rc.right, rc.bottom),
+             disp.GetColor(EDIT_COLOR_BG));
     FillArea(dc, CRect(0, 0, rc.right, m_topGap), disp.GetColor(EDIT_COLOR_BG));
     dc->SelectObject(oldFont);
 }
@@ -159,7 +162,8 @@ int CEditCtrl::PaintLine(CDC* dc, CDC* paintDC, int hpos, int y, int line) {
     const CEditLine* rec = m_data->GetLine(line);
     CRect rc;
     GetDispRect(&rc);
-    int bottom = int(std::min<long long>(BottomLimit(), (long long)y + (long long)rec->m_rowCount * m_rowHeight));
+    int bottom = int(std::min<long long>(BottomLimit(),
+                                         (long long)y + (long long)rec->m_rowCount * m_rowHeight));
     CRect band(0, y, rc.Width(), bottom);
     if (y > rc.Height() || bottom < m_topMargin || !paintDC->RectVisible(&band))
         return bottom;
@@ -219,7 +223,8 @@ void CEditCtrl::DrawLine(CLineAttrCache::Entry* entry, CDC* dc, CDC* paintDC, in
     s.lineLeft = m_leftMargin - hpos * m_columnWidth;
     s.rect = CRect(s.lineLeft, y, RightLimit(), y + m_rowHeight);
     if (y < m_topMargin) {
-        s.rowIndex = std::clamp(GetScrollPosition(SB_VERT) - rec->m_firstRow, 0, rec->m_rowCount - 1);
+        s.rowIndex =
+            std::clamp(GetScrollPosition(SB_VERT) - rec->m_firstRow, 0, rec->m_rowCount - 1);
         s.cur = s.rowIndex > 0 ? rec->m_rowStarts[s.rowIndex - 1] : 0;
         s.rect.top = m_topMargin;
         s.rect.bottom = m_topMargin + m_rowHeight;
@@ -240,16 +245,7 @@ void CEditCtrl::DrawLine(CLineAttrCache::Entry* entry, CDC* dc, CDC* paintDC, in
             if (IsHighUnit(text[s.cur + n - 1]) && s.cur + n < length)
                 n++;
         }
-        if (a.flags & LINE_ATTR_SELECTED) {
-            dc->SetBkColor(disp.GetColor(EDIT_COLOR_SELECT));
-            dc->SetTextColor((m_style & ECS_KEEPSELCOLOR) ? a.colour : (a.colour ^ 0xFFFFFF));
-        } else {
-            dc->SetBkColor(disp.GetColor((a.flags & LINE_ATTR_SEARCH_HIT) ? EDIT_COLOR_SEARCH : EDIT_COLOR_BG));
-            dc->SetTextColor(a.colour);
-        }
-        CFont* font = (a.flags & LINE_ATTR_LINK)      ? &m_fontUnderline
-                      : (a.flags & LINE_ATTR_BRACKET) ? &m_fontBold
-                                                      : nullptr;
+        CFont* font = SelectRunColours(dc, a);
         CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
         int rowBefore = s.rowIndex, xBefore = s.x;
         DrawWrappedRun(s, text + s.cur, n);
@@ -269,6 +265,22 @@ void CEditCtrl::DrawLine(CLineAttrCache::Entry* entry, CDC* dc, CDC* paintDC, in
     }
 }
 
+// Colours of one run; answers the font it is drawn with (null: the current one).
+CFont* CEditCtrl::SelectRunColours(CDC* dc, const LineAttr& a) {
+    CEditDispData& disp = Disp();
+    if (a.flags & LINE_ATTR_SELECTED) {
+        dc->SetBkColor(disp.GetColor(EDIT_COLOR_SELECT));
+        dc->SetTextColor((m_style & ECS_KEEPSELCOLOR) ? a.colour : (a.colour ^ 0xFFFFFF));
+    } else {
+        bool hit = (a.flags & LINE_ATTR_SEARCH_HIT) != 0;
+        dc->SetBkColor(disp.GetColor(hit ? EDIT_COLOR_SEARCH : EDIT_COLOR_BG));
+        dc->SetTextColor(a.colour);
+    }
+    if (a.flags & LINE_ATTR_LINK)
+        return &m_fontUnderline;
+    return (a.flags & LINE_ATTR_BRACKET) ? &m_fontBold : nullptr;
+}
+
 int CEditCtrl::DrawWrappedRun(LineDrawState& s, const WCHAR* text, int units) {
     const CEditLine* rec = s.rec;
     while (s.rowIndex < rec->m_rowCount - 1 && s.cur + units > rec->m_rowStarts[s.rowIndex]) {
@@ -276,7 +288,8 @@ int CEditCtrl::DrawWrappedRun(LineDrawState& s, const WCHAR* text, int units) {
         if (part > 0 && IsHighUnit(text[part - 1]))
             part--;
         if (part > 0 && s.rect.bottom > m_topMargin)
-            s.x = DrawRun(s.dc, s.paintDC, text, part, s.x, s.rect.top, s.rect.right, s.rect.bottom);
+            s.x =
+                DrawRun(s.dc, s.paintDC, text, part, s.x, s.rect.top, s.rect.right, s.rect.bottom);
         DrawRowEnd(s.entry, s.dc, s.paintDC, s.line, s.rowIndex, s.rect.top, s.x);
         s.rowIndex++;
         s.rect.top += m_rowHeight;
@@ -333,19 +346,23 @@ int CEditCtrl::DrawSmoothText(CDC* dc, const WCHAR* text, int units, int left, i
         int advance = widths.GetAdvance(dc, UINT(cp), nullptr);
         FillArea(dc, CRect(x, top, x + advance, bottom), bg);
         GLYPHMETRICS gm{};
-        DWORD size = cp == u' ' ? GDI_ERROR : dc->GetGlyphOutline(UINT(cp), GGO_GRAY8_BITMAP, &gm, 0, nullptr, &identity);
+        DWORD size = cp == u' ' ? GDI_ERROR
+                                : dc->GetGlyphOutline(UINT(cp), GGO_GRAY8_BITMAP, &gm, 0, nullptr,
+                                                      &identity);
         if (size != GDI_ERROR && size > 0) {
             glyph.assign(size, 0);
             dc->GetGlyphOutline(UINT(cp), GGO_GRAY8_BITMAP, &gm, size, glyph.data(), &identity);
             int pitch = int((gm.gmBlackBoxX + 3) & ~3u);
             for (int row = 0; row < int(gm.gmBlackBoxY); row++) {
-                for (int col = 0; col < int(gm.gmBlackBoxX) && size_t(row * pitch + col) < glyph.size(); col++) {
+                for (int col = 0;
+                     col < int(gm.gmBlackBoxX) && size_t(row * pitch + col) < glyph.size(); col++) {
                     int w = glyph[size_t(row * pitch + col)];
                     if (w <= 0)
                         continue;
                     auto mix = [w](int t, int b) { return w * t / 64 + (64 - w) * b / 64; };
-                    COLORREF c = RGB(mix(GetRValue(fg), GetRValue(bg)), mix(GetGValue(fg), GetGValue(bg)),
-                                     mix(GetBValue(fg), GetBValue(bg)));
+                    COLORREF c =
+                        RGB(mix(GetRValue(fg), GetRValue(bg)), mix(GetGValue(fg), GetGValue(bg)),
+                            mix(GetBValue(fg), GetBValue(bg)));
                     dc->SetPixel(x + gm.gmptGlyphOrigin.x + col,
                                  top + tm.tmAscent - gm.gmptGlyphOrigin.y + row, c);
                 }
@@ -434,14 +451,17 @@ BOOL CEditCtrl::MarkVisible(int x, int y, int w, int h) {
 
 void CEditCtrl::DrawUnitMark(CDC* dc, BYTE kind, int x, int t, int advance) {
     UINT need = kind == LINE_ATTR_SPACE ? ECS_SHOWSPACE
-              : kind == LINE_ATTR_TAB   ? ECS_SHOWTAB
+                : kind == LINE_ATTR_TAB ? ECS_SHOWTAB
                                         : ECS_SHOWWIDESPACE;
     if (!(m_style & need) || !MarkVisible(x, t, advance, m_textHeight))
         return;
     int h = m_textHeight, w = Disp().GetWidths().GetColumnWidth();
     CPen* old = dc->SelectObject(Disp().GetMarkPen());
     if (kind == LINE_ATTR_SPACE) {
-        POINT p[4] = {{x, t + h - 2}, {x, t + h - 1}, {x + advance - 2, t + h - 1}, {x + advance - 2, t + h - 3}};
+        POINT p[4] = {{x, t + h - 2},
+                      {x, t + h - 1},
+                      {x + advance - 2, t + h - 1},
+                      {x + advance - 2, t + h - 3}};
         dc->Polyline(p, 4);
     } else if (kind == LINE_ATTR_TAB) {
         dc->MoveTo(x + w - w / 4 - 1, t + h / 2);
@@ -449,8 +469,11 @@ void CEditCtrl::DrawUnitMark(CDC* dc, BYTE kind, int x, int t, int advance) {
         dc->MoveTo(x + w - w / 4 - 1, t + h / 2);
         dc->LineTo(x + w / 4, t + h / 2 - h / 4);
     } else {
-        POINT p[5] = {{x + 1, t + 2}, {x + advance - 2, t + 2}, {x + advance - 2, t + h - 2},
-                      {x + 1, t + h - 2}, {x + 1, t + 2}};
+        POINT p[5] = {{x + 1, t + 2},
+                      {x + advance - 2, t + 2},
+                      {x + advance - 2, t + h - 2},
+                      {x + 1, t + h - 2},
+                      {x + 1, t + 2}};
         dc->Polyline(p, 5);
     }
     dc->SelectObject(old);
@@ -519,9 +542,9 @@ void CEditCtrl::DrawCaretRowLine(CDC* dc, CDC* paintDC) {
         return;
     int right = rc.Width();
     if (disp.m_lineMode == EC_LINEMODE_COLUMN)
-        right = int(std::min<long long>(right, (long long)m_columnWidth *
-                                                      (disp.m_wrapColumns - GetScrollPosition(SB_HORZ)) +
-                                                  m_leftMargin));
+        right = int(std::min<long long>(
+            right, (long long)m_columnWidth * (disp.m_wrapColumns - GetScrollPosition(SB_HORZ)) +
+                       m_leftMargin));
     CPen* old = dc->SelectObject(disp.GetRulerPen());
     dc->MoveTo(m_leftMargin, y);
     dc->LineTo(right, y);
@@ -599,14 +622,13 @@ void CEditCtrl::DrawRuler(CDC* dc, CDC* paintDC) {
     if (!paintDC->RectVisible(&strip))
         return;
     CEditDispData& disp = Disp();
-    COLORREF bg = disp.GetColor(EDIT_COLOR_BG), sel = disp.GetColor(EDIT_COLOR_SELECT);
-    COLORREF key = disp.GetColor(EDIT_COLOR_KEYWORD);
-    COLORREF hiText = (m_style & ECS_KEEPSELCOLOR) ? key : key ^ 0xFFFFFF;
+    COLORREF bg = disp.GetColor(EDIT_COLOR_BG);
     int base = m_topMargin - 3, right = RightLimit();
     int cellsLeft = m_leftMargin - GetScrollPosition(SB_HORZ) * m_columnWidth;
     int cellWidth = 10 * m_columnWidth;
     long long wrap = disp.m_wrapColumns;
-    CRect caret(m_caretPoint.x + 1, m_topGap, std::min(right, m_caretPoint.x + m_columnWidth), base);
+    CRect caret(m_caretPoint.x + 1, m_topGap, std::min(right, m_caretPoint.x + m_columnWidth),
+                base);
     dc->FillSolidRect(&strip, bg);
     CPen* oldPen = dc->SelectObject(disp.GetRulerPen());
     dc->MoveTo(m_leftGap, base);
@@ -614,39 +636,50 @@ void CEditCtrl::DrawRuler(CDC* dc, CDC* paintDC) {
     int saved = dc->SaveDC();
     dc->IntersectClipRect(m_leftMargin, 0, right, m_topMargin);
     for (long long k = 0; cellsLeft + k * cellWidth < right; k++) {
-        int left = int(cellsLeft + k * cellWidth), cellRight = left + cellWidth;
-        if (cellRight >= m_leftMargin) {
-            CRect hit;
-            if (hit.IntersectRect(caret, CRect(left, m_topGap, cellRight, base)))
-                dc->FillSolidRect(&hit, sel);
-            CString number;
-            number.Format(u"%d", int(k * 10));
-            for (int i = 0; i < number.GetLength(); i++) {
-                int dx = left + 2 + i * m_columnWidth;
-                CRect digit(dx, m_topGap, dx + m_columnWidth, base);
-                bool onCaret = hit.IntersectRect(digit, caret) != 0;
-                dc->SetBkColor(onCaret ? sel : bg);
-                dc->SetTextColor(onCaret ? hiText : disp.GetColor(EDIT_COLOR_RULER));
-                dc->ExtTextOut(dx, m_topGap, onCaret ? (ETO_CLIPPED | ETO_OPAQUE) : 0,
-                               onCaret ? &digit : nullptr, number.GetString() + i, 1, nullptr);
-            }
-            long long wrapX = cellsLeft + wrap * m_columnWidth;
-            int baseRight = int(std::min<long long>(cellRight, wrapX + 1));
-            dc->MoveTo(left, base);
-            dc->LineTo(baseRight, base);
-            dc->MoveTo(left, m_topGap);
-            dc->LineTo(left, base);
-            for (int j = 1; j < 10 && k * 10 + j <= wrap; j++) {
-                int tx = left + j * m_columnWidth;
-                if (tx >= right)
-                    break;
-                dc->MoveTo(tx, base);
-                dc->LineTo(tx, base - (j == 5 ? m_rowHeight / 2 : m_rowHeight / 4));
-            }
-        }
+        int left = int(cellsLeft + k * cellWidth);
+        if (left + cellWidth >= m_leftMargin)
+            DrawRulerCell(dc, k, left, caret, base);
         if (k * 10 > wrap)
             break;
     }
     dc->RestoreDC(saved);
     dc->SelectObject(oldPen);
+}
+
+// One ruler cell of ten columns numbered k x 10: the caret part, the digits and the ticks.
+void CEditCtrl::DrawRulerCell(CDC* dc, long long k, int left, const CRect& caret, int base) {
+    CEditDispData& disp = Disp();
+    COLORREF bg = disp.GetColor(EDIT_COLOR_BG), sel = disp.GetColor(EDIT_COLOR_SELECT);
+    COLORREF key = disp.GetColor(EDIT_COLOR_KEYWORD);
+    COLORREF hiText = (m_style & ECS_KEEPSELCOLOR) ? key : key ^ 0xFFFFFF;
+    int right = RightLimit(), cellRight = left + 10 * m_columnWidth;
+    long long wrap = disp.m_wrapColumns;
+    int cellsLeft = m_leftMargin - GetScrollPosition(SB_HORZ) * m_columnWidth;
+    CRect hit(0, 0, 0, 0);
+    if (hit.IntersectRect(caret, CRect(left, m_topGap, cellRight, base)))
+        dc->FillSolidRect(&hit, sel);
+    CString number;
+    number.Format(u"%d", int(k * 10));
+    for (int i = 0; i < number.GetLength(); i++) {
+        int dx = left + 2 + i * m_columnWidth;
+        CRect digit(dx, m_topGap, dx + m_columnWidth, base);
+        bool onCaret = hit.IntersectRect(digit, caret) != 0;
+        dc->SetBkColor(onCaret ? sel : bg);
+        dc->SetTextColor(onCaret ? hiText : disp.GetColor(EDIT_COLOR_RULER));
+        dc->ExtTextOut(dx, m_topGap, onCaret ? (ETO_CLIPPED | ETO_OPAQUE) : 0,
+                       onCaret ? &digit : nullptr, number.GetString() + i, 1, nullptr);
+    }
+    long long wrapX = cellsLeft + wrap * m_columnWidth;
+    int baseRight = int(std::min<long long>(cellRight, wrapX + 1));
+    dc->MoveTo(left, base);
+    dc->LineTo(baseRight, base);
+    dc->MoveTo(left, m_topGap);
+    dc->LineTo(left, base);
+    for (int j = 1; j < 10 && k * 10 + j <= wrap; j++) {
+        int tx = left + j * m_columnWidth;
+        if (tx >= right)
+            break;
+        dc->MoveTo(tx, base);
+        dc->LineTo(tx, base - (j == 5 ? m_rowHeight / 2 : m_rowHeight / 4));
+    }
 }

@@ -5,8 +5,7 @@ int SearchPatternOptions(BOOL matchCase, BOOL matchWidth) {
     return (matchCase ? 0 : REGEX_IGNORE_CASE) | (matchWidth ? 0 : REGEX_IGNORE_WIDTH);
 }
 
-RegexProgram* CompileSearchPattern(const WCHAR* text, BOOL matchCase, BOOL matchWidth,
-                                   BOOL regex) {
+RegexProgram* CompileSearchPattern(const WCHAR* text, BOOL matchCase, BOOL matchWidth, BOOL regex) {
     if (!text)
         return nullptr;
     int options = SearchPatternOptions(matchCase, matchWidth);

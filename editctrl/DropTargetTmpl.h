@@ -6,8 +6,7 @@
 
 // T provides OnDragEnter, OnDragOver, OnDrop, OnDragLeave and OnDragScroll with the data,
 // key state and client point (no window argument: the window is T itself).
-template <class T>
-class DropTargetTmpl : public COleDropTarget {
+template <class T> class DropTargetTmpl : public COleDropTarget {
 public:
     explicit DropTargetTmpl(T* owner) : m_owner(owner) {}
     ~DropTargetTmpl() override = default;

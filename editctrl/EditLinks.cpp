@@ -12,8 +12,8 @@ bool IsAsciiAlnum(WCHAR c) {
 
 // Characters that continue a web address (the parentheses are decided apart).
 bool ContinuesUrl(WCHAR c) {
-    if (c > 0x7F || c == u'\t' || c == u' ' || c == u'"' || c == u'<' || c == u'>' ||
-        c == u'[' || c == u']')
+    if (c > 0x7F || c == u'\t' || c == u' ' || c == u'"' || c == u'<' || c == u'>' || c == u'[' ||
+        c == u']')
         return false;
     return c != u'(' && c != u')';
 }
@@ -66,7 +66,9 @@ void FindUrls(const WCHAR* text, int n, const char16_t* prefix, int prefixLength
 bool MailBefore(WCHAR c) {
     return IsAsciiAlnum(c) || c == u'+' || c == u'-' || c == u'.' || c == u'_';
 }
-bool MailAfter(WCHAR c) { return IsAsciiAlnum(c) || c == u'-' || c == u'.' || c == u'_'; }
+bool MailAfter(WCHAR c) {
+    return IsAsciiAlnum(c) || c == u'-' || c == u'.' || c == u'_';
+}
 
 void FindMailAddresses(const WCHAR* text, int n, std::vector<std::pair<int, int>>& out) {
     for (int i = 0; i < n; i++) {

@@ -50,10 +50,11 @@ protected:
         AfxRegisterClass(&wc);
         ASSERT_TRUE(parent.CreateEx(0, u"QvEditTestParent", u"", WS_VISIBLE, CRect(0, 0, 640, 480),
                                     nullptr, 0));
-        m_oldBox = SetMessageBoxHook([this](HWND, const CString& text, const CString& caption, UINT) {
-            boxes.push_back(text.str() + u"|" + caption.str());
-            return boxAnswer;
-        });
+        m_oldBox =
+            SetMessageBoxHook([this](HWND, const CString& text, const CString& caption, UINT) {
+                boxes.push_back(text.str() + u"|" + caption.str());
+                return boxAnswer;
+            });
     }
     void TearDown() override {
         SetMessageBoxHook(m_oldBox);
@@ -73,7 +74,8 @@ protected:
         data.ClearUndo();
         data.MoveCursorTo(0, 0);
         edit.SetEditData(&data);
-        ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ws, CRect(0, 0, width, height), &parent, 1));
+        ASSERT_TRUE(
+            edit.Create(WS_CHILD | WS_VISIBLE | ws, CRect(0, 0, width, height), &parent, 1));
         LOGFONTW lf{};
         lf.lfHeight = -16;
         lf.lfWeight = FW_NORMAL;
@@ -125,7 +127,9 @@ protected:
         CPoint p = edit.PosToPoint({column, line}, FALSE);
         return CPoint(p.x + 2, p.y + edit.GetRowHeight() / 2);
     }
-    void Mouse(UINT msg, CPoint p, UINT flags = 0) { edit.SendMessage(msg, flags, MAKELPARAM(p.x, p.y)); }
+    void Mouse(UINT msg, CPoint p, UINT flags = 0) {
+        edit.SendMessage(msg, flags, MAKELPARAM(p.x, p.y));
+    }
     void Select(EditPos anchor, EditPos cursor) { edit.SelectRange(anchor, cursor, FALSE); }
     EditPos Cursor() const { return data.GetCursor(); }
 

@@ -347,7 +347,8 @@ TEST_F(EditWindowTest, ReconversionAnswersOneLineSelectionsOnly) {
     LRESULT size = edit.SendMessage(WM_IME_REQUEST, IMR_RECONVERTSTRING, 0);
     EXPECT_EQ(size, 2 * 2 + 34);
     std::vector<BYTE> buffer(size_t(size), 0xAA);
-    LRESULT r = edit.SendMessage(WM_IME_REQUEST, IMR_RECONVERTSTRING, reinterpret_cast<LPARAM>(buffer.data()));
+    LRESULT r = edit.SendMessage(WM_IME_REQUEST, IMR_RECONVERTSTRING,
+                                 reinterpret_cast<LPARAM>(buffer.data()));
     EXPECT_EQ(r, reinterpret_cast<LPARAM>(buffer.data()));
     const auto* rs = reinterpret_cast<const RECONVERTSTRING*>(buffer.data());
     EXPECT_EQ(rs->dwSize, 38u);

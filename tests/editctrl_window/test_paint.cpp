@@ -29,7 +29,9 @@ TEST_F(EditWindowTest, FullySelectedLinesShowTheirLineBreakAsASelectedCell) {
     COLORREF sel = d.GetColor(EDIT_COLOR_SELECT), bg = d.GetColor(EDIT_COLOR_BG);
     int x = edit.GetLeftMargin() + 2 * 8 + 3;
     // The bottom pixel row of each text row holds no glyph pixels.
-    auto bottom = [&](int line) { return edit.GetTopMargin() + (line + 1) * edit.GetRowHeight() - 1; };
+    auto bottom = [&](int line) {
+        return edit.GetTopMargin() + (line + 1) * edit.GetRowHeight() - 1;
+    };
     EXPECT_EQ(Probe(x, bottom(0)), sel) << "line 0's break";
     EXPECT_EQ(Probe(x, bottom(1)), sel) << "line 1's break";
     EXPECT_EQ(Probe(x, bottom(2)), bg) << "the selection's last line shows none";
@@ -57,7 +59,8 @@ TEST_F(EditWindowTest, LineEndMarksOnlyAfterTheLastRowOfALine) {
     int rowH = edit.GetRowHeight(), top = edit.GetTopMargin(), left = edit.GetLeftMargin();
     Probe(0, 0);
     auto cell = [&](int column, int row) {
-        return CRect(left + column * 8, top + row * rowH, left + column * 8 + 16, top + (row + 1) * rowH);
+        return CRect(left + column * 8, top + row * rowH, left + column * 8 + 16,
+                     top + (row + 1) * rowH);
     };
     EXPECT_EQ(CountColour(edit, cell(20, 0), mark), 0) << "a wrapped row has no line-end mark";
     EXPECT_GT(CountColour(edit, cell(5, 1), mark), 0) << "the down arrow after the line";
