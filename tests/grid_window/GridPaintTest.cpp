@@ -1,0 +1,207 @@
+// Grid window painting: pixel probes of headers, marks, cell backgrounds, texts and the frame.
+#include "GridWindowFixture.h"
+
+namespace {
+
+TEST(DarkenColorTest, ScalesTheWeakerComponents) {
+    struct Row {
+        const char* name;
+        COLORREF in, out;
+    } rows[] = {
+        {"default header", 0xFFE6E6, RGB(184, 184, 255)},
+        {"grey", 0x808080, 0x666666},
+        {"pure red", 0x0000FF, 0x0000FF},
+        {"green strongest", RGB(10, 200, 100), RGB(8, 200, 80)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DarkenColor(row.in, 0.8), row.out);
+    }
+}
+
+// Colours easy to tell apart on a probe.
+class GridPaintTest : public GridWindowTest {
+protected:
+    void Colours() {
+        grid.SetGridColor(GRID_COLOR_BG, RGB(255, 255, 255));
+        grid.SetGridColor(GRID_COLOR_HEADER_BG, RGB(230, 230, 255));
+        grid.SetGridColor(GRID_COLOR_LINE, RGB(0, 200, 0));
+        grid.SetGridColor(GRID_COLOR_SELECT, RGB(200, 200, 0));
+        grid.SetGridColor(GRID_COLOR_NULL_CELL, RGB(0, 100, 100));
+        grid.SetGridColor(GRID_COLOR_CURSOR_FRAME, RGB(255, 0, 0));
+        grid.SetGridColor(GRID_COLOR_HIDDEN_MARK, RGB(0, 0, 255));
+        grid.SetGridColor(GRID_COLOR_MARK, RGB(255, 0, 255));
+        grid.SetGridColor(GRID_COLOR_HEADER_LINE, RGB(90, 90, 90));
+    }
+    // A pixel inside the cell clear of its text (the bottom-right corner of the fill).
+    CPoint Blank(int col, int row) {
+        CRect r;
+        grid.GetCellRect(col, row, &r);
+        return CPoint(r.right - 2, r.bottom - 2);
+    }
+    // Whether any pixel of the rectangle has the colour.
+    bool Has(const CRect& rect, COLORREF colour) {
+        grid.Invalidate(FALSE);
+        grid.UpdateWindow();
+        const QImage* img = qvwnd::SurfaceImage(&grid);
+        for (int y = rect.top; y < rect.bottom; y++)
+            for (int x = rect.left; x < rect.right; x++) {
+                QRgb px = img->pixel(x, y);
+                if (RGB(qRed(px), qGreen(px), qBlue(px)) == colour)
+                    return true;
+            }
+        return false;
+    }
+    CRect TextArea(int col, int row) {
+        CRect r;
+        grid.GetCellRect(col, row, &r);
+        return CRect(r.left + 2, r.top + 2, r.right - 1, r.bottom - 1);
+    }
+};
+
+TEST_F(GridPaintTest, HeadersAndTheDarkenedCursorHeaders) {
+    Make(50, 6, kStyle | GCS_CURSORHEADERS);
+    Colours();
+    grid.MoveCursor(CPoint(2, 3), TRUE, FALSE);
+    const int rh = grid.GetRowHeight(), hw = grid.GetRowHeaderWidth(),
+              ch = grid.GetColHeaderHeight();
+    COLORREF header = RGB(230, 230, 255), dark = DarkenColor(header, 0.8);
+    CRect col2;
+    grid.GetCellRect(2, 0, &col2);
+    struct Row {
+        const char* name;
+        int x, y;
+        COLORREF expected;
+    } rows[] = {
+        {"column header", hw + 40, 3, header},
+        {"cursor column header", col2.left + 40, 3, dark},
+        {"row header", 3, ch + rh + 3, header},
+        {"cursor row header", 3, ch + 3 * rh + 3, dark},
+        {"header bottom line", hw + 40, ch - 1, RGB(90, 90, 90)},
+        {"row header right line", hw - 1, ch + rh + 3, RGB(90, 90, 90)},
+        {"cell", Blank(1, 1).x, Blank(1, 1).y, RGB(255, 255, 255)},
+        {"vertical grid line", hw + 79, ch + rh + 5, RGB(0, 200, 0)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Probe(row.x, row.y), row.expected);
+    }
+}
+
+TEST_F(GridPaintTest, HiddenColumnMarks) {
+    Make(20, 5);
+    Colours();
+    model->SetColVisible(1, 0);
+    model->SetColVisible(4, 0);
+    grid.RecalcLayout();
+    const int hw = grid.GetRowHeaderWidth();
+    // Column 2 starts where column 1 would: its header carries the mark at its left edge.
+    EXPECT_EQ(Probe(hw + 80, 3), RGB(0, 0, 255));
+    EXPECT_EQ(Probe(hw + 80, grid.GetColHeaderHeight() + 5), RGB(255, 255, 255))
+        << "no mark below the header";
+    // The last column is hidden: the mark stands at the left edge of the empty header area.
+    EXPECT_EQ(Probe(hw + 3 * 80, 3), RGB(0, 0, 255));
+    EXPECT_EQ(Probe(hw + 3 * 80 + 5, 3), RGB(255, 255, 255));
+}
+
+TEST_F(GridPaintTest, CellBackgroundsByState) {
+    Make(20, 5, kStyle | GCS_NULLCOLOR);
+    Colours();
+    model->m_nulls.insert({2, 1});
+    grid.MoveCursor(CPoint(0, 0), TRUE, FALSE);
+    EXPECT_EQ(Probe(Blank(1, 2).x, Blank(1, 2).y), RGB(0, 100, 100)) << "NULL cell";
+    grid.SetGridStyle(kStyle, FALSE);
+    EXPECT_EQ(Probe(Blank(1, 2).x, Blank(1, 2).y), RGB(255, 255, 255)) << "without the style";
+
+    qvkeys::TrackModifiers(Qt::ShiftModifier);
+    grid.MoveCursor(CPoint(2, 2), TRUE, FALSE);
+    qvkeys::TrackModifiers(Qt::NoModifier);
+    ASSERT_EQ(Selection(), CRect(0, 0, 2, 2));
+    EXPECT_EQ(Probe(Blank(1, 1).x, Blank(1, 1).y), RGB(200, 200, 0)) << "selected";
+    EXPECT_EQ(Probe(Blank(2, 2).x, Blank(2, 2).y), RGB(255, 255, 255)) << "the cursor cell";
+    EXPECT_EQ(Probe(Blank(3, 1).x, Blank(3, 1).y), RGB(255, 255, 255)) << "outside";
+
+    CRect frame;
+    grid.GetCellRect(2, 2, &frame);
+    EXPECT_EQ(Probe(frame.left, frame.top + 5), RGB(255, 0, 0)) << "cursor frame, left";
+    EXPECT_EQ(Probe(frame.right, frame.bottom), RGB(255, 0, 0)) << "cursor frame, corner";
+}
+
+TEST_F(GridPaintTest, NoFrameWithoutACursor) {
+    Make(5, 0);
+    Colours();
+    EXPECT_FALSE(Has(CRect(0, 0, 300, 200), RGB(255, 0, 0)));
+}
+
+TEST_F(GridPaintTest, NullTextNumbersAndFirstLines) {
+    Make(20, 5, kStyle | GCS_SHOWLINEFEED);
+    Colours();
+    grid.SetGridColor(GRID_COLOR_TEXT, RGB(0, 0, 0));
+    grid.MoveCursor(CPoint(4, 10), TRUE, FALSE);
+    model->m_numeric.insert(1);
+    model->Set(1, 1, u"12");
+    model->m_nulls.insert({2, 1});
+    model->Set(3, 0, u"ab\ncd");
+    model->Set(4, 0, u"ab");
+    grid.SetNullText(u"(null)");
+    CRect num = TextArea(1, 1);
+    EXPECT_TRUE(Has(CRect(num.right - 18, num.top, num.right, num.bottom), RGB(0, 0, 0)))
+        << "a number ends at the right of its cell";
+    EXPECT_FALSE(Has(CRect(num.left, num.top, num.left + 40, num.bottom), RGB(0, 0, 0)));
+    CRect nul = TextArea(1, 2);
+    EXPECT_TRUE(Has(CRect(nul.left, nul.top, nul.left + 16, nul.bottom), RGB(255, 0, 255)))
+        << "the NULL text in the mark colour, left-aligned in a numeric column";
+    CRect two = TextArea(0, 3);
+    EXPECT_TRUE(Has(CRect(two.left + 16, two.top, two.left + 28, two.bottom), RGB(255, 0, 255)))
+        << "the line-feed mark after the first line";
+    CRect one = TextArea(0, 4);
+    EXPECT_FALSE(Has(CRect(one.left + 16, one.top, one.left + 28, one.bottom), RGB(255, 0, 255)));
+    grid.SetNullText(u"");
+    EXPECT_FALSE(Has(nul, RGB(255, 0, 255))) << "without a NULL text the display text shows";
+}
+
+TEST_F(GridPaintTest, SearchHitsOnlyInTheFirstLine) {
+    Make(20, 3);
+    Colours();
+    grid.SetGridColor(GRID_COLOR_SEARCH, RGB(0, 255, 255));
+    grid.MoveCursor(CPoint(2, 10), TRUE, FALSE);
+    model->Set(1, 0, u"xxab");
+    model->Set(2, 0, u"xx\nab");
+    CSearchPattern& pattern = grid.GetSearchPattern();
+    ASSERT_NE(pattern.Compile(u"ab", TRUE, TRUE, FALSE), nullptr);
+    pattern.m_highlight = TRUE;
+    CRect hit = TextArea(0, 1);
+    EXPECT_TRUE(Has(CRect(hit.left + 17, hit.top, hit.left + 31, hit.bottom), RGB(0, 255, 255)));
+    EXPECT_FALSE(Has(CRect(hit.left, hit.top, hit.left + 15, hit.bottom), RGB(0, 255, 255)));
+    EXPECT_FALSE(Has(TextArea(0, 2), RGB(0, 255, 255))) << "a hit in the second line";
+    grid.SetGridColor(GRID_COLOR_SEARCH, RGB(255, 255, 255));
+    grid.SetGridColor(GRID_COLOR_BG, RGB(255, 255, 255));
+    EXPECT_FALSE(Has(hit, RGB(0, 255, 255)));
+}
+
+TEST_F(GridPaintTest, BlankTabAndFullWidthBlankMarks) {
+    Make(20, 3);
+    Colours();
+    grid.MoveCursor(CPoint(2, 10), TRUE, FALSE);
+    model->Set(1, 0, u" ");
+    model->Set(2, 0, u"\t");
+    model->Set(3, 0, u"\u3000");
+    struct Row {
+        const char* name;
+        int row;
+        DWORD style;
+    } rows[] = {
+        {"blank", 1, GCS_SHOWSPACE},
+        {"tab", 2, GCS_SHOWTAB},
+        {"full-width blank", 3, GCS_SHOW2BYTESPACE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        grid.SetGridStyle(kStyle, FALSE);
+        EXPECT_FALSE(Has(TextArea(0, row.row), RGB(255, 0, 255)));
+        grid.SetGridStyle(kStyle | row.style, FALSE);
+        EXPECT_TRUE(Has(TextArea(0, row.row), RGB(255, 0, 255)));
+    }
+}
+
+} // namespace
