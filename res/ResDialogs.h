@@ -7,3 +7,4 @@
 
 // Each appends the templates of one subsystem (res/dialogs_<area>.cpp).
 void AddTableEditDialogTemplates(std::vector<DialogTemplate>& out);
+void AddLoginDialogTemplates(std::vector<DialogTemplate>& out);

@@ -1,0 +1,52 @@
+// ConnectInfo and ConnectInfoList: the saved connections and where they live, with their
+// loading from and saving to section "CONNECT_INFO" of that place.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/base/CString.h"
+
+// One saved connection. In a ConnectInfoList the password is in its scrambled form.
+struct ConnectInfo {
+    CString user, password, dbname, host, port, option, name;
+};
+
+class ConnectInfoList {
+public:
+    // Both empty: the program's own profile. "brevant" with "VANTEK\POSTGRESQL": the sibling
+    // editor's profile. A path with an empty key: that INI file.
+    ConnectInfoList() = default;
+    ConnectInfoList(LPCWSTR profileName, LPCWSTR registryKey);
+    ConnectInfoList(const ConnectInfoList&) = delete;
+    ConnectInfoList& operator=(const ConnectInfoList&) = delete;
+
+    void SetPlace(LPCWSTR profileName, LPCWSTR registryKey);
+    const CString& GetProfileName() const { return m_profileName; }
+    const CString& GetRegistryKey() const { return m_registryKey; }
+
+    void Append(LPCWSTR user, LPCWSTR password, LPCWSTR dbname, LPCWSTR host, LPCWSTR port,
+                LPCWSTR option, LPCWSTR name);
+    void Clear() { m_items.clear(); }
+    int GetCount() const { return int(m_items.size()); }
+    // nullptr outside 0 .. GetCount() - 1.
+    const ConnectInfo* Get(int index) const;
+
+private:
+    std::vector<std::unique_ptr<ConnectInfo>> m_items;
+    CString m_profileName, m_registryKey;
+};
+
+// Empties the list and reads it from its place; missing keys read empty, a missing "COUNT" 0.
+int LoadConnectInfo(ConnectInfoList& list);
+// Writes every record numbered from 0, then "COUNT" and "ENCODE_VER". Entries of higher
+// numbers from an earlier, longer list stay and are not read. 1, or 0 when a write failed.
+int SaveConnectInfo(const ConnectInfoList& list);
+
+// Where the shared saved connections live: the sibling editor's profile "brevant" under
+// "VANTEK\POSTGRESQL", or its "brevant.ini" in the program folder when that file says
+// "USE_INI_FILE" = 1 in section "APPLICATION" (then the registry key is empty).
+void ChooseConnectInfoPlace(CString& profileName, CString& registryKey);
+
+// The section and the keys of the last login in the program's own profile.
+#define CONNECT_INFO_SECTION u"CONNECT_INFO"
