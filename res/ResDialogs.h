@@ -7,4 +7,5 @@
 
 // Each appends the templates of one subsystem (res/dialogs_<area>.cpp).
 void AddTableEditDialogTemplates(std::vector<DialogTemplate>& out);
+void AddGridDialogTemplates(std::vector<DialogTemplate>& out);
 void AddLoginDialogTemplates(std::vector<DialogTemplate>& out);

@@ -9,6 +9,7 @@ const std::vector<DialogTemplate>& AllTemplates() {
     static const std::vector<DialogTemplate> all = [] {
         std::vector<DialogTemplate> v;
         AddTableEditDialogTemplates(v);
+        AddGridDialogTemplates(v);
         AddLoginDialogTemplates(v);
         return v;
     }();

@@ -1,0 +1,157 @@
+// CFindDlgBase: the shared sizing, closing and target handling of the search, replace and
+// filter dialogs.
+#include "tableedit/CFindDlgBase.h"
+
+#include <algorithm>
+
+#include "platform/framework/CWinApp.h"
+#include "res/resource_griddlg.h"
+
+namespace {
+
+const WCHAR kWidthKey[] = u"DLG_WIDTH";
+
+} // namespace
+
+CFindDlgBase::CFindDlgBase(UINT idTemplate, const WCHAR* section, int minWidth)
+    : CDialog(idTemplate), m_section(section), m_minWidth(minWidth) {}
+
+CFindDlgBase::~CFindDlgBase() = default;
+
+CComboBox* CFindDlgBase::Combo(int id) const {
+    return dynamic_cast<CComboBox*>(GetDlgItem(id));
+}
+
+int CFindDlgBase::LoadTextHistory(CComboBox* combo) {
+    m_historyCount =
+        LoadSearchHistory(combo, SEARCH_HISTORY_SECTION, SEARCH_HISTORY_COUNT, m_historyBits);
+    for (int i = 0; i < SEARCH_HISTORY_COUNT; ++i) {
+        m_historyTexts[i].Empty();
+        if (i < m_historyCount && combo != nullptr)
+            combo->GetLBText(i, m_historyTexts[i]);
+    }
+    return m_historyCount;
+}
+
+// The list may hold one entry more than the history (a text inserted at its top), so an entry
+// is matched by its text, not by its place.
+bool CFindDlgBase::TakeHistoryOptions(const CString& text) {
+    for (int i = 0; i < m_historyCount; ++i)
+        if (m_historyTexts[i] == text) {
+            SplitSearchOptionBits(m_historyBits[i], &m_regex, &m_matchCase, &m_matchWidth);
+            return true;
+        }
+    return false;
+}
+
+void CFindDlgBase::EnableItem(int id, BOOL enable) {
+    if (CWnd* w = GetDlgItem(id))
+        w->EnableWindow(enable);
+}
+
+int CFindDlgBase::GetStoredWidth() const {
+    CWinApp* app = AfxGetApp();
+    int width = app ? int(app->GetProfileInt(m_section, kWidthKey, 0)) : 0;
+    return width < m_minWidth ? m_minWidth : width;
+}
+
+void CFindDlgBase::ComputeHeight() {
+    CWnd* mark = GetDlgItem(IDC_DLG_HEIGHT_MARK);
+    if (mark == nullptr)
+        return;
+    CRect rc;
+    mark->GetWindowRect(&rc);
+    ScreenToClient(&rc);
+    // The frame and caption: what the window has around its client area.
+    CRect window, client;
+    GetWindowRect(&window);
+    GetClientRect(&client);
+    int nonClient = window.Height() - client.Height();
+    m_height = nonClient + rc.bottom + 10;
+}
+
+void CFindDlgBase::ApplyStoredSize() {
+    CRect rc;
+    GetWindowRect(&rc);
+    int height = m_height > 0 ? m_height : rc.Height();
+    SetWindowPos(nullptr, 0, 0, GetStoredWidth(), height, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void CFindDlgBase::SaveWidth() {
+    if (m_hWnd == nullptr)
+        return;
+    CRect rc;
+    GetWindowRect(&rc);
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr)
+        return;
+    if (int(app->GetProfileInt(m_section, kWidthKey, 0)) != rc.Width())
+        app->WriteProfileInt(m_section, kWidthKey, rc.Width());
+}
+
+bool CFindDlgBase::TargetGone() {
+    if (m_targetWnd != nullptr && ::IsWindow(m_targetWnd))
+        return false;
+    ShowWindow(SW_HIDE);
+    return true;
+}
+
+void CFindDlgBase::OnCancel() {
+    SaveWidth();
+    if (m_modal) {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    ShowWindow(SW_HIDE);
+    DestroyWindow();
+}
+
+void CFindDlgBase::OnGetMinMaxInfo(MINMAXINFO* mmi) {
+    CDialog::OnGetMinMaxInfo(mmi);
+    mmi->ptMinTrackSize.x = m_minWidth;
+    if (m_height > 0) {
+        mmi->ptMinTrackSize.y = m_height;
+        mmi->ptMaxTrackSize.y = m_height;
+    }
+}
+
+void CFindDlgBase::OnSize(UINT type, int cx, int cy) {
+    CDialog::OnSize(type, cx, cy);
+    const int* buttons = nullptr;
+    const int* combos = nullptr;
+    int buttonCount = 0, comboCount = 0;
+    GetSizingControls(&buttons, &buttonCount, &combos, &comboCount);
+    int buttonLeft = cx;
+    for (int i = 0; i < buttonCount; ++i) {
+        CWnd* b = GetDlgItem(buttons[i]);
+        if (b == nullptr)
+            continue;
+        CRect rc;
+        b->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        int left = cx - rc.Width() - 18;
+        b->SetWindowPos(nullptr, left, rc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        buttonLeft = std::min(buttonLeft, left);
+    }
+    for (int i = 0; i < comboCount; ++i) {
+        CWnd* c = GetDlgItem(combos[i]);
+        if (c == nullptr)
+            continue;
+        CRect rc;
+        c->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        c->SetWindowPos(nullptr, 0, 0, std::max(0, buttonLeft - 10 - rc.left), rc.Height(),
+                        SWP_NOMOVE | SWP_NOZORDER);
+    }
+    Invalidate();
+}
+
+void CFindDlgBase::OnShowWindow(BOOL show, UINT status) {
+    CDialog::OnShowWindow(show, status);
+    if (!show)
+        return;
+    CWnd* main = AfxGetMainWnd();
+    CenterWindow(main != nullptr && main != this ? main : nullptr);
+    if (CWnd* combo = GetDlgItem(GetFocusComboId()))
+        combo->SetFocus();
+}

@@ -1,0 +1,163 @@
+// CSearchDlg: the search dialog and the column-name search.
+#include "tableedit/CSearchDlg.h"
+
+#include "platform/window/cursor.h"
+#include "res/resource_griddlg.h"
+
+namespace {
+
+const WCHAR kSection[] = u"SEARCH_DLG";
+constexpr int kMinWidth = 450;
+const int kButtons[] = {IDC_SEARCH_NEXT, IDC_SEARCH_PREV, IDCANCEL};
+const int kCombos[] = {IDC_SEARCH_TEXT};
+
+} // namespace
+
+CSearchDlg::CSearchDlg() : CFindDlgBase(IDD_SEARCH_DLG, kSection, kMinWidth) {}
+
+CSearchDlg::~CSearchDlg() = default;
+
+void CSearchDlg::GetSizingControls(const int** buttons, int* buttonCount, const int** combos,
+                                   int* comboCount) const {
+    *buttons = kButtons;
+    *buttonCount = 3;
+    *combos = kCombos;
+    *comboCount = 1;
+}
+
+void CSearchDlg::SetTarget(CWnd* view, UINT requestMsg, SearchCondition* condition, int modal) {
+    m_targetWnd = view ? view->m_hWnd : nullptr;
+    m_requestMsg = requestMsg;
+    m_condition = condition;
+    m_hasCondition = 1;
+    m_modal = modal;
+}
+
+void CSearchDlg::ShowSearchDlg(CWnd* view, UINT requestMsg, SearchCondition* condition) {
+    SetTarget(view, requestMsg, condition, 0);
+    if (m_hWnd == nullptr)
+        return;
+    FillFromCondition();
+    ShowWindow(SW_SHOWNORMAL);
+}
+
+INT_PTR CSearchDlg::RunSearchDlgModal(CWnd* view, UINT requestMsg, SearchCondition* condition) {
+    SetTarget(view, requestMsg, condition, 1);
+    if (view != nullptr && m_pParentWnd == nullptr)
+        m_pParentWnd = view->GetTopLevelParent();
+    return DoModal();
+}
+
+BOOL CSearchDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    FillFromCondition();
+    return FALSE; // the focus is set
+}
+
+void CSearchDlg::FillFromCondition() {
+    ComputeHeight();
+    if (!m_hasCondition || m_condition == nullptr)
+        return;
+    if (!m_caption.IsEmpty())
+        SetWindowText(m_caption);
+    m_text = m_condition->searchText;
+    m_matchCase = m_condition->matchCase;
+    m_matchWidth = m_condition->matchWidth;
+    m_regex = m_condition->regex;
+    CComboBox* combo = Combo(IDC_SEARCH_TEXT);
+    if (LoadTextHistory(combo) > 0 && m_text.IsEmpty()) {
+        m_text = m_historyTexts[0];
+        TakeHistoryOptions(m_text);
+    }
+    if (combo != nullptr)
+        combo->SetFocus();
+    SelectComboText(combo, m_text, 1);
+    ShowOptions();
+    UpdateButtons();
+    ApplyStoredSize();
+}
+
+void CSearchDlg::ShowOptions() {
+    SetChecked(IDC_SEARCH_MATCHCASE, m_matchCase);
+    SetChecked(IDC_SEARCH_REGEX, m_regex);
+    SetChecked(IDC_SEARCH_MATCHWIDTH, m_matchWidth);
+}
+
+void CSearchDlg::ReadOptions() {
+    m_matchCase = IsChecked(IDC_SEARCH_MATCHCASE);
+    m_regex = IsChecked(IDC_SEARCH_REGEX);
+    m_matchWidth = IsChecked(IDC_SEARCH_MATCHWIDTH);
+}
+
+void CSearchDlg::UpdateButtons() {
+    CString text;
+    SelectComboText(Combo(IDC_SEARCH_TEXT), text, 0);
+    EnableItem(IDC_SEARCH_NEXT, !text.IsEmpty());
+    EnableItem(IDC_SEARCH_PREV, !text.IsEmpty());
+}
+
+void CSearchDlg::Request(int direction) {
+    if (TargetGone())
+        return;
+    CWaitCursor wait;
+    CComboBox* combo = Combo(IDC_SEARCH_TEXT);
+    SelectComboText(combo, m_text, 0);
+    ReadOptions();
+    if (m_text.IsEmpty() || m_condition == nullptr)
+        return;
+    m_condition->searchText = m_text;
+    m_condition->matchCase = m_matchCase;
+    m_condition->matchWidth = m_matchWidth;
+    m_condition->regex = m_regex;
+    m_condition->direction = direction;
+    HWND dialog = m_hWnd;
+    ::SendMessage(m_targetWnd, m_requestMsg, 0, 0);
+    if (!::IsWindow(dialog))
+        return;
+    CString text = m_text; // the refill below empties the box
+    SaveSearchHistory(SEARCH_HISTORY_SECTION, SEARCH_HISTORY_COUNT, text, 1,
+                      SearchOptionBits(m_regex, m_matchCase, m_matchWidth));
+    LoadTextHistory(combo);
+    SelectComboText(combo, text, 1);
+    UpdateButtons();
+    if (combo != nullptr)
+        combo->SetFocus();
+}
+
+void CSearchDlg::OnHistoryChosen() {
+    CComboBox* combo = Combo(IDC_SEARCH_TEXT);
+    if (combo == nullptr)
+        return;
+    int sel = combo->GetCurSel();
+    if (sel < 0)
+        return;
+    combo->GetLBText(sel, m_text);
+    if (TakeHistoryOptions(m_text))
+        ShowOptions();
+    UpdateButtons();
+}
+
+void CSearchDlg::OnOK() {
+    Request(1);
+}
+
+BOOL CSearchDlg::OnCommand(WPARAM wp, LPARAM lp) {
+    switch (LOWORD(wp)) {
+    case IDC_SEARCH_NEXT:
+        if (HIWORD(wp) == BN_CLICKED)
+            Request(1);
+        return TRUE;
+    case IDC_SEARCH_PREV:
+        if (HIWORD(wp) == BN_CLICKED)
+            Request(-1);
+        return TRUE;
+    case IDC_SEARCH_TEXT:
+        if (HIWORD(wp) == CBN_EDITCHANGE)
+            UpdateButtons();
+        else if (HIWORD(wp) == CBN_SELENDOK)
+            OnHistoryChosen();
+        return TRUE;
+    default:
+        return CFindDlgBase::OnCommand(wp, lp);
+    }
+}

@@ -1,0 +1,69 @@
+// SearchConditionFile: the search-condition file (".qvn"), one table choice of the
+// table-selection dialog: owner, table, chosen columns and WHERE text in marked sections.
+//
+// Files are read in whatever Japanese encoding they use (files of the Windows program are
+// Shift_JIS). They are written as CP932 without a signature when every character has a CP932
+// form, so that any installation reads them, and as UTF-8 with a signature otherwise, so that
+// no character of a name or a condition is lost. Lines end in CR LF.
+//
+// Reading works on the dialog through SearchConditionTarget, so loading a file is the same as
+// making the choice by hand: the table must be one the catalog lists for the owner, and every
+// column one the table has; nothing of the file but the WHERE text and the alias reaches a
+// statement, and the SELECT is sent as a single statement.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base/CString.h"
+#include "platform/base/wintypes.h"
+
+class CWnd;
+
+// What a file holds, as written.
+struct SearchConditionData {
+    CString owner;
+    CString tableText; // "schema"."name" as statements write it
+    std::vector<CString> columns;
+    CString where; // the editor's whole text
+};
+
+// The table-selection dialog's side of a load. Each call works on the dialog's controls.
+class SearchConditionTarget {
+public:
+    virtual ~SearchConditionTarget() = default;
+    // The owner box's current text.
+    virtual CString GetCurrentOwner() = 0;
+    // Refills the owner box selecting owner; FALSE when the list could not be read (shown).
+    virtual BOOL FillOwnerList(const CString& owner) = 0;
+    // Loads the owner's tables and views; FALSE when they could not be read (shown).
+    virtual BOOL LoadObjects(const CString& owner) = 0;
+    // Selects the object the table text names (which loads its columns); FALSE when none.
+    virtual BOOL SelectObjectByName(const CString& tableText) = 0;
+    // The owner the server gives for the table text; empty when it knows none.
+    virtual CString LookupTableOwner(const CString& tableText) = 0;
+    virtual void SetAlias(const CString& alias) = 0;
+    virtual void DeselectAllColumns() = 0;
+    // Adds a chosen column that the all-columns list holds; FALSE when it holds no such name.
+    virtual BOOL AddChosenColumn(const CString& name) = 0;
+    // Replaces the WHERE editor's text, redisplays it and puts the data into the controls.
+    virtual void SetWhereText(const CString& text) = 0;
+};
+
+class SearchConditionFile {
+public:
+    // The save and open file dialogs over parent: 1 with the path, 0 for Cancel.
+    static int RunSaveDialog(CWnd* parent, CString& path);
+    static int RunLoadDialog(CWnd* parent, CString& path);
+
+    // Writes the file, replacing an existing one: 1 written, 0 failed (shown over owner).
+    static int Write(const WCHAR* path, const SearchConditionData& data, HWND owner);
+    // Reads the file into the dialog: 1 loaded, 0 failed (shown over owner); what was loaded
+    // into the dialog before a failure stays.
+    static int Read(const WCHAR* path, SearchConditionTarget& target, HWND owner);
+
+    // The file's text, lines ending in CR LF.
+    static CString FormatText(const SearchConditionData& data);
+    // The file's bytes for that text: CP932 when it has a CP932 form, else UTF-8 with signature.
+    static std::string EncodeText(const CString& text);
+};
