@@ -36,8 +36,12 @@ enum : int {
     CHAR_STATE_STRING = 4,
 };
 
-// Result of Find when the user declined to wrap around.
+// Result of Find when it stopped without a result and the user knows why: declined to wrap
+// around, or was told that the pattern is too complex for the text.
 #define EDIT_FIND_DECLINED (-2)
+
+// Tells the user that a search stopped because its pattern was too complex for the text.
+void EditReportTooComplex(HWND owner);
 
 // Compares at most n units, stopping after a NUL in both: the difference of the first
 // unequal units, else 0.
@@ -148,9 +152,16 @@ public:
     int SearchLines(EditPos* pos, int direction, int firstLine, int count, RegexProgram* program);
     int Find(EditPos* pos, int direction, int wrap, const EditPos* from, HWND window,
              RegexProgram* program);
+    // 1 when the latest SearchInLine, SearchLines, Find or ReplaceMatches stopped because the
+    // pattern was too complex for the text, else 0. SearchInLine and SearchLines then report
+    // no match and tell nobody; Find and ReplaceMatches tell the user.
+    int SearchWasTooComplex() const { return m_searchTooComplex; }
     void AdvancePos(EditPos& pos, int n) const;
     int ExpandMatch(CString& out, EditPos pos, int length, const WCHAR* templ,
                     RegexProgram* program);
+    // 0; the failure code of a deletion or insertion; or 1 when the run stopped short (no
+    // memory for an expansion, or a pattern too complex for the text, which the user is told).
+    // The replacements made before a stop stay, as one undo step.
     int ReplaceMatches(const WCHAR* templ, int expand, EditPos* rangeStart, EditPos* rangeEnd,
                        RegexProgram* program, int box);
 
@@ -189,6 +200,7 @@ private:
     void SyncClean();
     int PasteRemaining(const WCHAR* segment, int boxLeftX);
     void InitRegexSource();
+    int LastMatchInLine(int line, int column, RegexProgram* program, TextPos& start, TextPos& end);
     bool StepBracketPos(EditPos& p, int direction) const;
     friend struct EditRegexSourceOps;
     friend class EditReplaceRun;
@@ -207,6 +219,7 @@ private:
     int32_t m_lastTyped = 0;
     CEditDispData m_disp;
     RegexTextSource m_regexSource;
+    int32_t m_searchTooComplex = 0;
     int32_t m_newlineType = LINE_FEED_CRLF;
     WCHAR m_newline[3] = {u'\r', u'\n', 0};
     int32_t m_newlineLength = 2;

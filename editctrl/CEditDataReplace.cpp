@@ -57,8 +57,9 @@ private:
     RegexProgram* m_program;
     bool m_box;
     bool m_failed = false;
-    int m_endTail = 0;  // units from the range end to the end of its line
-    int m_boxLine = -1; // line whose box columns are taken
+    bool m_tooComplex = false; // a search gave up: the run stops and the user is told
+    int m_endTail = 0;         // units from the range end to the end of its line
+    int m_boxLine = -1;        // line whose box columns are taken
     int m_boxLeft = 0;
     int m_boxRightTail = 0; // units from the box's right column to the end of that line
     CUndoGroup m_group;
@@ -69,9 +70,13 @@ bool EditReplaceRun::SearchFrom(EditPos from, Match& match) {
     int column = m.SearchInLine(from.line, from.column, 1, &length, m_program);
     if (column >= 0) {
         match.start = {column, from.line};
+    } else if (m.SearchWasTooComplex()) {
+        m_tooComplex = true;
+        return false;
     } else {
         length = m.SearchLines(&match.start, 1, from.line + 1, m.GetLineCount() - from.line - 1,
                                m_program);
+        m_tooComplex = m.SearchWasTooComplex() != 0;
         if (length < 0)
             return false;
     }
@@ -220,7 +225,12 @@ int EditReplaceRun::Run() {
         }
     }
     Finish(entry);
-    return result != 0 ? result : (m_failed ? 1 : 0);
+    m.m_searchTooComplex = m_tooComplex ? 1 : 0;
+    if (m_tooComplex) {
+        // The replacements made so far stay, as one undo step.
+        EditReportTooComplex(nullptr);
+    }
+    return result != 0 ? result : (m_failed || m_tooComplex ? 1 : 0);
 }
 
 void EditReplaceRun::Finish(EditPos entry) {
@@ -236,6 +246,7 @@ void EditReplaceRun::Finish(EditPos entry) {
 
 int CEditData::ReplaceMatches(const WCHAR* templ, int expand, EditPos* rangeStart,
                               EditPos* rangeEnd, RegexProgram* program, int box) {
+    m_searchTooComplex = 0;
     if (!templ || !program || (!rangeStart != !rangeEnd))
         return 0;
     EditReplaceRun run(*this, templ, expand, rangeStart, rangeEnd, program, box);

@@ -18,6 +18,16 @@ bool IsLow(WCHAR c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
+// One search by the program's entry from *start for a match that begins on the limit's line:
+// 1 such a match, 0 none, REGEX_TOO_COMPLEX.
+int SearchOnLine(RegexProgram* program, const RegexTextSource* source, TextPos* start, TextPos* end,
+                 const TextPos* limit) {
+    int r = RegexSearchEntry(program, source, start, end, limit);
+    if (r == REGEX_TOO_COMPLEX)
+        return r;
+    return r == 1 && start->line == limit->line ? 1 : 0;
+}
+
 } // namespace
 
 // The callbacks of the model's RegexTextSource. The engine sees one LF between two lines and
@@ -156,46 +166,62 @@ void CEditData::GetBoxColumns(int line, int* left, int* right) {
     *right = GetCharPosFromWidth(text, &m_disp, m_disp.GetFontDC(), x2);
 }
 
+void EditReportTooComplex(HWND owner) {
+    MessageBoxW(owner, REGEX_TOO_COMPLEX_TEXT, u"メッセージ", MB_ICONINFORMATION | MB_OK);
+}
+
 int CEditData::SearchInLine(int line, int column, int direction, int* length,
                             RegexProgram* program) {
+    m_searchTooComplex = 0;
     TextPos limit = {line, GetLineLength(line)};
     TextPos start = {line, direction == 1 ? column : 0};
     TextPos end = {0, 0};
-    if (RegexSearchEntry(program, &m_regexSource, &start, &end, &limit) != 1 || start.line != line)
-        return -1;
-    RegexSetLastMatch(program, &start, &end);
-    if (direction != 1) {
-        // The last match on the line that ends at or before the column (any with column 0).
-        auto fits = [&](const TextPos& e) { return e.line == line && e.column <= column; };
-        if (column > 0 && (!fits(end) || (start.line == end.line && start.column == end.column)))
-            return -1;
-        TextPos candStart = start, candEnd = end;
-        for (;;) {
-            if (candStart.column >= GetLineLength(line) && line == GetLineCount() - 1)
-                break;
-            TextPos next = candStart;
-            EditRegexSourceOps::NextChar(this, &next);
-            if (next.line != line)
-                break;
-            TextPos e2 = {0, 0};
-            if (RegexSearchEntry(program, &m_regexSource, &next, &e2, &limit) != 1 ||
-                next.line != line)
-                break;
-            RegexSetLastMatch(program, &next, &e2);
-            if (column > 0 && !fits(e2))
-                break;
-            candStart = next;
-            candEnd = e2;
-        }
-        start = candStart;
-        end = candEnd;
+    int r = SearchOnLine(program, &m_regexSource, &start, &end, &limit);
+    if (r == 1) {
+        RegexSetLastMatch(program, &start, &end);
+        if (direction != 1)
+            r = LastMatchInLine(line, column, program, start, end);
     }
+    // A search the engine gave up is no answer about this line: the caller must stop.
+    if (r == REGEX_TOO_COMPLEX)
+        m_searchTooComplex = 1;
+    if (r != 1)
+        return -1;
     *length = EditRegexSourceOps::Distance(this, &start, &end);
     return start.column;
 }
 
+// The backward search's walk from the line's first match [start, end) on to its last match
+// that ends on the line at or before column (with column 0 or less: its last match). 1 with
+// start and end set to it; 0 when the first match does not fit; REGEX_TOO_COMPLEX.
+int CEditData::LastMatchInLine(int line, int column, RegexProgram* program, TextPos& start,
+                               TextPos& end) {
+    auto fits = [&](const TextPos& e) { return e.line == line && e.column <= column; };
+    if (column > 0 && (!fits(end) || (start.line == end.line && start.column == end.column)))
+        return 0;
+    TextPos limit = {line, GetLineLength(line)};
+    for (;;) {
+        if (start.column >= GetLineLength(line) && line == GetLineCount() - 1)
+            return 1;
+        TextPos next = start;
+        EditRegexSourceOps::NextChar(this, &next);
+        if (next.line != line)
+            return 1;
+        TextPos e2 = {0, 0};
+        int r = SearchOnLine(program, &m_regexSource, &next, &e2, &limit);
+        if (r != 1)
+            return r == REGEX_TOO_COMPLEX ? r : 1;
+        RegexSetLastMatch(program, &next, &e2);
+        if (column > 0 && !fits(e2))
+            return 1;
+        start = next;
+        end = e2;
+    }
+}
+
 int CEditData::SearchLines(EditPos* pos, int direction, int firstLine, int count,
                            RegexProgram* program) {
+    m_searchTooComplex = 0;
     for (int i = 0; i < count; i++) {
         int line = firstLine + i * direction;
         if (line < 0 || line >= GetLineCount())
@@ -206,12 +232,15 @@ int CEditData::SearchLines(EditPos* pos, int direction, int firstLine, int count
             *pos = {column, line};
             return length;
         }
+        if (m_searchTooComplex)
+            break; // later lines must not be taken for the next match
     }
     return -1;
 }
 
 int CEditData::Find(EditPos* pos, int direction, int wrap, const EditPos* from, HWND window,
                     RegexProgram* program) {
+    m_searchTooComplex = 0;
     if (direction != 1 && direction != -1)
         return -1;
     EditPos f = from ? *from : m_cursor;
@@ -225,20 +254,26 @@ int CEditData::Find(EditPos* pos, int direction, int wrap, const EditPos* from, 
             return length;
         }
     }
-    int r = direction == 1 ? SearchLines(pos, 1, f.line + 1, last - f.line, program)
-                           : SearchLines(pos, -1, f.line - 1, f.line, program);
-    if (r >= 0 || wrap != 1)
-        return r;
-    if (window) {
-        const WCHAR* question =
-            direction == 1
-                ? u"ファイルの終わりまで検索しました。\nファイルの先頭から検索しますか？"
-                : u"ファイルの先頭まで検索しました。\nファイルの終わりから検索しますか？";
-        if (MessageBoxW(window, question, u"Message", MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
-            return EDIT_FIND_DECLINED;
+    int r = m_searchTooComplex ? -1
+            : direction == 1   ? SearchLines(pos, 1, f.line + 1, last - f.line, program)
+                               : SearchLines(pos, -1, f.line - 1, f.line, program);
+    if (r < 0 && wrap == 1 && !m_searchTooComplex) {
+        if (window) {
+            const WCHAR* question =
+                direction == 1
+                    ? u"ファイルの終わりまで検索しました。\nファイルの先頭から検索しますか？"
+                    : u"ファイルの先頭まで検索しました。\nファイルの終わりから検索しますか？";
+            if (MessageBoxW(window, question, u"Message", MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
+                return EDIT_FIND_DECLINED;
+        }
+        r = direction == 1 ? SearchLines(pos, 1, 0, f.line + 1, program)
+                           : SearchLines(pos, -1, last, last - f.line + 1, program);
     }
-    return direction == 1 ? SearchLines(pos, 1, 0, f.line + 1, program)
-                          : SearchLines(pos, -1, last, last - f.line + 1, program);
+    if (m_searchTooComplex) {
+        EditReportTooComplex(window);
+        return EDIT_FIND_DECLINED;
+    }
+    return r;
 }
 
 void CEditData::AdvancePos(EditPos& pos, int n) const {

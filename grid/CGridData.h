@@ -119,10 +119,16 @@ public:
     void SetColVisible(int col, int visible);
 
     // Cell search from a start cell; the found cell is written as (column, row). 1 found / 0.
+    // A pattern too complex for a cell's text stops the search: the user is told, the result
+    // is 0 and SearchWasTooComplex reads 1 until the next search.
     int SearchCells(int col, int row, POINT* found, int dir, int wrap, int* wrapped,
                     int includeStart, int selectionOnly, RegexProgram* prog);
     int SearchRange(int firstRow, int rowCount, int firstCol, int colCount, POINT* found, int step,
                     RegexProgram* prog, int selectionOnly);
+    // 1 when the latest SearchCells, SearchRange or FindColumn of this model stopped because
+    // the pattern was too complex for a text (the user has been told), else 0. Lets a caller
+    // tell "stopped" from "not found".
+    int SearchWasTooComplex() const { return m_searchTooComplex; }
 
     // Statistics of a rectangle for the status bar; the corners may come in any order.
     CString CalcSelectionStatistics(int calcType, int col1, int row1, int col2, int row2);
@@ -193,6 +199,7 @@ protected:
     CGridData* m_widthOwner;
     int m_filtering = 0;
     CGridData_Filter* m_filterView = nullptr;
+    int m_searchTooComplex = 0;
 
     friend int RestoreGridDataFilterCond(CGridData* model, const struct GridFilterCond* cond,
                                          int condBytes, CString* errorText);

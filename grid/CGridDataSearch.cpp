@@ -5,17 +5,35 @@
 
 #include "grid/GridRegex.h"
 
+namespace {
+
+// Whether text holds a match. A pattern too complex for the text is no answer: the user is
+// told, *tooComplex set and false returned, and the caller stops searching.
+bool TextMatches(RegexProgram* prog, const WCHAR* text, int* tooComplex) {
+    int r = GridRegexTest(prog, text ? text : u"");
+    if (r == REGEX_TOO_COMPLEX) {
+        *tooComplex = 1;
+        GridReportTooComplex();
+    }
+    return r == 1;
+}
+
+} // namespace
+
 int CGridData::SearchRange(int firstRow, int rowCount, int firstCol, int colCount, POINT* found,
                            int step, RegexProgram* prog, int selectionOnly) {
+    m_searchTooComplex = 0;
     int row = firstRow;
     for (int r = 0; r < rowCount; r++, row += step) {
         int col = firstCol;
         for (int c = 0; c < colCount; c++, col += step) {
             if (selectionOnly && !IsCellSelected(row, col))
                 continue;
-            const WCHAR* text = GetCopyText(row, col);
-            if (GridRegexTest(prog, text ? text : u"") != 1)
+            if (!TextMatches(prog, GetCopyText(row, col), &m_searchTooComplex)) {
+                if (m_searchTooComplex)
+                    return 0;
                 continue;
+            }
             if (found) {
                 found->x = col;
                 found->y = row;
@@ -30,69 +48,78 @@ int CGridData::SearchCells(int col, int row, POINT* found, int dir, int wrap, in
                            int includeStart, int selectionOnly, RegexProgram* prog) {
     if (wrapped)
         *wrapped = 0;
+    m_searchTooComplex = 0;
     const int rows = GetRowCount();
     const int cols = GetColCount();
     if (col < 0 || col >= cols || row < 0 || row >= rows)
         return 0;
-    if (includeStart && SearchRange(row, 1, col, 1, found, 1, prog, selectionOnly))
-        return 1;
+    // Searches n cells of row r from column c; true when the search ends there, found or
+    // given up as too complex.
+    auto ends = [&](int r, int c, int n, int step) {
+        return SearchRange(r, 1, c, n, found, step, prog, selectionOnly) == 1 || m_searchTooComplex;
+    };
+    auto result = [&] { return m_searchTooComplex ? 0 : 1; };
+    if (includeStart && ends(row, col, 1, 1))
+        return result();
     if (dir == 1) {
-        if (SearchRange(row, 1, col + 1, cols - col - 1, found, 1, prog, selectionOnly))
-            return 1;
+        if (ends(row, col + 1, cols - col - 1, 1))
+            return result();
         for (int r = row + 1; r < rows; r++)
-            if (SearchRange(r, 1, 0, cols, found, 1, prog, selectionOnly))
-                return 1;
+            if (ends(r, 0, cols, 1))
+                return result();
         if (!wrap)
             return 0;
         if (wrapped)
             *wrapped = 1;
         for (int r = 0; r < row; r++)
-            if (SearchRange(r, 1, 0, cols, found, 1, prog, selectionOnly))
-                return 1;
-        return SearchRange(row, 1, 0, col + 1, found, 1, prog, selectionOnly);
+            if (ends(r, 0, cols, 1))
+                return result();
+        return ends(row, 0, col + 1, 1) ? result() : 0;
     }
-    if (SearchRange(row, 1, col - 1, col, found, -1, prog, selectionOnly))
-        return 1;
+    if (ends(row, col - 1, col, -1))
+        return result();
     for (int r = row - 1; r >= 0; r--)
-        if (SearchRange(r, 1, cols - 1, cols, found, -1, prog, selectionOnly))
-            return 1;
+        if (ends(r, cols - 1, cols, -1))
+            return result();
     if (!wrap)
         return 0;
     if (wrapped)
         *wrapped = 1;
     for (int r = rows - 1; r > row; r--)
-        if (SearchRange(r, 1, cols - 1, cols, found, -1, prog, selectionOnly))
-            return 1;
-    return SearchRange(row, 1, cols - 1, cols - col, found, -1, prog, selectionOnly);
+        if (ends(r, cols - 1, cols, -1))
+            return result();
+    return ends(row, cols - 1, cols - col, -1) ? result() : 0;
 }
 
 int CGridData::FindColumn(int startCol, int* foundCol, int dir, DWORD, const WCHAR*,
                           int includeStart, RegexProgram* prog) {
+    m_searchTooComplex = 0;
     const int cols = GetColCount();
-    auto matches = [&](int c) {
-        const WCHAR* name = GetColName(c);
-        if (GridRegexTest(prog, name ? name : u"") != 1)
-            return false;
+    // True when the search ends at column c: its name matches, or the pattern was too complex.
+    auto ends = [&](int c) {
+        if (!TextMatches(prog, GetColName(c), &m_searchTooComplex))
+            return m_searchTooComplex != 0;
         if (foundCol)
             *foundCol = c;
         return true;
     };
-    if (includeStart && startCol >= 0 && startCol < cols && matches(startCol))
-        return 1;
+    auto result = [&] { return m_searchTooComplex ? 0 : 1; };
+    if (includeStart && startCol >= 0 && startCol < cols && ends(startCol))
+        return result();
     if (dir == 1) {
         for (int c = std::max(startCol + 1, 0); c < cols; c++)
-            if (matches(c))
-                return 1;
+            if (ends(c))
+                return result();
         for (int c = 0; c < std::min(startCol, cols); c++)
-            if (matches(c))
-                return 1;
+            if (ends(c))
+                return result();
         return 0;
     }
     for (int c = std::min(startCol - 1, cols - 1); c >= 0; c--)
-        if (matches(c))
-            return 1;
+        if (ends(c))
+            return result();
     for (int c = cols - 1; c > std::max(startCol, -1); c--)
-        if (matches(c))
-            return 1;
+        if (ends(c))
+            return result();
     return 0;
 }

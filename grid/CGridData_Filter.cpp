@@ -166,8 +166,13 @@ void CGridData_Filter::SortData(const int* keyCols, const int* dirs, int keyCoun
         return;
     GridFilterCond cond = *m_cond; // FilterData replaces the block
     int matched = 0;
-    FilterData(cond.column, cond.pattern, cond.matchCase, cond.matchWidth, cond.regex, &matched,
-               nullptr, 0);
+    CString error;
+    // Texts edited since the filter was set may be too much for its pattern; the view then
+    // keeps its rows, and the user must hear that they were not filtered again.
+    if (FilterData(cond.column, cond.pattern, cond.matchCase, cond.matchWidth, cond.regex, &matched,
+                   &error, 0) != 0 &&
+        error == REGEX_TOO_COMPLEX_TEXT)
+        GridReportTooComplex();
 }
 
 int CGridData_Filter::FilterData(int, const WCHAR*, int, int, int, int*, CString* errorText) {
@@ -226,19 +231,24 @@ void CGridData_Filter::SyncCursor() {
 }
 
 // The inner rows whose stored text in the column holds a match (a NULL cell is tested as an
-// empty text); false when memory ran short.
-bool CGridData_Filter::MatchRows(RegexProgram* prog, int col, std::vector<int>& matches) {
+// empty text). None when every row was tested, else the message why the list is not whole:
+// memory ran short, or the pattern was too complex for a row's text (that row is neither in
+// nor out, so no list is right).
+const WCHAR* CGridData_Filter::MatchRows(RegexProgram* prog, int col, std::vector<int>& matches) {
     try {
         const int rows = m_inner->GetRowCount();
         for (int r = 0; r < rows; r++) {
             const WCHAR* text = m_inner->GetCellText(r, col);
-            if (GridRegexTest(prog, text ? text : u"") == 1)
+            int found = GridRegexTest(prog, text ? text : u"");
+            if (found == REGEX_TOO_COMPLEX)
+                return REGEX_TOO_COMPLEX_TEXT;
+            if (found == 1)
                 matches.push_back(r);
         }
     } catch (const std::bad_alloc&) {
-        return false;
+        return u"malloc error (CGridData_Filter::FilterData)";
     }
-    return true;
+    return nullptr;
 }
 
 int CGridData_Filter::FilterData(int col, const WCHAR* pattern, int matchCase, int matchWidth,
@@ -264,13 +274,17 @@ int CGridData_Filter::FilterData(int col, const WCHAR* pattern, int matchCase, i
         return 1;
     }
     std::vector<int> matches;
-    bool listed = MatchRows(prog, col, matches);
+    const WCHAR* failure = MatchRows(prog, col, matches);
     RegexFree(prog);
-    if (listed && matches.empty() && requireMatch) {
+    if (failure) {
+        SetError(errorText, failure);
+        return 1;
+    }
+    if (matches.empty() && requireMatch) {
         SetError(errorText, u"フィルタの条件に一致するレコードがありません");
         return 1;
     }
-    GridFilterCond* cond = listed ? GridFilterCond::Alloc(int(matches.size())) : nullptr;
+    GridFilterCond* cond = GridFilterCond::Alloc(int(matches.size()));
     if (!cond) {
         SetError(errorText, u"malloc error (CGridData_Filter::FilterData)");
         return 1;

@@ -57,6 +57,7 @@ public:
                            int* matchedRows, CString* errorText);
 
     // Tests every inner row; on failure the view keeps its rows and condition. 0 done / 1.
+    // A pattern too complex for a row's text fails with REGEX_TOO_COMPLEX_TEXT.
     int FilterData(int col, const WCHAR* pattern, int matchCase, int matchWidth, int regex,
                    int* matchedRows, CString* errorText, int requireMatch);
     void MarkRows();
@@ -76,7 +77,7 @@ public:
 
 private:
     int RunInStep(bool redo);
-    bool MatchRows(RegexProgram* prog, int col, std::vector<int>& matches);
+    const WCHAR* MatchRows(RegexProgram* prog, int col, std::vector<int>& matches);
 
     CGridData* m_inner;
     int m_rowCount = 0;
