@@ -100,6 +100,27 @@ const QImage* SurfaceImage(CWnd* wnd) {
 
 } // namespace qvwnd
 
+namespace qvwnd {
+
+// Sends WM_PAINT for a region now; answers false when the window went meanwhile.
+bool PaintNow(CWnd* w, const QRegion& region) {
+    QvWndData* d = w->GetData();
+    if (region.isEmpty() || d->redrawOff || d->inPaint)
+        return true;
+    ClientSurface(w);
+    d->inPaint = true;
+    d->paintRegion = region;
+    HWND h = w->m_hWnd;
+    Dispatch(w, WM_PAINT, 0, 0);
+    if (Lookup(h) != w)
+        return false;
+    d->inPaint = false;
+    d->paintRegion = QRegion();
+    return true;
+}
+
+} // namespace qvwnd
+
 // The client host shows the surface; regions marked invalid (or newly exposed) are first
 // redrawn through WM_PAINT.
 void QvHostWidget::paintEvent(QPaintEvent* e) {
@@ -114,17 +135,9 @@ void QvHostWidget::paintEvent(QPaintEvent* e) {
     QRegion app = ((exposed - d->surfaceOnly) | d->invalid) & QRegion(rect());
     d->invalid = QRegion();
     d->surfaceOnly = QRegion();
-    if (!app.isEmpty() && !d->redrawOff) {
-        d->inPaint = true;
-        d->paintRegion = app;
-        HWND h = w->m_hWnd;
-        qvwnd::Dispatch(w, WM_PAINT, 0, 0);
-        if (qvwnd::Lookup(h) != w)
-            return;
-        d->inPaint = false;
-        d->paintRegion = QRegion();
-        d->surfaceOnly |= app - exposed; // painted now, shown when Qt paints it
-    }
+    if (!qvwnd::PaintNow(w, app))
+        return;
+    d->surfaceOnly |= app - exposed; // painted now, shown when Qt paints it
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(0, 0, s->image);
@@ -229,16 +242,25 @@ BOOL CWnd::GetUpdateRect(LPRECT rect, BOOL) {
     return b.isEmpty() ? FALSE : TRUE;
 }
 
+// WM_PAINT at once for the update region, as on Windows, whether or not Qt has exposed the
+// widget yet; Qt shows the surface on its next paint.
 void CWnd::UpdateWindow() {
     QWidget* c = m_d->client;
-    if (!c || !c->isVisible())
+    if (!c || !(m_d->style & WS_VISIBLE))
         return;
-    if (m_d->custom) {
-        if (!m_d->invalid.isEmpty())
-            c->repaint(m_d->invalid);
-    } else {
-        c->repaint();
+    if (!m_d->custom) {
+        if (c->isVisible())
+            c->repaint();
+        return;
     }
+    QRegion region = m_d->invalid & QRegion(ClientQRect(this));
+    if (region.isEmpty())
+        return;
+    m_d->invalid = QRegion();
+    if (!qvwnd::PaintNow(this, region))
+        return;
+    m_d->surfaceOnly |= region;
+    c->update(region);
 }
 
 BOOL CWnd::RedrawWindow(LPCRECT rect, void*, UINT flags) {
