@@ -321,3 +321,20 @@ TEST(Fonts, CjkCellsHoldDescendersAndTheUnderscore) {
         m.dc.SelectStockObject(SYSTEM_FONT);
     }
 }
+
+TEST(Painting, UpdateWindowPaintsAtOnceEvenBeforeQtShowsTheWindow) {
+    RegisterTestClass(u"QvTestPaint", 0);
+    PaintWnd w;
+    w.paint = [](CPaintDC& dc) { dc.FillSolidRect(&dc.m_ps.rcPaint, kRed); };
+    ASSERT_TRUE(w.CreateEx(0, u"QvTestPaint", u"", WS_VISIBLE, CRect(0, 0, 60, 40), nullptr, 0));
+    w.paints.clear(); // no event processed yet: Qt has not exposed the window
+    CRect part(0, 0, 10, 10);
+    w.InvalidateRect(&part, FALSE);
+    w.UpdateWindow();
+    ASSERT_EQ(w.paints.size(), 1u);
+    EXPECT_EQ(w.paints[0], part);
+    CRect upd;
+    EXPECT_FALSE(w.GetUpdateRect(&upd));
+    EXPECT_EQ(Probe(w, 5, 5), kRed);
+    w.DestroyWindow();
+}
