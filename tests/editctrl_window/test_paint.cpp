@@ -3,7 +3,27 @@
 #include "EditWindowFixture.h"
 #include "textutil/CStrToken.h"
 
+#include <cstdio>
+#include <unistd.h>
+
+#include "platform/base/textconv.h"
+
 namespace {
+
+// A tokenizer with the keywords "select" and "from".
+struct KeywordTokenForPaint {
+    CStrToken token;
+    KeywordTokenForPaint() {
+        char path[] = "/tmp/qv_ecw_paintXXXXXX";
+        int fd = mkstemp(path);
+        FILE* f = fdopen(fd, "wb");
+        std::fputs("select\nfrom\n", f);
+        std::fclose(f);
+        WCHAR err[CStrToken::MESSAGE_CAPACITY] = {};
+        token.LoadKeywordFile(Utf8ToUtf16(path).c_str(), err);
+        unlink(path);
+    }
+};
 
 // Pixels of one colour inside a rectangle of the pane's last paint.
 int CountColour(CWnd& wnd, const CRect& r, COLORREF colour) {
@@ -151,4 +171,94 @@ TEST_F(EditWindowTest, CaretRowLineAndRulerAreDrawnInTheRulerColour) {
     EXPECT_EQ(Probe(edit.GetLeftMargin() + 50, y), ruler) << "the caret row's underline";
     CRect band(edit.GetLeftMargin(), 0, 200, edit.GetTopMargin());
     EXPECT_GT(CountColour(edit, band, ruler), 20) << "ruler ticks and numbers";
+}
+
+namespace {
+
+// A memory DC that records every text output with the colours and font it was drawn with.
+class RecordingDC : public CDC {
+public:
+    struct Out {
+        int x, y;
+        std::u16string text;
+        COLORREF textColour, bkColour;
+        bool underline;
+        LONG weight;
+    };
+    std::vector<Out> outs;
+    RecordingDC(int width, int height) {
+        CreateCompatibleDC(nullptr);
+        m_bitmap.CreateCompatibleBitmap(this, width, height);
+        SelectObject(&m_bitmap);
+    }
+    BOOL ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCWSTR text, UINT count,
+                    const INT* dx) override {
+        LOGFONTW lf{};
+        if (CFont* f = GetCurrentFont())
+            f->GetLogFont(&lf);
+        outs.push_back({x, y, std::u16string(text, count), GetTextColor(), GetBkColor(),
+                        lf.lfUnderline != 0, lf.lfWeight});
+        return CDC::ExtTextOut(x, y, options, rect, text, count, dx);
+    }
+    // The outputs whose text holds the given text.
+    std::vector<Out> With(const std::u16string& s) const {
+        std::vector<Out> r;
+        for (const Out& o : outs)
+            if (o.text.find(s) != std::u16string::npos)
+                r.push_back(o);
+        return r;
+    }
+
+private:
+    CBitmap m_bitmap;
+};
+
+} // namespace
+
+TEST_F(EditWindowTest, RulerNumbersStopAfterTheWrapColumn) {
+    Make(u"abc", ECS_RULER, 1000, 200);
+    edit.SetLineMode(EC_LINEMODE_COLUMN, 80, TRUE);
+    RecordingDC dc(1000, 200);
+    edit.PaintContent(&dc, &dc);
+    std::u16string digits;
+    for (const RecordingDC::Out& o : dc.outs)
+        if (o.y < edit.GetTopMargin())
+            digits += o.text;
+    EXPECT_EQ(digits, u"0102030405060708090") << "cells 0 to 90, no 100";
+}
+
+TEST_F(EditWindowTest, TextRunsTakeTheirColoursAndFonts) {
+    KeywordTokenForPaint kw;
+    data.SetStrToken(&kw.token);
+    Make(u"select x\nfrom www.a.jp", ECS_LINKS | ECS_LINENUMBERS);
+    CEditDispData& d = data.GetDispData();
+    Select({0, 0}, {3, 0});
+    data.MoveCursorTo(1, 0);
+    RecordingDC dc(400, 200);
+    edit.PaintContent(&dc, &dc);
+    auto sel = dc.With(u"sel");
+    ASSERT_FALSE(sel.empty());
+    EXPECT_EQ(sel[0].textColour, d.GetColor(EDIT_COLOR_KEYWORD) ^ 0xFFFFFF) << "inverted keyword";
+    EXPECT_EQ(sel[0].bkColour, d.GetColor(EDIT_COLOR_SELECT));
+    auto ect = dc.With(u"ect");
+    ASSERT_FALSE(ect.empty());
+    EXPECT_EQ(ect[0].textColour, d.GetColor(EDIT_COLOR_KEYWORD));
+    auto link = dc.With(u"www.a.jp");
+    ASSERT_FALSE(link.empty());
+    EXPECT_TRUE(link[0].underline);
+    EXPECT_EQ(link[0].textColour, d.GetColor(EDIT_COLOR_KEYWORD));
+    auto one = dc.With(u"1"), two = dc.With(u"2");
+    ASSERT_FALSE(one.empty());
+    ASSERT_FALSE(two.empty());
+    EXPECT_EQ(one[0].textColour, d.GetColor(EDIT_COLOR_RULER)) << "another row's number";
+    EXPECT_EQ(two[0].textColour, d.GetColor(EDIT_COLOR_KEYWORD) ^ 0xFFFFFF) << "the caret row's";
+    EXPECT_EQ(two[0].bkColour, d.GetColor(EDIT_COLOR_SELECT));
+    edit.SetEditStyle(ECS_LINKS | ECS_LINENUMBERS | ECS_KEEPSELCOLOR, 0);
+    Select({0, 0}, {3, 0});
+    RecordingDC keep(400, 200);
+    edit.PaintContent(&keep, &keep);
+    sel = keep.With(u"sel");
+    ASSERT_FALSE(sel.empty());
+    EXPECT_EQ(sel[0].textColour, d.GetColor(EDIT_COLOR_KEYWORD)) << "the colour is kept";
+    data.SetStrToken(nullptr);
 }
