@@ -185,6 +185,17 @@ TEST_F(DragDropTest, MovingToALaterLine) {
     EXPECT_EQ(Text(), u"ad\neb\ncf");
 }
 
+// The lines of a moved selection join: a point after it on its last line moves to the joined
+// line, not only left (it used to land one line too low and columns off).
+TEST_F(DragDropTest, MovingToThePointAfterTheSelectionOnItsLastLine) {
+    Make(u"ab\ncdXY", ECS_DRAGDROP);
+    Select({1, 0}, {1, 1}); // "b\nc"
+    DropOn(edit.m_hWnd, PointOf(3, 1));
+    Mouse(WM_LBUTTONDOWN, PointOf(1, 0));
+    EXPECT_EQ(Text(), u"adXb\ncY");
+    EXPECT_EQ(Selected(), u"b\nc");
+}
+
 TEST_F(DragDropTest, DroppingIntoTheSelectionOnlyPlacesTheCaretUnlessCopying) {
     Make(u"abcdef", ECS_DRAGDROP);
     Select({1, 0}, {4, 0});
