@@ -131,12 +131,23 @@ BOOL CConnectInfoDlg::OnCommand(WPARAM wp, LPARAM lp) {
     }
     if (code == BN_CLICKED) {
         switch (id) {
-        case IDC_CONNECT_ADD: OnAddOrEdit(); break;
-        case IDC_CONNECT_COPY: OnCopy(); break;
-        case IDC_CONNECT_DEL: OnDelete(); break;
-        case IDC_CONNECT_UP: OnMove(-1); break;
-        case IDC_CONNECT_DOWN: OnMove(1); break;
-        default: return CDialog::OnCommand(wp, lp);
+        case IDC_CONNECT_ADD:
+            OnAddOrEdit();
+            break;
+        case IDC_CONNECT_COPY:
+            OnCopy();
+            break;
+        case IDC_CONNECT_DEL:
+            OnDelete();
+            break;
+        case IDC_CONNECT_UP:
+            OnMove(-1);
+            break;
+        case IDC_CONNECT_DOWN:
+            OnMove(1);
+            break;
+        default:
+            return CDialog::OnCommand(wp, lp);
         }
         UpdateFromSelection();
         return TRUE;

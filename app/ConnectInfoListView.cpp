@@ -73,7 +73,8 @@ void SetConnectRowPassword(CListCtrl& list, int row, LPCWSTR password) {
 
 void SetConnectRow(CListCtrl& list, int row, const ConnectInfo& plain) {
     list.SetItemText(row, CONNECT_COL_USER, plain.user);
-    list.SetItemText(row, CONNECT_COL_PASSWD, plain.password.IsEmpty() ? u"" : CONNECT_PASSWORD_MASK);
+    list.SetItemText(row, CONNECT_COL_PASSWD,
+                     plain.password.IsEmpty() ? u"" : CONNECT_PASSWORD_MASK);
     list.SetItemText(row, CONNECT_COL_DBNAME, plain.dbname);
     list.SetItemText(row, CONNECT_COL_HOST, plain.host);
     list.SetItemText(row, CONNECT_COL_PORT, plain.port);
@@ -135,7 +136,8 @@ void FillConnectInfoList(CListCtrl& list, LPCWSTR profileName, LPCWSTR registryK
         if (!KeepRecord(filter, stored))
             continue;
         ConnectInfo plain = stored;
-        plain.password = stored.password.IsEmpty() ? CString() : UnscramblePassword(stored.password);
+        plain.password =
+            stored.password.IsEmpty() ? CString() : UnscramblePassword(stored.password);
         AppendConnectRow(list, plain);
     }
     for (int c = 0; c < CONNECT_COL_NAME; ++c)

@@ -112,8 +112,8 @@ BOOL ScramblePassword(LPCWSTR plain, CString& out) {
     if (password.IsEmpty())
         return TRUE;
     BOOL usedDefault = FALSE;
-    int need = WideCharToMultiByte(CP_ACP, 0, password, password.GetLength(), nullptr, 0,
-                                   nullptr, &usedDefault);
+    int need = WideCharToMultiByte(CP_ACP, 0, password, password.GetLength(), nullptr, 0, nullptr,
+                                   &usedDefault);
     if (need <= 0 || need > kMaxPasswordBytes || usedDefault)
         return FALSE;
     std::string bytes(size_t(need), '\0');

@@ -66,7 +66,8 @@ TEST(PasswordScramble, RoundTripsAndRefusesWhatCannotComeBack) {
         EXPECT_LE(scrambled[0], u'j');
         EXPECT_LE(scrambled.GetLength(), kMaxScrambledChars);
         EXPECT_EQ(UnscramblePassword(scrambled), r.password);
-        EXPECT_EQ(scrambled.Find(r.password), r.password.GetLength() > 3 ? -1 : scrambled.Find(r.password));
+        EXPECT_EQ(scrambled.Find(r.password),
+                  r.password.GetLength() > 3 ? -1 : scrambled.Find(r.password));
     }
 }
 
@@ -197,13 +198,23 @@ TEST_F(ConnectInfoTest, SharingUsesSiblingProfileUnlessIniFileSaysSo) {
     EXPECT_EQ(key, CString(u"VANTEK\\POSTGRESQL"));
 
     ASSERT_TRUE(WriteBytes(ini, "[APPLICATION]\nOTHER=1\n"));
-    { ProfileStore probe(ini); EXPECT_EQ(probe.GetProfileInt(u"APPLICATION", u"OTHER", 0), 1u); }
+    {
+        ProfileStore probe(ini);
+        EXPECT_EQ(probe.GetProfileInt(u"APPLICATION", u"OTHER", 0), 1u);
+    }
     ChooseConnectInfoPlace(name, key);
     EXPECT_EQ(name, CString(u"brevant")); // without USE_INI_FILE the file is ignored
 
     ASSERT_TRUE(WriteBytes(ini, "[APPLICATION]\nUSE_INI_FILE=1\n"));
-    { ProfileStore probe(ini); EXPECT_EQ(probe.GetProfileInt(u"APPLICATION", u"USE_INI_FILE", 0), 1u); }
-    { ProfileRedirect r(ini, nullptr); EXPECT_EQ(App()->GetProfileInt(u"APPLICATION", u"USE_INI_FILE", 0), 1u); EXPECT_EQ(App()->GetProfileStore()->FilePath(), ini); }
+    {
+        ProfileStore probe(ini);
+        EXPECT_EQ(probe.GetProfileInt(u"APPLICATION", u"USE_INI_FILE", 0), 1u);
+    }
+    {
+        ProfileRedirect r(ini, nullptr);
+        EXPECT_EQ(App()->GetProfileInt(u"APPLICATION", u"USE_INI_FILE", 0), 1u);
+        EXPECT_EQ(App()->GetProfileStore()->FilePath(), ini);
+    }
     ChooseConnectInfoPlace(name, key);
     EXPECT_EQ(name, ini);
     EXPECT_TRUE(key.IsEmpty());
@@ -275,7 +286,11 @@ TEST_F(ConnectInfoDlgTest, AddEditDeleteAndSaveWithScrambledPasswords) {
 
     m_dlg.m_list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
     EXPECT_EQ(Text(IDC_CONNECT_USER), CString(u"bob"));
-    EXPECT_EQ(CString(u"Edit"), [&] { CString s; m_dlg.m_add.GetWindowText(s); return s; }());
+    EXPECT_EQ(CString(u"Edit"), [&] {
+        CString s;
+        m_dlg.m_add.GetWindowText(s);
+        return s;
+    }());
     EXPECT_TRUE(m_dlg.m_del.IsWindowEnabled());
     Type(IDC_CONNECT_PASSWORD, u"new");
     Click(IDC_CONNECT_ADD); // Edit
@@ -352,7 +367,7 @@ TEST_F(ConnectInfoDlgTest, ListShowsSavedRowsAndSortsPortAsText) {
     m_dlg.SendMessage(WM_NOTIFY, IDC_CONNECT_LIST, LPARAM(&nm));
     EXPECT_EQ(Column(CONNECT_COL_PORT), (std::vector<CString>{u"10000", u"5432", u"6000"}));
     EXPECT_EQ(GetConnectRowPassword(m_dlg.m_list, 1), CString(u"x")); // travels with its row
-    m_dlg.SendMessage(WM_NOTIFY, IDC_CONNECT_LIST, LPARAM(&nm)); // the order alternates
+    m_dlg.SendMessage(WM_NOTIFY, IDC_CONNECT_LIST, LPARAM(&nm));      // the order alternates
     EXPECT_EQ(Column(CONNECT_COL_PORT), (std::vector<CString>{u"6000", u"5432", u"10000"}));
 }
 

@@ -48,8 +48,8 @@ protected:
 
 TEST_F(FilterTest, HistoryLoadsLinesWithoutLineEndsAndSkipsEmptyAndLongOnes) {
     std::u16string longLine(300, u'x');
-    ASSERT_TRUE(WriteBytes(m_path, Utf16Le(u"^post\r\n\r\n  \nhost1  \r\n" + longLine +
-                                           u"\nlast")));
+    ASSERT_TRUE(
+        WriteBytes(m_path, Utf16Le(u"^post\r\n\r\n  \nhost1  \r\n" + longLine + u"\nlast")));
     Make();
     std::vector<CString> expected = {u"^post", u"host1", u"last"};
     EXPECT_EQ(Items(), expected);

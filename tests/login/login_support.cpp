@@ -19,9 +19,9 @@ CWinApp& App() {
 
 void LoginTest::SetUp() {
     static int counter = 0;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("qv-login-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(++counter));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("qv-login-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     m_configHome = dir.string();

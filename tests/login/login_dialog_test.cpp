@@ -1,0 +1,262 @@
+// The login dialog: connection string quoting, real logins, the list and the fields, sizes.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "app/CLoginDlg.h"
+#include "app/ConnectInfoList.h"
+#include "app/ConnectInfoListView.h"
+#include "app/LoginConnectString.h"
+#include "app/PasswordScramble.h"
+#include "login_support.h"
+#include "pgclient/pg_client.h"
+#include "platform/framework/CWinApp.h"
+#include "res/resource_login.h"
+#include "tests/support/pg_fixture.h"
+
+namespace {
+
+TEST(LoginConnectString, ValuesAreQuotedAndOptionsAppended) {
+    struct Row {
+        const char* name;
+        const char16_t* fields[6]; // host, port, dbname, user, password, options
+        const char16_t* expected;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"plain", {u"h", u"5432", u"db", u"u", u"pw", u""},
+         u"host = 'h' port = '5432' dbname = 'db' user = 'u' password = 'pw' "},
+        {"quote and backslash", {u"h", u"", u"d'b", u"u", u"p\\w'", u""},
+         u"host = 'h' port = '' dbname = 'd\\'b' user = 'u' password = 'p\\\\w\\'' "},
+        {"options", {u"h", u"1", u"d", u"u", u"p", u"sslmode = require"},
+         u"host = 'h' port = '1' dbname = 'd' user = 'u' password = 'p' sslmode = require"},
+        {"injection stays inside", {u"h' sslmode='disable", u"", u"", u"", u"", u""},
+         u"host = 'h\\' sslmode=\\'disable' port = '' dbname = '' user = '' password = '' "},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(BuildConnectString(r.fields[0], r.fields[1], r.fields[2], r.fields[3],
+                                     r.fields[4], r.fields[5]),
+                  CString(r.expected));
+    }
+}
+
+// The settings of the test server's connection string, keyword to value.
+std::map<std::string, std::string> ServerSettings() {
+    std::map<std::string, std::string> m;
+    std::istringstream in(QvTestConnString());
+    std::string word;
+    while (in >> word) {
+        size_t eq = word.find('=');
+        if (eq != std::string::npos)
+            m[word.substr(0, eq)] = word.substr(eq + 1);
+    }
+    return m;
+}
+
+class LoginDlgTest : public LoginTest {
+protected:
+    void SetUp() override {
+        LoginTest::SetUp();
+        ASSERT_FALSE(QvTestConnString().empty()) << "QUORVIN_TEST_PG is not set";
+        WCHAR msg[2000] = {0};
+        if (!pg_library_loaded()) {
+            ASSERT_EQ(pg_init_library(msg), RC_OK) << CString(msg).ToUtf8();
+        }
+        m_server = ServerSettings();
+    }
+    void TearDown() override {
+        if (m_dlg.m_hWnd)
+            m_dlg.DestroyWindow();
+        pg_logout(m_dlg.m_session);
+        LoginTest::TearDown();
+    }
+    BOOL Open() {
+        BOOL ok = m_dlg.Create(IDD_LOGIN_DLG);
+        if (ok)
+            m_dlg.ShowWindow(SW_SHOW);
+        return ok;
+    }
+    void SetServerFields(const std::string& dbname) {
+        m_dlg.SetDlgItemText(IDC_LOGIN_HOST, CString::FromUtf8(m_server["host"]));
+        m_dlg.SetDlgItemText(IDC_LOGIN_PORT, CString::FromUtf8(m_server["port"]));
+        m_dlg.SetDlgItemText(IDC_LOGIN_USER, CString::FromUtf8(m_server["user"]));
+        m_dlg.SetDlgItemText(IDC_LOGIN_DBNAME, CString::FromUtf8(dbname));
+    }
+    CString Text(int id) {
+        CString s;
+        m_dlg.GetDlgItemText(id, s);
+        return s;
+    }
+    BOOL OkEnabled() { return m_dlg.GetDlgItem(IDOK)->IsWindowEnabled(); }
+    void SaveTwo() {
+        ConnectInfoList list;
+        CString s;
+        ASSERT_TRUE(ScramblePassword(u"alicepw", s));
+        list.Append(u"alice", s, u"adb", u"ahost", u"5432", u"", u"first");
+        list.Append(u"bob", u"", u"bdb", u"bhost", u"5433", u"sslmode=disable", u"second");
+        ASSERT_EQ(SaveConnectInfo(list), 1);
+    }
+
+    std::map<std::string, std::string> m_server;
+    CLoginDlg m_dlg;
+};
+
+TEST_F(LoginDlgTest, DatabaseNameWithQuoteAndBackslashLogsIn) {
+    const std::string db = "qv_login_q'\\db";
+    QvTestExec("DROP DATABASE IF EXISTS \"" + db + "\"");
+    ASSERT_EQ(QvTestExec("CREATE DATABASE \"" + db + "\""), "");
+    ASSERT_TRUE(Open());
+    SetServerFields(db);
+    m_dlg.SetDlgItemText(IDC_LOGIN_PASSWORD, u"pa'ss\\word"); // quoted, whatever the server asks
+    m_dlg.OnOK();
+    ASSERT_NE(m_dlg.m_session, nullptr) << (m_boxes.empty() ? "" : m_boxes[0].text.ToUtf8());
+    EXPECT_EQ(CString(pg_session_dbname(m_dlg.m_session)), CString::FromUtf8(db));
+    EXPECT_NE(m_dlg.m_connectString.Find(u"dbname = 'qv_login_q\\'\\\\db'"), -1);
+    EXPECT_FALSE(m_dlg.IsWindowVisible()); // ended with IDOK
+    pg_logout(m_dlg.m_session);
+    m_dlg.m_session = nullptr;
+    QvTestExec("DROP DATABASE IF EXISTS \"" + db + "\"");
+}
+
+TEST_F(LoginDlgTest, FailedLoginShowsMessageAndStaysOpen) {
+    ASSERT_TRUE(Open());
+    SetServerFields("postgres' dbname='postgres");
+    m_dlg.OnOK();
+    EXPECT_EQ(m_dlg.m_session, nullptr);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].caption, CString(u"Error"));
+    EXPECT_TRUE(m_boxes[0].type & MB_ICONEXCLAMATION);
+    // The whole text was one database name: the server refused that name.
+    EXPECT_NE(m_boxes[0].text.Find(u"postgres' dbname='postgres"), -1) << m_boxes[0].text.ToUtf8();
+    EXPECT_TRUE(m_dlg.IsWindowVisible());
+    EXPECT_EQ(Text(IDC_LOGIN_DBNAME), CString(u"postgres' dbname='postgres"));
+}
+
+TEST_F(LoginDlgTest, EmptyUserDisablesOkAndOkDoesNothing) {
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(OkEnabled());
+    m_dlg.OnOK();
+    EXPECT_TRUE(m_boxes.empty());
+    m_dlg.SetDlgItemText(IDC_LOGIN_USER, u"x");
+    EXPECT_TRUE(OkEnabled());
+}
+
+TEST_F(LoginDlgTest, SelectingFillsFieldsAndDeselectingEmptiesThem) {
+    SaveTwo();
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(m_dlg.m_list.GetItemCount(), 2);
+    m_dlg.m_list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(Text(IDC_LOGIN_USER), CString(u"bob"));
+    EXPECT_EQ(Text(IDC_LOGIN_HOST), CString(u"bhost"));
+    EXPECT_EQ(Text(IDC_LOGIN_PORT), CString(u"5433"));
+    EXPECT_EQ(Text(IDC_LOGIN_DBNAME), CString(u"bdb"));
+    EXPECT_EQ(Text(IDC_LOGIN_OPTION), CString(u"sslmode=disable"));
+    EXPECT_TRUE(OkEnabled());
+    m_dlg.m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    m_dlg.m_list.SetItemState(1, 0, LVIS_SELECTED);
+    EXPECT_EQ(Text(IDC_LOGIN_PASSWORD), CString(u"alicepw"));
+    EXPECT_EQ(Text(IDC_LOGIN_OPTION), CString());
+    m_dlg.m_list.SetItemState(0, 0, LVIS_SELECTED);
+    for (int id : {IDC_LOGIN_USER, IDC_LOGIN_PASSWORD, IDC_LOGIN_HOST, IDC_LOGIN_PORT,
+                   IDC_LOGIN_DBNAME, IDC_LOGIN_OPTION}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(Text(id).IsEmpty());
+    }
+    EXPECT_FALSE(OkEnabled());
+}
+
+TEST_F(LoginDlgTest, LastLoginEqualToSavedConnectionGetsItsPasswordUnselected) {
+    SaveTwo();
+    m_dlg.m_user = u"alice";
+    m_dlg.m_host = u"ahost";
+    m_dlg.m_port = u"5432";
+    m_dlg.m_dbname = u"adb";
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(Text(IDC_LOGIN_PASSWORD), CString(u"alicepw"));
+    EXPECT_EQ(GetSelectedConnectRow(m_dlg.m_list), -1);
+    EXPECT_TRUE(OkEnabled());
+}
+
+TEST_F(LoginDlgTest, FilterNarrowsListAndKeepsTypedFields) {
+    SaveTwo();
+    ASSERT_TRUE(Open());
+    m_dlg.SetDlgItemText(IDC_LOGIN_HOST, u"typed host");
+    m_dlg.m_filter.SetWindowText(u"^ALI");
+    m_dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOGIN_FILTER, CBN_EDITCHANGE),
+                      LPARAM(m_dlg.m_filter.m_hWnd));
+    ASSERT_EQ(m_dlg.m_list.GetItemCount(), 1);
+    EXPECT_EQ(m_dlg.m_list.GetItemText(0, CONNECT_COL_USER), CString(u"alice"));
+    EXPECT_EQ(Text(IDC_LOGIN_HOST), CString(u"typed host"));
+
+    m_dlg.m_filter.SetWindowText(u"(");
+    m_dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOGIN_FILTER, CBN_EDITCHANGE),
+                      LPARAM(m_dlg.m_filter.m_hWnd));
+    EXPECT_EQ(m_dlg.m_list.GetItemCount(), 2); // an invalid pattern filters nothing
+    EXPECT_FALSE(m_dlg.m_filter.IsFilterValid());
+
+    m_dlg.m_filter.SetWindowText(u"second");
+    m_dlg.SendMessage(WM_COMMAND, ID_FILTER_ADD_HISTORY, 0); // the context menu's command
+    ASSERT_EQ(m_dlg.m_filter.GetCount(), 1);
+    CString first;
+    m_dlg.m_filter.GetLBText(0, first);
+    EXPECT_EQ(first, CString(u"second"));
+}
+
+TEST_F(LoginDlgTest, StoredSizeBelowMinimumOpensAtMinimumAndCloseStoresSize) {
+    CWinApp* app = AfxGetApp();
+    app->WriteProfileInt(u"LOGIN_DLG", u"WIDTH", 200);
+    app->WriteProfileInt(u"LOGIN_DLG", u"HEIGHT", 500);
+    ASSERT_TRUE(Open());
+    CRect rc;
+    m_dlg.GetWindowRect(&rc);
+    EXPECT_EQ(rc.Width(), 350);
+    EXPECT_EQ(rc.Height(), 500);
+    m_dlg.SetWindowPos(nullptr, 0, 0, 420, 380, SWP_NOMOVE | SWP_NOZORDER);
+    m_dlg.OnCancel();
+    m_dlg.DestroyWindow();
+    EXPECT_EQ(app->GetProfileInt(u"LOGIN_DLG", u"WIDTH", 0), 420u);
+    EXPECT_EQ(app->GetProfileInt(u"LOGIN_DLG", u"HEIGHT", 0), 380u);
+}
+
+TEST_F(LoginDlgTest, LayoutKeepsButtonsAtBottomAndListBetween) {
+    ASSERT_TRUE(Open());
+    m_dlg.SetWindowPos(nullptr, 0, 0, 600, 500, SWP_NOMOVE | SWP_NOZORDER);
+    CRect client, ok, cancel, list, host;
+    m_dlg.GetClientRect(&client);
+    auto rectOf = [&](int id, CRect& r) {
+        m_dlg.GetDlgItem(id)->GetWindowRect(&r);
+        m_dlg.ScreenToClient(&r);
+    };
+    rectOf(IDOK, ok);
+    rectOf(IDCANCEL, cancel);
+    rectOf(IDC_LOGIN_LIST, list);
+    rectOf(IDC_LOGIN_HOST, host);
+    EXPECT_EQ(ok.bottom, client.bottom - 5);
+    EXPECT_EQ(ok.right, client.Width() / 2 - 10);
+    EXPECT_EQ(cancel.left, client.Width() / 2 + 10);
+    EXPECT_EQ(list.left, 5);
+    EXPECT_EQ(list.Width(), client.Width() - 10);
+    EXPECT_EQ(list.bottom, ok.top - 5);
+    EXPECT_EQ(host.right, client.right - 10);
+    MINMAXINFO mmi{};
+    m_dlg.SendMessage(WM_GETMINMAXINFO, 0, LPARAM(&mmi));
+    EXPECT_EQ(mmi.ptMinTrackSize.x, 350);
+    EXPECT_EQ(mmi.ptMinTrackSize.y, 350);
+}
+
+TEST_F(LoginDlgTest, WithoutClientLibraryTheDialogIsCancelled) {
+    WCHAR msg[2000] = {0};
+    pg_free_library(msg);
+    ASSERT_FALSE(pg_library_loaded());
+    BOOL made = m_dlg.Create(IDD_LOGIN_DLG);
+    EXPECT_FALSE(made && m_dlg.IsWindowVisible()); // ended in its initialisation
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, CString(u"libpq.dllが初期化されていません"));
+    EXPECT_EQ(m_boxes[0].caption, CString(u"Error"));
+    ASSERT_EQ(pg_init_library(msg), RC_OK);
+}
+
+} // namespace
