@@ -76,6 +76,10 @@ BOOL CLoginDlg::OnInitDialog() {
     width = width <= UINT(kMinSize) ? UINT(kMinSize) : width;
     height = height <= UINT(kMinSize) ? UINT(kMinSize) : height;
     SetWindowPos(nullptr, 0, 0, int(width), int(height), SWP_NOMOVE | SWP_NOZORDER);
+    // The stored size may be the size the dialog already has, and then no WM_SIZE comes.
+    CRect client;
+    GetClientRect(&client);
+    LayoutControls(client.Width(), client.Height());
     return FALSE;
 }
 
@@ -204,6 +208,10 @@ CRect CLoginDlg::ChildRect(int id) const {
 
 void CLoginDlg::OnSize(UINT type, int cx, int cy) {
     CDialog::OnSize(type, cx, cy);
+    LayoutControls(cx, cy);
+}
+
+void CLoginDlg::LayoutControls(int cx, int cy) {
     CWnd* okWnd = GetDlgItem(IDOK);
     CWnd* cancelWnd = GetDlgItem(IDCANCEL);
     CWnd* button = GetDlgItem(IDC_LOGIN_INFO_BUTTON);

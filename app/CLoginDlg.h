@@ -51,6 +51,8 @@ private:
     void OnLoginInfoButton();
     void TakeMatchingPassword();
     CRect ChildRect(int id) const;
+    // Places the buttons, the list, the stretching edits and the filter for a client size.
+    void LayoutControls(int cx, int cy);
 
     bool m_showing = false; // the fields are being written to the controls
 };

@@ -1,6 +1,7 @@
 // The login dialog: connection string quoting, real logins, the list and the fields, sizes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "platform/framework/CWinApp.h"
 #include "res/resource_login.h"
 #include "tests/support/pg_fixture.h"
+#include "textutil/winutil/winutil.h"
 
 namespace {
 
@@ -66,12 +68,17 @@ protected:
             ASSERT_EQ(pg_init_library(msg), RC_OK) << CString(msg).ToUtf8();
         }
         m_server = ServerSettings();
+        RemoveHistory();
     }
     void TearDown() override {
         if (m_dlg.m_hWnd)
             m_dlg.DestroyWindow();
+        RemoveHistory();
         pg_logout(m_dlg.m_session);
         LoginTest::TearDown();
+    }
+    static void RemoveHistory() {
+        std::remove((GetAppPath() + u"data/login_filter.txt").ToUtf8().c_str());
     }
     BOOL Open() {
         BOOL ok = m_dlg.Create(IDD_LOGIN_DLG);
@@ -182,6 +189,7 @@ TEST_F(LoginDlgTest, LastLoginEqualToSavedConnectionGetsItsPasswordUnselected) {
 
 TEST_F(LoginDlgTest, FilterNarrowsListAndKeepsTypedFields) {
     SaveTwo();
+    ASSERT_TRUE(WriteBytes(GetAppPath() + u"data/login_filter.txt", Utf16Le(u"^bob\n")));
     ASSERT_TRUE(Open());
     m_dlg.SetDlgItemText(IDC_LOGIN_HOST, u"typed host");
     m_dlg.m_filter.SetWindowText(u"^ALI");
@@ -199,10 +207,12 @@ TEST_F(LoginDlgTest, FilterNarrowsListAndKeepsTypedFields) {
 
     m_dlg.m_filter.SetWindowText(u"second");
     m_dlg.SendMessage(WM_COMMAND, ID_FILTER_ADD_HISTORY, 0); // the context menu's command
-    ASSERT_EQ(m_dlg.m_filter.GetCount(), 1);
+    ASSERT_EQ(m_dlg.m_filter.GetCount(), 2);
     CString first;
     m_dlg.m_filter.GetLBText(0, first);
     EXPECT_EQ(first, CString(u"second"));
+    m_dlg.DestroyWindow();
+    EXPECT_EQ(ReadBytes(GetAppPath() + u"data/login_filter.txt"), Utf16Le(u"second\n^bob\n"));
 }
 
 TEST_F(LoginDlgTest, StoredSizeBelowMinimumOpensAtMinimumAndCloseStoresSize) {
@@ -223,6 +233,15 @@ TEST_F(LoginDlgTest, StoredSizeBelowMinimumOpensAtMinimumAndCloseStoresSize) {
 
 TEST_F(LoginDlgTest, LayoutKeepsButtonsAtBottomAndListBetween) {
     ASSERT_TRUE(Open());
+    CRect button, label, combo; // placed at opening, whatever the size
+    m_dlg.GetDlgItem(IDC_LOGIN_INFO_BUTTON)->GetWindowRect(&button);
+    m_dlg.m_filterLabel.GetWindowRect(&label);
+    m_dlg.m_filter.GetWindowRect(&combo);
+    EXPECT_EQ(label.left, button.right + 10);
+    EXPECT_EQ(label.top, button.top + 5);
+    EXPECT_EQ(combo.left, button.right + 20 + label.Width());
+    EXPECT_EQ(combo.top, button.top);
+    EXPECT_EQ(combo.Width(), 120);
     m_dlg.SetWindowPos(nullptr, 0, 0, 600, 500, SWP_NOMOVE | SWP_NOZORDER);
     CRect client, ok, cancel, list, host;
     m_dlg.GetClientRect(&client);
