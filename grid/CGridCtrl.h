@@ -62,6 +62,14 @@ class CFontDCHolder;
 #define GCT_COLRESIZE   100
 #define GCT_DRAGSELECT  101
 
+// Copy formats
+#define GRID_COPY_CSV           1
+#define GRID_COPY_TAB           2
+#define GRID_COPY_CSV_COLNAME   3
+#define GRID_COPY_TAB_COLNAME   4
+#define GRID_COPY_FIXED         5
+#define GRID_COPY_FIXED_COLNAME 6
+
 // Drag modes of the model
 #define GRID_DRAG_CELLS 0
 #define GRID_DRAG_ROWS  1
@@ -192,10 +200,48 @@ public:
     BOOL EndEditing();
     BOOL IsEditorShown() const;
 
-    // ---- Operations the mouse and the keyboard use
+    // ---- Table operations. Searches answer 0 found / 1 not found.
+    int SearchText(const WCHAR* text, int dir, BOOL matchCase, BOOL matchWidth, BOOL regex,
+                   BOOL wrap, int* wrapped, BOOL includeCursor);
+    int SearchNext(const WCHAR* text, BOOL matchCase, BOOL matchWidth, BOOL regex, int* wrapped);
+    int SearchPrev(const WCHAR* text, BOOL matchCase, BOOL matchWidth, BOOL regex, int* wrapped);
+    void SetSearchHighlight(const WCHAR* text, BOOL matchCase, BOOL matchWidth, BOOL regex);
+    void ClearSearchHighlight();
+    int SearchColumnName(const WCHAR* text, int dir, BOOL matchCase, BOOL regex, BOOL wrap,
+                         int* wrapped);
+    int FitColumnWidths(BOOL useNames, BOOL noLimit, BOOL relayout);
     int FitColumn(int col, BOOL useNames, BOOL noLimit);
+    void EqualizeColumnWidths();
+    int InsertRows(int count);
+    int DeleteRows();
+    int DeleteEmptyRows(int all);
     void ClearCells();
+    int SetCellText(int row, int col, const WCHAR* text, int len);
+    void UndoEdit();
+    void RedoEdit();
+    void CutCells();
+    void PasteText();
+    int PasteToCells(const WCHAR* text);
+    BOOL CanUndo();
+    BOOL CanRedo();
+    BOOL CanCut();
+    BOOL CanCopy();
+    BOOL CanPaste();
+    int ToUpper();
+    int ToLower();
+    int ToHankaku(int ascii, int kana);
+    int ToZenkaku(int ascii, int kana);
+    void InputSequence(__int64 start, __int64 step);
     const WCHAR* GetHeaderText(int col);
+
+    // ---- Copy formats. Rows and columns are inclusive; the size is in bytes and is never
+    // less than the write pass writes (its 0 terminator included).
+    BOOL CopyGridText(int format, int flags);
+    int CalcCopySize(int format, int firstRow, int lastRow, int firstCol, int lastCol, int flags);
+    void WriteCopyText(WCHAR* buffer, int format, int firstRow, int lastRow, int firstCol,
+                       int lastCol, int flags);
+    BOOL CopyToClipboard(int format, int firstRow, int lastRow, int firstCol, int lastCol,
+                         int flags);
 
     // ---- Painting
     void DrawAll(CDC* dc, CDC* paintDC);
@@ -242,6 +288,9 @@ protected:
     void MoveResizeGuide(BOOL first, int x);
     void EndColumnResize(int x);
     void ScrollByKey(UINT codes);
+    int AfterConversion(int changed);
+    void AfterModelEdit();
+    void PostToParent(UINT code);
     BOOL MoveKey(UINT key, BOOL ctrl, BOOL shift);
     void OnResizeTimer();
     void OnDragTimer();

@@ -1,0 +1,133 @@
+// Grid copy formats: the six formats over cells, rows and names, quoting and padding, the
+// single-row line end, the transposed layout and the size pass.
+#include "GridWindowFixture.h"
+#include "platform/window/clipboard.h"
+
+namespace {
+
+class SizedModel : public TableModel {
+public:
+    using TableModel::TableModel;
+    int GetColDataSize(int col) override {
+        return col < int(m_sizes.size()) ? m_sizes[size_t(col)] : 4;
+    }
+    std::vector<int> m_sizes;
+};
+
+class GridCopyTest : public GridWindowTest {
+protected:
+    void MakeSized(int rows, int cols, DWORD style = kStyle) {
+        Make(rows, cols, style);
+        sized = std::make_unique<SizedModel>(rows, cols);
+        grid.SetGridData(sized.get());
+    }
+    U16 Clipboard() {
+        U16 text;
+        if (!OpenClipboard(grid.m_hWnd))
+            return u"<not open>";
+        if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+            const WCHAR* p = static_cast<const WCHAR*>(GlobalLock(h));
+            text = p ? p : u"";
+            GlobalUnlock(h);
+        }
+        CloseClipboard();
+        return text;
+    }
+    U16 Copy(int format, int r1, int r2, int c1, int c2) {
+        int bytes = grid.CalcCopySize(format, r1, r2, c1, c2, 0);
+        std::vector<WCHAR> buffer(size_t(bytes / 2) + 64, u'#');
+        grid.WriteCopyText(buffer.data(), format, r1, r2, c1, c2, 0);
+        U16 text(buffer.data());
+        EXPECT_LE(text.size() + 1, size_t(bytes / 2)) << "the size pass is an upper bound";
+        return text;
+    }
+    void Select(CPoint from, CPoint to) {
+        grid.MoveCursor(from, TRUE, FALSE);
+        qvkeys::TrackModifiers(Qt::ShiftModifier);
+        grid.MoveCursor(to, TRUE, FALSE);
+        qvkeys::TrackModifiers(Qt::NoModifier);
+    }
+    void TearDown() override {
+        grid.SetGridData(model.get()); // the window leaves this model before it goes
+        GridWindowTest::TearDown();
+    }
+    std::unique_ptr<SizedModel> sized;
+};
+
+TEST_F(GridCopyTest, FormatsOverCellsAndRows) {
+    MakeSized(5, 3);
+    sized->Set(0, 0, u"a");
+    sized->Set(0, 1, u"say \"hi\"");
+    sized->Set(1, 0, u"\"q");
+    sized->Set(1, 1, u"x\ty");
+    sized->Set(2, 0, u"abcdef");
+    sized->Set(2, 1, u"ab");
+    sized->m_names[0] = u"n0";
+    sized->m_names[1] = u"name1";
+    struct Row {
+        const char* name;
+        DWORD style;
+        int format, r1, r2, c1, c2;
+        U16 expected;
+    } rows[] = {
+        {"one cell, tab", kStyle, GRID_COPY_TAB, 0, 0, 0, 0, u"a"},
+        {"two rows, csv", kStyle, GRID_COPY_CSV, 0, 1, 0, 1,
+         u"\"a\",\"say \"\"hi\"\"\"\r\n\"\"\"q\",\"x\ty\"\r\n"},
+        {"tab, plain", kStyle, GRID_COPY_TAB, 0, 1, 0, 1, u"a\tsay \"hi\"\r\n\"q\tx\ty\r\n"},
+        {"tab, quoted when needed", kStyle | GCS_COPYESCAPEQUOTE, GRID_COPY_TAB, 0, 1, 0, 1,
+         u"a\tsay \"hi\"\r\n\"\"\"q\"\t\"x\ty\"\r\n"},
+        {"empty field quoted when needed", kStyle | GCS_COPYESCAPEQUOTE, GRID_COPY_TAB, 3, 3, 0, 1,
+         u"\t"},
+        {"empty field csv", kStyle, GRID_COPY_CSV, 3, 3, 0, 0, u"\"\""},
+        {"fixed", kStyle, GRID_COPY_FIXED, 2, 2, 0, 1, u"abc ab  "},
+        {"tab with names, one row", kStyle, GRID_COPY_TAB_COLNAME, 2, 2, 0, 1,
+         u"n0\tname1\r\nabcdef\tab"},
+        {"csv with names", kStyle, GRID_COPY_CSV_COLNAME, 0, 0, 0, 0, u"\"n0\"\r\n\"a\""},
+        {"fixed with names", kStyle, GRID_COPY_FIXED_COLNAME, 2, 3, 0, 1,
+         u"n0  nam \r\nabc ab  \r\n        \r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        grid.SetGridStyle(row.style, FALSE);
+        EXPECT_EQ(Copy(row.format, row.r1, row.r2, row.c1, row.c2), row.expected);
+    }
+}
+
+TEST_F(GridCopyTest, AZeroWidthWritesNothingInTheFixedFormats) {
+    MakeSized(2, 2);
+    sized->m_sizes = {0, -1};
+    sized->Set(0, 0, u"abc");
+    EXPECT_EQ(Copy(GRID_COPY_FIXED, 0, 1, 0, 1), u"\r\n\r\n");
+}
+
+TEST_F(GridCopyTest, TheTransposedLayoutStartsLinesWithTheRowHeaders) {
+    MakeSized(3, 2, kStyle | GCS_SWAPROWCOL);
+    sized->Set(0, 0, u"a");
+    sized->Set(1, 0, U16(300, u'"'));
+    EXPECT_EQ(Copy(GRID_COPY_TAB_COLNAME, 0, 0, 0, 1).substr(0, 7),
+              U16(sized->GetRowHeaderText(0)) + u"\t");
+    U16 one = Copy(GRID_COPY_TAB, 0, 1, 0, 0);
+    EXPECT_EQ(one.substr(one.size() - 1), u"\"")
+        << "a single column of the view: no final line end";
+    U16 csv = Copy(GRID_COPY_CSV_COLNAME, 0, 2, 0, 1);
+    EXPECT_EQ(csv.substr(csv.size() - 2), u"\r\n");
+}
+
+TEST_F(GridCopyTest, CopyPutsTheSelectionOrTheCursorCellOnTheClipboard) {
+    MakeSized(5, 3);
+    sized->Set(1, 1, u"b");
+    sized->Set(2, 2, u"c");
+    grid.MoveCursor(CPoint(1, 1), TRUE, FALSE);
+    ASSERT_TRUE(grid.CopyGridText(GRID_COPY_TAB, 0));
+    EXPECT_EQ(Clipboard(), u"b");
+    Select(CPoint(2, 2), CPoint(1, 1));
+    ASSERT_TRUE(grid.CopyGridText(GRID_COPY_TAB, 0));
+    EXPECT_EQ(Clipboard(), u"b\t\r\n\tc\r\n");
+}
+
+TEST_F(GridCopyTest, NothingIsCopiedWithoutACursor) {
+    Make(3, 0);
+    EXPECT_FALSE(grid.CopyGridText(GRID_COPY_TAB, 0));
+}
+
+} // namespace
