@@ -214,6 +214,12 @@ void CEditCtrl::SetColor(int index, COLORREF colour) {
         disp.SetColor(index, colour); // remakes the pens of entries 4 and 8
         if (index == EDIT_COLOR_BG || index == EDIT_COLOR_CARET)
             disp.ForgetCaretBitmap();
+        // Cached lines hold the colours they were built with.
+        disp.GetAttrCache().Invalidate();
+        if (index == EDIT_COLOR_BG)
+            DropBackBuffer();
+        if (m_hWnd)
+            Invalidate(FALSE);
     }
     if (index == EDIT_COLOR_OPERATOR || (index >= EDIT_COLOR_PAREN1 && index <= EDIT_COLOR_PAREN3))
         DeriveDepthColors();

@@ -262,3 +262,17 @@ TEST_F(EditWindowTest, TextRunsTakeTheirColoursAndFonts) {
     EXPECT_EQ(sel[0].textColour, d.GetColor(EDIT_COLOR_KEYWORD)) << "the colour is kept";
     data.SetStrToken(nullptr);
 }
+
+TEST_F(EditWindowTest, AColourSetAfterThePaintShowsOnCachedLines) {
+    Make(u"abc");
+    edit.SetColor(EDIT_COLOR_TEXT, 0x000000);
+    RecordingDC first(400, 200);
+    edit.PaintContent(&first, &first);
+    ASSERT_FALSE(first.With(u"abc").empty());
+    EXPECT_EQ(first.With(u"abc")[0].textColour, 0x000000u);
+    edit.SetColor(EDIT_COLOR_TEXT, 0x0000FF);
+    RecordingDC second(400, 200);
+    edit.PaintContent(&second, &second);
+    ASSERT_FALSE(second.With(u"abc").empty());
+    EXPECT_EQ(second.With(u"abc")[0].textColour, 0x0000FFu) << "the cached line took the colour";
+}
