@@ -16,21 +16,6 @@ CWnd* WndFrom(WPARAM wp) {
     return CWnd::FromHandle(reinterpret_cast<HWND>(wp));
 }
 
-// Marks the innermost handling of msg by wnd as having reached default processing.
-void MarkDefault(CWnd* wnd, UINT msg);
-
-} // namespace
-
-// Declared in CWnd.cpp's frame stack; a small accessor keeps the stack private there.
-namespace qvwnd {
-void MarkDefaultReached(CWnd* wnd, UINT msg);
-}
-
-namespace {
-void MarkDefault(CWnd* wnd, UINT msg) {
-    qvwnd::MarkDefaultReached(wnd, msg);
-}
-
 bool InputMsg(CWnd* w, UINT msg, WPARAM wp, LPARAM lp, LRESULT* r) {
     UINT rep = LOWORD(lp), flags = HIWORD(lp);
     CPoint pt(lp);
@@ -218,7 +203,7 @@ LRESULT ParentOr(CWnd* w, UINT msg, WPARAM wp, LPARAM lp, LRESULT otherwise) {
 } // namespace
 
 LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
-    MarkDefault(this, msg);
+    qvwnd::MarkDefaultReached(this, msg);
     QvWndData* d = m_d.get();
     switch (msg) {
     case WM_CLOSE:

@@ -88,6 +88,8 @@ CWnd* Lookup(HWND hwnd);
 // Runs WindowProc with the message recorded as current; answers its result. *defaultReached
 // tells whether the message got default processing (the Qt event then goes on to the widget).
 LRESULT Dispatch(CWnd* wnd, UINT msg, WPARAM wp, LPARAM lp, bool* defaultReached = nullptr);
+// Marks the innermost handling of msg by wnd as having reached default processing.
+void MarkDefaultReached(CWnd* wnd, UINT msg);
 QvSurface* ClientSurface(CWnd* wnd); // created on demand at the client size
 const QImage* SurfaceImage(CWnd* wnd);
 void LayoutFrame(CWnd* wnd);
