@@ -254,8 +254,8 @@ void CWnd::UpdateWindow() {
         return;
     }
     QRegion region = m_d->invalid & QRegion(ClientQRect(this));
-    if (region.isEmpty())
-        return;
+    if (region.isEmpty() || m_d->inPaint || m_d->redrawOff)
+        return; // from inside WM_PAINT the region waits for the next paint
     m_d->invalid = QRegion();
     if (!qvwnd::PaintNow(this, region))
         return;
