@@ -338,3 +338,29 @@ TEST(Painting, UpdateWindowPaintsAtOnceEvenBeforeQtShowsTheWindow) {
     EXPECT_EQ(Probe(w, 5, 5), kRed);
     w.DestroyWindow();
 }
+
+TEST(Painting, InvalidatingDuringWmPaintIsNotLost) {
+    RegisterTestClass(u"QvTestPaint", 0);
+    PaintWnd w;
+    ASSERT_TRUE(w.CreateEx(0, u"QvTestPaint", u"", WS_VISIBLE, CRect(0, 0, 60, 40), nullptr, 0));
+    Pump(30);
+    bool again = true;
+    w.paint = [&](CPaintDC& dc) {
+        dc.FillSolidRect(&dc.m_ps.rcPaint, kBlue);
+        if (again) {
+            again = false;
+            CRect later(40, 20, 50, 30);
+            w.InvalidateRect(&later, FALSE);
+            w.UpdateWindow(); // inside WM_PAINT: waits for the next paint
+        }
+    };
+    w.paints.clear();
+    CRect first(0, 0, 10, 10);
+    w.InvalidateRect(&first, FALSE);
+    w.UpdateWindow();
+    Pump(30);
+    ASSERT_EQ(w.paints.size(), 2u);
+    EXPECT_EQ(w.paints[1], CRect(40, 20, 50, 30));
+    EXPECT_EQ(Probe(w, 45, 25), kBlue);
+    w.DestroyWindow();
+}
