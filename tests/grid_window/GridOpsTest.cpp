@@ -1,0 +1,152 @@
+// Grid table operations: search with the highlight and wrapping, column-name search, column
+// widths, rows with undo and redo, paste and the conversions.
+#include "../grid_model/GridTestSupport.h"
+#include "GridWindowFixture.h"
+#include "platform/window/clipboard.h"
+#include "platform/window/seams.h"
+
+namespace {
+
+class GridOpsTest : public GridWindowTest {
+protected:
+    void SetUp() override {
+        GridWindowTest::SetUp();
+        m_oldBox =
+            SetMessageBoxHook([this](HWND, const CString& text, const CString& caption, UINT) {
+                boxes.push_back(text.str() + u"|" + caption.str());
+                return IDOK;
+            });
+    }
+    void TearDown() override {
+        grid.SetGridData(model.get()); // the window leaves the editable model before it goes
+        SetMessageBoxHook(m_oldBox);
+        GridWindowTest::TearDown();
+    }
+    // An editable 4 x 3 table over fetched texts, shown in the grid.
+    void MakeEditable() {
+        Make(4, 3);
+        editable = std::make_unique<TestEditableData>(
+            std::vector<U16>{u"id", u"name", u"memo"},
+            std::vector<std::vector<U16>>{
+                {u"1", u"ab", u"x"}, {u"2", u"cd", u""}, {u"3", u"ef", u"y"}, {u"4", u"gh", u""}});
+        editable->EnsureColWidths();
+        grid.SetGridData(editable.get());
+    }
+    std::vector<U16> boxes;
+    std::unique_ptr<TestEditableData> editable;
+
+private:
+    MessageBoxHook m_oldBox;
+};
+
+TEST_F(GridOpsTest, SearchMovesTheCursorAndWrapsToTheCursorCell) {
+    Make(10, 4);
+    model->Set(3, 2, u"needle");
+    model->Set(6, 1, u"Needle");
+    int wrapped = -1;
+    EXPECT_EQ(grid.SearchNext(u"", FALSE, FALSE, FALSE, &wrapped), 1);
+    EXPECT_FALSE(grid.GetSearchPattern().m_highlight) << "an empty text shows nothing";
+    EXPECT_EQ(grid.SearchNext(u"needle", TRUE, TRUE, FALSE, &wrapped), 0);
+    EXPECT_EQ(Cursor(), CPoint(2, 3));
+    EXPECT_TRUE(grid.GetSearchPattern().m_highlight);
+    EXPECT_EQ(grid.SearchNext(u"needle", TRUE, TRUE, FALSE, &wrapped), 0);
+    EXPECT_EQ(Cursor(), CPoint(2, 3)) << "the only hit is the cursor cell, found again";
+    EXPECT_EQ(wrapped, 1);
+    EXPECT_EQ(grid.SearchNext(u"needle", FALSE, TRUE, FALSE, &wrapped), 0);
+    EXPECT_EQ(Cursor(), CPoint(1, 6)) << "ignoring case";
+    EXPECT_EQ(grid.SearchPrev(u"needle", FALSE, TRUE, FALSE, &wrapped), 0);
+    EXPECT_EQ(Cursor(), CPoint(2, 3));
+    EXPECT_EQ(grid.SearchNext(u"nothing", TRUE, TRUE, FALSE, &wrapped), 1);
+    EXPECT_EQ(Cursor(), CPoint(2, 3));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(grid.SearchNext(u"(", TRUE, TRUE, TRUE, &wrapped), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], U16(u"不正な正規表現です|メッセージ"));
+    grid.ClearSearchHighlight();
+    EXPECT_FALSE(grid.GetSearchPattern().m_highlight);
+}
+
+TEST_F(GridOpsTest, ColumnNameSearchSelectsTheColumn) {
+    Make(10, 4);
+    model->m_names = {u"id", u"Name", u"memo", u"name2"};
+    EXPECT_EQ(grid.SearchColumnName(u"name", 1, FALSE, FALSE, TRUE, nullptr), 0);
+    EXPECT_EQ(Selection(), CRect(1, 0, 1, 9));
+    EXPECT_EQ(grid.SearchColumnName(u"name", 1, TRUE, FALSE, TRUE, nullptr), 0);
+    EXPECT_EQ(Selection(), CRect(3, 0, 3, 9));
+    EXPECT_EQ(grid.SearchColumnName(u"zzz", 1, TRUE, FALSE, TRUE, nullptr), 1);
+}
+
+TEST_F(GridOpsTest, ColumnWidthsFitAndEqualize) {
+    Make(0, 3);
+    model->m_names = {u"a", u"abcdefghij", u"abc"};
+    grid.FitColumnWidths(FALSE, FALSE, TRUE);
+    EXPECT_EQ(model->GetColWidth(1), 2 + 2 + 10 * 8) << "without rows the names count";
+    model->SetColVisible(2, 0);
+    grid.EqualizeColumnWidths();
+    EXPECT_EQ(model->GetColWidth(0), 100);
+    EXPECT_EQ(model->GetColWidth(1), 100);
+    EXPECT_EQ(model->GetColWidth(2), 0) << "a hidden column stays hidden";
+    model->SetColVisible(2, 1);
+    EXPECT_EQ(model->GetColWidth(2), 100);
+}
+
+TEST_F(GridOpsTest, RowsAndCellsWithUndoAndRedo) {
+    MakeEditable();
+    grid.MoveCursor(CPoint(1, 1), TRUE, FALSE);
+    EXPECT_EQ(grid.SetCellText(1, 1, u"new", 3), 0);
+    EXPECT_EQ(Cell(*editable, 1, 1), u"new");
+    EXPECT_TRUE(grid.CanUndo());
+    grid.UndoEdit();
+    EXPECT_EQ(Cell(*editable, 1, 1), u"cd");
+    EXPECT_TRUE(grid.CanRedo());
+    grid.RedoEdit();
+    EXPECT_EQ(Cell(*editable, 1, 1), u"new");
+
+    grid.MoveCursor(CPoint(2, 1), TRUE, FALSE);
+    EXPECT_EQ(grid.InsertRows(2), 0);
+    EXPECT_EQ(editable->GetRowCount(), 6);
+    EXPECT_EQ(CPoint(editable->m_cursorCol, editable->m_cursorRow), CPoint(0, 2))
+        << "the first new row";
+    EXPECT_TRUE(editable->IsRowInserted(2));
+
+    grid.MoveCursor(CPoint(0, 4), TRUE, FALSE);
+    Key(VK_DOWN, Qt::ShiftModifier);
+    EXPECT_EQ(grid.DeleteRows(), 0);
+    EXPECT_TRUE(editable->IsRowDeleted(4));
+    EXPECT_TRUE(editable->IsRowDeleted(5));
+    EXPECT_FALSE(grid.HasSelection());
+
+    grid.MoveCursor(CPoint(1, 0), TRUE, FALSE);
+    Key(VK_DOWN, Qt::ShiftModifier);
+    EXPECT_EQ(grid.ToUpper(), 2);
+    EXPECT_EQ(Cell(*editable, 0, 1), u"AB");
+    EXPECT_EQ(Cell(*editable, 1, 1), u"NEW");
+    grid.UndoEdit();
+    EXPECT_EQ(Cell(*editable, 0, 1), u"ab") << "a conversion is one undo step";
+    EXPECT_EQ(Cell(*editable, 1, 1), u"new");
+}
+
+TEST_F(GridOpsTest, PasteAndCut) {
+    MakeEditable();
+    grid.MoveCursor(CPoint(1, 2), TRUE, FALSE);
+    ASSERT_TRUE(OpenClipboard(grid.m_hWnd));
+    EmptyClipboard();
+    U16 text = u"p\tq";
+    HGLOBAL block = GlobalAlloc(GHND, (text.size() + 1) * 2);
+    text.copy(static_cast<WCHAR*>(GlobalLock(block)), text.size());
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+    EXPECT_TRUE(grid.CanPaste());
+    grid.PasteText();
+    EXPECT_EQ(Cell(*editable, 2, 1), u"p");
+    EXPECT_EQ(Cell(*editable, 2, 2), u"q");
+    grid.CutCells();
+    EXPECT_EQ(Cell(*editable, 2, 1), u"");
+    ASSERT_TRUE(OpenClipboard(grid.m_hWnd));
+    const WCHAR* cut = static_cast<const WCHAR*>(GlobalLock(GetClipboardData(CF_UNICODETEXT)));
+    EXPECT_EQ(U16(cut ? cut : u""), u"p");
+    CloseClipboard();
+}
+
+} // namespace
