@@ -11,6 +11,7 @@ const std::vector<DialogTemplate>& AllTemplates() {
         AddTableEditDialogTemplates(v);
         AddGridDialogTemplates(v);
         AddLoginDialogTemplates(v);
+        AddTableListDialogTemplates(v);
         return v;
     }();
     return all;
