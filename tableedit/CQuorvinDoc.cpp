@@ -1,0 +1,364 @@
+// CQuorvinDoc: taking results, the table selection, the save, the export, swap and filter.
+#include "tableedit/CQuorvinDoc.h"
+
+#include "app/AppSettings.h"
+#include "grid/CGridData_Filter.h"
+#include "platform/base/threads.h"
+#include "platform/framework/CCmdUI.h"
+#include "platform/framework/CFrameWnd.h"
+#include "platform/framework/CStatusBar.h"
+#include "platform/framework/CWinApp.h"
+#include "platform/window/cursor.h"
+#include "platform/window/msgbox.h"
+#include "tableedit/CCommonCancelDlg.h"
+#include "tableedit/appglobals.h"
+#include "textutil/winutil/winutil.h"
+
+IMPLEMENT_DYNCREATE(CQuorvinDoc, CDocument)
+
+namespace {
+
+TableSelectDialogFn g_tableSelectDialog = nullptr;
+
+HWND MainWindowHandle() {
+    CWnd* main = AfxGetMainWnd();
+    return main ? main->GetSafeHwnd() : nullptr;
+}
+
+int Ask(const WCHAR* text, UINT type) {
+    return MessageBoxW(MainWindowHandle(), text, u"MESSAGE", type);
+}
+
+CObject* HintObject(intptr_t value) {
+    return reinterpret_cast<CObject*>(value);
+}
+
+bool SameColumns(const std::vector<CString>& a, const std::vector<CString>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TableSelectDialogFn SetTableSelectDialog(TableSelectDialogFn dialog) {
+    TableSelectDialogFn old = g_tableSelectDialog;
+    g_tableSelectDialog = dialog;
+    return old;
+}
+
+CQuorvinDoc::CQuorvinDoc() {
+    m_swapGridData.SetInner(&m_gridData);
+}
+
+CQuorvinDoc::~CQuorvinDoc() {
+    m_gridData.SetPgResult(nullptr, nullptr, nullptr, u"", u"", u"", 0);
+    m_swapGridData.SetInner(nullptr);
+    FreeRecords();
+}
+
+void CQuorvinDoc::FreeRecords() {
+    pg_free_dataset(m_data);
+    pg_free_dataset(m_keys);
+    m_data = nullptr;
+    m_keys = nullptr;
+}
+
+BOOL CQuorvinDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+    static const CommandEntry<CQuorvinDoc> table[] = {
+        OnCommandEntry(ID_SAVE_COMMIT, &CQuorvinDoc::OnSaveCommit),
+        OnUpdateEntry(ID_SAVE_COMMIT, &CQuorvinDoc::OnUpdateHasTable),
+        OnCommandEntry(ID_SELECT_TABLE, &CQuorvinDoc::OnSelectTable),
+        OnUpdateEntry(ID_SELECT_TABLE, &CQuorvinDoc::OnUpdateSelectTable),
+        OnCommandEntry(ID_SAVE_DATA_FILE, &CQuorvinDoc::OnSaveDataFile),
+        OnUpdateEntry(ID_SAVE_DATA_FILE, &CQuorvinDoc::OnUpdateHasTable),
+        OnCommandEntry(ID_SWAP_ROW_COL, &CQuorvinDoc::OnSwapRowCol),
+        OnUpdateEntry(ID_SWAP_ROW_COL, &CQuorvinDoc::OnUpdateSwapRowCol),
+        OnCommandEntry(ID_FILTER_RESULT, &CQuorvinDoc::OnFilterResult),
+        OnUpdateEntry(ID_FILTER_RESULT, &CQuorvinDoc::OnUpdateFilterResult),
+        OnCommandEntry(ID_FILTER_OFF, &CQuorvinDoc::OnFilterOff),
+        OnUpdateEntry(ID_FILTER_OFF, &CQuorvinDoc::OnUpdateFilterOff),
+        OnUpdateEntry(ID_INDICATOR_DATALOCK, &CQuorvinDoc::OnUpdateDataLock),
+    };
+    return RouteCommand(this, table, nID, nCode, pExtra, pHandlerInfo) ||
+           CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+CGridData* CQuorvinDoc::GetCurrentGridData() {
+    if (m_swap)
+        return &m_swapGridData;
+    if (m_gridData.IsFiltering() && m_gridData.GetFilterView())
+        return m_gridData.GetFilterView();
+    return &m_gridData;
+}
+
+void CQuorvinDoc::UpdateSwapSource() {
+    CGridData* beneath = &m_gridData;
+    if (m_gridData.IsFiltering() && m_gridData.GetFilterView())
+        beneath = m_gridData.GetFilterView();
+    m_swapGridData.SetInner(beneath);
+    // The transposed view's widths are one per row beneath: the row count may have changed.
+    m_swapGridData.RecalcRowHeaderWidth(1);
+}
+
+void CQuorvinDoc::RebuildSwapView() {
+    UpdateSwapSource();
+    m_swapBuilt = 1;
+}
+
+int CQuorvinDoc::SetQuery(PgDataset* data, PgDataset* keys, const WCHAR* owner, const WCHAR* table,
+                          const WCHAR* lockStatement, int changed) {
+    CWaitCursor wait;
+    m_owner = CString(owner ? owner : u"");
+    m_table = CString(table ? table : u"");
+    SetTitle(m_table);
+
+    int wasFiltering = m_gridData.IsFiltering();
+    m_gridData.SetPgResult(nullptr, nullptr, nullptr, u"", u"", u"", 0);
+    FreeRecords();
+    m_data = data;
+    m_keys = keys;
+
+    intptr_t hintObject = 0;
+    if (!m_table.IsEmpty()) {
+        m_gridData.SetPgResult(g_connection, m_data, m_keys, m_owner, m_table,
+                               lockStatement ? lockStatement : u"", AppSettings.DATA_LOCK);
+        if (wasFiltering || m_gridData.IsFiltering())
+            UpdateAllViews(nullptr, HINT_FILTER_OFF);
+        m_swapBuilt = 0;
+        if (m_swap)
+            RebuildSwapView();
+        else
+            UpdateSwapSource();
+        hintObject = changed;
+    } else {
+        UpdateSwapSource();
+    }
+    UpdateAllViews(nullptr, HINT_NEW_RESULT, HintObject(hintObject));
+    return 0;
+}
+
+int CQuorvinDoc::SelectTable(int runAtOnce, const WCHAR* filePath) {
+    if (m_owner.IsEmpty() && g_connection)
+        m_owner = CString(pg_session_user(g_connection));
+    TableSelectRequest request;
+    request.session = g_connection;
+    request.runAtOnce = runAtOnce;
+    request.swap = m_swap;
+    request.font = &g_gridFont;
+    if (filePath)
+        request.filePath = CString(filePath);
+    request.owner = m_owner;
+    request.table = m_table;
+    request.where = m_where;
+    request.alias = m_alias;
+    request.lock = AppSettings.DATA_LOCK;
+    request.columns = m_columns;
+    if (!g_tableSelectDialog || g_tableSelectDialog(AfxGetMainWnd(), request) != IDOK) {
+        pg_free_dataset(request.data); // never set on a cancel; freed should a dialog leave one
+        pg_free_dataset(request.keys);
+        return 1;
+    }
+    TakeSelection(request, request.swap);
+    return 0;
+}
+
+void CQuorvinDoc::TakeSelection(const TableSelectRequest& request, int swapGiven) {
+    int changed = (request.table != m_table || !SameColumns(request.columns, m_columns)) ? 1 : 0;
+    m_table = request.table;
+    m_alias = request.alias;
+    m_where = request.where;
+    if (swapGiven) {
+        m_swap = 1;
+        UpdateAllViews(nullptr, HINT_SWAP_ROWCOL);
+    }
+    AppSettings.DATA_LOCK = request.lock;
+    m_columns = request.columns;
+    SetQuery(request.data, request.keys, request.owner, request.table, request.statement, changed);
+}
+
+int CQuorvinDoc::ConfirmDiscard() {
+    if (HasTable() && m_gridData.IsModified()) {
+        if (Ask(u"編集中のデータは保存されません。よろしいですか？", MB_YESNO | MB_ICONQUESTION) ==
+            IDNO)
+            return 0;
+    }
+    SetQuery(nullptr, nullptr, u"", u"", u"", 1);
+    return 1;
+}
+
+BOOL CQuorvinDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    SetQuery(nullptr, nullptr, u"", u"", u"", 1);
+    return TRUE;
+}
+
+BOOL CQuorvinDoc::OnOpenDocument(LPCWSTR path) {
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    SetQuery(nullptr, nullptr, u"", u"", u"", 1);
+    if (SelectTable(1, path) != 0)
+        return FALSE;
+    if (CWnd* main = AfxGetMainWnd())
+        main->SetForegroundWindow();
+    return TRUE;
+}
+
+BOOL CQuorvinDoc::SaveModified() {
+    if (!HasTable())
+        return TRUE;
+    UpdateAllViews(nullptr, HINT_END_CELL_EDIT);
+    if (!m_gridData.IsModified())
+        return TRUE;
+    return Ask(u"アプリケーションを終了します。\n編集中のデータは保存されません。よろしいですか？",
+               MB_YESNO | MB_ICONQUESTION) != IDNO;
+}
+
+void CQuorvinDoc::OnSelectTable() {
+    CWaitCursor wait;
+    UpdateAllViews(nullptr, HINT_END_CELL_EDIT);
+    if (HasTable() && m_gridData.IsModified()) {
+        if (Ask(u"編集中のデータは保存されません。よろしいですか？", MB_YESNO | MB_ICONQUESTION) ==
+            IDNO)
+            return;
+    }
+    SelectTable(0, nullptr);
+}
+
+// Runs the save worker under the save progress dialog; the worker's result code, or -1 when
+// the worker could not be started (already reported).
+int CQuorvinDoc::RunSave(SaveFailCell* failCell) {
+    CCommonCancelDlg dlg(AfxGetMainWnd());
+    SaveThreadParam param;
+    param.model = &m_gridData;
+    param.session = g_connection;
+    param.failCell = failCell;
+    param.errorText = m_errorText;
+    param.cancel = &dlg.m_cancelState;
+    param.resultCode = RC_OK;
+    HANDLE thread = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, SaveThreadProc, &param, CREATE_SUSPENDED, nullptr));
+    if (!thread) {
+        MessageBoxW(MainWindowHandle(), u"スレッド作成エラー", u"ERROR", MB_ICONEXCLAMATION);
+        return -1;
+    }
+    dlg.SetWorkerThread(CANCELDLG_CANCEL_BUTTON | CANCELDLG_PROGRESS_BAR, &param.progressWnd,
+                        thread);
+    dlg.DoModal(); // the save's result is in the block, whatever the dialog answers
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return param.resultCode;
+}
+
+void CQuorvinDoc::OnSaveCommit() {
+    CWaitCursor wait;
+    UpdateAllViews(nullptr, HINT_END_CELL_EDIT);
+    if (Ask(u"編集結果を保存します。\nよろしいですか？", MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return;
+    SaveFailCell failCell;
+    m_errorText[0] = 0;
+    int rc = RunSave(&failCell);
+    if (rc < 0)
+        return;
+    if (rc != RC_OK) {
+        MessageBoxW(MainWindowHandle(), m_errorText, u"ERROR", MB_ICONEXCLAMATION);
+        UpdateAllViews(nullptr, HINT_SAVE_FAILED, reinterpret_cast<CObject*>(&failCell));
+        return;
+    }
+    CString question;
+    question.Format(u"%s\n再検索しますか？", m_errorText);
+    if (Ask(question, MB_YESNO | MB_ICONINFORMATION) == IDYES)
+        SelectTable(1, nullptr);
+    else
+        SetQuery(nullptr, nullptr, u"", u"", u"", 1);
+}
+
+void CQuorvinDoc::OnSaveDataFile() {
+    if (!m_data)
+        return;
+    CString path;
+    if (!DoFileDialog(u"検索結果表を保存", 0, u"csv", nullptr, 0x88806,
+                      u"CSV Files (*.csv)|*.csv|Text Files (*.txt)|*.txt|All Files (*.*)|*.*||",
+                      AfxGetMainWnd(), path))
+        return;
+    WCHAR separator = CheckFileExt(path, u".txt") ? u'\t' : u',';
+    WCHAR message[PG_MESSAGE_CAPACITY] = {};
+    int header = AppSettings.PUT_COLUMN_NAME == 1 ? 1 : 0;
+    if (pg_save_dataset(path, m_data, header, message, m_gridData.GetColCount(), separator) !=
+        RC_OK)
+        MessageBoxW(MainWindowHandle(), message, u"Error", MB_ICONEXCLAMATION);
+}
+
+void CQuorvinDoc::OnSwapRowCol() {
+    if (m_swap) {
+        m_swap = 0;
+    } else {
+        m_swap = 1;
+        if (!m_swapBuilt)
+            RebuildSwapView();
+    }
+    UpdateAllViews(nullptr, HINT_SWAP_ROWCOL);
+}
+
+void CQuorvinDoc::OnFilterResult() {
+    UpdateAllViews(nullptr, HINT_SHOW_FILTER_DLG);
+}
+
+void CQuorvinDoc::OnFilterOff() {
+    if (m_gridData.IsFiltering())
+        UpdateAllViews(nullptr, HINT_FILTER_OFF);
+}
+
+void CQuorvinDoc::CalcSelection() {
+    g_selectionSummaryText.Empty();
+    CGridData* model = GetCurrentGridData();
+    if (!m_data || m_data->rows == 0 || !model->HasRangeSelection() ||
+        AppSettings.GRID_CALC_TYPE == 5)
+        return;
+    if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) {
+        CStatusBar* bar = frame->GetMessageBar();
+        if (!bar || !bar->GetSafeHwnd() || !bar->IsWindowVisible())
+            return;
+    }
+    int type = AppSettings.GRID_CALC_TYPE;
+    if (m_swap) {
+        // A column of the transposed view is a row of the model beneath it.
+        CGridData* beneath = m_swapGridData.GetInner();
+        g_selectionSummaryText = beneath->CalcSelectionStatistics(
+            type, model->m_selRow1, model->m_selCol1, model->m_selRow2, model->m_selCol2);
+    } else {
+        g_selectionSummaryText = model->CalcSelectionStatistics(
+            type, model->m_selCol1, model->m_selRow1, model->m_selCol2, model->m_selRow2);
+    }
+}
+
+void CQuorvinDoc::OnUpdateHasTable(CCmdUI* ui) {
+    ui->Enable(HasTable());
+}
+
+void CQuorvinDoc::OnUpdateSelectTable(CCmdUI* ui) {
+    ui->Enable(g_connected != 0);
+}
+
+void CQuorvinDoc::OnUpdateSwapRowCol(CCmdUI* ui) {
+    ui->Enable(HasTable());
+    ui->SetCheck(m_swap ? 1 : 0);
+}
+
+void CQuorvinDoc::OnUpdateFilterResult(CCmdUI* ui) {
+    ui->Enable(m_gridData.GetRowCount() > 0);
+}
+
+void CQuorvinDoc::OnUpdateFilterOff(CCmdUI* ui) {
+    ui->Enable(m_gridData.IsFiltering() != 0);
+}
+
+void CQuorvinDoc::OnUpdateDataLock(CCmdUI* ui) {
+    ui->Enable(TRUE);
+    ui->SetText(HasTable() && AppSettings.DATA_LOCK ? u"Data Lock" : u"");
+}

@@ -1,0 +1,142 @@
+// CQuorvinDoc: the table on show: the table choice, its fetched records, the editable model and
+// its transposed view, the update hints, and the document's commands.
+#pragma once
+
+#include <vector>
+
+#include "grid/CGridData_SwapRowCol.h"
+#include "platform/framework/CDocument.h"
+#include "tableedit/CEditablePgGridData.h"
+
+class CCmdUI;
+class CFont;
+class CWnd;
+
+// clang-format off
+// Update hints (UpdateAllViews); the object passed with each is given after it.
+#define HINT_FRAME_MOVED        115   // none
+#define HINT_SPLITTER_CHANGED   202   // none
+#define HINT_FONT_CHANGED       1001  // the new CFont
+#define HINT_SAVE_FAILED        1002  // SaveFailCell* (column, row), (-1, -1) when no row
+#define HINT_END_CELL_EDIT      1003  // none
+#define HINT_NEW_RESULT         1004  // (CObject*)1 when the table or its columns changed, else 0
+#define HINT_RECALC_SELECTION   1008  // none
+#define HINT_OPTIONS_CHANGED    1010  // none
+#define HINT_BEFORE_RECONNECT   1020  // none
+#define HINT_AFTER_RECONNECT    1021  // none
+#define HINT_SWAP_ROWCOL        1401  // none
+#define HINT_REDRAW             1402  // none
+#define HINT_SHOW_FILTER_DLG    1403  // none
+#define HINT_FILTER_OFF         1404  // none
+
+// The document's commands and its status pane
+#define ID_SAVE_COMMIT          32772
+#define ID_SELECT_TABLE         32776
+#define ID_SAVE_DATA_FILE       32789
+#define ID_SWAP_ROW_COL         35265
+#define ID_FILTER_RESULT        38003
+#define ID_FILTER_OFF           38004
+#define ID_INDICATOR_DATALOCK   59145
+// clang-format on
+
+// What the table-selection dialog is given and gives back.
+struct TableSelectRequest {
+    PgSession* session = nullptr;
+    int runAtOnce = 0;
+    int swap = 0;
+    CFont* font = nullptr;
+    CString filePath; // empty: none
+    CString owner;    // in, out
+    CString table;    // in, out
+    CString where;    // in, out
+    CString alias;    // in, out
+    int lock = 0;     // in, out
+    std::vector<CString> columns; // in, out
+    PgDataset* data = nullptr;    // out on IDOK: owned by the receiver
+    PgDataset* keys = nullptr;    // out on IDOK
+    CString statement;            // out on IDOK: the SELECT that ran
+};
+
+// Runs the table-selection dialog modally over parent: IDOK with the outputs filled in, else
+// IDCANCEL (the dialog has freed any records of a failed query).
+using TableSelectDialogFn = INT_PTR (*)(CWnd* parent, TableSelectRequest& request);
+// Replaces the dialog (the program installs CTableListDlg; tests install their own); answers
+// the one replaced.
+TableSelectDialogFn SetTableSelectDialog(TableSelectDialogFn dialog);
+
+class CQuorvinDoc : public CDocument {
+    DECLARE_DYNCREATE(CQuorvinDoc)
+public:
+    CQuorvinDoc();
+    ~CQuorvinDoc() override;
+
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(LPCWSTR path) override;
+    BOOL SaveModified() override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+
+    // The model on show: the transposed view while swapped, else the filtered view while the
+    // model filters, else the model.
+    CGridData* GetCurrentGridData();
+    // Points the transposed view at the model beneath it and its display settings.
+    void UpdateSwapSource();
+    // Takes a new result (data none: the grid is emptied); sends HINT_NEW_RESULT. 0.
+    int SetQuery(PgDataset* data, PgDataset* keys, const WCHAR* owner, const WCHAR* table,
+                 const WCHAR* lockStatement, int changed);
+    // 0 when a new result was taken, 1 when the dialog was cancelled.
+    int SelectTable(int runAtOnce, const WCHAR* filePath);
+    // 0 when the user keeps the pending edits, else 1 after emptying the table.
+    int ConfirmDiscard();
+    // Recomputes g_selectionSummaryText from the selection of the model on show.
+    void CalcSelection();
+
+    // The commands
+    void OnSaveCommit();
+    void OnSelectTable();
+    void OnSaveDataFile();
+    void OnSwapRowCol();
+    void OnFilterResult();
+    void OnFilterOff();
+
+    CEditablePgGridData* GetGridData() { return &m_gridData; }
+    CGridData_SwapRowCol* GetSwapGridData() { return &m_swapGridData; }
+    PgDataset* GetDataset() const { return m_data; }
+    PgDataset* GetKeyDataset() const { return m_keys; }
+    const CString& GetOwner() const { return m_owner; }
+    const CString& GetTableText() const { return m_table; }
+    const std::vector<CString>& GetColumns() const { return m_columns; }
+    const CString& GetWhereText() const { return m_where; }
+    const CString& GetAlias() const { return m_alias; }
+    // The SQL text: the table text on show, empty without a table.
+    const CString& GetSqlText() const { return m_table; }
+    int GetSwapFlag() const { return m_swap; }
+    int IsFiltering() { return m_gridData.IsFiltering(); }
+    int HasTable() const { return !m_table.IsEmpty(); }
+
+protected:
+    void OnUpdateHasTable(CCmdUI* ui);
+    void OnUpdateSelectTable(CCmdUI* ui);
+    void OnUpdateSwapRowCol(CCmdUI* ui);
+    void OnUpdateFilterResult(CCmdUI* ui);
+    void OnUpdateFilterOff(CCmdUI* ui);
+    void OnUpdateDataLock(CCmdUI* ui);
+
+private:
+    int RunSave(SaveFailCell* failCell);
+    void TakeSelection(const TableSelectRequest& request, int swapGiven);
+    void RebuildSwapView();
+    void FreeRecords();
+
+    PgDataset* m_data = nullptr;
+    PgDataset* m_keys = nullptr;
+    CEditablePgGridData m_gridData;
+    CGridData_SwapRowCol m_swapGridData;
+    CString m_owner;
+    CString m_table;
+    std::vector<CString> m_columns;
+    CString m_where;
+    CString m_alias;
+    WCHAR m_errorText[PG_MESSAGE_CAPACITY] = {};
+    int m_swap = 0;
+    int m_swapBuilt = 0;
+};
