@@ -548,11 +548,6 @@ BOOL CGridCtrl::IsEditorShown() const {
 
 // ---- helpers -----------------------------------------------------------------------------
 
-int CGridCtrl::Advance(UINT codePoint) {
-    CFontDCHolder holder(this, &m_font);
-    return m_model->GetDispData()->widthCache.GetAdvance(nullptr, codePoint, &holder);
-}
-
 BOOL CGridCtrl::IsHidden(int col) {
     return m_model->GetColWidth(col) == 0;
 }

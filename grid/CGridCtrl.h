@@ -298,7 +298,6 @@ protected:
     // Helpers
     void SendToOthers(UINT msg, WPARAM wp = 0, LPARAM lp = 0);
     void Notify(UINT code, WPARAM wp, LPARAM lp);
-    int Advance(UINT codePoint);
     BOOL IsHidden(int col);
     BOOL ShiftDown() const;
     void ClientSize(int* width, int* height);
