@@ -62,8 +62,8 @@ void CReplaceDlg::FillFromCondition() {
         m_text = m_historyTexts[0];
         TakeHistoryOptions(m_text);
     }
-    int replacements = LoadSearchHistory(replace, REPLACE_HISTORY_SECTION, SEARCH_HISTORY_COUNT,
-                                         nullptr);
+    int replacements =
+        LoadSearchHistory(replace, REPLACE_HISTORY_SECTION, SEARCH_HISTORY_COUNT, nullptr);
     if (replacements > 0 && m_replaceText.IsEmpty() && replace != nullptr)
         replace->GetLBText(0, m_replaceText);
     if (search != nullptr)

@@ -20,7 +20,8 @@ int LoadSearchHistory(CComboBox* combo, const WCHAR* section, int count, int* bi
 // Puts text at the top of the history: older entries that are neither empty nor equal to text
 // move down one place, the oldest beyond count are dropped, and the keys after the last entry
 // are deleted. Nothing is written when entry 0 already is text with the same bits.
-void SaveSearchHistory(const WCHAR* section, int count, const CString& text, int withBits, int bits);
+void SaveSearchHistory(const WCHAR* section, int count, const CString& text, int withBits,
+                       int bits);
 
 // write 0: the box's text into text (the typed text of a box with an edit, else the selected
 // entry). write 1: selects the first entry equal to text; when there is none and text is not
