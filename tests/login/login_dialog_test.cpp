@@ -1,6 +1,8 @@
 // The login dialog: connection string quoting, real logins, the list and the fields, sizes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -213,6 +215,19 @@ TEST_F(LoginDlgTest, FilterNarrowsListAndKeepsTypedFields) {
     EXPECT_EQ(first, CString(u"second"));
     m_dlg.DestroyWindow();
     EXPECT_EQ(ReadBytes(GetAppPath() + u"data/login_filter.txt"), Utf16Le(u"second\n^bob\n"));
+}
+
+TEST_F(LoginDlgTest, ChoosingHistoryEntryFiltersWithChosenText) {
+    SaveTwo();
+    ASSERT_TRUE(WriteBytes(GetAppPath() + u"data/login_filter.txt", Utf16Le(u"^bob\n")));
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(m_dlg.m_list.GetItemCount(), 2);
+    m_dlg.m_filter.SetCurSel(0);
+    m_dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOGIN_FILTER, CBN_SELENDOK),
+                      LPARAM(m_dlg.m_filter.m_hWnd));
+    QApplication::processEvents(); // the posted edit change
+    ASSERT_EQ(m_dlg.m_list.GetItemCount(), 1);
+    EXPECT_EQ(m_dlg.m_list.GetItemText(0, CONNECT_COL_USER), CString(u"bob"));
 }
 
 TEST_F(LoginDlgTest, StoredSizeBelowMinimumOpensAtMinimumAndCloseStoresSize) {

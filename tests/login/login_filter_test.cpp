@@ -1,6 +1,11 @@
 // The login filter: history file, pattern check and colour, context menu, matching.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
 #include "app/CFilterEditCtrl.h"
 #include "login_support.h"
 #include "platform/controls/CDialog.h"
@@ -180,6 +185,29 @@ TEST_F(FilterTest, ContextMenuOffersHistoryCommandsToTopLevelWindow) {
     EXPECT_EQ(owner, m_parent.m_hWnd);
     std::vector<UINT> expected = {38005, 38006, 38007, 0, 57635, 57634, 57637, 38008, 0, 38009};
     EXPECT_EQ(ids, expected);
+}
+
+TEST_F(FilterTest, RightClickInEditFieldShowsOurMenuOnce) {
+    Make();
+    QLineEdit* edit = m_filter.GetWidget()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    int shown = 0;
+    auto old = SetTrackPopupMenuHook([&](HMENU, UINT, POINT, HWND) -> UINT {
+        ++shown;
+        return 0;
+    });
+    QPointF at(5, 5);
+    QPointF global = edit->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at.toPoint(), global.toPoint());
+    QApplication::sendEvent(edit, &press);
+    QApplication::sendEvent(edit, &release);
+    QApplication::sendEvent(edit, &menu);
+    SetTrackPopupMenuHook(old);
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_F(FilterTest, ClearDeletesSelectedTextAndTellsParent) {
