@@ -173,3 +173,25 @@ TEST_F(EditWindowTest, DeletingABoxRewrapsEveryLineOfIt) {
     EXPECT_EQ(data.GetDispData().m_rowCount, 4);
     EXPECT_EQ(data.GetLine(2)->m_firstRow, 3);
 }
+
+TEST_F(EditWindowTest, IndentAndUnindentOfABoxWorkAtItsLeftColumn) {
+    Make(u"abc\nabc\nabc");
+    edit.SelectRange({1, 0}, {2, 1}, TRUE);
+    edit.Indent(FALSE, 4);
+    EXPECT_EQ(Text(), u"a\tbc\na\tbc\nabc");
+    data.SetAllText(u"a  bc\ra  bc");
+    edit.ReloadDisplay(FALSE);
+    edit.SelectRange({1, 0}, {3, 1}, TRUE);
+    edit.Indent(TRUE, 4);
+    EXPECT_EQ(Text(), u"abc\nabc");
+    edit.Undo();
+    EXPECT_EQ(Text(), u"a  bc\na  bc") << "the unindent is one step";
+}
+
+TEST_F(EditWindowTest, ReplaceAllInsideABoxOnly) {
+    Make(u"aaaa\naaaa\naaaa");
+    edit.SelectRange({1, 0}, {3, 1}, TRUE);
+    EXPECT_FALSE(edit.ReplaceAll(u"a", u"b", FALSE, FALSE, FALSE, TRUE));
+    EXPECT_EQ(Text(), u"abba\nabba\naaaa");
+    EXPECT_TRUE(edit.HasSelection());
+}
