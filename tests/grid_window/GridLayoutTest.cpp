@@ -1,6 +1,7 @@
 // Grid window layout: metrics, header sizes, cell rectangles, scrolling answers, models and
 // the messages between the windows of one model.
 #include "GridWindowFixture.h"
+#include "grid/CGridData_SwapRowCol.h"
 
 namespace {
 
@@ -160,6 +161,24 @@ TEST_F(GridWindowTest, RedrawRangeMessageInvalidatesOnlyItsCells) {
     EXPECT_EQ(update, CRect(first.left, first.top, last.right + 1, last.bottom + 1));
     EXPECT_EQ(Cursor(), CPoint(0, 0));
     EXPECT_TRUE(parent.notes.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GridWindowTest, TheTransposedViewsRowHeaderFitsTheColumnNames) {
+    Make(3, 4, kStyle | GCS_SWAPROWCOL);
+    model->m_names = {u"id", u"a_long_name", u"x", u"名前"};
+    CGridData_SwapRowCol swapped;
+    swapped.SetInner(model.get());
+    swapped.EnsureColWidths();
+    grid.SetGridData(&swapped);
+    EXPECT_EQ(swapped.GetRowCount(), 4);
+    EXPECT_EQ(grid.GetRowHeaderWidth(), 5 + 11 * 8) << "5 + the widest name";
+    grid.SetGridStyle(kStyle, TRUE);
+    EXPECT_EQ(grid.GetRowHeaderWidth(), 2 + swapped.GetRowHeaderWidth() * 8 + 2 + 1);
+    grid.SetGridData(model.get());
 }
 
 } // namespace
