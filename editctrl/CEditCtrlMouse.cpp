@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "editctrl/CharStateCache.h"
 #include "editctrl/EditLinks.h"
@@ -234,7 +235,11 @@ void CEditCtrl::SetPointerShape() {
 
 BOOL CEditCtrl::IsLinkAt(EditPos pos) {
     std::vector<std::pair<int, int>> links;
-    FindLinks(m_data->GetLineText(pos.line), m_data->GetLineLength(pos.line), links);
+    try {
+        FindLinks(m_data->GetLineText(pos.line), m_data->GetLineLength(pos.line), links);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
     for (const auto& [start, end] : links) {
         if (pos.column >= start && pos.column < end)
             return TRUE;
@@ -245,7 +250,11 @@ BOOL CEditCtrl::IsLinkAt(EditPos pos) {
 CString CEditCtrl::LinkTextAt(EditPos pos) {
     std::vector<std::pair<int, int>> links;
     const WCHAR* text = m_data->GetLineText(pos.line);
-    FindLinks(text, m_data->GetLineLength(pos.line), links);
+    try {
+        FindLinks(text, m_data->GetLineLength(pos.line), links);
+    } catch (const std::bad_alloc&) {
+        return CString();
+    }
     for (const auto& [start, end] : links) {
         if (pos.column >= start && pos.column < end)
             return CString(text + start, end - start);

@@ -3,6 +3,7 @@
 #include "editctrl/CEditCtrl.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "editctrl/DrawEditText.h"
@@ -177,7 +178,11 @@ int CEditCtrl::PaintLine(CDC* dc, CDC* paintDC, int hpos, int y, int line) {
     } else {
         entry = cache.Prepare(line);
         if (!entry) { // no memory for the cached attributes: draw from a plain set
-            fallback.assign(size_t(rec->m_length), LineAttr{0, 0, 0});
+            try {
+                fallback.assign(size_t(rec->m_length), LineAttr{0, 0, 0});
+            } catch (const std::bad_alloc&) {
+                return bottom; // nothing to draw with; the next paint tries again
+            }
             spare.attrs = fallback.data();
             spare.capacity = spare.count = rec->m_length;
             entry = &spare;
@@ -596,7 +601,11 @@ void CEditCtrl::MarkLinks(CLineAttrCache::Entry* entry, int line, const WCHAR* t
     if (!(m_style & ECS_LINKS))
         return;
     std::vector<std::pair<int, int>> links;
-    FindLinks(text, m_data->GetLineLength(line), links);
+    try {
+        FindLinks(text, m_data->GetLineLength(line), links);
+    } catch (const std::bad_alloc&) {
+        return; // short of memory: the line shows without its links
+    }
     COLORREF colour = Disp().GetColor(EDIT_COLOR_KEYWORD);
     for (const auto& [start, end] : links) {
         for (int i = start; i < end && i < entry->count; i++) {
