@@ -10,7 +10,9 @@ namespace {
 const WCHAR kSection[] = u"GRID_FILTER_DLG";
 constexpr int kMinWidth = 450;
 const int kButtons[] = {IDC_FILTER_RUN, IDC_FILTER_CLEAR, IDCANCEL};
-const int kCombos[] = {IDC_SEARCH_TEXT};
+// The column list ends with the text combo box, so that a narrow dialog does not run it into
+// the buttons.
+const int kCombos[] = {IDC_SEARCH_TEXT, IDC_FILTER_COLUMN};
 
 } // namespace
 
@@ -23,7 +25,7 @@ void CGridFilterDlg::GetSizingControls(const int** buttons, int* buttonCount, co
     *buttons = kButtons;
     *buttonCount = 3;
     *combos = kCombos;
-    *comboCount = 1;
+    *comboCount = 2;
 }
 
 void CGridFilterDlg::ShowFilterDlg(CWnd* view, SearchCondition* condition, CGridData* model,
