@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "EditWindowFixture.h"
 #include "platform/base/textconv.h"
 #include "platform/window/imm.h"
@@ -456,4 +459,32 @@ TEST_F(EditWindowTest, HiddenPointerComesBackWhenMoved) {
     EXPECT_GT(parent.Count(ECN_REDRAWN), redrawn) << "moving shows it again";
     edit.SendMessage(WM_TIMER, ECT_HIDEPOINTER, 0);
     EXPECT_EQ(parent.Count(ECN_REDRAWN), redrawn + 1) << "one tick is not enough to hide it";
+}
+
+// Keys as the desktop delivers them: a Qt key event becomes the key message and its characters.
+TEST_F(EditWindowTest, QtKeyEventsEditThroughTheWindowLayer) {
+    Make(u"", ECS_CTRLKEYS);
+    QWidget* client = edit.GetClientWidget();
+    auto press = [&](int key, Qt::KeyboardModifiers mods, const QString& text) {
+        QKeyEvent down(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(client, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString());
+        QApplication::sendEvent(client, &up);
+    };
+    press(Qt::Key_A, Qt::NoModifier, "a");
+    press(Qt::Key_B, Qt::NoModifier, "b");
+    press(Qt::Key_Return, Qt::NoModifier, "\r");
+    press(Qt::Key_C, Qt::NoModifier, "c");
+    EXPECT_EQ(Text(), u"ab\nc");
+    press(Qt::Key_Backspace, Qt::NoModifier, "\b");
+    press(Qt::Key_Backspace, Qt::NoModifier, "\b");
+    EXPECT_EQ(Text(), u"ab");
+    press(Qt::Key_Home, Qt::NoModifier, QString());
+    press(Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)));
+    EXPECT_EQ(Text(), u"b") << "Delete removes one character and types nothing";
+    press(Qt::Key_Escape, Qt::NoModifier, QString(QChar(0x1B)));
+    press(Qt::Key_A, Qt::ControlModifier, "a");
+    EXPECT_EQ(Selected(), u"b");
+    press(Qt::Key_Z, Qt::ControlModifier, "z");
+    EXPECT_EQ(Text(), u"ab");
 }
