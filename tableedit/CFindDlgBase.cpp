@@ -106,6 +106,13 @@ void CFindDlgBase::OnCancel() {
     DestroyWindow();
 }
 
+void CFindDlgBase::OnDestroy() {
+    m_hasCondition = 0;
+    m_condition = nullptr;
+    m_targetWnd = nullptr;
+    CDialog::OnDestroy();
+}
+
 void CFindDlgBase::OnGetMinMaxInfo(MINMAXINFO* mmi) {
     CDialog::OnGetMinMaxInfo(mmi);
     mmi->ptMinTrackSize.x = m_minWidth;

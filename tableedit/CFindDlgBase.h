@@ -25,6 +25,9 @@ public:
     void OnSize(UINT type, int cx, int cy) override;
     void OnShowWindow(BOOL show, UINT status) override;
     void OnCancel() override;
+    // The window went: the target is forgotten, so that the next window made for this object
+    // fills itself only from the next Show call's condition.
+    void OnDestroy() override;
 
 protected:
     // The window height that shows everything down to the hidden marker, plus 10 pixels.

@@ -1,5 +1,7 @@
 // The search, replace and filter dialogs: filling from the condition and the history, the
 // requests they send, the histories they keep, enabling, sizing, closing and a view that went.
+#include <memory>
+
 #include "dialog_test_support.h"
 #include "grid/CStrGridData.h"
 #include "res/resource_griddlg.h"
@@ -114,6 +116,26 @@ TEST_F(FindDialogsTest, ARequestAfterTheViewWentHidesTheDialog) {
     EXPECT_FALSE(dlg.IsWindowVisible());
     EXPECT_EQ(condition.direction, 7) << "the condition is not touched";
     EXPECT_EQ(ReadText(u"SEARCH_TEXT", u"0"), CString(u"<none>"));
+    dlg.DestroyWindow();
+}
+
+TEST_F(FindDialogsTest, RemadeWindowDoesNotReadTheConditionOfAViewThatWent) {
+    CSearchDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_SEARCH_DLG, nullptr));
+    {
+        auto view = std::make_unique<FakeView>();
+        auto condition = std::make_unique<SearchCondition>();
+        condition->searchText = u"stale";
+        dlg.ShowSearchDlg(view.get(), WM_VIEW_SEARCH, condition.get());
+        ClickButton(dlg, IDCANCEL); // closed by the user, then the pane and its view go
+    }
+    ASSERT_TRUE(dlg.Create(IDD_SEARCH_DLG, nullptr)); // the next request makes it again
+    EXPECT_EQ(ItemText(dlg, IDC_SEARCH_TEXT), CString(u""));
+    EXPECT_EQ(dlg.GetTargetWnd(), nullptr);
+    dlg.ShowSearchDlg(&m_view, WM_VIEW_SEARCH, &m_view.m_condition);
+    TypeInto(dlg, IDC_SEARCH_TEXT, u"fresh");
+    ClickButton(dlg, IDC_SEARCH_NEXT);
+    ASSERT_EQ(m_view.m_requests.size(), 1u);
     dlg.DestroyWindow();
 }
 
