@@ -347,6 +347,9 @@ void CEditCtrl::OnSize(UINT type, int cx, int cy) {
     UpdateScrollBars();
     UpdateCaret(FALSE, TRUE, FALSE);
     UpdateImeArea();
+    // The class asks for a whole redraw on every size change (CS_HREDRAW | CS_VREDRAW).
+    DropBackBuffer();
+    Invalidate(FALSE);
 }
 
 void CEditCtrl::UpdateImeArea() {

@@ -187,3 +187,16 @@ TEST_F(EditWindowTest, CreateWithoutTextFails) {
     CEditCtrl bare;
     EXPECT_FALSE(bare.Create(WS_CHILD, CRect(0, 0, 10, 10), &parent, 3));
 }
+
+TEST_F(EditWindowTest, WindowWrapFollowsTheWidth) {
+    Make(std::u16string(60, u'a'), 0, 400, 200, 0);
+    edit.SetLineMode(EC_LINEMODE_WINDOW, 0, TRUE);
+    int columns = data.GetDispData().m_wrapColumns;
+    EXPECT_EQ(columns, (400 - 1) / 8 - 1);
+    EXPECT_EQ(data.GetLine(0)->m_rowCount, 2);
+    edit.MoveWindow(0, 0, 800, 200);
+    PumpEvents();
+    EXPECT_EQ(data.GetDispData().m_wrapColumns, (800 - 1) / 8 - 1);
+    EXPECT_EQ(data.GetLine(0)->m_rowCount, 1);
+    EXPECT_EQ(data.GetDispData().m_rowCount, 1);
+}
