@@ -284,6 +284,11 @@ protected:
     void DrawCursorFrame(CDC* dc, CDC* paintDC, int cols, int rows);
     BOOL AnyPaneHasFocus();
 
+    // Cursor and selection pieces
+    int NearestVisibleColumn(int col);
+    void RepaintCursorMove(int oldCol, int oldRow, int col, int row);
+    void RepaintSelectionChange(const CRect* old, const CRect& now);
+
     // Mouse and keyboard pieces
     void MoveResizeGuide(BOOL first, int x);
     void EndColumnResize(int x);

@@ -94,40 +94,24 @@ int CGridCtrl::HitTestColHeader(int x, int y) {
 
 // ---- cursor ------------------------------------------------------------------------------
 
-void CGridCtrl::MoveCursor(POINT cell, BOOL extend, BOOL keep) {
-    EndEditing();
-    CGridData* m = m_model;
-    int cols = m->GetColCount(), rows = m->GetRowCount();
-    int col = std::max(0, int(cell.x)), row = std::max(0, int(cell.y));
-    if (col < cols && IsHidden(col)) {
-        int c = col;
-        if (col < m->m_cursorCol) {
-            while (c > 0 && IsHidden(c))
-                c--;
-        } else {
-            while (c < cols && IsHidden(c))
-                c++;
-        }
-        col = (c >= 0 && c < cols && !IsHidden(c)) ? c : m->m_cursorCol;
+// A hidden column gives way to the nearest visible one in the direction of the move; the
+// cursor's own column when there is none.
+int CGridCtrl::NearestVisibleColumn(int col) {
+    int cols = m_model->GetColCount();
+    if (col >= cols || !IsHidden(col))
+        return col;
+    int c = col;
+    if (col < m_model->m_cursorCol) {
+        while (c > 0 && IsHidden(c))
+            c--;
+    } else {
+        while (c < cols && IsHidden(c))
+            c++;
     }
-    col = std::min(col, cols - 1);
-    row = std::min(row, rows - 1);
-    // Shift from the tracked state of the input event being handled.
-    bool growing = extend && (ShiftDown() || m->m_dragging == 2);
-    if (growing) {
-        if (!HasSelection()) {
-            m->m_dragMode = GRID_DRAG_CELLS;
-            m->m_dragCol = m->m_cursorCol;
-            m->m_dragRow = m->m_cursorRow;
-        }
-    } else if (!keep) {
-        ClearSelection(TRUE);
-    }
-    if (col == m->m_cursorCol && row == m->m_cursorRow)
-        return;
-    int oldCol = m->m_cursorCol, oldRow = m->m_cursorRow;
-    int hpos = GetScrollPosition(SB_HORZ), vpos = GetScrollPosition(SB_VERT);
-    int visCols = GetVisibleCols();
+    return (c >= 0 && c < cols && !IsHidden(c)) ? c : m_model->m_cursorCol;
+}
+
+void CGridCtrl::RepaintCursorMove(int oldCol, int oldRow, int col, int row) {
     if (m_style & GCS_CURSORHEADERS) {
         if (row != oldRow) {
             RedrawRowHeader(oldRow);
@@ -148,6 +132,8 @@ void CGridCtrl::MoveCursor(POINT cell, BOOL extend, BOOL keep) {
             RedrawRow(row);
         }
     }
+    int hpos = GetScrollPosition(SB_HORZ), vpos = GetScrollPosition(SB_VERT);
+    int visCols = GetVisibleCols();
     bool oldShown = oldCol >= hpos && oldCol <= hpos + visCols && oldRow >= vpos &&
                     oldRow <= vpos + m_visibleRows;
     if (oldShown || GetUseParentScrollBar())
@@ -156,6 +142,28 @@ void CGridCtrl::MoveCursor(POINT cell, BOOL extend, BOOL keep) {
         (col < hpos || col > hpos + visCols - 1 || row < vpos || row > vpos + m_visibleRows - 1))
         EnsureVisible(CPoint(col, row));
     RedrawCell(col, row);
+}
+
+void CGridCtrl::MoveCursor(POINT cell, BOOL extend, BOOL keep) {
+    EndEditing();
+    CGridData* m = m_model;
+    int col = NearestVisibleColumn(std::max(0, int(cell.x)));
+    col = std::min(col, m->GetColCount() - 1);
+    int row = std::min(std::max(0, int(cell.y)), m->GetRowCount() - 1);
+    // Shift from the tracked state of the input event being handled.
+    bool growing = extend && (ShiftDown() || m->m_dragging == 2);
+    if (growing) {
+        if (!HasSelection()) {
+            m->m_dragMode = GRID_DRAG_CELLS;
+            m->m_dragCol = m->m_cursorCol;
+            m->m_dragRow = m->m_cursorRow;
+        }
+    } else if (!keep) {
+        ClearSelection(TRUE);
+    }
+    if (col == m->m_cursorCol && row == m->m_cursorRow)
+        return;
+    RepaintCursorMove(m->m_cursorCol, m->m_cursorRow, col, row);
     m->MoveCursorTo(row, col);
     if (growing)
         ExtendSelection(m->m_cursorCol, m->m_cursorRow);
@@ -278,6 +286,37 @@ void CGridCtrl::ClearSelection(BOOL notify) {
         Notify(GCN_SELCHANGED, 0, 0);
 }
 
+// Repaints what changed between the old selection (none: nullptr) and the new one; the
+// rectangles hold inclusive (column, row) corners.
+void CGridCtrl::RepaintSelectionChange(const CRect* old, const CRect& now) {
+    if (!old) {
+        if (now.bottom - now.top > 50) {
+            RedrawAll(TRUE);
+        } else {
+            for (int r = now.top; r <= now.bottom; r++)
+                RedrawRow(r);
+        }
+        return;
+    }
+    CRect all(std::min(old->left, now.left), std::min(old->top, now.top),
+              std::max(old->right, now.right), std::max(old->bottom, now.bottom));
+    if (GetUseParentScrollBar()) {
+        RedrawRange(CPoint(all.left, all.top), CPoint(all.right, all.bottom));
+        return;
+    }
+    CRect both(std::max(old->left, now.left), std::max(old->top, now.top),
+               std::min(old->right, now.right), std::min(old->bottom, now.bottom));
+    bool meet = both.left <= both.right && both.top <= both.bottom;
+    int vpos = GetScrollPosition(SB_VERT), hpos = GetScrollPosition(SB_HORZ);
+    int r1 = std::max(int(all.top), vpos), r2 = std::min(int(all.bottom), vpos + m_visibleRows);
+    int c1 = std::max(int(all.left), hpos);
+    int c2 = std::min(int(all.right), hpos + GetVisibleCols());
+    for (int r = r1; r <= r2; r++)
+        for (int c = c1; c <= c2; c++)
+            if (!meet || r < both.top || r > both.bottom || c < both.left || c > both.right)
+                RedrawCell(c, r);
+}
+
 void CGridCtrl::ExtendSelection(int col, int row) {
     CGridData* m = m_model;
     if (!(m_style & GCS_ROWHEADERSELECT) || col < 0 || row < 0 || col >= m->GetColCount() ||
@@ -286,14 +325,14 @@ void CGridCtrl::ExtendSelection(int col, int row) {
     bool hadOld = HasSelection() != 0;
     CRect old(std::min(m->m_selCol1, m->m_selCol2), m->m_selRow1,
               std::max(m->m_selCol1, m->m_selCol2), m->m_selRow2);
-    bool before = row < m->m_dragRow || (row == m->m_dragRow && col < m->m_dragCol);
-    if (before) {
-        m->m_selCol1 = col, m->m_selRow1 = row, m->m_selCol2 = m->m_dragCol,
-        m->m_selRow2 = m->m_dragRow;
-    } else {
-        m->m_selCol1 = m->m_dragCol, m->m_selRow1 = m->m_dragRow, m->m_selCol2 = col,
-        m->m_selRow2 = row;
-    }
+    // The corners in reading order: the one that comes first row by row is the first.
+    POINT cell = {col, row}, anchor = {m->m_dragCol, m->m_dragRow};
+    bool before = row < anchor.y || (row == anchor.y && col < anchor.x);
+    POINT first = before ? cell : anchor, second = before ? anchor : cell;
+    m->m_selCol1 = first.x;
+    m->m_selRow1 = first.y;
+    m->m_selCol2 = second.x;
+    m->m_selRow2 = second.y;
     if (m->m_dragMode == GRID_DRAG_ROWS) {
         m->m_selCol1 = 0;
         m->m_selCol2 = m->GetColCount() - 1;
@@ -303,34 +342,7 @@ void CGridCtrl::ExtendSelection(int col, int row) {
     }
     CRect now(std::min(m->m_selCol1, m->m_selCol2), m->m_selRow1,
               std::max(m->m_selCol1, m->m_selCol2), m->m_selRow2);
-    if (!hadOld) {
-        if (now.bottom - now.top > 50) {
-            RedrawAll(TRUE);
-        } else {
-            for (int r = now.top; r <= now.bottom; r++)
-                RedrawRow(r);
-        }
-    } else {
-        CRect all(std::min(old.left, now.left), std::min(old.top, now.top),
-                  std::max(old.right, now.right), std::max(old.bottom, now.bottom));
-        if (GetUseParentScrollBar()) {
-            RedrawRange(CPoint(all.left, all.top), CPoint(all.right, all.bottom));
-        } else {
-            CRect both(std::max(old.left, now.left), std::max(old.top, now.top),
-                       std::min(old.right, now.right), std::min(old.bottom, now.bottom));
-            bool meet = both.left <= both.right && both.top <= both.bottom;
-            int vpos = GetScrollPosition(SB_VERT);
-            int r1 = std::max(int(all.top), vpos),
-                r2 = std::min(int(all.bottom), vpos + m_visibleRows);
-            int hpos = GetScrollPosition(SB_HORZ);
-            int c1 = std::max(int(all.left), hpos),
-                c2 = std::min(int(all.right), hpos + GetVisibleCols());
-            for (int r = r1; r <= r2; r++)
-                for (int c = c1; c <= c2; c++)
-                    if (!meet || r < both.top || r > both.bottom || c < both.left || c > both.right)
-                        RedrawCell(c, r);
-        }
-    }
+    RepaintSelectionChange(hadOld ? &old : nullptr, now);
     Notify(GCN_SELCHANGED, 0, 0);
 }
 
