@@ -1,0 +1,715 @@
+// The table-selection dialog against the test server: lists, filter, chosen columns, OK and its
+// query, run-at-once mode, search-condition files, layout and the stored size.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pgclient/pg_client.h"
+#include "platform/controls/commdlg.h"
+#include "platform/framework/CWinApp.h"
+#include "platform/window/CDC.h"
+#include "platform/window/seams.h"
+#include "res/resource_tablelist.h"
+#include "tableedit/CTableListDlg.h"
+#include "tests/support/pg_fixture.h"
+#include "textutil/CStrToken.h"
+
+namespace {
+
+const char kDatabase[] = "qv_tsel_test";
+const char kOtherOwner[] = "qv_tsel_other";
+
+const char kSchemaSql[] = R"sql(
+create schema ts;
+create domain ts."LONG RAW" as bytea;
+create table ts.orders (id int primary key, customer text not null, amount numeric(10,2),
+    qty numeric(8), note varchar(20), free numeric, neg numeric(5,-2));
+comment on column ts.orders.customer is 'who';
+insert into ts.orders values (1, 'a', 1.5, 1, 'x', 1, 100), (2, 'b', 2.5, 2, 'y', 2, 200),
+    (3, 'c', 3.5, 3, 'z', 3, 300);
+create table ts."Order_lines" (a int, b int, primary key (a, b));
+create view ts.ordinal_view as select id from ts.orders;
+create table ts.items (k int primary key, v text);
+insert into ts.items values (1, 'one');
+create table ts.raw (k int primary key, r ts."LONG RAW");
+do $$ begin
+  if not exists (select 1 from pg_roles where rolname = 'qv_tsel_other') then
+    create role qv_tsel_other login;
+  end if;
+end $$;
+create table ts.other_t (k int primary key, w text);
+alter table ts.other_t owner to qv_tsel_other;
+)sql";
+
+struct Box {
+    std::string text, caption;
+};
+
+std::string U8(const CString& s) {
+    return s.ToUtf8();
+}
+
+std::vector<std::string> ListColumn(const CListCtrl& list, int sub = 0) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        out.push_back(U8(list.GetItemText(i, sub)));
+    return out;
+}
+
+std::vector<std::string> Selected(const CListCtrl& list) {
+    std::vector<std::string> out;
+    for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0;
+         i = list.GetNextItem(i, LVNI_SELECTED))
+        out.push_back(U8(list.GetItemText(i, 0)));
+    return out;
+}
+
+std::vector<std::string> Names(const std::vector<CString>& v) {
+    std::vector<std::string> out;
+    for (const CString& s : v)
+        out.push_back(U8(s));
+    return out;
+}
+
+int FindRow(const CListCtrl& list, const char* name) {
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        if (U8(list.GetItemText(i, 0)) == name)
+            return i;
+    return -1;
+}
+
+void Click(CTableListDlg& dlg, int id) {
+    CWnd* w = dlg.GetDlgItem(id);
+    ASSERT_NE(w, nullptr) << "no control " << id;
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(w->m_hWnd));
+}
+
+bool Enabled(CTableListDlg& dlg, int id) {
+    CWnd* w = dlg.GetDlgItem(id);
+    return w && w->IsWindowEnabled();
+}
+
+void SelectRow(CListCtrl& list, int row, bool on = true) {
+    list.SetItemState(row, on ? LVIS_SELECTED : 0u, LVIS_SELECTED);
+}
+
+void ChooseOwner(CTableListDlg& dlg, const char* owner) {
+    int index = dlg.m_ownerBox.FindStringExact(-1, CString::FromUtf8(owner));
+    ASSERT_GE(index, 0) << owner;
+    dlg.m_ownerBox.SetCurSel(index);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TL_OWNER, CBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(dlg.m_ownerBox.m_hWnd));
+}
+
+void Move(CTableListDlg& dlg, int delta) {
+    NMUPDOWN nm{};
+    nm.hdr.hwndFrom = dlg.m_moveButton.m_hWnd;
+    nm.hdr.idFrom = IDC_TL_MOVE;
+    nm.hdr.code = UDN_DELTAPOS;
+    nm.iDelta = delta;
+    dlg.SendMessage(WM_NOTIFY, IDC_TL_MOVE, reinterpret_cast<LPARAM>(&nm));
+}
+
+CRect ClientRectOf(CTableListDlg& dlg, int id) {
+    CRect rc;
+    CWnd* w = id == IDC_TL_WHERE ? &dlg.m_whereEdit : dlg.GetDlgItem(id);
+    w->GetWindowRect(&rc);
+    dlg.ScreenToClient(&rc);
+    return rc;
+}
+
+} // namespace
+
+class TableSelectTest : public PgTestFixture {
+protected:
+    static void SetUpTestSuite() {
+        WCHAR msg[PG_MESSAGE_CAPACITY];
+        if (pg_init_library(msg) != RC_OK || QvTestConnString().empty())
+            return;
+        s_conn = QvTestFreshDatabase(kDatabase);
+        if (!s_conn.empty()) {
+            std::string err = QvTestExec(kSchemaSql, nullptr, s_conn);
+            if (!err.empty()) {
+                ADD_FAILURE() << err;
+                s_conn.clear();
+            }
+        }
+    }
+
+    void SetUp() override {
+        PgTestFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_FALSE(s_conn.empty()) << "the test database could not be made";
+        ASSERT_TRUE(m_home.isValid());
+        qputenv("XDG_CONFIG_HOME", m_home.path().toUtf8());
+        m_app.SetRegistryKey(u"VANTEK\\POSTGRESQL");
+        WCHAR msg[PG_MESSAGE_CAPACITY];
+        m_session = pg_login(CString::FromUtf8(s_conn), msg);
+        ASSERT_NE(m_session, nullptr) << U8(CString(msg));
+        ASSERT_EQ(pg_trans_start(m_session, msg), RC_OK);
+        m_user = U8(CString(pg_session_user(m_session)));
+        SetMessageBoxHook([this](HWND, const CString& text, const CString& caption, UINT) {
+            m_boxes.push_back(Box{U8(text), U8(caption)});
+            return IDOK;
+        });
+        SetFileDialogHook([this](const FileDialogRequest& request, CString& path) {
+            m_fileRequests.push_back(request);
+            path = m_nextPath;
+            return m_nextPath.IsEmpty() ? FALSE : TRUE;
+        });
+    }
+
+    void TearDown() override {
+        SetMessageBoxHook(nullptr);
+        SetFileDialogHook(nullptr);
+        for (PgDataset* d : m_records)
+            pg_free_dataset(d);
+        pg_logout(m_session);
+    }
+
+    // A dialog as the document fills it: the orders table with two of its columns.
+    void Prepare(CTableListDlg& dlg) {
+        dlg.m_session = m_session;
+        dlg.m_owner = CString::FromUtf8(m_user);
+        dlg.m_tableText = u"\"ts\".\"orders\"";
+        dlg.m_columns = {CString(u"amount"), CString(u"id")};
+        dlg.m_token = &m_token;
+    }
+
+    // Runs the dialog; action runs inside its modal loop. The records of an IDOK are freed later.
+    INT_PTR Run(CTableListDlg& dlg, std::function<void()> action) {
+        bool ran = false;
+        if (action)
+            QTimer::singleShot(0, [&] {
+                ran = true;
+                action();
+            });
+        INT_PTR result = dlg.DoModal();
+        if (action) {
+            EXPECT_TRUE(ran) << "the dialog ended before the test acted";
+        }
+        m_records.push_back(dlg.m_data);
+        m_records.push_back(dlg.m_keys);
+        return result;
+    }
+
+    std::vector<std::string> Rows(const std::string& sql) {
+        std::vector<std::string> rows;
+        EXPECT_EQ(QvTestExec(sql, &rows, s_conn), "") << sql;
+        return rows;
+    }
+
+    std::string TempPath(const char* name) { return m_home.filePath(name).toStdString(); }
+
+    static std::string s_conn;
+    QTemporaryDir m_home;
+    CWinApp m_app{u"quorvin"};
+    PgSession* m_session = nullptr;
+    std::string m_user;
+    CStrToken m_token;
+    std::vector<Box> m_boxes;
+    std::vector<FileDialogRequest> m_fileRequests;
+    CString m_nextPath;
+    std::vector<PgDataset*> m_records;
+};
+
+std::string TableSelectTest::s_conn;
+
+TEST_F(TableSelectTest, OpensOnTheOwnerTableAndKnownInputColumns) {
+    CTableListDlg dlg;
+    Prepare(dlg);
+    dlg.m_columns = {CString(u"amount"), CString(u"gone"), CString(u"id")};
+    dlg.m_where = u"where id > 1";
+    INT_PTR result = Run(dlg, [&] {
+        CString owner;
+        dlg.m_ownerBox.GetLBText(dlg.m_ownerBox.GetCurSel(), owner);
+        EXPECT_EQ(U8(owner), m_user);
+        EXPECT_EQ(Selected(dlg.m_objectList), std::vector<std::string>{"orders"});
+        // Only the login user's objects, ordered by name (names sort bytewise); the other owner's
+        // table is not there.
+        EXPECT_EQ(
+            ListColumn(dlg.m_objectList),
+            (std::vector<std::string>{"Order_lines", "items", "orders", "ordinal_view", "raw"}));
+        EXPECT_EQ(ListColumn(dlg.m_objectList, 1),
+                  (std::vector<std::string>{"table", "table", "table", "view", "table"}));
+        EXPECT_EQ(ListColumn(dlg.m_objectList, 2)[0], "ts");
+        EXPECT_EQ(ListColumn(dlg.m_columnList).size(), 7u);
+        EXPECT_TRUE(Selected(dlg.m_columnList).empty());
+        EXPECT_EQ(ListColumn(dlg.m_chosenList), (std::vector<std::string>{"amount", "id"}));
+        EXPECT_EQ(U8(dlg.m_whereData.GetAllText()), "where id > 1");
+        EXPECT_EQ(dlg.m_whereData.GetStrToken(), &m_token);
+        EXPECT_TRUE(Enabled(dlg, IDOK));
+        EXPECT_TRUE(Enabled(dlg, IDC_TL_SAVE));
+        // The WHERE editor follows the chosen-columns list in the tab order.
+        EXPECT_EQ(dlg.m_chosenList.GetWindow(GW_HWNDNEXT), &dlg.m_whereEdit);
+        Click(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(dlg.m_data, nullptr);
+    EXPECT_EQ(Names(dlg.m_columns), (std::vector<std::string>{"amount", "gone", "id"}));
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(TableSelectTest, OkRunsTheChoiceAfterReleasingEarlierLocks) {
+    WCHAR msg[PG_MESSAGE_CAPACITY];
+    PgDataset* pid = pg_create_dataset(m_session, u"select pg_backend_pid()", msg);
+    ASSERT_NE(pid, nullptr);
+    std::string backend = U8(CString(pg_dataset_value(pid, 0, 0)));
+    pg_free_dataset(pid);
+    PgDataset* locked = pg_create_dataset(m_session, u"select * from ts.items for update", msg);
+    ASSERT_NE(locked, nullptr);
+    pg_free_dataset(locked);
+    const std::string itemLocks = "select count(*) from pg_locks where pid = " + backend +
+                                  " and relation = 'ts.items'::regclass";
+    ASSERT_NE(Rows(itemLocks), std::vector<std::string>{"0"});
+
+    CTableListDlg dlg;
+    Prepare(dlg);
+    dlg.m_where = u"where id > 1\norder by id";
+    dlg.m_lock = 1;
+    INT_PTR result = Run(dlg, [&] { Click(dlg, IDOK); });
+    ASSERT_EQ(result, IDOK);
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
+    EXPECT_EQ(U8(dlg.m_statement),
+              "select a.\"amount\", a.\"id\", a.\"id\" \nfrom \"ts\".\"orders\" a \nwhere id > "
+              "1\r\norder by id\n for update \n");
+    EXPECT_EQ(U8(dlg.m_alias), "a");
+    EXPECT_EQ(U8(dlg.m_owner), m_user);
+    EXPECT_EQ(U8(dlg.m_tableText), "\"ts\".\"orders\"");
+    EXPECT_EQ(Names(dlg.m_columns), (std::vector<std::string>{"amount", "id"}));
+    ASSERT_NE(dlg.m_data, nullptr);
+    EXPECT_EQ(pg_dataset_rows(dlg.m_data), 2);
+    ASSERT_NE(dlg.m_keys, nullptr);
+    EXPECT_EQ(U8(CString(pg_dataset_value(dlg.m_keys, 0, 0))), "id");
+    // The rollback before the query let go of the earlier rows; the new ones are locked.
+    EXPECT_EQ(Rows(itemLocks), std::vector<std::string>{"0"});
+    EXPECT_NE(Rows("select count(*) from pg_locks where pid = " + backend +
+                   " and relation = 'ts.orders'::regclass"),
+              std::vector<std::string>{"0"});
+}
+
+TEST_F(TableSelectTest, OkWithoutChosenColumnsTakesTheSelectedOnesOrIsDisabled) {
+    CTableListDlg dlg;
+    Prepare(dlg);
+    dlg.m_columns.clear();
+    INT_PTR result = Run(dlg, [&] {
+        EXPECT_FALSE(Enabled(dlg, IDOK)) << "no column chosen or selected";
+        EXPECT_FALSE(Enabled(dlg, IDC_TL_SAVE));
+        EXPECT_FALSE(Enabled(dlg, IDC_TL_ADD));
+        EXPECT_FALSE(Enabled(dlg, IDC_TL_CLEAR));
+        SelectRow(dlg.m_columnList, FindRow(dlg.m_columnList, "note"));
+        SelectRow(dlg.m_columnList, FindRow(dlg.m_columnList, "customer"));
+        EXPECT_TRUE(Enabled(dlg, IDOK));
+        EXPECT_TRUE(Enabled(dlg, IDC_TL_ADD));
+        Click(dlg, IDOK);
+    });
+    ASSERT_EQ(result, IDOK);
+    // List order, not the order of selecting.
+    EXPECT_EQ(Names(dlg.m_columns), (std::vector<std::string>{"customer", "note"}));
+    EXPECT_EQ(pg_dataset_rows(dlg.m_data), 3);
+}
+
+TEST_F(TableSelectTest, ColumnListShowsTypesLengthsAndNumbers) {
+    struct Case {
+        const char* type;
+        const char* length;
+        const char* shown;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"numeric", "655362",   "10,2"},  // numeric(10,2)
+        {"numeric", "524288",   "8"},     // numeric(8)
+        {"numeric", "-1",       "-1"},    // numeric without precision
+        {"numeric", "329726",   "5,-2"},  // numeric(5,-2): the scale is signed
+        {"varchar", "20",       "20"},
+        {"int4",    "4",        "4"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.length);
+        EXPECT_EQ(U8(CTableListDlg::FormatColumnLength(CString::FromUtf8(c.type),
+                                                       CString::FromUtf8(c.length))),
+                  c.shown);
+    }
+    CTableListDlg dlg;
+    Prepare(dlg);
+    Run(dlg, [&] {
+        EXPECT_EQ(
+            ListColumn(dlg.m_columnList),
+            (std::vector<std::string>{"id", "customer", "amount", "qty", "note", "free", "neg"}));
+        EXPECT_EQ(ListColumn(dlg.m_columnList, 1),
+                  (std::vector<std::string>{"int4", "text", "numeric", "numeric", "varchar",
+                                            "numeric", "numeric"}));
+        EXPECT_EQ(ListColumn(dlg.m_columnList, 2),
+                  (std::vector<std::string>{"4", "-1", "10,2", "8", "20", "-1", "5,-2"}));
+        EXPECT_EQ(ListColumn(dlg.m_columnList, 3),
+                  (std::vector<std::string>{"t", "t", "f", "f", "f", "f", "f"}));
+        EXPECT_EQ(ListColumn(dlg.m_columnList, 4)[1], "who");
+        EXPECT_EQ(ListColumn(dlg.m_columnList, 5),
+                  (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
+        Click(dlg, IDCANCEL);
+    });
+}
+
+TEST_F(TableSelectTest, FilterMatchesNamesIgnoringCaseAndAnInvalidOneShowsAll) {
+    CTableListDlg dlg;
+    Prepare(dlg);
+    Run(dlg, [&] {
+        dlg.m_filterEdit.SetWindowText(u"^ord");
+        EXPECT_EQ(dlg.m_filterValid, 1);
+        EXPECT_EQ(ListColumn(dlg.m_objectList),
+                  (std::vector<std::string>{"Order_lines", "orders", "ordinal_view"}));
+        EXPECT_EQ(Selected(dlg.m_objectList), std::vector<std::string>{"orders"});
+
+        dlg.m_filterEdit.SetWindowText(u"ord[");
+        EXPECT_EQ(dlg.m_filterValid, 0);
+        EXPECT_EQ(ListColumn(dlg.m_objectList).size(), 5u);
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        dc.SetTextColor(RGB(0, 0, 0));
+        dlg.OnCtlColor(&dc, &dlg.m_filterEdit, CTLCOLOR_EDIT);
+        EXPECT_EQ(dc.GetTextColor(), RGB(255, 0, 0));
+
+        Click(dlg, IDC_TL_FILTER_CLEAR);
+        EXPECT_EQ(dlg.m_filterValid, 1);
+        dc.SetTextColor(RGB(0, 0, 0));
+        dlg.OnCtlColor(&dc, &dlg.m_filterEdit, CTLCOLOR_EDIT);
+        EXPECT_EQ(dc.GetTextColor(), RGB(0, 0, 0));
+        Click(dlg, IDCANCEL);
+    });
+}
+
+TEST_F(TableSelectTest, FilterRefillKeepsTheChosenColumnsOfTheSameTable) {
+    CTableListDlg dlg;
+    Prepare(dlg);
+    Run(dlg, [&] {
+        dlg.m_filterEdit.SetWindowText(u"or");
+        dlg.m_filterEdit.SetWindowText(u"orde");
+        EXPECT_EQ(Selected(dlg.m_objectList), std::vector<std::string>{"orders"});
+        EXPECT_EQ(ListColumn(dlg.m_chosenList), (std::vector<std::string>{"amount", "id"}));
+        // A filter that hides the table empties both column lists; OK goes off.
+        dlg.m_filterEdit.SetWindowText(u"items");
+        EXPECT_TRUE(Selected(dlg.m_objectList).empty());
+        EXPECT_EQ(dlg.m_columnList.GetItemCount(), 0);
+        EXPECT_EQ(dlg.m_chosenList.GetItemCount(), 0);
+        EXPECT_FALSE(Enabled(dlg, IDOK));
+        Click(dlg, IDCANCEL);
+    });
+}
+
+TEST_F(TableSelectTest, ChoosingAnotherTableEmptiesChosenAndSelectsAllItsColumns) {
+    CTableListDlg dlg;
+    Prepare(dlg);
+    INT_PTR result = Run(dlg, [&] {
+        SelectRow(dlg.m_objectList, FindRow(dlg.m_objectList, "Order_lines"));
+        EXPECT_EQ(Selected(dlg.m_objectList), std::vector<std::string>{"Order_lines"});
+        EXPECT_EQ(ListColumn(dlg.m_columnList), (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(Selected(dlg.m_columnList), (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(dlg.m_chosenList.GetItemCount(), 0);
+        Click(dlg, IDOK);
+    });
+    ASSERT_EQ(result, IDOK);
+    EXPECT_EQ(U8(dlg.m_tableText), "\"ts\".\"Order_lines\"");
+    // Both key columns follow the chosen ones, in index order.
+    EXPECT_EQ(U8(dlg.m_statement),
+              "select a.\"a\", a.\"b\", a.\"a\", a.\"b\" \nfrom \"ts\".\"Order_lines\" a \n");
+}
+
+TEST_F(TableSelectTest, ChosenColumnsAreAddedRemovedAndMoved) {
+    CTableListDlg dlg;
+    Prepare(dlg);
+    dlg.m_columns.clear();
+    Run(dlg, [&] {
+        Click(dlg, IDC_TL_ALL);
+        EXPECT_EQ(Selected(dlg.m_columnList).size(), 7u);
+        Click(dlg, IDC_TL_ADD);
+        EXPECT_EQ(ListColumn(dlg.m_chosenList).size(), 7u);
+        // Adding again selects the entries that are there instead of doubling them.
+        Click(dlg, IDC_TL_ADD);
+        EXPECT_EQ(ListColumn(dlg.m_chosenList).size(), 7u);
+        EXPECT_FALSE(dlg.m_moveButton.IsWindowEnabled()) << "seven chosen entries selected";
+
+        for (int i = 0; i < 7; ++i)
+            SelectRow(dlg.m_chosenList, i, i == 2 || i == 4);
+        Click(dlg, IDC_TL_DEL);
+        EXPECT_EQ(ListColumn(dlg.m_chosenList),
+                  (std::vector<std::string>{"id", "customer", "qty", "free", "neg"}));
+        EXPECT_FALSE(Enabled(dlg, IDC_TL_DEL));
+
+        SelectRow(dlg.m_chosenList, 1);
+        EXPECT_TRUE(dlg.m_moveButton.IsWindowEnabled());
+        Move(dlg, 1);
+        Move(dlg, 1);
+        EXPECT_EQ(ListColumn(dlg.m_chosenList),
+                  (std::vector<std::string>{"id", "qty", "free", "customer", "neg"}));
+        EXPECT_EQ(Selected(dlg.m_chosenList), std::vector<std::string>{"customer"});
+        Move(dlg, -1);
+        Move(dlg, -1);
+        Move(dlg, -1);
+        Move(dlg, -1); // at the top: nothing to exchange with
+        EXPECT_EQ(ListColumn(dlg.m_chosenList),
+                  (std::vector<std::string>{"customer", "id", "qty", "free", "neg"}));
+
+        // A double click on the all-columns list adds its selection at the end.
+        for (int i = 0; i < dlg.m_columnList.GetItemCount(); ++i)
+            SelectRow(dlg.m_columnList, i, i == 2);
+        NMITEMACTIVATE nm{};
+        nm.hdr.hwndFrom = dlg.m_columnList.m_hWnd;
+        nm.hdr.idFrom = IDC_TL_COLUMNS;
+        nm.hdr.code = NM_DBLCLK;
+        nm.iItem = 2;
+        dlg.SendMessage(WM_NOTIFY, IDC_TL_COLUMNS, reinterpret_cast<LPARAM>(&nm));
+        EXPECT_EQ(ListColumn(dlg.m_chosenList).back(), "amount");
+        EXPECT_EQ(Selected(dlg.m_chosenList), std::vector<std::string>{"amount"});
+
+        Click(dlg, IDC_TL_CLEAR);
+        EXPECT_EQ(dlg.m_chosenList.GetItemCount(), 0);
+        EXPECT_FALSE(Enabled(dlg, IDC_TL_CLEAR));
+        Click(dlg, IDCANCEL);
+    });
+}
+
+TEST_F(TableSelectTest, UnsupportedTypeOrFailingQueryKeepsTheDialogOpen) {
+    CTableListDlg dlg;
+    Prepare(dlg);
+    dlg.m_tableText = u"\"ts\".\"raw\"";
+    dlg.m_columns = {CString(u"k"), CString(u"r")};
+    INT_PTR result = Run(dlg, [&] {
+        Click(dlg, IDOK);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, "LONG RAWはサポートされていません");
+        EXPECT_EQ(m_boxes[0].caption, "ERROR");
+        EXPECT_TRUE(dlg.IsWindowVisible());
+
+        SelectRow(dlg.m_objectList, FindRow(dlg.m_objectList, "items"));
+        dlg.SetWhereText(u"where nosuch = 1");
+        Click(dlg, IDOK);
+        ASSERT_EQ(m_boxes.size(), 2u);
+        EXPECT_EQ(m_boxes[1].caption, "ERROR");
+        EXPECT_NE(m_boxes[1].text.find("nosuch"), std::string::npos) << m_boxes[1].text;
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        EXPECT_EQ(dlg.m_data, nullptr);
+        // The choice is still there for another try: OK took the selected columns.
+        EXPECT_EQ(ListColumn(dlg.m_chosenList), (std::vector<std::string>{"k", "v"}));
+        dlg.SetWhereText(u"where k = 1");
+        Click(dlg, IDOK);
+    });
+    ASSERT_EQ(result, IDOK);
+    EXPECT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(pg_dataset_rows(dlg.m_data), 1);
+}
+
+TEST_F(TableSelectTest, RunAtOnceRunsWithoutAPersonAndClosesOnFailure) {
+    {
+        CTableListDlg dlg;
+        Prepare(dlg);
+        dlg.m_runAtOnce = 1;
+        dlg.m_swap = 1;
+        ASSERT_EQ(Run(dlg, nullptr), IDOK);
+        EXPECT_EQ(dlg.m_runAtOnce, 0);
+        EXPECT_EQ(dlg.m_swap, 1);
+        EXPECT_EQ(pg_dataset_rows(dlg.m_data), 3);
+        EXPECT_TRUE(m_boxes.empty());
+    }
+    {
+        // A view without key is refused; the message is shown and the dialog closes.
+        CTableListDlg dlg;
+        Prepare(dlg);
+        dlg.m_tableText = u"\"ts\".\"ordinal_view\"";
+        dlg.m_columns = {CString(u"id")};
+        dlg.m_runAtOnce = 1;
+        EXPECT_EQ(Run(dlg, nullptr), IDCANCEL);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, "OIDまたはPrimary Keyの存在しないテーブルでは利用できません");
+        EXPECT_EQ(m_boxes[0].caption, "ERROR");
+        EXPECT_EQ(dlg.m_data, nullptr);
+        EXPECT_EQ(dlg.m_keys, nullptr);
+    }
+}
+
+TEST_F(TableSelectTest, SearchConditionFileRoundTrip) {
+    const std::string path = TempPath("orders.qvn");
+    {
+        CTableListDlg dlg;
+        Prepare(dlg);
+        dlg.m_columns = {CString(u"note"), CString(u"id"), CString(u"amount")};
+        dlg.m_where = u"where note <> '検索'\r\norder by id";
+        m_nextPath = CString::FromUtf8(path);
+        Run(dlg, [&] {
+            Click(dlg, IDC_TL_SAVE);
+            Click(dlg, IDCANCEL);
+        });
+        ASSERT_EQ(m_fileRequests.size(), 1u);
+        EXPECT_FALSE(m_fileRequests[0].open);
+        EXPECT_EQ(U8(m_fileRequests[0].defExt), "qvn");
+        EXPECT_TRUE(m_boxes.empty());
+    }
+    // Loading it into a dialog on another table restores table, columns in order and WHERE.
+    CTableListDlg dlg;
+    Prepare(dlg);
+    dlg.m_tableText = u"\"ts\".\"items\"";
+    dlg.m_columns = {CString(u"v")};
+    m_nextPath = CString::FromUtf8(path);
+    Run(dlg, [&] {
+        Click(dlg, IDC_TL_LOAD);
+        EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
+        EXPECT_EQ(Selected(dlg.m_objectList), std::vector<std::string>{"orders"});
+        EXPECT_EQ(ListColumn(dlg.m_chosenList), (std::vector<std::string>{"note", "id", "amount"}));
+        EXPECT_TRUE(Selected(dlg.m_columnList).empty());
+        EXPECT_EQ(U8(dlg.m_whereData.GetAllText()), "where note <> '検索'\r\norder by id\r\n");
+        EXPECT_TRUE(Enabled(dlg, IDOK));
+        Click(dlg, IDCANCEL);
+    });
+    // The same file read again over the same table replaces the chosen columns.
+    CTableListDlg again;
+    Prepare(again);
+    again.m_columns = {CString(u"qty")};
+    again.m_filePath = CString::FromUtf8(path);
+    Run(again, [&] {
+        EXPECT_EQ(ListColumn(again.m_chosenList),
+                  (std::vector<std::string>{"note", "id", "amount"}));
+        Click(again, IDCANCEL);
+    });
+}
+
+TEST_F(TableSelectTest, LoadFollowsATableToItsOwnerAndStopsAtAMissingColumn) {
+    const std::string moved = TempPath("moved.qvn");
+    FILE* f = fopen(moved.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::string text =
+        "x\r\n--- DO NOT EDIT THIS FILE ---\r\n[OWNER_NAME]\r\n" + m_user +
+        "\r\n[TABLE_NAME]\r\n\"ts\".\"other_t\"\r\n[COLUMN_NAME]\r\nw\r\nk\r\n[WHERE]\r\n";
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    const std::string missing = TempPath("missing.qvn");
+    f = fopen(missing.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    text = "[TABLE_NAME]\r\n\"ts\".\"orders\"\r\n[COLUMN_NAME]\r\nqty\r\nnope\r\nid\r\n[WHERE]\r\n";
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+
+    CTableListDlg dlg;
+    Prepare(dlg);
+    Run(dlg, [&] {
+        m_nextPath = CString::FromUtf8(moved);
+        Click(dlg, IDC_TL_LOAD);
+        EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
+        CString owner;
+        dlg.m_ownerBox.GetLBText(dlg.m_ownerBox.GetCurSel(), owner);
+        EXPECT_EQ(U8(owner), kOtherOwner);
+        EXPECT_EQ(ListColumn(dlg.m_objectList), std::vector<std::string>{"other_t"});
+        EXPECT_EQ(Selected(dlg.m_objectList), std::vector<std::string>{"other_t"});
+        EXPECT_EQ(ListColumn(dlg.m_chosenList), (std::vector<std::string>{"w", "k"}));
+
+        m_nextPath = CString::FromUtf8(missing); // no owner section: the current owner applies
+        ChooseOwner(dlg, m_user.c_str());
+        Click(dlg, IDC_TL_LOAD);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, "カラムが見つかりません");
+        EXPECT_EQ(m_boxes[0].caption, "ERROR");
+        EXPECT_EQ(Selected(dlg.m_objectList), std::vector<std::string>{"orders"});
+        EXPECT_EQ(ListColumn(dlg.m_chosenList), std::vector<std::string>{"qty"});
+        Click(dlg, IDCANCEL);
+    });
+    // A file that cannot be loaded at start closes the dialog.
+    m_boxes.clear();
+    CTableListDlg bad;
+    Prepare(bad);
+    bad.m_filePath = CString::FromUtf8(missing);
+    EXPECT_EQ(Run(bad, nullptr), IDCANCEL);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "カラムが見つかりません");
+}
+
+TEST_F(TableSelectTest, OwnerChoiceAndTheOtherOwnerSetting) {
+    CTableListDlg dlg;
+    Prepare(dlg);
+    Run(dlg, [&] {
+        ChooseOwner(dlg, kOtherOwner);
+        EXPECT_EQ(U8(dlg.m_owner), kOtherOwner);
+        EXPECT_EQ(ListColumn(dlg.m_objectList), std::vector<std::string>{"other_t"});
+        EXPECT_TRUE(Selected(dlg.m_objectList).empty());
+        EXPECT_EQ(dlg.m_columnList.GetItemCount(), 0);
+        EXPECT_FALSE(Enabled(dlg, IDOK));
+        Click(dlg, IDCANCEL);
+    });
+    CTableListDlg all;
+    Prepare(all);
+    all.m_editOtherOwner = 1;
+    Run(all, [&] {
+        EXPECT_EQ(ListColumn(all.m_objectList).size(), 6u);
+        EXPECT_GE(FindRow(all.m_objectList, "other_t"), 0);
+        ChooseOwner(all, kOtherOwner);
+        // Every owner's objects stay listed, so the table stays chosen with its columns.
+        EXPECT_EQ(Selected(all.m_objectList), std::vector<std::string>{"orders"});
+        EXPECT_EQ(ListColumn(all.m_chosenList), (std::vector<std::string>{"amount", "id"}));
+        Click(all, IDCANCEL);
+    });
+}
+
+TEST_F(TableSelectTest, LayoutFollowsTheClientSizeAndTheSizeIsKept) {
+    CTableListDlg dlg;
+    Prepare(dlg);
+    CRect window, initial;
+    Run(dlg, [&] {
+        dlg.GetWindowRect(&initial);
+        dlg.SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER);
+        CRect client;
+        dlg.GetClientRect(&client);
+        const int W = client.Width(), H = client.Height();
+        const int l = ClientRectOf(dlg, IDC_TL_COLUMN_LABEL).Width() + 10;
+        const CRect owner = ClientRectOf(dlg, IDC_TL_OWNER);
+        EXPECT_EQ(owner.TopLeft(), CPoint(l, 10));
+        const int y = 10 + 2 * (owner.Height() + 5);
+        CRect okClient;
+        dlg.GetDlgItem(IDOK)->GetClientRect(&okClient);
+        const int d = (H - okClient.Height() - y - 20) / 3;
+        const CRect filter = ClientRectOf(dlg, IDC_TL_FILTER);
+        EXPECT_EQ(filter, CRect(l, 10 + owner.Height() + 5, W - 15 - owner.Width(),
+                                10 + 2 * owner.Height() + 5));
+        EXPECT_EQ(ClientRectOf(dlg, IDC_TL_TABLES), CRect(l, y, W - 10, y + d));
+        const int y2 = y + d + 5, e = (W - l) / 5 * 3;
+        EXPECT_EQ(ClientRectOf(dlg, IDC_TL_COLUMNS), CRect(l, y2, l + e, y2 + d));
+        const CRect add = ClientRectOf(dlg, IDC_TL_ADD);
+        EXPECT_EQ(add.TopLeft(), CPoint(l + e + 5, y2 + 5));
+        EXPECT_EQ(ClientRectOf(dlg, IDC_TL_CLEAR).top, y2 + 5 + 2 * (add.Height() + 5));
+        EXPECT_EQ(ClientRectOf(dlg, IDC_TL_CHOSEN),
+                  CRect(l + e + add.Width() + 10, y2, W - 10, y2 + d));
+        const int w = y2 + d + 5;
+        EXPECT_EQ(ClientRectOf(dlg, IDC_TL_WHERE), CRect(60, w, W - 10, w + d));
+        const CRect ok = ClientRectOf(dlg, IDOK);
+        EXPECT_EQ(ok.TopLeft(), CPoint(W / 2 - ok.Width() - 5, w + d + 5));
+        EXPECT_EQ(ClientRectOf(dlg, IDCANCEL).left, W / 2 + 5);
+        EXPECT_EQ(ClientRectOf(dlg, IDC_TL_LOCK).left, W / 2 + ok.Width() + 10);
+        EXPECT_EQ(ClientRectOf(dlg, IDC_TL_LOAD).left,
+                  10 + ClientRectOf(dlg, IDC_TL_SAVE).Width() + 5);
+        dlg.GetWindowRect(&window);
+        Click(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(int(m_app.GetProfileInt(u"TABLE_DLG", u"WIDTH", 0)), window.Width());
+    EXPECT_EQ(int(m_app.GetProfileInt(u"TABLE_DLG", u"HEIGHT", 0)), window.Height());
+
+    CTableListDlg next;
+    Prepare(next);
+    Run(next, [&] {
+        CRect rc;
+        next.GetWindowRect(&rc);
+        EXPECT_EQ(rc.Size(), window.Size());
+        Click(next, IDCANCEL);
+    });
+    // A stored size of 200 or less is not taken.
+    m_app.WriteProfileInt(u"TABLE_DLG", u"WIDTH", 150);
+    CTableListDlg small;
+    Prepare(small);
+    Run(small, [&] {
+        CRect rc;
+        small.GetWindowRect(&rc);
+        EXPECT_EQ(rc.Size(), initial.Size()) << "neither value is taken";
+        Click(small, IDCANCEL);
+    });
+}
