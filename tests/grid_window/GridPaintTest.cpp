@@ -204,4 +204,26 @@ TEST_F(GridPaintTest, BlankTabAndFullWidthBlankMarks) {
     }
 }
 
+TEST_F(GridPaintTest, TextColoursOfTheCursorRowAndOfSelectedCells) {
+    Make(20, 3, kStyle | GCS_INVERTSELTEXT);
+    Colours();
+    grid.SetGridColor(GRID_COLOR_TEXT, RGB(0, 0, 0));
+    grid.SetGridColor(GRID_COLOR_CURROW_TEXT, RGB(220, 0, 0));
+    grid.SetGridColor(GRID_COLOR_SELECT, RGB(0, 0, 120));
+    for (int r = 0; r < 6; r++)
+        model->Set(r, 0, u"WWWW");
+    grid.MoveCursor(CPoint(1, 2), TRUE, FALSE);
+    EXPECT_TRUE(Has(TextArea(0, 2), RGB(220, 0, 0))) << "the cursor row's colour";
+    EXPECT_FALSE(Has(TextArea(0, 3), RGB(220, 0, 0)));
+    EXPECT_TRUE(Has(TextArea(0, 3), RGB(0, 0, 0)));
+    qvkeys::TrackModifiers(Qt::ShiftModifier);
+    grid.MoveCursor(CPoint(0, 5), TRUE, FALSE);
+    qvkeys::TrackModifiers(Qt::NoModifier);
+    EXPECT_TRUE(Has(TextArea(0, 4), RGB(255, 255, 255))) << "inverted on the selection";
+    EXPECT_FALSE(Has(TextArea(0, 4), RGB(0, 0, 0)));
+    grid.SetGridColor(GRID_COLOR_TEXT, RGB(0, 0, 0));
+    grid.MoveCursor(CPoint(1, 2), TRUE, FALSE);
+    EXPECT_FALSE(Has(TextArea(0, 2), RGB(220, 0, 0))) << "setting the text colour ends it";
+}
+
 } // namespace
