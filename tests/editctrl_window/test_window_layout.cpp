@@ -200,3 +200,24 @@ TEST_F(EditWindowTest, WindowWrapFollowsTheWidth) {
     EXPECT_EQ(data.GetLine(0)->m_rowCount, 1);
     EXPECT_EQ(data.GetDispData().m_rowCount, 1);
 }
+
+TEST_F(EditWindowTest, ScrollingTellsTheParentAndKeepsTheCaretInView) {
+    std::u16string text;
+    for (int i = 0; i < 40; i++)
+        text += u"line\n";
+    Make(text, 0, 300, 16 * 5 + 1);
+    ASSERT_TRUE(edit.ScrollBy(0, 10, FALSE));
+    EXPECT_EQ(parent.Count(ECN_SCROLLED), 1);
+    EXPECT_EQ(edit.GetFirstVisibleLine(), 10);
+    EXPECT_EQ(edit.GetLineTop(12), edit.GetTopMargin() + 2 * edit.GetRowHeight());
+    // The caret at line 30 is brought into view with two rows to spare at the bottom.
+    data.MoveCursorTo(30, 0);
+    edit.UpdateCaret(TRUE, TRUE, FALSE);
+    int v = edit.GetVisibleRows();
+    CRect rc;
+    edit.GetClientRect(&rc);
+    SCOPED_TRACE("visible " + std::to_string(v) + " client " + std::to_string(rc.Height()));
+    EXPECT_EQ(edit.GetScrollPosition(SB_VERT), 30 + 2 - v);
+    edit.SendMessage(WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(edit.GetScrollPosition(SB_VERT), 0) << "scroll codes from any source";
+}
