@@ -98,6 +98,14 @@ void CTableListDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CTableListDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    if (!m_session) {
+        // Not logged in (a search-condition file opened while disconnected): nothing to list.
+        WCHAR* message = m_ownerErrorText ? m_ownerErrorText : m_errorText;
+        WriteMessageText(message, u"socket is not open.");
+        ShowError(message, u"Error");
+        EndDialog(IDCANCEL);
+        return FALSE;
+    }
     SetupListColumns();
     if (!CreateWhereEditor()) {
         EndDialog(IDCANCEL);

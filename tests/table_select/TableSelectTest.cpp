@@ -713,3 +713,18 @@ TEST_F(TableSelectTest, LayoutFollowsTheClientSizeAndTheSizeIsKept) {
         Click(small, IDCANCEL);
     });
 }
+
+TEST_F(TableSelectTest, WithoutASessionTheDialogTellsAndCloses) {
+    CTableListDlg dlg;
+    Prepare(dlg);
+    dlg.m_session = nullptr; // a search-condition file opened while not logged in
+    dlg.m_filePath = u"/nonexistent/never-read.qvn";
+    WCHAR ownerText[PG_MESSAGE_CAPACITY] = {};
+    dlg.m_ownerErrorText = ownerText;
+    EXPECT_EQ(Run(dlg, nullptr), IDCANCEL);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "socket is not open.");
+    EXPECT_EQ(m_boxes[0].caption, "Error");
+    EXPECT_EQ(U8(CString(ownerText)), "socket is not open.");
+    EXPECT_EQ(dlg.m_data, nullptr);
+}
