@@ -15,7 +15,6 @@
 #include "platform/base/wstr.h"
 #include "textutil/CharWidth.h"
 
-CString g_connectString;
 CSQLStrToken g_sqlToken;
 
 struct CSQLStrToken::CompletionRun {

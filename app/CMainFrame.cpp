@@ -1,0 +1,174 @@
+// CMainFrame: tool bar, status panes, splitter, title, summary-type menu and key assignment.
+#include "app/CMainFrame.h"
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "platform/framework/CCmdUI.h"
+#include "platform/framework/CDocument.h"
+#include "platform/framework/CMenu.h"
+#include "res/ResFrame.h"
+#include "res/resource_frame.h"
+
+IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+namespace {
+
+// The status bar's panes; the last only while "END_KEY_LIKE_EXCEL" is set.
+// clang-format off
+const UINT kIndicators[] = {
+    ID_SEPARATOR,
+    ID_INDICATOR_GRID_CALC,
+    ID_INDICATOR_CONNECT,
+    ID_INDICATOR_DATALOCK,
+    ID_INDICATOR_CAPS,
+    ID_INDICATOR_NUM,
+    ID_INDICATOR_END,
+};
+// clang-format on
+constexpr int kIndicatorCount = int(sizeof(kIndicators) / sizeof(kIndicators[0]));
+
+constexpr LPARAM kHintFrameMoved = 115;
+constexpr int kHintSplitterChanged = 202;
+constexpr LPARAM kHintRecalcSelection = 1008;
+
+} // namespace
+
+CMainFrame::~CMainFrame() {
+    if (m_hAccelTable == m_hAccel)
+        m_hAccelTable = nullptr;
+    if (m_hAccel)
+        DestroyAcceleratorTable(m_hAccel);
+    m_hAccel = nullptr;
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+    cs.style &= ~LONG(FWS_ADDTOTITLE | FWS_PREFIXTITLE);
+    return CFrameWnd::PreCreateWindow(cs);
+}
+
+BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
+    m_wndSplitter.m_nUpdateHint = kHintSplitterChanged;
+    return m_wndSplitter.Create(
+        this, 2, 2, CSize(10, 10), context,
+        WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | SPLS_DYNAMIC_SPLIT, AFX_IDW_PANE_FIRST);
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
+    if (CFrameWnd::OnCreate(cs) == -1)
+        return -1;
+    const DWORD barStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS |
+                           CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
+    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT | TBSTYLE_TRANSPARENT, barStyle, RECT{0, 0, 0, 0},
+                               AFX_IDW_TOOLBAR) ||
+        !m_wndToolBar.LoadToolBar(IDR_MAINFRAME))
+        return -1;
+    if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
+        !SetIndicatorList())
+        return -1;
+    m_wndStatusBar.SetPaneInfo(1, ID_INDICATOR_GRID_CALC, SBPS_NORMAL, 120);
+    m_wndStatusBar.SetPaneInfo(2, ID_INDICATOR_CONNECT, SBPS_NORMAL, 150);
+    m_wndStatusBar.SetPaneInfo(3, ID_INDICATOR_DATALOCK, SBPS_NORMAL, 60);
+    m_wndToolBar.SetBarStyle(m_wndToolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY |
+                             CBRS_SIZE_DYNAMIC);
+    m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_wndToolBar);
+    return 0;
+}
+
+BOOL CMainFrame::SetIndicatorList() {
+    int count = AppSettings.END_KEY_LIKE_EXCEL ? kIndicatorCount : kIndicatorCount - 1;
+    return m_wndStatusBar.SetIndicators(kIndicators, count);
+}
+
+void CMainFrame::ResetIndicators() {
+    if (m_wndStatusBar.m_hWnd)
+        SetIndicatorList();
+    RecalcLayout();
+}
+
+void CMainFrame::OnUpdateFrameTitle(BOOL) {
+    CDocument* doc = GetActiveDocument();
+    if (!doc)
+        return;
+    // A document without a title (as after a change of connection) shows the connection alone.
+    CString text = g_connectText;
+    if (!doc->GetTitle().IsEmpty())
+        text += CString(u" - ") + doc->GetTitle();
+    CString now;
+    GetWindowText(now);
+    if (now != text)
+        SetWindowText(text);
+}
+
+void CMainFrame::OnMove(int x, int y) {
+    CFrameWnd::OnMove(x, y);
+    if (CDocument* doc = GetActiveDocument())
+        doc->UpdateAllViews(nullptr, kHintFrameMoved);
+}
+
+void CMainFrame::OnContextMenu(CWnd* wnd, CPoint point) {
+    if (!m_wndStatusBar.m_hWnd || !m_wndStatusBar.IsWindowVisible()) {
+        CFrameWnd::OnContextMenu(wnd, point);
+        return;
+    }
+    CRect bar;
+    m_wndStatusBar.GetWindowRect(&bar);
+    if (!bar.PtInRect(point)) {
+        CFrameWnd::OnContextMenu(wnd, point);
+        return;
+    }
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_GRID_CALC_MENU))
+        return;
+    if (CMenu* popup = menu.GetSubMenu(0))
+        popup->TrackPopupMenu(TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, point.x, point.y, this);
+}
+
+void CMainFrame::OnGridCalc(UINT id) {
+    AppSettings.GRID_CALC_TYPE = int(id) - ID_GRID_CALC_SUM;
+    CFrameWnd* frame = GetActiveFrame();
+    if (CDocument* doc = frame ? frame->GetActiveDocument() : nullptr)
+        doc->UpdateAllViews(nullptr, kHintRecalcSelection);
+}
+
+void CMainFrame::OnUpdateGridCalc(CCmdUI* ui) {
+    ui->SetCheck(int(ui->m_nID) - ID_GRID_CALC_SUM == AppSettings.GRID_CALC_TYPE ? 1 : 0);
+}
+
+void CMainFrame::OnUpdateConnect(CCmdUI* ui) {
+    ui->SetText(g_connectText);
+}
+
+void CMainFrame::OnUpdateGridCalcPane(CCmdUI* ui) {
+    ui->SetText(g_selectionSummaryText);
+}
+
+void CMainFrame::OnUpdateEndPane(CCmdUI* ui) {
+    ui->SetText(u"");
+}
+
+void CMainFrame::ApplyKeyAssignment() {
+    // The assignment the user can edit is not offered yet: the frame installs the default keys.
+    m_keyAssign = DefaultAccelerators();
+    if (m_hAccelTable == m_hAccel)
+        m_hAccelTable = nullptr;
+    if (m_hAccel)
+        DestroyAcceleratorTable(m_hAccel);
+    m_hAccel = CreateAcceleratorTableW(m_keyAssign.data(), int(m_keyAssign.size()));
+    m_hAccelTable = m_hAccel;
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+    // clang-format off
+    static const CommandEntry<CMainFrame> table[] = {
+        OnCommandRangeEntry(ID_GRID_CALC_SUM, ID_GRID_CALC_NONE, &CMainFrame::OnGridCalc),
+        OnUpdateRangeEntry(ID_GRID_CALC_SUM, ID_GRID_CALC_NONE, &CMainFrame::OnUpdateGridCalc),
+        OnUpdateEntry(ID_INDICATOR_CONNECT, &CMainFrame::OnUpdateConnect),
+        OnUpdateEntry(ID_INDICATOR_GRID_CALC, &CMainFrame::OnUpdateGridCalcPane),
+        OnUpdateEntry(ID_INDICATOR_END, &CMainFrame::OnUpdateEndPane),
+    };
+    // clang-format on
+    return RouteCommand(this, table, nID, nCode, pExtra, pHandlerInfo) ||
+           CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}

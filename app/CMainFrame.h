@@ -1,0 +1,55 @@
+// CMainFrame: the main window: tool bar, status panes, the wheel splitter of the views, the
+// title of connection and document, the summary-type menu and the keys.
+#pragma once
+
+#include <vector>
+
+#include "grid/CWheelSplitterWnd.h"
+#include "platform/framework/CFrameWnd.h"
+#include "platform/framework/CStatusBar.h"
+#include "platform/framework/CToolBar.h"
+#include "platform/framework/accel.h"
+
+class CMainFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(CMainFrame)
+public:
+    CMainFrame() = default;
+    ~CMainFrame() override;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
+    // "connection - document" while a document is active; else the title stays as it is.
+    void OnUpdateFrameTitle(BOOL addToTitle) override;
+
+    // Installs the key assignment as the frame's accelerator table (the old table goes).
+    void ApplyKeyAssignment();
+    // Sets the status bar's panes again: seven with "END_KEY_LIKE_EXCEL", else six; the
+    // application's panes then take the widths of their texts.
+    void ResetIndicators();
+
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnMove(int x, int y) override;
+    void OnContextMenu(CWnd* wnd, CPoint point) override;
+
+    CStatusBar* GetStatusBar() { return &m_wndStatusBar; }
+    CToolBar* GetToolBar() { return &m_wndToolBar; }
+    CWheelSplitterWnd* GetSplitter() { return &m_wndSplitter; }
+    HACCEL GetKeyAssignmentTable() const { return m_hAccel; }
+
+protected:
+    void OnGridCalc(UINT id);
+    void OnUpdateGridCalc(CCmdUI* ui);
+    void OnUpdateConnect(CCmdUI* ui);
+    void OnUpdateGridCalcPane(CCmdUI* ui);
+    void OnUpdateEndPane(CCmdUI* ui);
+
+private:
+    BOOL SetIndicatorList();
+
+    CStatusBar m_wndStatusBar;
+    CToolBar m_wndToolBar;
+    CWheelSplitterWnd m_wndSplitter;
+    std::vector<ACCEL> m_keyAssign; // the user's keys
+    HACCEL m_hAccel = nullptr;      // built from m_keyAssign; also the frame's table
+};

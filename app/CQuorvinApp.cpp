@@ -1,0 +1,238 @@
+// CQuorvinApp: start-up, the process-wide objects, logins, change of connection, shutdown.
+#include "app/CQuorvinApp.h"
+
+#include "app/AppGlobals.h"
+#include "app/AppResources.h"
+#include "app/AppSettings.h"
+#include "app/CAboutDlg.h"
+#include "app/CConnectInfoDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CSQLStrToken.h"
+#include "app/LoginFlow.h"
+#include "app/QuorvinDocTemplate.h"
+#include "platform/base/msgboxroute.h"
+#include "platform/base/sysservices.h"
+#include "platform/base/threads.h"
+#include "platform/base/wstr.h"
+#include "platform/framework/CCmdUI.h"
+#include "platform/framework/CCommandLineInfo.h"
+#include "platform/framework/CDocTemplate.h"
+#include "platform/framework/CDocument.h"
+#include "platform/window/CWnd.h"
+#include "platform/window/cursor.h"
+#include "platform/window/msgbox.h"
+#include "res/resource_frame.h"
+
+namespace {
+
+constexpr LPARAM kHintFontChanged = 1001;
+constexpr LPARAM kHintBeforeReconnect = 1020;
+constexpr LPARAM kHintAfterReconnect = 1021;
+const WCHAR kThreadError[] = u"スレッド作成エラー";
+
+int WindowMessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) {
+    return MessageBoxW(owner, text, caption, type);
+}
+
+MessageBoxRoute g_previousRoute = nullptr;
+
+} // namespace
+
+CQuorvinApp::CQuorvinApp() {
+    RegisterAppResources();
+}
+
+CQuorvinApp::~CQuorvinApp() = default;
+
+BOOL CQuorvinApp::InitInstance() {
+    g_previousRoute = SetMessageBoxRoute(WindowMessageBox);
+    if (!AfxOleInit())
+        return FALSE;
+    WSADATA wsa;
+    WSAStartup(0x0101, &wsa);
+    m_socketsStarted = TRUE;
+    if (pg_init_library(g_errorText) != RC_OK)
+        AfxMessageBox(g_errorText, MB_OK);
+
+    SetRegistryKey(u"VANTEK\\POSTGRESQL");
+    LoadStdProfileSettings(0);
+    LoadSettings();
+    LoadFontSettings();
+    m_settingsLoaded = TRUE;
+    CreateGridFont();
+    SetCurrentDirectoryW(AppSettings.INITIAL_DIR);
+
+    AddDocTemplate(CreateQuorvinDocTemplate());
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+
+    HANDLE keywordThread = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, KeywordFileThread, nullptr, 0, nullptr));
+    if (!keywordThread) {
+        AfxMessageBox(kThreadError, MB_OK);
+        return FALSE;
+    }
+    LoginFromCommandLine(cmdInfo);
+    if (!g_connected) {
+        if (pg_library_loaded() && DoLogin() == 0) {
+            g_connected = 1;
+        } else {
+            g_connected = 0;
+            SetConnectStatusText(kNotConnectedText);
+        }
+    }
+    WaitForSingleObject(keywordThread, INFINITE);
+    CloseHandle(keywordThread);
+
+    if (OnConnected() != 0) {
+        ShowErrorText();
+        return FALSE;
+    }
+    if (!ProcessShellCommand(cmdInfo) || !m_pMainWnd)
+        return FALSE;
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
+        frame->ApplyKeyAssignment();
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
+        BringMainWindowToFront();
+    return TRUE;
+}
+
+void CQuorvinApp::LoginFromCommandLine(CCommandLineInfo& info) {
+    CString connectString;
+    if (FindLogonString(m_lpCmdLine, connectString) && pg_library_loaded()) {
+        if (PgSession* session = pg_login(connectString, g_errorText)) {
+            g_connection = session;
+            g_connectString = connectString;
+            g_connected = 1;
+        }
+    }
+    if (info.m_strFileName.Find(u"LOGON=") == 0) {
+        info.m_strFileName.Empty();
+        info.m_nShellCommand = CCommandLineInfo::FileNew;
+    }
+}
+
+void CQuorvinApp::BringMainWindowToFront() {
+    HWND main = m_pMainWnd->m_hWnd;
+    DWORD mainThread = GetWindowThreadProcessId(main, nullptr);
+    DWORD foreThread = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
+    BOOL attached = AttachThreadInput(mainThread, foreThread, TRUE);
+    m_pMainWnd->BringWindowToTop();
+    if (attached)
+        AttachThreadInput(mainThread, foreThread, FALSE);
+}
+
+int CQuorvinApp::ExitInstance() {
+    Disconnect();
+    g_sqlToken.FreeCompletionLists();
+    if (!m_threadGivenUp)
+        pg_free_library(nullptr);
+    if (m_socketsStarted)
+        WSACleanup();
+    m_socketsStarted = FALSE;
+    if (m_settingsLoaded)
+        SaveExitSettings();
+    SetMessageBoxRoute(g_previousRoute);
+    g_previousRoute = nullptr;
+    return CWinApp::ExitInstance();
+}
+
+void CQuorvinApp::Disconnect() {
+    if (m_hCompletionThread && !JoinCompletionListThread(m_hCompletionThread))
+        m_threadGivenUp = TRUE;
+    m_hCompletionThread = nullptr;
+    if (!g_connection)
+        return;
+    pg_logout(g_connection);
+    g_connection = nullptr;
+    g_connected = 0;
+    SetConnectStatusText(kNotConnectedText);
+}
+
+int CQuorvinApp::OnConnected() {
+    if (!g_connected || !g_connection)
+        return 0;
+    CWaitCursor wait;
+    if (pg_trans_start(g_connection, g_errorText) != RC_OK)
+        return 1;
+    if (m_hCompletionThread && !JoinCompletionListThread(m_hCompletionThread))
+        m_threadGivenUp = TRUE;
+    m_hCompletionThread = StartCompletionListThread();
+    if (!m_hCompletionThread) {
+        wcscpy_s(g_errorText, PG_MESSAGE_CAPACITY, kThreadError);
+        return 1;
+    }
+    SetConnectStatusText(BuildConnectText(g_connection));
+    return 0;
+}
+
+void CQuorvinApp::SetConnectStatusText(const WCHAR* text) {
+    g_connectText = text;
+    if (m_pMainWnd && IsWindow(m_pMainWnd->m_hWnd))
+        m_pMainWnd->SetWindowText(g_connectText);
+}
+
+void CQuorvinApp::UpdateAllDocuments(LPARAM hint, CObject* object) {
+    for (CDocTemplate* t : GetDocTemplates())
+        if (CDocument* doc = t->GetFirstDocument())
+            doc->UpdateAllViews(nullptr, hint, object);
+}
+
+int CQuorvinApp::DoLogin() {
+    PgSession* session = nullptr;
+    CString connectString;
+    if (RunLoginDialog(AppSettings.SHARE_CONNECT_INFO, &session, &connectString) != 0)
+        return 1;
+    if (g_connection)
+        Disconnect();
+    g_connection = session;
+    g_connectString = connectString;
+    return 0;
+}
+
+void CQuorvinApp::ShowErrorText() {
+    AfxMessageBox(g_errorText, MB_OK);
+}
+
+void CQuorvinApp::ShowAbout() {
+    ShowAboutBox(AfxGetMainWnd());
+}
+
+void CQuorvinApp::OnFont() {
+    if (ChooseGridFont(AfxGetMainWnd()))
+        UpdateAllDocuments(kHintFontChanged, reinterpret_cast<CObject*>(&g_gridFont));
+}
+
+void CQuorvinApp::OnLoginInfo() {
+    RunConnectInfoDialog(AfxGetMainWnd());
+}
+
+void CQuorvinApp::OnReconnect() {
+    UpdateAllDocuments(kHintBeforeReconnect, nullptr);
+    if (DoLogin() == 0) {
+        g_connected = 1;
+        if (OnConnected() != 0) {
+            // The new session stays current: the status shows it, not the one that went.
+            SetConnectStatusText(BuildConnectText(g_connection));
+            ShowErrorText();
+        }
+    }
+    UpdateAllDocuments(kHintAfterReconnect, nullptr);
+}
+
+BOOL CQuorvinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+    // The options sheet and the key assignment are not offered yet: no handler here, so their
+    // menu items stay disabled.
+    // clang-format off
+    static const CommandEntry<CQuorvinApp> table[] = {
+        OnCommandEntry(ID_APP_ABOUT,    &CQuorvinApp::ShowAbout),
+        OnCommandEntry(ID_FONT_SETTING, &CQuorvinApp::OnFont),
+        OnCommandEntry(ID_LOGIN_INFO,   &CQuorvinApp::OnLoginInfo),
+        OnCommandEntry(ID_RECONNECT,    &CQuorvinApp::OnReconnect),
+    };
+    // clang-format on
+    return RouteCommand(this, table, nID, nCode, pExtra, pHandlerInfo) ||
+           CWinApp::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}

@@ -1,0 +1,32 @@
+// The program's document template. Until the table document and view are part of the program,
+// the frame shows an empty document in an empty view.
+#include "app/QuorvinDocTemplate.h"
+
+#include "app/CMainFrame.h"
+#include "platform/framework/CDocument.h"
+#include "platform/framework/CSingleDocTemplate.h"
+#include "platform/framework/CView.h"
+#include "platform/window/CDC.h"
+#include "res/resource_frame.h"
+
+namespace {
+
+class CEmptyDocument : public CDocument {
+    DECLARE_DYNCREATE(CEmptyDocument)
+};
+
+class CEmptyView : public CView {
+    DECLARE_DYNCREATE(CEmptyView)
+public:
+    void OnDraw(CDC*) override {}
+};
+
+IMPLEMENT_DYNCREATE(CEmptyDocument, CDocument)
+IMPLEMENT_DYNCREATE(CEmptyView, CView)
+
+} // namespace
+
+CDocTemplate* CreateQuorvinDocTemplate() {
+    return new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CEmptyDocument),
+                                  RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CEmptyView));
+}

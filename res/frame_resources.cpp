@@ -1,0 +1,150 @@
+// The main frame's resources: string table, tool bar 128, menu bar 128, menu 158, default keys.
+#include "res/ResFrame.h"
+#include "res/resource_frame.h"
+
+namespace {
+
+MenuTemplateItem Item(UINT id, const WCHAR* text) {
+    MenuTemplateItem item;
+    item.id = id;
+    item.text = text;
+    return item;
+}
+
+MenuTemplateItem Separator() {
+    MenuTemplateItem item;
+    item.flags = MF_SEPARATOR;
+    return item;
+}
+
+MenuTemplateItem Popup(const WCHAR* text, std::vector<MenuTemplateItem> children) {
+    MenuTemplateItem item;
+    item.text = text;
+    item.flags = MF_POPUP;
+    item.children = std::move(children);
+    return item;
+}
+
+// clang-format off
+std::vector<MenuTemplateItem> FileMenu() {
+    return {Item(32776, u"テーブル選択..."), Item(32772, u"編集結果の保存(commit)"), Separator(),
+            Item(32789, u"データをファイルに保存..."), Separator(),
+            Item(ID_RECONNECT, u"接続先を変更..."), Separator(),
+            Item(ID_APP_EXIT, u"アプリケーションの終了(&X)")};
+}
+
+std::vector<MenuTemplateItem> EditMenu() {
+    return {Item(34002, u"データ編集"), Separator(),
+            Item(ID_EDIT_UNDO, u"元に戻す(&U)"), Item(ID_EDIT_REDO, u"やり直し(&R)"), Separator(),
+            Item(ID_EDIT_CUT, u"切り取り(&T)"), Item(ID_EDIT_COPY, u"コピー(&C)"),
+            Popup(u"コピー(フォーマット指定)",
+                  {Item(32840, u"TAB区切り"), Item(32841, u"TAB区切り(カラム名付き)"),
+                   Item(32842, u"CSV形式"), Item(32843, u"CSV形式(カラム名付き)"),
+                   Item(32844, u"固定長"), Item(32845, u"固定長(カラム名付き)")}),
+            Item(ID_EDIT_PASTE, u"貼り付け(&P)"), Item(34001, u"セルに貼り付け"), Separator(),
+            Item(32783, u"検索(&F)..."), Item(32794, u"次を検索"), Item(32795, u"前を検索"),
+            Item(32790, u"置換(&H)..."), Item(32940, u"検索文字列の強調表示を解除"), Separator(),
+            Popup(u"高度な操作",
+                  {Item(32900, u"小文字に変換"), Item(32901, u"大文字に変換"), Separator(),
+                   Item(34006, u"連番を入力...")}),
+            Popup(u"半角－全角変換",
+                  {Item(33499, u"→全角"), Item(33501, u"→全角(カタカナ)"),
+                   Item(33502, u"→全角(英数)"), Item(33500, u"→半角"),
+                   Item(33503, u"→半角(カタカナ)"), Item(33504, u"→半角(英数)")})};
+}
+
+std::vector<MenuTemplateItem> DataMenu() {
+    return {Item(32775, u"レコード追加"), Item(32787, u"レコード追加(複数行)..."),
+            Item(32773, u"レコード削除"), Separator(),
+            Item(34000, u"空行を削除(追加行のみ)"), Item(34004, u"空行を削除(全て)"), Separator(),
+            Item(35229, u"グリッドの列幅調整(データ,カラム名)"),
+            Item(35228, u"グリッドの列幅調整(データ)"),
+            Item(32938, u"グリッドの列幅調整(等間隔)"), Item(35250, u"グリッドのソート"),
+            Item(35265, u"グリッドの行と列を入れ替える"), Item(38003, u"検索結果をフィルタ..."),
+            Item(38004, u"検索結果のフィルタを解除")};
+}
+// clang-format on
+
+} // namespace
+
+// clang-format off
+const std::vector<StringResourceEntry>& FrameStringTable() {
+    static const std::vector<StringResourceEntry> table = {
+        {AFX_IDS_APP_TITLE,      u"quorvin"},
+        {IDR_MAINFRAME,          u"quorvin\n\nQuorvin\nQuorvin 検索条件ファイル (*.qvn)\n.qvn\n"
+                                 u"Quorvin.Document\nQuorvin 検索条件ファイル"},
+        {ID_INDICATOR_GRID_CALC, u"Gridの選択範囲の計算結果"},
+        {ID_INDICATOR_CONNECT,   u"Oracle Sessionの情報"},
+        {ID_INDICATOR_DATALOCK,  u"データロック"},
+        {ID_INDICATOR_END,       u"END"},
+        {32776,                  u"データベースからデータを取得する\nテーブル選択..."},
+        {32772,                  u"編集結果をデータベースに保存する\n編集結果の保存(commit)"},
+        {32775,                  u"レコードを追加する\nレコード追加"},
+        {32787,                  u"レコードを複数行追加する\nレコード追加(複数行)..."},
+        {32773,                  u"レコードを削除する\nレコード削除"},
+        {ID_COL_WIDTH,           u"グリッドの列幅を調整する\n列幅調整"},
+        {ID_RECONNECT,           u"データベースに接続し直す\n接続先を変更..."},
+        {ID_FONT_SETTING,        u"グリッドのフォントを設定する\nフォント設定..."},
+        {ID_OPTIONS,             u"オプションを設定する\nオプション..."},
+        {ID_LOGIN_INFO,          u"ログイン情報を設定する\nログイン情報の設定..."},
+        {ID_KEY_ASSIGN,          u"キーの割り当てを設定する\nキー割り当て..."},
+        {ID_GRID_CALC_SUM,       u"選択範囲の合計を表示する\n合計"},
+        {ID_GRID_CALC_AVERAGE,   u"選択範囲の平均を表示する\n平均"},
+        {ID_GRID_CALC_MAX,       u"選択範囲の最大値を表示する\n最大値"},
+        {ID_GRID_CALC_MIN,       u"選択範囲の最小値を表示する\n最小値"},
+        {ID_GRID_CALC_NONE,      u"選択範囲の計算結果を表示しない\nなし"},
+    };
+    return table;
+}
+
+const ToolBarTemplate& MainFrameToolBar() {
+    static const ToolBarTemplate bar = {
+        IDR_MAINFRAME,
+        {32776, 32772, ID_SEPARATOR, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_SEPARATOR,
+         ID_EDIT_UNDO, ID_EDIT_REDO, ID_SEPARATOR, 32775, 32787, 32773, ID_SEPARATOR, ID_COL_WIDTH},
+        {}, // no icons: the buttons show their tips
+    };
+    return bar;
+}
+// clang-format on
+
+const MenuTemplate& MainFrameMenu() {
+    static const MenuTemplate menu = {
+        IDR_MAINFRAME,
+        {Popup(u"ファイル(&F)", FileMenu()), Popup(u"編集(&E)", EditMenu()),
+         Popup(u"データ(&D)", DataMenu()),
+         Popup(u"表示(&V)", {Item(ID_VIEW_TOOLBAR, u"ツール バー(&T)"),
+                             Item(ID_VIEW_STATUS_BAR, u"ステータス バー(&S)"),
+                             Item(ID_FONT_SETTING, u"フォント設定...")}),
+         Popup(u"ツール(&T)",
+               {Item(ID_LOGIN_INFO, u"ログイン情報の設定..."), Separator(),
+                Item(ID_KEY_ASSIGN, u"キー割り当て..."), Item(ID_OPTIONS, u"オプション...")}),
+         Popup(u"ヘルプ(&H)", {Item(ID_APP_ABOUT, u"バージョン情報(Quorvin) (&A)...")})},
+    };
+    return menu;
+}
+
+const MenuTemplate& GridCalcMenu() {
+    static const MenuTemplate menu = {
+        IDR_GRID_CALC_MENU,
+        {Popup(u"グリッドCALC",
+               {Item(ID_GRID_CALC_NONE, u"なし"), Separator(), Item(ID_GRID_CALC_MIN, u"最小値"),
+                Item(ID_GRID_CALC_MAX, u"最大値"), Item(ID_GRID_CALC_AVERAGE, u"平均"),
+                Item(ID_GRID_CALC_SUM, u"合計")})},
+    };
+    return menu;
+}
+
+const std::vector<ACCEL>& DefaultAccelerators() {
+    // clang-format off
+    static const std::vector<ACCEL> table = {
+        {0x0B, 0x5A, ID_EDIT_UNDO}, {0x13, 0x08, ID_EDIT_UNDO}, {0x0B, 0x59, ID_EDIT_REDO},
+        {0x0B, 0x43, ID_EDIT_COPY}, {0x0B, 0x2D, ID_EDIT_COPY}, {0x0B, 0x58, ID_EDIT_CUT},
+        {0x07, 0x2E, ID_EDIT_CUT},  {0x0B, 0x56, ID_EDIT_PASTE}, {0x07, 0x2D, ID_EDIT_PASTE},
+        {0x0B, 0x41, ID_EDIT_SELECT_ALL}, {0x03, 0x71, 32780}, {0x13, 0x0D, 32781},
+        {0x0B, 0x46, 32783}, {0x0B, 0x48, 32790}, {0x03, 0x72, 32794}, {0x13, 0x72, 32940},
+        {0x07, 0x72, 32795},
+    };
+    // clang-format on
+    return table;
+}
