@@ -616,6 +616,9 @@ void CTableListDlg::OnLoad() {
     CString path;
     if (!SearchConditionFile::RunLoadDialog(this, path))
         return;
+    // The load puts the fields into the controls at its end: the lock box keeps what it shows.
+    if (!UpdateData(TRUE))
+        return;
     ReadSearchConditionFile(path);
     UpdateButtons();
 }

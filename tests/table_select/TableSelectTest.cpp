@@ -556,8 +556,11 @@ TEST_F(TableSelectTest, SearchConditionFileRoundTrip) {
     dlg.m_columns = {CString(u"v")};
     m_nextPath = CString::FromUtf8(path);
     Run(dlg, [&] {
+        dlg.CheckDlgButton(IDC_TL_LOCK, BST_CHECKED);
         Click(dlg, IDC_TL_LOAD);
         EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
+        EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_TL_LOCK), UINT(BST_CHECKED))
+            << "the user's lock choice stays";
         EXPECT_EQ(Selected(dlg.m_objectList), std::vector<std::string>{"orders"});
         EXPECT_EQ(ListColumn(dlg.m_chosenList), (std::vector<std::string>{"note", "id", "amount"}));
         EXPECT_TRUE(Selected(dlg.m_columnList).empty());
