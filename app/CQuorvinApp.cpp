@@ -18,6 +18,7 @@
 #include "platform/framework/CCommandLineInfo.h"
 #include "platform/framework/CDocTemplate.h"
 #include "platform/framework/CDocument.h"
+#include "platform/framework/resources.h"
 #include "platform/window/CWnd.h"
 #include "platform/window/cursor.h"
 #include "platform/window/msgbox.h"
@@ -40,6 +41,8 @@ MessageBoxRoute g_previousRoute = nullptr;
 
 CQuorvinApp::CQuorvinApp() {
     RegisterAppResources();
+    m_title = LoadResString(AFX_IDS_APP_TITLE); // "quorvin": also the profile's name
+    m_pszAppName = m_title;
 }
 
 CQuorvinApp::~CQuorvinApp() = default;

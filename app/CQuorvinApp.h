@@ -50,4 +50,5 @@ private:
     // The settings were read: only then are the exit settings written back.
     BOOL m_settingsLoaded = FALSE;
     BOOL m_socketsStarted = FALSE;
+    CString m_title;
 };

@@ -1,0 +1,179 @@
+// Start-up, the command-line login, the connection texts, change of connection and shutdown.
+#include <QCoreApplication>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/CMainFrame.h"
+#include "app/CSQLStrToken.h"
+#include "app_shell_support.h"
+#include "platform/framework/CCmdUI.h"
+#include "platform/framework/CDocTemplate.h"
+#include "platform/framework/CDocument.h"
+#include "res/resource_frame.h"
+#include "tests/support/pg_fixture.h"
+
+namespace {
+
+TEST(FindLogonString, TakesEverythingAfterTheFirstLogon) {
+    struct Row {
+        const char* name;
+        const WCHAR* line;
+        BOOL found;
+        const WCHAR* connect;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"none",              u"cond.qvn",                          FALSE, u""},
+        {"empty line",        u"",                                  FALSE, u""},
+        {"first argument",    u"LOGON=host=h dbname=d",             TRUE,  u"host=h dbname=d"},
+        {"after a file",      u"cond.qvn LOGON=host=h user='a b'",  TRUE,  u"host=h user='a b'"},
+        {"second LOGON kept", u"LOGON=host=h LOGON=x",              TRUE,  u"host=h LOGON=x"},
+        {"nothing after it",  u"x LOGON=",                          TRUE,  u""},
+        {"case matters",      u"logon=host=h",                      FALSE, u""},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CString out(u"stale");
+        EXPECT_EQ(FindLogonString(r.line, out), r.found);
+        EXPECT_EQ(out, CString(r.connect));
+    }
+}
+
+TEST(BuildConnectText, NoSessionIsNotConnected) {
+    EXPECT_EQ(BuildConnectText(nullptr), CString(u"未接続"));
+}
+
+// The server's connection string split into separate arguments, as a shell passes it.
+std::vector<std::string> LogonArguments() {
+    std::vector<std::string> args;
+    std::string conn = "LOGON=" + QvTestConnString();
+    size_t start = 0;
+    while (start < conn.size()) {
+        size_t blank = conn.find(' ', start);
+        if (blank == std::string::npos)
+            blank = conn.size();
+        if (blank > start)
+            args.push_back(conn.substr(start, blank - start));
+        start = blank + 1;
+    }
+    return args;
+}
+
+TEST_F(AppShellTest, CommandLineLoginStartsWithoutTheDialogAndANewDocument) {
+    ASSERT_TRUE(Start(LogonArguments()));
+    EXPECT_EQ(m_loginDialogs, 0);
+    EXPECT_TRUE(m_boxes.empty());
+    ASSERT_NE(g_connection, nullptr);
+    EXPECT_EQ(g_connected, 1);
+    // The whole rest of the line, joined again, is the stored connection string.
+    EXPECT_EQ(g_connectString, ServerConnectString());
+    EXPECT_NE(m_app->m_hCompletionThread, nullptr);
+
+    CString expected;
+    expected.Format(u"%s@%s:%s.%s", pg_session_user(g_connection), pg_session_host(g_connection),
+                    pg_session_port(g_connection), pg_session_dbname(g_connection));
+    EXPECT_EQ(g_connectText, expected);
+
+    // The first argument began with "LOGON=": a new empty document, not a file of that name.
+    ASSERT_NE(Frame(), nullptr);
+    CDocument* doc = Frame()->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->GetPathName().IsEmpty());
+    EXPECT_TRUE(Frame()->IsWindowVisible());
+
+    // The completion-list thread reads the catalog through a session of its own.
+    WaitForSingleObject(m_app->m_hCompletionThread, 30000);
+    EXPECT_GT(g_sqlToken.GetCompletionCount(), 0);
+}
+
+TEST_F(AppShellTest, FailedCommandLineLoginShowsTheDialogAndCancelLeavesItDisconnected) {
+    ASSERT_TRUE(Start({"LOGON=host=/nonexistent/socket", "port=1"}));
+    EXPECT_EQ(m_loginDialogs, 1);
+    EXPECT_TRUE(m_boxes.empty()); // the failed command-line login says nothing
+    EXPECT_EQ(g_connection, nullptr);
+    EXPECT_EQ(g_connected, 0);
+    EXPECT_EQ(m_app->m_hCompletionThread, nullptr);
+    EXPECT_EQ(g_connectText, CString(u"未接続"));
+    ASSERT_NE(Frame(), nullptr);
+    Settle();
+    CString title;
+    Frame()->GetWindowText(title);
+    EXPECT_EQ(title.Left(3), CString(u"未接続"));
+}
+
+TEST_F(AppShellTest, CancelledReconnectKeepsTheSessionAndItsCompletionThread) {
+    ASSERT_TRUE(Start(LogonArguments()));
+    PgSession* before = g_connection;
+    HANDLE thread = m_app->m_hCompletionThread;
+    CString text = g_connectText;
+
+    Frame()->SendMessage(WM_COMMAND, ID_RECONNECT, 0);
+    EXPECT_EQ(m_loginDialogs, 1);
+    EXPECT_EQ(g_connection, before);
+    EXPECT_EQ(g_connected, 1);
+    EXPECT_EQ(m_app->m_hCompletionThread, thread);
+    EXPECT_EQ(g_connectText, text);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(AppShellTest, DisconnectJoinsTheThreadAndClosesTheSession) {
+    ASSERT_TRUE(Start(LogonArguments()));
+    m_app->Disconnect();
+    EXPECT_EQ(m_app->m_hCompletionThread, nullptr);
+    EXPECT_EQ(g_connection, nullptr);
+    EXPECT_EQ(g_connected, 0);
+    EXPECT_EQ(g_connectText, CString(u"未接続"));
+    // A second call with nothing open leaves the texts alone.
+    m_app->SetConnectStatusText(u"x");
+    m_app->Disconnect();
+    EXPECT_EQ(g_connectText, CString(u"x"));
+}
+
+TEST_F(AppShellTest, ShutdownWritesTheSummaryTypeAndTheLockSetting) {
+    ASSERT_TRUE(Start(LogonArguments()));
+    AppSettings.GRID_CALC_TYPE = 3;
+    AppSettings.DATA_LOCK = 0;
+    Stop();
+    EXPECT_EQ(g_connection, nullptr);
+    EXPECT_EQ(int(m_app->GetProfileInt(u"APPLICATION", u"GRID_CALC_TYPE", -1)), 3);
+    EXPECT_EQ(int(m_app->GetProfileInt(u"SESSION", u"DATA_LOCK", -1)), 0);
+}
+
+TEST_F(AppShellTest, ExitWithoutStartUpWritesNoSettings) {
+    // The class library calls ExitInstance also when start-up stopped at once: the static
+    // defaults must not overwrite what the user stored.
+    m_app->SetRegistryKey(u"VANTEK\\POSTGRESQL");
+    m_app->WriteProfileInt(u"SESSION", u"DATA_LOCK", 1);
+    AppSettings.DATA_LOCK = 0;
+    m_app->ExitInstance();
+    EXPECT_EQ(int(m_app->GetProfileInt(u"SESSION", u"DATA_LOCK", -1)), 1);
+    EXPECT_EQ(int(m_app->GetProfileInt(u"APPLICATION", u"GRID_CALC_TYPE", -1)), -1);
+}
+
+TEST_F(AppShellTest, FontOptionsAndKeyCommandsAreRoutedAsOffered) {
+    ASSERT_TRUE(Start(LogonArguments()));
+    struct Row {
+        const char* name;
+        UINT id;
+        bool handled;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"about",        ID_APP_ABOUT,    true},
+        {"font",         ID_FONT_SETTING, true},
+        {"login info",   ID_LOGIN_INFO,   true},
+        {"reconnect",    ID_RECONNECT,    true},
+        {"options",      ID_OPTIONS,      false},
+        {"key assign",   ID_KEY_ASSIGN,   false},
+        {"column width", ID_COL_WIDTH,    false},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        AFX_CMDHANDLERINFO info;
+        EXPECT_EQ(bool(Frame()->RouteCmdMsg(r.id, CN_COMMAND, nullptr, &info)), r.handled);
+    }
+}
+
+} // namespace

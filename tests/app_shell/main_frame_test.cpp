@@ -1,0 +1,154 @@
+// The main frame: status panes, tool bar, title, the summary-type menu and the keys.
+#include <QCoreApplication>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/CMainFrame.h"
+#include "app_shell_support.h"
+#include "platform/framework/CDocument.h"
+#include "platform/framework/CMenu.h"
+#include "res/resource_frame.h"
+
+namespace {
+
+class MainFrameTest : public AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        ASSERT_TRUE(Start({"LOGON=" + QvConn()}));
+        ASSERT_NE(Frame(), nullptr);
+    }
+    static std::string QvConn() { return ServerConnectString().ToUtf8(); }
+
+    // A right click at a screen point, as the frame receives it.
+    void RightClickAt(POINT p) {
+        Frame()->SendMessage(WM_CONTEXTMENU, WPARAM(Frame()->m_hWnd), MAKELPARAM(p.x, p.y));
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(MainFrameTest, StatusPanesAndToolBarAreThoseOfTheFrame) {
+    CStatusBar* bar = Frame()->GetStatusBar();
+    const UINT panes[] = {ID_SEPARATOR,          ID_INDICATOR_GRID_CALC, ID_INDICATOR_CONNECT,
+                          ID_INDICATOR_DATALOCK, ID_INDICATOR_CAPS,      ID_INDICATOR_NUM};
+    ASSERT_EQ(bar->GetCount(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(bar->GetItemID(i), panes[i]) << "pane " << i;
+    const int widths[] = {120, 150, 60};
+    for (int i = 1; i <= 3; ++i) {
+        UINT id, style;
+        int width;
+        bar->GetPaneInfo(i, id, style, width);
+        EXPECT_EQ(width, widths[i - 1]) << "pane " << i;
+    }
+
+    CToolBar* tools = Frame()->GetToolBar();
+    const UINT buttons[] = {
+        32776,        32772,        0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0,
+        ID_EDIT_UNDO, ID_EDIT_REDO, 0, 32775,       32787,        32773,         0,
+        ID_COL_WIDTH};
+    ASSERT_EQ(tools->GetCount(), 15);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(tools->GetItemID(i), buttons[i]) << "button " << i;
+
+    g_selectionSummaryText = u"合計: 42";
+    Settle();
+    EXPECT_EQ(bar->GetPaneText(1), CString(u"合計: 42"));
+    EXPECT_EQ(bar->GetPaneText(2), g_connectText);
+    // No window handles the column-width command, so its button is disabled.
+    EXPECT_FALSE(tools->IsButtonEnabled(tools->CommandToIndex(ID_COL_WIDTH)));
+}
+
+TEST_F(MainFrameTest, EndPaneFollowsTheSetting) {
+    AppSettings.END_KEY_LIKE_EXCEL = 1;
+    Frame()->ResetIndicators();
+    ASSERT_EQ(Frame()->GetStatusBar()->GetCount(), 7);
+    EXPECT_EQ(Frame()->GetStatusBar()->GetItemID(6), UINT(ID_INDICATOR_END));
+    Settle();
+    EXPECT_TRUE(Frame()->GetStatusBar()->GetPaneText(6).IsEmpty());
+    AppSettings.END_KEY_LIKE_EXCEL = 0;
+    Frame()->ResetIndicators();
+    EXPECT_EQ(Frame()->GetStatusBar()->GetCount(), 6);
+}
+
+TEST_F(MainFrameTest, SummaryMenuOpensOnTheStatusBarOnlyAndSetsTheType) {
+    std::vector<UINT> checked;
+    int shown = 0;
+    SetTrackPopupMenuHook([&](HMENU menu, UINT, POINT, HWND) -> UINT {
+        ++shown;
+        checked.clear();
+        for (UINT id = ID_GRID_CALC_SUM; id <= ID_GRID_CALC_NONE; ++id)
+            if (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED)
+                checked.push_back(id);
+        return ID_GRID_CALC_AVERAGE;
+    });
+    AppSettings.GRID_CALC_TYPE = 0;
+    CRect client;
+    Frame()->GetWindowRect(&client);
+    RightClickAt(POINT{client.left + 5, client.top + 40}); // the menu bar and tool bar area
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(AppSettings.GRID_CALC_TYPE, 0);
+
+    CRect bar;
+    Frame()->GetStatusBar()->GetWindowRect(&bar);
+    RightClickAt(POINT{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2});
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(checked, std::vector<UINT>{ID_GRID_CALC_SUM});
+    EXPECT_EQ(AppSettings.GRID_CALC_TYPE, 1);
+
+    RightClickAt(POINT{bar.left + 2, bar.top + 2});
+    EXPECT_EQ(checked, std::vector<UINT>{ID_GRID_CALC_AVERAGE});
+
+    // A stored type outside 0 to 4 checks nothing.
+    AppSettings.GRID_CALC_TYPE = 9;
+    RightClickAt(POINT{bar.left + 2, bar.top + 2});
+    EXPECT_TRUE(checked.empty());
+}
+
+TEST_F(MainFrameTest, TitleIsTheConnectionAndTheDocument) {
+    CDocument* doc = Frame()->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->SetTitle(u"社員");
+    Settle();
+    CString title;
+    Frame()->GetWindowText(title);
+    EXPECT_EQ(title, g_connectText + u" - 社員");
+    doc->SetTitle(u"");
+    Settle();
+    Frame()->GetWindowText(title);
+    EXPECT_EQ(title, g_connectText);
+}
+
+TEST_F(MainFrameTest, DefaultKeysAreTheFramesAccelerators) {
+    HACCEL table = Frame()->m_hAccelTable;
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table, Frame()->GetKeyAssignmentTable());
+    EXPECT_EQ(CopyAcceleratorTableW(table, nullptr, 0), 17);
+    struct Row {
+        const char* name;
+        UINT vk;
+        BOOL alt, ctrl, shift;
+        int cmd;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"Ctrl+C",       'C',       FALSE, TRUE,  FALSE, ID_EDIT_COPY},
+        {"Ctrl+INSERT",  VK_INSERT, FALSE, TRUE,  FALSE, ID_EDIT_COPY},
+        {"Shift+DELETE", VK_DELETE, FALSE, FALSE, TRUE,  ID_EDIT_CUT},
+        {"Alt+BACK",     VK_BACK,   TRUE,  FALSE, FALSE, ID_EDIT_UNDO},
+        {"F3",           VK_F3,     FALSE, FALSE, FALSE, 32794},
+        {"Shift+F3",     VK_F3,     FALSE, FALSE, TRUE,  32795},
+        {"Alt+F3",       VK_F3,     TRUE,  FALSE, FALSE, 32940},
+        {"Ctrl+Shift+C", 'C',       FALSE, TRUE,  TRUE,  -1},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(MatchAccelerator(table, r.vk, r.alt, r.ctrl, r.shift), r.cmd);
+    }
+    // Installing again replaces the table.
+    Frame()->ApplyKeyAssignment();
+    EXPECT_EQ(Frame()->m_hAccelTable, Frame()->GetKeyAssignmentTable());
+}
+
+} // namespace
