@@ -200,7 +200,9 @@ void CTableListDlg::OnTimer(UINT_PTR id) {
 
 void CTableListDlg::OnDestroy() {
     KillTimer(kRunAtOnceTimer);
-    if (CWinApp* app = AfxGetApp()) {
+    // A dialog that ended in its initialisation never had the stored size: it keeps it.
+    CWinApp* app = m_layoutReady ? AfxGetApp() : nullptr;
+    if (app) {
         CRect rc;
         GetWindowRect(&rc);
         app->WriteProfileInt(kSection, u"WIDTH", rc.Width());

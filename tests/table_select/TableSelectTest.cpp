@@ -724,7 +724,9 @@ TEST_F(TableSelectTest, WithoutASessionTheDialogTellsAndCloses) {
     dlg.m_filePath = u"/nonexistent/never-read.qvn";
     WCHAR ownerText[PG_MESSAGE_CAPACITY] = {};
     dlg.m_ownerErrorText = ownerText;
+    m_app.WriteProfileInt(u"TABLE_DLG", u"WIDTH", 777);
     EXPECT_EQ(Run(dlg, nullptr), IDCANCEL);
+    EXPECT_EQ(int(m_app.GetProfileInt(u"TABLE_DLG", u"WIDTH", 0)), 777) << "the stored size stays";
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].text, "socket is not open.");
     EXPECT_EQ(m_boxes[0].caption, "Error");
