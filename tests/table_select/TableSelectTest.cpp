@@ -2,7 +2,9 @@
 // query, run-at-once mode, search-condition files, layout and the stored size.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <string>
@@ -732,4 +734,24 @@ TEST_F(TableSelectTest, WithoutASessionTheDialogTellsAndCloses) {
     EXPECT_EQ(m_boxes[0].caption, "Error");
     EXPECT_EQ(U8(CString(ownerText)), "socket is not open.");
     EXPECT_EQ(dlg.m_data, nullptr);
+}
+
+TEST_F(TableSelectTest, EnterInTheWhereEditorBreaksTheLineInsteadOfPressingOk) {
+    CTableListDlg dlg;
+    Prepare(dlg);
+    dlg.m_where = u"where id > 1";
+    INT_PTR result = Run(dlg, [&] {
+        dlg.m_whereEdit.SetFocus();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QTest::keyClicks(focus, "and id < 3");
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        EXPECT_EQ(U8(dlg.m_whereData.GetAllText()), "where id > 1\r\nand id < 3");
+        Click(dlg, IDOK);
+    });
+    ASSERT_EQ(result, IDOK);
+    EXPECT_EQ(U8(dlg.m_where), "where id > 1\r\nand id < 3");
+    EXPECT_EQ(pg_dataset_rows(dlg.m_data), 1);
 }
