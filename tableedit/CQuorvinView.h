@@ -1,0 +1,168 @@
+// CQuorvinView: the table view: one grid window showing the document's model on show, the
+// update hints, the requests of the search, replace and filter dialogs, and its commands.
+#pragma once
+
+#include "grid/CGridCtrl.h"
+#include "platform/framework/CScrollView.h"
+#include "tableedit/SearchCondition.h"
+
+class CCmdUI;
+class CGridFilterDlg;
+class CQuorvinDoc;
+class CReplaceDlg;
+class CSearchDlg;
+
+// clang-format off
+// The view's commands
+#define ID_DATA_EDIT              34002
+#define ID_COPY_TAB               32840
+#define ID_COPY_TAB_COLNAME       32841
+#define ID_COPY_CSV               32842
+#define ID_COPY_CSV_COLNAME       32843
+#define ID_COPY_FIXED             32844
+#define ID_COPY_FIXED_COLNAME     32845
+#define ID_PASTE_TO_CELL          34001
+#define ID_SEARCH                 32783
+#define ID_SEARCH_NEXT            32794
+#define ID_SEARCH_PREV            32795
+#define ID_REPLACE                32790
+#define ID_CLEAR_SEARCH_TEXT      32940
+#define ID_TO_LOWER               32900
+#define ID_TO_UPPER               32901
+#define ID_INPUT_SEQUENCE         34006
+#define ID_TO_ZENKAKU             33499
+#define ID_TO_ZENKAKU_KANA        33501
+#define ID_TO_ZENKAKU_ALPHA       33502
+#define ID_TO_HANKAKU             33500
+#define ID_TO_HANKAKU_KANA        33503
+#define ID_TO_HANKAKU_ALPHA       33504
+#define ID_INSERT_ROW             32775
+#define ID_INSERT_ROWS            32787
+#define ID_DELETE_ROW             32773
+#define ID_DELETE_NULL_ROWS       34000
+#define ID_DELETE_ALL_NULL_ROWS   34004
+#define ID_ADJUST_ALL_COL_WIDTH   35229
+#define ID_ADJUST_ALL_COL_WIDTH_DATA 35228
+#define ID_EQUAL_ALL_COL_WIDTH    32938
+#define ID_GRID_SORT              35250
+#define ID_SEARCH_COLUMN          35256
+#define ID_CELL_EDIT              32780
+#define ID_ENTER_NEWLINE          32781
+#define ID_SET_BLANK_STR          38001
+#define ID_INDICATOR_END          59147
+#define ID_INDICATOR_CALC         59146
+
+
+#define IDR_VIEW_CONTEXT_MENU     137
+// clang-format on
+
+// The process-wide modeless dialogs, made on first use; their windows are created whenever
+// they have none (a closed dialog destroys its window).
+CSearchDlg* GetSearchDlg();
+CReplaceDlg* GetReplaceDlg();
+CGridFilterDlg* GetFilterDlg();
+// Hides each of the three dialogs whose window was created, still exists and is visible.
+void HideFindDialogs();
+// The message-pane text of a search result (beeps when nothing was found).
+CString MakeSearchResultText(int result, int direction, const int* wrapped);
+// The text of the data-edit context-menu entry for a cell text of len UTF-16 units.
+CString MakeDataEditMenuText(int len);
+// The start value of the number sequence read from a cell's text: white space skipped, an
+// optional sign, decimal digits up to the first other character; no digits give 0.
+__int64 ReadSequenceStart(const WCHAR* text);
+
+class CQuorvinView : public CScrollView {
+    DECLARE_DYNCREATE(CQuorvinView)
+public:
+    CQuorvinView();
+    ~CQuorvinView() override;
+
+    CQuorvinDoc* GetDocument() const;
+    CGridCtrl& GetGridCtrl() { return m_grid; }
+    SearchCondition& GetSearchCondition() { return m_searchCondition; }
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    BOOL OnScroll(UINT scrollCode, UINT pos, BOOL doScroll = TRUE) override;
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+    void OnDraw(CDC* dc) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+
+    void ApplyGridOptions();
+    void UpdatePaneHeaders();
+    void ResetGridData();
+    void RemoveFilter();
+    void ShowCursorInfo();
+    void ShowSearchResult(int result, int direction, const int* wrapped);
+    // The main frame's message pane.
+    void SetStatusText(const WCHAR* text);
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnSetFocus(CWnd* oldWnd) override;
+    void OnHScroll(UINT sbCode, UINT pos, CScrollBar* bar) override;
+    void OnVScroll(UINT sbCode, UINT pos, CScrollBar* bar) override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
+    void OnContextMenu(CWnd* wnd, CPoint point) override;
+
+    LRESULT OnApplyFilter(int col);
+    void OnNewResult(CObject* hintObject);
+    void OnSaveFailed(const int* cell);
+    void OnShowFilterDlg();
+
+    // Commands (CQuorvinViewCommands.cpp)
+    void OnDataEdit();
+    void OnUndo();
+    void OnRedo();
+    void OnCut();
+    void OnCopy();
+    void OnCopyFormat(UINT id);
+    void OnPaste();
+    void OnPasteToCell();
+    void OnSearch();
+    void OnSearchNext();
+    void OnSearchPrev();
+    void OnReplace();
+    void OnClearSearchText();
+    void OnToLower();
+    void OnToUpper();
+    void OnInputSequence();
+    void OnConvertWidth(UINT id);
+    void OnInsertRow();
+    void OnInsertRows();
+    void OnDeleteRow();
+    void OnDeleteNullRows();
+    void OnDeleteAllNullRows();
+    void OnAdjustColWidth();
+    void OnAdjustColWidthData();
+    void OnEqualColWidth();
+    void OnGridSort();
+    void OnSearchColumn();
+    void OnCellEdit();
+    void OnEnterNewline();
+    void OnSelectAll();
+    void OnSetBlankStr();
+    void DeleteEmptyRowsAndReport(int all);
+    void UndoRedo(BOOL redo);
+
+    void OnUpdateDataEdit(CCmdUI* ui);
+    void OnUpdateUndo(CCmdUI* ui);
+    void OnUpdateRedo(CCmdUI* ui);
+    void OnUpdateCut(CCmdUI* ui);
+    void OnUpdateCopy(CCmdUI* ui);
+    void OnUpdateCopyFormat(CCmdUI* ui);
+    void OnUpdatePaste(CCmdUI* ui);
+    void OnUpdatePasteToCell(CCmdUI* ui);
+    void OnUpdateSearch(CCmdUI* ui);
+    void OnUpdateCursorValid(CCmdUI* ui);
+    void OnUpdateInputSequence(CCmdUI* ui);
+    void OnUpdateInsertRow(CCmdUI* ui);
+    void OnUpdateDeleteRow(CCmdUI* ui);
+    void OnUpdateEndIndicator(CCmdUI* ui);
+
+private:
+    CGridCtrl m_grid;
+    SearchCondition m_searchCondition;
+};

@@ -1,0 +1,199 @@
+// The table document against the test server: taking results, the changed flag of a new
+// result, the save with its questions and failures, the export's separators, swap and filter.
+#include <cstdio>
+
+#include "tests/document_view/DocViewFixture.h"
+
+const char* const kQueryTestDatabase = "qv_document_view_test";
+
+TEST_F(DocumentTest, NewResultTellsWhetherTableOrColumnsChanged) {
+    SelectOnce();
+    EXPECT_EQ(m_doc->GetTitle(), u"\"docv\".\"items\"");
+    EXPECT_EQ(m_doc->GetGridData()->GetRowCount(), 3);
+    EXPECT_EQ(m_doc->GetGridData()->GetColCount(), 3);
+    ASSERT_NE(m_view.Last(HINT_NEW_RESULT), nullptr);
+    EXPECT_EQ(m_view.Last(HINT_NEW_RESULT)->object, 1);
+
+    SelectOnce(); // the same table and columns again: the widths stay
+    EXPECT_EQ(m_view.Last(HINT_NEW_RESULT)->object, 0);
+
+    m_script.columns = {CString(u"id"), CString(u"qty")};
+    SelectOnce();
+    EXPECT_EQ(m_view.Last(HINT_NEW_RESULT)->object, 1);
+    EXPECT_EQ(m_doc->GetGridData()->GetColCount(), 2);
+
+    m_script.columns = {CString(u"qty"), CString(u"id")}; // same names, other order
+    SelectOnce();
+    EXPECT_EQ(m_view.Last(HINT_NEW_RESULT)->object, 1);
+}
+
+TEST_F(DocumentTest, CancelledSelectionKeepsThePreviousResult) {
+    SelectOnce();
+    PgDataset* before = m_doc->GetDataset();
+    m_script.cancel = 1;
+    EXPECT_EQ(m_doc->SelectTable(0, nullptr), 1);
+    EXPECT_EQ(m_doc->GetDataset(), before);
+    EXPECT_EQ(m_doc->GetGridData()->GetRowCount(), 3);
+}
+
+TEST_F(DocumentTest, SavingNothingReportsZeroCountsAndNoEmptiesTheTable) {
+    SelectOnce();
+    m_answers = {IDYES, IDNO}; // save? yes; search again? no
+    m_doc->OnSaveCommit();
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].text, "編集結果を保存します。\nよろしいですか？");
+    EXPECT_NE(m_boxes[1].text.find("delete: 0"), std::string::npos) << m_boxes[1].text;
+    EXPECT_NE(m_boxes[1].text.find("insert 0"), std::string::npos);
+    EXPECT_NE(m_boxes[1].text.find("update 0"), std::string::npos);
+    EXPECT_NE(m_boxes[1].text.find("\n再検索しますか？"), std::string::npos);
+    EXPECT_EQ(m_boxes[1].type, UINT(MB_YESNO | MB_ICONINFORMATION));
+    EXPECT_FALSE(m_doc->HasTable());
+    EXPECT_EQ(m_doc->GetTitle(), u"");
+    EXPECT_EQ(m_doc->GetGridData()->GetRowCount(), 0);
+    EXPECT_GE(m_view.Count(HINT_END_CELL_EDIT), 1);
+
+    // The owner was emptied: the next choice proposes the login user.
+    m_doc->SelectTable(0, nullptr);
+    EXPECT_EQ(m_script.ownerGiven, CString(pg_session_user(m_session)));
+}
+
+TEST_F(DocumentTest, SavedEditReachesTheServerAndYesSearchesAgainAtOnce) {
+    SelectOnce();
+    CEditablePgGridData* model = m_doc->GetGridData();
+    ASSERT_EQ(model->SetCellText(1, 1, u"plum", -1), 0);
+    m_answers = {IDYES, IDYES};
+    m_doc->OnSaveCommit();
+    EXPECT_EQ(Rows("select name from docv.items where id = 2"),
+              std::vector<std::string>{"plum"});
+    EXPECT_EQ(m_script.runAtOnce, 1);
+    EXPECT_TRUE(m_doc->HasTable());
+    EXPECT_STREQ(U8(m_doc->GetGridData()->GetCellText(1, 1)).c_str(), "plum");
+    EXPECT_FALSE(m_doc->GetGridData()->IsModified());
+}
+
+TEST_F(DocumentTest, AnsweringNoToTheSaveQuestionSavesNothing) {
+    SelectOnce();
+    m_doc->GetGridData()->SetCellText(0, 1, u"kiwi", -1);
+    m_answers = {IDNO};
+    m_doc->OnSaveCommit();
+    EXPECT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(Rows("select name from docv.items where id = 1"),
+              std::vector<std::string>{"apple"});
+    EXPECT_TRUE(m_doc->GetGridData()->IsModified());
+}
+
+TEST_F(DocumentTest, FailedSaveShowsTheErrorAndPointsAtTheRow) {
+    SelectOnce();
+    m_doc->GetGridData()->SetCellText(2, 2, u"9", -1);
+    Exec("delete from docv.items where id = 3");
+    m_answers = {IDYES};
+    m_doc->OnSaveCommit();
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].caption, "ERROR");
+    EXPECT_NE(m_boxes[1].text.find("rollback"), std::string::npos) << m_boxes[1].text;
+    const Hint* failed = m_view.Last(HINT_SAVE_FAILED);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->cell.col, 0);
+    EXPECT_EQ(failed->cell.row, 2);
+    EXPECT_TRUE(m_doc->HasTable());
+    EXPECT_TRUE(m_doc->GetGridData()->IsModified()); // the edits stay for another try
+}
+
+TEST_F(DocumentTest, PendingEditsAreAskedForBeforeAnotherTableOrReconnect) {
+    SelectOnce();
+    m_doc->GetGridData()->SetCellText(0, 1, u"kiwi", -1);
+    int calls = m_script.calls;
+    m_answers = {IDNO};
+    m_doc->OnSelectTable();
+    EXPECT_EQ(m_script.calls, calls); // No: the dialog is not opened
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "編集中のデータは保存されません。よろしいですか？");
+
+    m_answers = {IDNO};
+    EXPECT_EQ(m_doc->ConfirmDiscard(), 0);
+    EXPECT_TRUE(m_doc->HasTable());
+    m_answers = {IDYES};
+    EXPECT_EQ(m_doc->ConfirmDiscard(), 1);
+    EXPECT_FALSE(m_doc->HasTable());
+
+    // Closing: nothing pending allows it without a question.
+    m_boxes.clear();
+    EXPECT_TRUE(m_doc->SaveModified());
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(DocumentTest, ClosingWithPendingEditsAsks) {
+    SelectOnce();
+    m_doc->GetGridData()->SetCellText(0, 1, u"kiwi", -1);
+    m_answers = {IDNO};
+    EXPECT_FALSE(m_doc->SaveModified());
+    m_answers = {IDYES};
+    EXPECT_TRUE(m_doc->SaveModified());
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].text,
+              "アプリケーションを終了します。\n編集中のデータは保存されません。よろしいですか？");
+}
+
+TEST_F(DocumentTest, ExportSeparatorFollowsTheExtensionAndTheFileHoldsFetchedRows) {
+    SelectOnce();
+    m_doc->GetGridData()->SetCellText(0, 1, u"edited", -1); // not exported: rows as fetched
+    std::string dir = testing::TempDir();
+    struct Case {
+        const char* name;
+        int header;
+        const char* firstLine;
+    } cases[] = {
+        {"DATA.TXT", 0, "\"1\"\t\"apple\"\t\"3\"\t"},
+        {"data.csv", 0, "\"1\",\"apple\",\"3\","},
+        {"named.csv", 1, "\"id\",\"name\",\"qty\","},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir + "/" + c.name;
+        std::remove(path.c_str()); // no overwrite question
+        AppSettings.PUT_COLUMN_NAME = c.header;
+        SetFileDialogHook([&](const FileDialogRequest& request, CString& out) {
+            EXPECT_FALSE(request.open);
+            out = CString(U16(path).c_str());
+            return TRUE;
+        });
+        m_doc->OnSaveDataFile();
+        SetFileDialogHook(nullptr);
+        std::ifstream in(path, std::ios::binary);
+        std::string line;
+        std::getline(in, line);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        EXPECT_EQ(line, c.firstLine);
+    }
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(DocumentTest, SwapShowsTheTransposedViewAndFilterOffNeedsAFilter) {
+    SelectOnce();
+    EXPECT_EQ(m_doc->GetCurrentGridData(), m_doc->GetGridData());
+    m_doc->OnSwapRowCol();
+    EXPECT_EQ(m_doc->GetSwapFlag(), 1);
+    EXPECT_EQ(m_doc->GetCurrentGridData(), m_doc->GetSwapGridData());
+    EXPECT_EQ(m_doc->GetCurrentGridData()->GetRowCount(), 3); // three columns become rows
+    EXPECT_EQ(m_view.Count(HINT_SWAP_ROWCOL), 1);
+
+    // A new result while swapped is shown transposed too.
+    m_script.columns = {CString(u"id"), CString(u"name")};
+    SelectOnce();
+    EXPECT_EQ(m_doc->GetCurrentGridData()->GetRowCount(), 2);
+    EXPECT_EQ(m_doc->GetCurrentGridData()->GetColCount(), 3);
+    m_doc->OnSwapRowCol();
+    EXPECT_EQ(m_doc->GetSwapFlag(), 0);
+
+    int before = m_view.Count(HINT_FILTER_OFF);
+    m_doc->OnFilterOff();
+    EXPECT_EQ(m_view.Count(HINT_FILTER_OFF), before);
+
+    CString error;
+    int matched = 0;
+    ASSERT_EQ(m_doc->GetGridData()->SetFilter(1, u"p", 0, 0, 0, &matched, &error, 1), 0);
+    EXPECT_EQ(m_doc->GetCurrentGridData(), m_doc->GetGridData()->GetFilterView());
+    m_doc->OnFilterOff();
+    EXPECT_EQ(m_view.Count(HINT_FILTER_OFF), before + 1);
+}

@@ -1,0 +1,203 @@
+// The table view over a real result: grid settings, the failing-cell hint, the selection
+// summary, the context menu and the enable rules of its commands.
+#include <QCoreApplication>
+
+#include "platform/framework/CCmdUI.h"
+#include "platform/framework/CMenu.h"
+#include "platform/window/window.h"
+#include "tableedit/CQuorvinView.h"
+#include "tests/document_view/DocViewFixture.h"
+
+namespace {
+
+// An update-UI probe: keeps what the handler decided.
+class ProbeCmdUI : public CCmdUI {
+public:
+    BOOL enabled = -1;
+    CString text;
+    void Enable(BOOL on) override { enabled = on; }
+    void SetText(LPCWSTR t) override { text = CString(t); }
+};
+
+} // namespace
+
+class ViewTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SelectOnce();
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = u"QvDocViewTestParent";
+        AfxRegisterClass(&wc);
+        ASSERT_TRUE(m_parent.CreateEx(0, u"QvDocViewTestParent", u"", WS_VISIBLE,
+                                      CRect(0, 0, 800, 600), nullptr, 0));
+        m_tableView = new CQuorvinView; // deletes itself with its window
+        m_doc->AddView(m_tableView);
+        ASSERT_TRUE(m_tableView->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400),
+                                        &m_parent, AFX_IDW_PANE_FIRST));
+        m_tableView->OnInitialUpdate();
+        for (int i = 0; i < 5; i++)
+            QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        if (m_tableView)
+            m_tableView->DestroyWindow();
+        m_parent.DestroyWindow();
+        AppSettings.GRID_CALC_TYPE = 0;
+        DocumentTest::TearDown();
+    }
+    BOOL Enabled(UINT id) {
+        ProbeCmdUI ui;
+        ui.m_nID = id;
+        m_tableView->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.enabled;
+    }
+    CGridCtrl& Grid() { return m_tableView->GetGridCtrl(); }
+    // Cursor to from, selection stretched to to (cells as column, row).
+    void Select(POINT from, POINT to) {
+        Grid().ClearSelection(TRUE);
+        Grid().MoveCursor(from, FALSE, FALSE);
+        Grid().MoveCursor(to, TRUE, FALSE);
+    }
+
+    CWnd m_parent;
+    CQuorvinView* m_tableView = nullptr;
+};
+
+TEST_F(ViewTest, GridShowsTheResultWithItsStyleAndNullColourRule) {
+    EXPECT_EQ(Grid().GetGridData(), m_doc->GetGridData());
+    DWORD style = Grid().GetGridStyle();
+    EXPECT_EQ(style & 0x2080Bu, 0x2080Bu);
+
+    AppSettings.GRID_COLOR[0] = RGB(255, 255, 255);
+    AppSettings.GRID_COLOR[9] = RGB(200, 200, 200);
+    AppSettings.SHOW_TAB = 1;
+    m_doc->UpdateAllViews(nullptr, HINT_OPTIONS_CHANGED);
+    EXPECT_TRUE(Grid().GetGridStyle() & GCS_NULLCOLOR);
+    EXPECT_TRUE(Grid().GetGridStyle() & GCS_SHOWTAB);
+
+    AppSettings.GRID_COLOR[9] = AppSettings.GRID_COLOR[0];
+    AppSettings.SHOW_TAB = 0;
+    m_doc->UpdateAllViews(nullptr, HINT_OPTIONS_CHANGED);
+    EXPECT_FALSE(Grid().GetGridStyle() & GCS_NULLCOLOR);
+    EXPECT_FALSE(Grid().GetGridStyle() & GCS_SHOWTAB);
+
+    m_doc->OnSwapRowCol();
+    EXPECT_TRUE(Grid().GetGridStyle() & GCS_SWAPROWCOL);
+    EXPECT_EQ(Grid().GetGridData(), m_doc->GetSwapGridData());
+}
+
+TEST_F(ViewTest, SaveFailedHintSelectsTheRowOrMovesToTheCell) {
+    SaveFailCell row{-1, 2};
+    m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, reinterpret_cast<CObject*>(&row));
+    EXPECT_TRUE(Grid().IsRowSelected(2));
+    EXPECT_FALSE(Grid().IsRowSelected(1));
+
+    SaveFailCell cell{1, 2};
+    m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, reinterpret_cast<CObject*>(&cell));
+    EXPECT_FALSE(Grid().HasSelection());
+    EXPECT_EQ(m_doc->GetGridData()->m_cursorCol, 1);
+    EXPECT_EQ(m_doc->GetGridData()->m_cursorRow, 2);
+}
+
+TEST_F(ViewTest, SelectionSummaryNeedsARangeAndACalcType) {
+    CEditablePgGridData* model = m_doc->GetGridData();
+    Grid().SetCursorCell(2, 0);
+    Grid().ClearSelection(TRUE);
+    m_tableView->SendMessage(GCN_SELCHANGED, 0, 0);
+    EXPECT_TRUE(g_selectionSummaryText.IsEmpty());
+
+    Select({2, 0}, {2, 2}); // qty 3, 5, 7
+    ASSERT_TRUE(model->HasRangeSelection());
+    struct Case {
+        int type;
+        bool empty;
+    } cases[] = {{0, false}, {4, false}, {5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        AppSettings.GRID_CALC_TYPE = c.type;
+        g_selectionSummaryText = CString(u"stale");
+        m_tableView->SendMessage(GCN_SELCHANGED, 0, 0);
+        EXPECT_EQ(g_selectionSummaryText.IsEmpty(), c.empty) << U8(g_selectionSummaryText);
+    }
+    AppSettings.GRID_CALC_TYPE = 0;
+    m_tableView->SendMessage(GCN_SELCHANGED, 0, 0);
+    EXPECT_NE(U8(g_selectionSummaryText).find("15"), std::string::npos)
+        << U8(g_selectionSummaryText);
+}
+
+TEST_F(ViewTest, ContextMenuOffersDataEditWithTheCellSizeAndTheFilterEntry) {
+    std::vector<std::string> items;
+    SetTrackPopupMenuHook([&](HMENU menu, UINT, POINT, HWND) -> UINT {
+        WCHAR text[200];
+        for (int i = 0; i < GetMenuItemCount(menu); i++) {
+            GetMenuStringW(menu, i, text, 200, MF_BYPOSITION);
+            items.push_back(U8(text));
+        }
+        return 0;
+    });
+    Grid().ClearSelection(TRUE);
+    Grid().SetCursorCell(1, 0); // "apple"
+    m_tableView->SendMessage(WM_CONTEXTMENU, 0, MAKELPARAM(10, 10));
+    SetTrackPopupMenuHook(nullptr);
+    ASSERT_GE(items.size(), 4u);
+    EXPECT_EQ(items[0], "データ編集(5byte)");
+    EXPECT_EQ(items[1], "空の文字列にする");
+    EXPECT_EQ(items.back(), "検索結果をフィルタ...");
+}
+
+TEST(ViewTexts, DataEditSizeAndSequenceStart) {
+    struct SizeCase {
+        int len;
+        const char* text;
+    } sizes[] = {{0, "データ編集(0byte)"}, {1023, "データ編集(1023byte)"},
+                 {1024, "データ編集(1kbyte)"}, {1500, "データ編集(1kbyte)"},
+                 {5000, "データ編集(4kbyte)"}};
+    for (const SizeCase& c : sizes) {
+        SCOPED_TRACE(c.len);
+        EXPECT_EQ(U8(MakeDataEditMenuText(c.len)), c.text);
+    }
+    struct SeqCase {
+        const char16_t* text;
+        long long start;
+    } seqs[] = {{u"12abc", 12},  {u"abc", 0},  {u"  -7", -7},
+                {u"+42x", 42},   {u"", 0},     {u"9876543210123", 9876543210123LL}};
+    for (const SeqCase& c : seqs) {
+        SCOPED_TRACE(U8(c.text));
+        EXPECT_EQ(ReadSequenceStart(c.text), c.start);
+    }
+}
+
+TEST_F(ViewTest, EnableRulesFollowSelectionAndSwap) {
+    Grid().ClearSelection(TRUE);
+    Grid().SetCursorCell(1, 0);
+    EXPECT_TRUE(Enabled(ID_DATA_EDIT));
+    EXPECT_FALSE(Enabled(ID_INPUT_SEQUENCE));
+    EXPECT_TRUE(Enabled(ID_SEARCH));
+
+    Select({1, 0}, {1, 2}); // one column
+    EXPECT_FALSE(Enabled(ID_DATA_EDIT));
+    EXPECT_FALSE(Enabled(ID_PASTE_TO_CELL));
+    EXPECT_TRUE(Enabled(ID_INPUT_SEQUENCE));
+    Select({1, 0}, {2, 2}); // two columns
+    EXPECT_FALSE(Enabled(ID_INPUT_SEQUENCE));
+
+    m_doc->OnSwapRowCol(); // a row of the transposed view is a column of the data
+    Select({0, 1}, {2, 1});
+    EXPECT_TRUE(Enabled(ID_INPUT_SEQUENCE));
+}
+
+TEST_F(ViewTest, FilterThroughTheViewShowsCursorInfoAndUndoReattaches) {
+    m_tableView->GetSearchCondition().searchText = CString(u"p");
+    EXPECT_EQ(m_tableView->SendMessage(WM_VIEW_APPLY_FILTER, 1, 0), 0);
+    EXPECT_TRUE(m_doc->IsFiltering());
+    EXPECT_EQ(Grid().GetGridData(), m_doc->GetGridData()->GetFilterView());
+    EXPECT_EQ(m_doc->GetCurrentGridData()->GetRowCount(), 2);
+
+    m_tableView->SendMessage(WM_VIEW_CLEAR_FILTER, 0, 0);
+    EXPECT_FALSE(m_doc->IsFiltering());
+    EXPECT_EQ(Grid().GetGridData(), m_doc->GetGridData());
+}

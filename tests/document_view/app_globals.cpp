@@ -1,0 +1,6 @@
+// The application's process-wide objects, as the shell defines them, for the tests alone.
+#include "tableedit/appglobals.h"
+
+PgSession* g_connection = nullptr;
+int g_connected = 0;
+CString g_selectionSummaryText;
