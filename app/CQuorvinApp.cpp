@@ -10,6 +10,7 @@
 #include "app/CSQLStrToken.h"
 #include "app/LoginFlow.h"
 #include "app/QuorvinDocTemplate.h"
+#include "app/TableSelectDialog.h"
 #include "platform/base/msgboxroute.h"
 #include "platform/base/sysservices.h"
 #include "platform/base/threads.h"
@@ -65,6 +66,7 @@ BOOL CQuorvinApp::InitInstance() {
     CreateGridFont();
     SetCurrentDirectoryW(AppSettings.INITIAL_DIR);
 
+    SetTableSelectDialog(RunTableListDialog);
     AddDocTemplate(CreateQuorvinDocTemplate());
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);

@@ -1,5 +1,5 @@
-// The program's document template. Until the table document and view are part of the program,
-// the frame shows an empty document in an empty view.
+// The program's document template. Until the table view is part of the program, the frame
+// shows the table document in an empty view.
 #include "app/QuorvinDocTemplate.h"
 
 #include "app/CMainFrame.h"
@@ -8,12 +8,9 @@
 #include "platform/framework/CView.h"
 #include "platform/window/CDC.h"
 #include "res/resource_frame.h"
+#include "tableedit/CQuorvinDoc.h"
 
 namespace {
-
-class CEmptyDocument : public CDocument {
-    DECLARE_DYNCREATE(CEmptyDocument)
-};
 
 class CEmptyView : public CView {
     DECLARE_DYNCREATE(CEmptyView)
@@ -21,12 +18,11 @@ public:
     void OnDraw(CDC*) override {}
 };
 
-IMPLEMENT_DYNCREATE(CEmptyDocument, CDocument)
 IMPLEMENT_DYNCREATE(CEmptyView, CView)
 
 } // namespace
 
 CDocTemplate* CreateQuorvinDocTemplate() {
-    return new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CEmptyDocument),
+    return new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CQuorvinDoc),
                                   RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CEmptyView));
 }

@@ -1,0 +1,40 @@
+// The table-selection dialog as the table document runs it.
+#include "app/TableSelectDialog.h"
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/CSQLStrToken.h"
+#include "tableedit/CTableListDlg.h"
+
+INT_PTR RunTableListDialog(CWnd* parent, TableSelectRequest& request) {
+    CTableListDlg dlg(parent);
+    dlg.m_session = request.session;
+    dlg.m_owner = request.owner;
+    dlg.m_tableText = request.table;
+    dlg.m_columns = request.columns;
+    dlg.m_where = request.where;
+    dlg.m_alias = request.alias;
+    dlg.m_runAtOnce = request.runAtOnce;
+    dlg.m_swap = request.swap;
+    dlg.m_gridFont = request.font;
+    dlg.m_token = &g_sqlToken;
+    dlg.m_filePath = request.filePath;
+    dlg.m_lock = request.lock;
+    dlg.m_editOtherOwner = AppSettings.EDIT_OTHER_OWNER;
+    dlg.m_ownerErrorText = g_errorText;
+    if (dlg.DoModal() != IDOK)
+        return IDCANCEL;
+    request.owner = dlg.m_owner;
+    request.table = dlg.m_tableText;
+    request.columns = dlg.m_columns;
+    request.where = dlg.m_where;
+    request.alias = dlg.m_alias;
+    request.swap = dlg.m_swap;
+    request.lock = dlg.m_lock;
+    request.statement = dlg.m_statement;
+    request.data = dlg.m_data;
+    request.keys = dlg.m_keys;
+    dlg.m_data = nullptr; // the request owns the records now
+    dlg.m_keys = nullptr;
+    return IDOK;
+}
