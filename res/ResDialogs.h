@@ -10,3 +10,4 @@ void AddTableEditDialogTemplates(std::vector<DialogTemplate>& out);
 void AddGridDialogTemplates(std::vector<DialogTemplate>& out);
 void AddLoginDialogTemplates(std::vector<DialogTemplate>& out);
 void AddTableListDialogTemplates(std::vector<DialogTemplate>& out);
+void AddOptionDialogTemplates(std::vector<DialogTemplate>& out);

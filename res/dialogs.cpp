@@ -12,6 +12,7 @@ const std::vector<DialogTemplate>& AllTemplates() {
         AddGridDialogTemplates(v);
         AddLoginDialogTemplates(v);
         AddTableListDialogTemplates(v);
+        AddOptionDialogTemplates(v);
         return v;
     }();
     return all;
