@@ -92,13 +92,17 @@ const WCHAR kProps11[] =
 const WCHAR kProps72[] = u"select c.relhasoids, c.relhaspkey \n";
 const WCHAR kPropsOld[] = u"select 't'::bool as RELHASOIDS, c.relhaspkey \n";
 
+// The names are the table's own columns (a), taken in the order of the index's columns (ia):
+// the index keeps the name a column had when the index was made, not its name after a rename.
 const WCHAR kPrimaryKey[] =
     u"select a.attname as columnname \n"
-    u"from pg_index x, pg_class c, pg_class i, pg_attribute a \n"
+    u"from pg_index x, pg_class c, pg_class i, pg_attribute a, pg_attribute ia \n"
     u"where c.relkind = 'r'::\"char\" \nand i.relkind = 'i'::\"char\" \n"
     u"and c.oid = x.indrelid \nand i.oid = x.indexrelid \n"
-    u"and c.relname = '%s' \nand i.oid = a.attrelid \nand x.indisprimary = 't' \n";
-const WCHAR kPrimaryKeyOrder[] = u"order by i.relname, a.attnum \n";
+    u"and c.relname = '%s' \nand i.oid = ia.attrelid \n"
+    u"and a.attrelid = c.oid \nand a.attnum = x.indkey[ia.attnum - 1] \n"
+    u"and x.indisprimary = 't' \n";
+const WCHAR kPrimaryKeyOrder[] = u"order by i.relname, ia.attnum \n";
 const WCHAR kOidKey[] = u"select 'oid'::\"name\"";
 
 const WCHAR kTableOwner[] =

@@ -206,6 +206,31 @@ TEST_F(CatalogDbTest, CompositeKeyAppendedInIndexOrderAfterChosenColumns) {
     pg_free_dataset(keys);
 }
 
+TEST_F(CatalogDbTest, KeyColumnsAreReadUnderTheirNamesAfterARename) {
+    // The index of a key keeps the names its columns had when it was made; after renames
+    // (here even swapping two names) the key must still name the table's key columns.
+    Exec("drop schema if exists cat6 cascade; create schema cat6;"
+         "create table cat6.t (id int, b int, v text, primary key (id, b));"
+         "insert into cat6.t values (1, 10, 'x'), (1, 20, 'y');"
+         "alter table cat6.t rename column id to ident;"
+         "alter table cat6.t rename column v to id;");
+    PgDataset* keys = CreateKeyColumnList(m_session, u"t", u"cat6", m_msg);
+    ASSERT_NE(keys, nullptr) << MsgText();
+    EXPECT_EQ(Column(keys, u"COLUMNNAME"), (std::vector<std::string>{"ident", "b"}));
+    QueryChoice choice;
+    choice.tableText = MakeTableText(u"cat6", u"t");
+    choice.columns = {CString(u"id")};
+    choice.where = u"order by b";
+    PgDataset* rows = nullptr;
+    ASSERT_EQ(RunSelectStatement(m_session, BuildSelectStatement(choice, keys), m_msg, nullptr,
+                                 nullptr, &rows),
+              RC_OK)
+        << MsgText();
+    EXPECT_EQ(pg_dataset_rows(rows), 2);
+    pg_free_dataset(rows);
+    pg_free_dataset(keys);
+}
+
 TEST_F(CatalogDbTest, TablesWithoutKeyAreRefused) {
     Exec("drop schema if exists cat3 cascade; create schema cat3;"
          "create table cat3.heap (v text);"
