@@ -4,7 +4,6 @@
 #include "platform/base/wformat.h"
 #include "tableedit/CCommonCancelDlg.h"
 #include "tableedit/CEditablePgGridData.h"
-#include "tableedit/query_worker.h"
 #include "tableedit/sql_text.h"
 
 namespace {
@@ -196,14 +195,12 @@ int CEditablePgGridData::UndoFailedSave(PgSession* session, WCHAR* message, int 
         WriteMessageText(message, u"fatal error: rollback error");
         rc = RC_FATAL_ERROR;
     }
-    if (m_lockFlag) {
-        PgDataset* locked = nullptr;
-        if (RunSelectStatement(session, m_lockStatement, nullptr, nullptr, nullptr, &locked) !=
-            RC_OK) {
-            WriteMessageText(message, u"fatal error: lock data error");
-            return RC_FATAL_ERROR;
-        }
-        pg_free_dataset(locked);
+    // The rows are locked again by the table's SELECT as one statement; its rows are not
+    // needed, so no record is built (on a large table that would double the memory in use).
+    if (m_lockFlag &&
+        pg_exec_sql_params(session, m_lockStatement, 0, nullptr, nullptr, nullptr) != RC_OK) {
+        WriteMessageText(message, u"fatal error: lock data error");
+        return RC_FATAL_ERROR;
     }
     return rc;
 }
