@@ -59,8 +59,12 @@ protected:
     // Cursor to from, selection stretched to to (cells as column, row).
     void Select(POINT from, POINT to) {
         Grid().ClearSelection(TRUE);
-        Grid().MoveCursor(from, FALSE, FALSE);
-        Grid().MoveCursor(to, TRUE, FALSE);
+        Grid().SetCursorCell(from.x, from.y);
+        CGridData* model = Grid().GetGridData();
+        model->m_dragMode = GRID_DRAG_CELLS;
+        model->m_dragCol = from.x;
+        model->m_dragRow = from.y;
+        Grid().ExtendSelection(to.x, to.y);
     }
 
     CWnd m_parent;

@@ -4,3 +4,4 @@
 PgSession* g_connection = nullptr;
 int g_connected = 0;
 CString g_selectionSummaryText;
+WCHAR g_errorText[PG_MESSAGE_CAPACITY] = {};
