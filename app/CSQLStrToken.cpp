@@ -56,6 +56,7 @@ const WCHAR kColumnQuery[] =
     u"where c.oid = a.attrelid \n"
     u"and t.oid = a.atttypid \n"
     u"and a.attnum > 0 \n"
+    u"and not a.attisdropped \n"
     u"and pg_get_userbyid(c.relowner) = '%s' \n";
 // clang-format on
 constexpr int kMaxQueryLength = 4095;

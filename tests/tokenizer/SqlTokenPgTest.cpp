@@ -90,7 +90,9 @@ protected:
                              "create table tok.\"Mixed Case\" (\"Col\"\"Quote\" int, "
                              "\"Upper\" varchar(10));"
                              "create view tok.v_一覧 as select 氏名 from tok.顧客;"
-                             "create sequence tok.連番;",
+                             "create sequence tok.連番;"
+                             "create table tok.dropped_cols (kept int, gone_col int);"
+                             "alter table tok.dropped_cols drop column gone_col;",
                              nullptr, As(s_a, "tok_owner")),
                   "");
         ASSERT_EQ(QvTestExec("create table tok.q_table (q_col int);", nullptr, As(s_a, "tok'q")),
@@ -167,6 +169,13 @@ TEST_F(SqlTokenPgTest, ThreadFillsTablesAndColumnsOfTheUser) {
                                "secret_col:int4(4)", "q_table:table", "b_only:table"}) {
         SCOPED_TRACE(absent);
         EXPECT_FALSE(Has(rows, absent));
+    }
+    // A dropped column leaves its catalog row behind under a made-up name: never offered.
+    EXPECT_TRUE(Has(rows, "kept:int4(4)"));
+    for (const std::string& row : rows) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(row.find("pg.dropped"), std::string::npos);
+        EXPECT_EQ(row.find("gone_col"), std::string::npos);
     }
     // Sorted by lookup text (names lowered), so completion finds them by prefix.
     EXPECT_EQ(Complete(u"MIX"), "MIXED CASE");
