@@ -6,7 +6,6 @@
 #include "platform/framework/CCmdUI.h"
 #include "platform/framework/CDocument.h"
 #include "platform/framework/CMenu.h"
-#include "res/ResFrame.h"
 #include "res/resource_frame.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
@@ -149,14 +148,54 @@ void CMainFrame::OnUpdateEndPane(CCmdUI* ui) {
 }
 
 void CMainFrame::ApplyKeyAssignment() {
-    // The assignment the user can edit is not offered yet: the frame installs the default keys.
-    m_keyAssign = DefaultAccelerators();
+    m_keyAssign.LoadAccelTable();
+    BuildAccelerators();
+}
+
+void CMainFrame::BuildAccelerators() {
     if (m_hAccelTable == m_hAccel)
         m_hAccelTable = nullptr;
     if (m_hAccel)
         DestroyAcceleratorTable(m_hAccel);
-    m_hAccel = CreateAcceleratorTableW(m_keyAssign.data(), int(m_keyAssign.size()));
+    m_hAccel = CreateAcceleratorTableW(m_keyAssign.GetData(), m_keyAssign.GetCount());
     m_hAccelTable = m_hAccel;
+}
+
+void CMainFrame::OnInitMenu(CMenu* menu) {
+    CFrameWnd::OnInitMenu(menu);
+    UpdateMenuKeyText(menu);
+}
+
+void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) {
+    CFrameWnd::OnInitMenuPopup(popup, index, sysMenu);
+    UpdateMenuKeyText(popup);
+}
+
+void CMainFrame::UpdateMenuKeyText(CMenu* menu) {
+    if (!menu || !menu->m_hMenu)
+        return;
+    HMENU h = menu->m_hMenu;
+    int count = GetMenuItemCount(h);
+    for (int pos = 0; pos < count; ++pos) {
+        UINT id = GetMenuItemID(h, pos);
+        if (id == 0 || id == UINT(-1)) // separators and submenus
+            continue;
+        WCHAR buffer[256] = {};
+        if (GetMenuStringW(h, UINT(pos), buffer, 256, MF_BYPOSITION) <= 0)
+            continue;
+        CString old(buffer);
+        CString text = old;
+        if (int tab = text.Find(u'\t'); tab >= 0)
+            text = text.Left(tab);
+        CString keys;
+        if (m_keyAssign.GetCommandKeyNames(id, keys) == 0)
+            text += CString(u"\t") + keys;
+        if (text == old)
+            continue;
+        UINT state =
+            GetMenuState(h, UINT(pos), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+        ModifyMenuW(h, UINT(pos), MF_BYPOSITION | MF_STRING | state, id, text);
+    }
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {

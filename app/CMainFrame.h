@@ -2,8 +2,7 @@
 // title of connection and document, the summary-type menu and the keys.
 #pragma once
 
-#include <vector>
-
+#include "app/AccelTable.h"
 #include "grid/CWheelSplitterWnd.h"
 #include "platform/framework/CFrameWnd.h"
 #include "platform/framework/CStatusBar.h"
@@ -21,8 +20,11 @@ public:
     // "connection - document" while a document is active; else the title stays as it is.
     void OnUpdateFrameTitle(BOOL addToTitle) override;
 
-    // Installs the key assignment as the frame's accelerator table (the old table goes).
+    // Reads the key assignment from the profile and installs it as the frame's accelerator
+    // table (the old table goes).
     void ApplyKeyAssignment();
+    // Writes the assigned keys of each command into the item texts of menu, after a tab.
+    void UpdateMenuKeyText(CMenu* menu);
     // Sets the status bar's panes again: seven with "END_KEY_LIKE_EXCEL", else six; the
     // application's panes then take the widths of their texts.
     void ResetIndicators();
@@ -31,11 +33,14 @@ public:
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnMove(int x, int y) override;
     void OnContextMenu(CWnd* wnd, CPoint point) override;
+    void OnInitMenu(CMenu* menu) override;
+    void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) override;
 
     CStatusBar* GetStatusBar() { return &m_wndStatusBar; }
     CToolBar* GetToolBar() { return &m_wndToolBar; }
     CWheelSplitterWnd* GetSplitter() { return &m_wndSplitter; }
     HACCEL GetKeyAssignmentTable() const { return m_hAccel; }
+    const AccelTable& GetKeyAssignment() const { return m_keyAssign; }
 
 protected:
     void OnGridCalc(UINT id);
@@ -46,10 +51,11 @@ protected:
 
 private:
     BOOL SetIndicatorList();
+    void BuildAccelerators();
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
     CWheelSplitterWnd m_wndSplitter;
-    std::vector<ACCEL> m_keyAssign; // the user's keys
-    HACCEL m_hAccel = nullptr;      // built from m_keyAssign; also the frame's table
+    AccelTable m_keyAssign;    // the user's keys
+    HACCEL m_hAccel = nullptr; // built from m_keyAssign; also the frame's table
 };

@@ -1,9 +1,8 @@
-// The main frame's resources as data: string table, tool bar, menus and the default keys.
+// The main frame's resources as data: string table, tool bar and menus.
 #pragma once
 
 #include <vector>
 
-#include "platform/framework/accel.h"
 #include "platform/framework/resources.h"
 
 struct StringResourceEntry {
@@ -20,5 +19,3 @@ const ToolBarTemplate& MainFrameToolBar();
 const MenuTemplate& MainFrameMenu();
 // Menu 158: its first submenu holds the summary types.
 const MenuTemplate& GridCalcMenu();
-// The default key assignment, in its order.
-const std::vector<ACCEL>& DefaultAccelerators();

@@ -1,4 +1,4 @@
-// The main frame's resources: string table, tool bar 128, menu bar 128, menu 158, default keys.
+// The main frame's resources: string table, tool bar 128, menu bar 128, menu 158.
 #include "res/ResFrame.h"
 #include "res/resource_frame.h"
 
@@ -133,18 +133,4 @@ const MenuTemplate& GridCalcMenu() {
                 Item(ID_GRID_CALC_SUM, u"合計")})},
     };
     return menu;
-}
-
-const std::vector<ACCEL>& DefaultAccelerators() {
-    // clang-format off
-    static const std::vector<ACCEL> table = {
-        {0x0B, 0x5A, ID_EDIT_UNDO}, {0x13, 0x08, ID_EDIT_UNDO}, {0x0B, 0x59, ID_EDIT_REDO},
-        {0x0B, 0x43, ID_EDIT_COPY}, {0x0B, 0x2D, ID_EDIT_COPY}, {0x0B, 0x58, ID_EDIT_CUT},
-        {0x07, 0x2E, ID_EDIT_CUT},  {0x0B, 0x56, ID_EDIT_PASTE}, {0x07, 0x2D, ID_EDIT_PASTE},
-        {0x0B, 0x41, ID_EDIT_SELECT_ALL}, {0x03, 0x71, 32780}, {0x13, 0x0D, 32781},
-        {0x0B, 0x46, 32783}, {0x0B, 0x48, 32790}, {0x03, 0x72, 32794}, {0x13, 0x72, 32940},
-        {0x07, 0x72, 32795},
-    };
-    // clang-format on
-    return table;
 }

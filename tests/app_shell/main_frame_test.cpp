@@ -146,9 +146,43 @@ TEST_F(MainFrameTest, DefaultKeysAreTheFramesAccelerators) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(MatchAccelerator(table, r.vk, r.alt, r.ctrl, r.shift), r.cmd);
     }
-    // Installing again replaces the table.
+    // The assignment comes from the profile: a count of 0 leaves no shortcut at all.
+    m_app->WriteProfileInt(u"ACCELERATOR", u"ACCEL_CNT", 0);
     Frame()->ApplyKeyAssignment();
     EXPECT_EQ(Frame()->m_hAccelTable, Frame()->GetKeyAssignmentTable());
+    EXPECT_EQ(CopyAcceleratorTableW(Frame()->m_hAccelTable, nullptr, 0), 0);
+    EXPECT_EQ(MatchAccelerator(Frame()->m_hAccelTable, 'C', FALSE, TRUE, FALSE), -1);
+}
+
+TEST_F(MainFrameTest, MenuItemsShowTheirAssignedKeysAfterATab) {
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, ID_EDIT_COPY, u"コピー(&C)");
+    menu.AppendMenu(MF_STRING | MF_GRAYED, ID_EDIT_UNDO, u"元に戻す(&U)\tCtrl+Q");
+    menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
+    menu.AppendMenu(MF_STRING, ID_COL_WIDTH, u"列幅\tF9");
+    menu.AppendMenu(MF_STRING, 32794, u"次を検索");
+    Frame()->UpdateMenuKeyText(&menu);
+    struct Row {
+        int pos;
+        const WCHAR* text;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {0, u"コピー(&C)\tCtrl+C, Ctrl+INSERT"},
+        {1, u"元に戻す(&U)\tCtrl+Z, Alt+BACK"},
+        {3, u"列幅"}, // no key of its own: the old key text goes
+        {4, u"次を検索\tF3"},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pos);
+        WCHAR text[128] = {};
+        GetMenuStringW(menu.m_hMenu, UINT(r.pos), text, 128, MF_BYPOSITION);
+        EXPECT_EQ(CString(text), CString(r.text));
+    }
+    EXPECT_TRUE(GetMenuState(menu.m_hMenu, 1, MF_BYPOSITION) & MF_GRAYED);
+    EXPECT_EQ(GetMenuItemID(menu.m_hMenu, 1), UINT(ID_EDIT_UNDO));
 }
 
 } // namespace
