@@ -82,6 +82,8 @@ int CGridCtrl::OnCreate(LPCREATESTRUCT cs) {
     m_model->EnsureColWidths();
     m_font.DeleteObject();
     m_font.CreateFontIndirect(&kDefaultFont);
+    if (m_model->IsEditable())
+        CreateEditor();
     RecalcMetrics();
     return 0;
 }
@@ -105,6 +107,8 @@ int CGridCtrl::SetGridData(CGridData* model) {
     ResetCursor();
     if (!m_hWnd)
         return 0;
+    if (m_model->IsEditable())
+        CreateEditor();
     if (m_model->GetRowCount() > 0 && m_model->GetColCount() > 0)
         MoveCursor(CPoint(0, 0), TRUE, FALSE);
     return RecalcLayout();
@@ -127,7 +131,12 @@ int CGridCtrl::SetGridStyle(DWORD style, BOOL relayout) {
     m_style = style;
     if (relayout)
         RecalcLayout();
-    return 0; // no editor window exists to take the style
+    if (!m_editCtrl || !m_editCtrl->m_hWnd)
+        return 0;
+    // The modified-colour bit belongs to the open edit.
+    UINT kept = m_editCtrl->GetEditStyle() & ECS_MODIFIEDCOLOR;
+    m_editCtrl->SetEditStyle(EditorStyleFromGrid() | kept, 0);
+    return 0;
 }
 
 BOOL CGridCtrl::SetFont(CFont* font) {
@@ -183,6 +192,8 @@ void CGridCtrl::RecalcMetrics() {
     m_lineHeight = tm.tmHeight + tm.tmExternalLeading;
     m_rowHeight = m_marginTop + m_marginBottom + tm.tmHeight + 1;
     RecalcHeaderMetrics();
+    if (m_editCtrl && m_editCtrl->m_hWnd)
+        m_editCtrl->SetFont(&m_font, TRUE);
     LOGFONTW lf{};
     if (m_font.GetLogFont(&lf)) {
         if (HIMC imc = ImmGetContext(m_hWnd)) {
@@ -516,6 +527,12 @@ LRESULT CGridCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case GCM_PANEDEACTIVATE:
         m_activePane = FALSE;
         break;
+    case GCM_EDITKEYDOWN:
+        OnEditKeyDown(UINT(wp), lp);
+        return 0;
+    case ECN_KILLFOCUS:
+        OnEditorKillFocus(reinterpret_cast<HWND>(wp));
+        return 0;
     default:
         break;
     }
@@ -528,22 +545,6 @@ BOOL CGridCtrl::OnEraseBkgnd(CDC*) {
 
 UINT CGridCtrl::OnGetDlgCode() {
     return DLGC_WANTALLKEYS;
-}
-
-// ---- in-place editing --------------------------------------------------------------------
-
-// The in-place editor comes with the edit control's cell editing; until then no editor is
-// ever open, so ending an edit always succeeds and starting one is refused.
-BOOL CGridCtrl::StartEditing(BOOL, BOOL) {
-    return FALSE;
-}
-
-BOOL CGridCtrl::EndEditing() {
-    return TRUE;
-}
-
-BOOL CGridCtrl::IsEditorShown() const {
-    return m_editCtrl && m_editCtrl->m_hWnd && m_editCtrl->IsWindowVisible();
 }
 
 // ---- helpers -----------------------------------------------------------------------------

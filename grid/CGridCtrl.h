@@ -8,6 +8,8 @@
 // row. Model cell calls take the row first.
 #pragma once
 
+#include <vector>
+
 #include "editctrl/CScrollWnd.h"
 #include "editctrl/CSearchPattern.h"
 #include "grid/CGridData.h"
@@ -194,11 +196,24 @@ public:
     void BeginDragSelect(int mode);
     void DragSelectTo(int x, int y);
 
-    // ---- In-place editing: not available yet; the grid refuses to open an editor.
-    BOOL StartEditing(BOOL caretAtEnd, BOOL focusEditor);
-    // Nonzero when no edit is pending any more (always so without an editor).
+    // ---- In-place editing. The editor is made once for an editable model and then only
+    // shown and hidden; it always edits the model's cursor cell.
+    int CreateEditor();
+    // Opens the editor on the cursor cell; FALSE when it is open already or the cell cannot
+    // be edited.
+    BOOL StartEditing(BOOL caretAtStart, BOOL focusEditor);
+    // Closes the editor and commits a changed text: 0 when it was not open, the cell cannot
+    // be edited or the model refused the text; 1 otherwise.
     BOOL EndEditing();
     BOOL IsEditorShown() const;
+    BOOL IsEditorVisible() const { return IsEditorShown(); }
+    // A line feed at the editor's caret while a cell is edited: the edit's result, else 0.
+    int InsertNewline();
+    // The whole editor text, each line break as the cell had it (see LoadEditorText).
+    CString GetEditorText();
+    // Drops an unfinished composition of the editor's input method.
+    void ResetIme();
+    CEditCtrl* GetEditor() { return m_editCtrl; }
 
     // ---- Table operations. Searches answer 0 found / 1 not found.
     int SearchText(const WCHAR* text, int dir, BOOL matchCase, BOOL matchWidth, BOOL regex,
@@ -209,6 +224,12 @@ public:
     void ClearSearchHighlight();
     int SearchColumnName(const WCHAR* text, int dir, BOOL matchCase, BOOL regex, BOOL wrap,
                          int* wrapped);
+    int ReplaceText(const WCHAR* text, const WCHAR* replacement, int dir, BOOL matchCase,
+                    BOOL matchWidth, BOOL regex, BOOL all, BOOL inSelection, int* count,
+                    int* wrapped);
+    // 0 done / 1 failed; count gets the number of cells changed.
+    int ReplaceAllCells(const WCHAR* text, const WCHAR* replacement, BOOL matchCase,
+                        BOOL matchWidth, BOOL regex, BOOL inSelection, int* count);
     int FitColumnWidths(BOOL useNames, BOOL noLimit, BOOL relayout);
     int FitColumn(int col, BOOL useNames, BOOL noLimit);
     void EqualizeColumnWidths();
@@ -300,6 +321,17 @@ protected:
     void OnResizeTimer();
     void OnDragTimer();
 
+    // In-place editing pieces
+    UINT EditorStyleFromGrid() const;
+    void LoadEditorText(int row, int col);
+    void ResetEditor();
+    int ModelRowOf(int row, int col) const;
+    BOOL CanEditCursorCell();
+    void OnEditKeyDown(UINT key, LPARAM keyData);
+    void OnEditorKillFocus(HWND newFocus);
+    void ReplayClick();
+    int ReplaceInCell(int row, int col, const WCHAR* replacement, BOOL regex, RegexProgram* prog);
+
     // Helpers
     void SendToOthers(UINT msg, WPARAM wp = 0, LPARAM lp = 0);
     void Notify(UINT code, WPARAM wp, LPARAM lp);
@@ -317,6 +349,10 @@ protected:
     CEditData* m_editData = nullptr;
     CEditCtrl* m_editCtrl = nullptr;
     BOOL m_refocusEditor = FALSE;
+    BOOL m_endingEdit = FALSE; // EndEditing is running (the focus moves while it hides)
+    // The line breaks of the text in the editor, in order, when they are not all alike (1 CR
+    // LF, 2 LF, 3 CR); empty when the editor's newline type writes each of them as it was.
+    std::vector<unsigned char> m_editBreaks;
     BOOL m_activePane = FALSE;
     BOOL m_curRowColor = FALSE;
     int m_lineHeight = 18;

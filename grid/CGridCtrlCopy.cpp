@@ -2,6 +2,7 @@
 // with or without names, built in a size pass and a write pass and put on the clipboard.
 #include <algorithm>
 
+#include "editctrl/CEditCtrl.h"
 #include "grid/CGridCtrl.h"
 #include "platform/base/wstr.h"
 #include "platform/window/clipboard.h"
@@ -105,6 +106,10 @@ long long FieldBound(const CopyShape& shape, const WCHAR* text, int width) {
 } // namespace
 
 BOOL CGridCtrl::CopyGridText(int format, int flags) {
+    if (IsEditorShown()) { // the open editor copies its own selection
+        m_editCtrl->Copy();
+        return TRUE;
+    }
     CGridData* m = m_model;
     int r1 = m->m_cursorRow, r2 = r1, c1 = m->m_cursorCol, c2 = c1;
     if (HasSelection()) {

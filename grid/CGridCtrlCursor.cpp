@@ -153,7 +153,7 @@ void CGridCtrl::MoveCursor(POINT cell, BOOL extend, BOOL keep) {
     // Shift from the tracked state of the input event being handled.
     bool growing = extend && (ShiftDown() || m->m_dragging == 2);
     if (growing) {
-        if (!HasSelection()) {
+        if (!m_model->HasRangeSelection()) {
             m->m_dragMode = GRID_DRAG_CELLS;
             m->m_dragCol = m->m_cursorCol;
             m->m_dragRow = m->m_cursorRow;
@@ -163,6 +163,7 @@ void CGridCtrl::MoveCursor(POINT cell, BOOL extend, BOOL keep) {
     }
     if (col == m->m_cursorCol && row == m->m_cursorRow)
         return;
+    ResetIme();
     RepaintCursorMove(m->m_cursorCol, m->m_cursorRow, col, row);
     m->MoveCursorTo(row, col);
     if (growing)
@@ -257,17 +258,22 @@ void CGridCtrl::UpdateEditorPos() {
 }
 
 void CGridCtrl::UpdateImePosition() {
-    UpdateEditorPos();
+    if (IsEditorShown())
+        m_editCtrl->UpdateCaret(FALSE, FALSE, FALSE);
+    else
+        UpdateEditorPos();
 }
 
 // ---- selection ---------------------------------------------------------------------------
 
 BOOL CGridCtrl::HasSelection() {
+    if (IsEditorShown())
+        return m_editCtrl->HasSelection();
     return m_model->HasRangeSelection();
 }
 
 void CGridCtrl::ClearSelection(BOOL notify) {
-    if (!HasSelection())
+    if (!m_model->HasRangeSelection()) // the cells' selection, also while the editor is open
         return;
     CGridData* m = m_model;
     if (GetUseParentScrollBar()) {
@@ -322,7 +328,7 @@ void CGridCtrl::ExtendSelection(int col, int row) {
     if (!(m_style & GCS_ROWHEADERSELECT) || col < 0 || row < 0 || col >= m->GetColCount() ||
         row >= m->GetRowCount())
         return;
-    bool hadOld = HasSelection() != 0;
+    bool hadOld = m_model->HasRangeSelection() != 0;
     CRect old(std::min(m->m_selCol1, m->m_selCol2), m->m_selRow1,
               std::max(m->m_selCol1, m->m_selCol2), m->m_selRow2);
     // The corners in reading order: the one that comes first row by row is the first.
@@ -350,7 +356,7 @@ void CGridCtrl::SelectRow(int row) {
     CGridData* m = m_model;
     int anchorRow = row;
     if (ShiftDown())
-        anchorRow = HasSelection() ? m->m_dragRow : m->m_cursorRow;
+        anchorRow = m_model->HasRangeSelection() ? m->m_dragRow : m->m_cursorRow;
     if (!(m_style & GCS_ROWHEADERSELECT))
         return;
     MoveCursor(CPoint(GetScrollPosition(SB_HORZ), row), TRUE, FALSE);
@@ -365,7 +371,7 @@ void CGridCtrl::SelectColumn(int col) {
     CGridData* m = m_model;
     int anchorCol = col;
     if (ShiftDown())
-        anchorCol = HasSelection() ? m->m_dragCol : m->m_cursorCol;
+        anchorCol = m_model->HasRangeSelection() ? m->m_dragCol : m->m_cursorCol;
     if (!(m_style & GCS_ROWHEADERSELECT))
         return;
     MoveCursor(CPoint(col, GetScrollPosition(SB_VERT)), TRUE, FALSE);
@@ -377,6 +383,10 @@ void CGridCtrl::SelectColumn(int col) {
 }
 
 void CGridCtrl::SelectAll() {
+    if (IsEditorShown()) {
+        m_editCtrl->SelectAll();
+        return;
+    }
     if (!(m_style & GCS_ROWHEADERSELECT))
         return;
     CGridData* m = m_model;
@@ -389,7 +399,7 @@ void CGridCtrl::SelectAll() {
 
 BOOL CGridCtrl::IsColumnSelected(int col) {
     CGridData* m = m_model;
-    if (!HasSelection())
+    if (!m_model->HasRangeSelection())
         return FALSE;
     int c1 = std::min(m->m_selCol1, m->m_selCol2), c2 = std::max(m->m_selCol1, m->m_selCol2);
     return col >= c1 && col <= c2 && m->m_selRow1 == 0 && m->m_selRow2 == m->GetRowCount() - 1;
@@ -397,7 +407,7 @@ BOOL CGridCtrl::IsColumnSelected(int col) {
 
 BOOL CGridCtrl::IsRowSelected(int row) {
     CGridData* m = m_model;
-    if (!HasSelection())
+    if (!m_model->HasRangeSelection())
         return FALSE;
     int c1 = std::min(m->m_selCol1, m->m_selCol2), c2 = std::max(m->m_selCol1, m->m_selCol2);
     return row >= m->m_selRow1 && row <= m->m_selRow2 && c1 == 0 && c2 == m->GetColCount() - 1;
@@ -409,7 +419,7 @@ void CGridCtrl::BeginDragSelect(int mode) {
     CGridData* m = m_model;
     m->m_dragging = 1;
     m->m_dragMode = mode;
-    if (!HasSelection()) {
+    if (!m_model->HasRangeSelection()) {
         m->m_dragCol = m->m_cursorCol;
         m->m_dragRow = m->m_cursorRow;
     }

@@ -172,12 +172,13 @@ void CGridCtrl::OnLButtonDblClk(UINT flags, CPoint point) {
     HitTestCell(&cell, FALSE, point.x, point.y);
     if (cell.x >= 0 && cell.y >= 0 && cell.x < m_model->GetColCount() &&
         cell.y < m_model->GetRowCount())
-        StartEditing(FALSE, TRUE); // refused until the in-place editor exists
+        if (StartEditing(TRUE, TRUE))
+            ReplayClick();
     bool swapped = (m_style & GCS_SWAPROWCOL) != 0;
     int hit = swapped ? HitTestRowHeader(point.x, point.y) : HitTestColHeader(point.x, point.y);
     if (hit >= 0) {
         CGridData* m = m_model;
-        if (HasSelection()) {
+        if (m_model->HasRangeSelection()) {
             int a = swapped ? m->m_selRow1 : m->m_selCol1,
                 b = swapped ? m->m_selRow2 : m->m_selCol2;
             Notify(GCN_DBLCLK, WPARAM(std::min(a, b)), LPARAM(std::max(a, b)));
@@ -203,7 +204,7 @@ void CGridCtrl::OnRButtonDown(UINT flags, CPoint point) {
     } else if (HitTestCell(&cell, FALSE, point.x, point.y), cell.x >= 0 && cell.y >= 0 &&
                                                                 cell.x < m->GetColCount() &&
                                                                 cell.y < m->GetRowCount()) {
-        bool inside = HasSelection() && cell.y >= m->m_selRow1 && cell.y <= m->m_selRow2 &&
+        bool inside = m_model->HasRangeSelection() && cell.y >= m->m_selRow1 && cell.y <= m->m_selRow2 &&
                       cell.x >= std::min(m->m_selCol1, m->m_selCol2) &&
                       cell.x <= std::max(m->m_selCol1, m->m_selCol2);
         if (!inside) {
@@ -294,11 +295,6 @@ void CGridCtrl::OnSysKeyDown(UINT ch, UINT repCnt, UINT flags) {
     CScrollWnd::OnSysKeyDown(ch, repCnt, flags);
 }
 
-void CGridCtrl::OnChar(UINT ch, UINT repCnt, UINT flags) {
-    // Typing opens the in-place editor, which does not exist yet: characters are not taken.
-    CScrollWnd::OnChar(ch, repCnt, flags);
-}
-
 // ---- focus -------------------------------------------------------------------------------
 
 void CGridCtrl::OnSetFocus(CWnd* oldWnd) {
@@ -361,7 +357,7 @@ void CGridCtrl::ClearCells() {
     CGridData* m = m_model;
     if (!m->IsEditable() || !IsCursorValid())
         return;
-    if (HasSelection()) {
+    if (m_model->HasRangeSelection()) {
         POINT a = {m->m_selCol1, m->m_selRow1}, b = {m->m_selCol2, m->m_selRow2};
         m->FillRange(a, b, u"", 0);
         RedrawRange(a, b);

@@ -2,11 +2,14 @@
 // rows, undo and redo, cut and paste, the edit-command states and the conversions.
 #include <algorithm>
 
+#include "editctrl/CEditCtrl.h"
+#include "editctrl/CEditData.h"
 #include "editctrl/CFontDCHolder.h"
 #include "grid/CGridCtrl.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/cursor.h"
 #include "platform/window/msgbox.h"
+#include "textutil/CUndoHistory.h"
 #include "textutil/regex/Regex.h"
 
 namespace {
@@ -36,7 +39,7 @@ int CGridCtrl::SearchText(const WCHAR* text, int dir, BOOL matchCase, BOOL match
         return 1;
     }
     SetSearchHighlight(text, matchCase, matchWidth, regex);
-    BOOL inSelection = (m_style & GCS_SEARCHINSELECTION) && HasSelection();
+    BOOL inSelection = (m_style & GCS_SEARCHINSELECTION) && m_model->HasRangeSelection();
     CGridData* m = m_model;
     POINT found = {-1, -1};
     if (!m->SearchCells(m->m_cursorCol, m->m_cursorRow, &found, dir, wrap, wrapped, includeCursor,
@@ -91,6 +94,107 @@ int CGridCtrl::SearchColumnName(const WCHAR* text, int dir, BOOL matchCase, BOOL
     return 0;
 }
 
+// ---- replace ------------------------------------------------------------------------------
+
+int CGridCtrl::ReplaceText(const WCHAR* text, const WCHAR* replacement, int dir, BOOL matchCase,
+                           BOOL matchWidth, BOOL regex, BOOL all, BOOL inSelection, int* count,
+                           int* wrapped) {
+    if (wrapped)
+        *wrapped = 0;
+    if (!m_model->IsEditable())
+        return 0;
+    if (all) {
+        int result;
+        if (inSelection && IsEditorShown() && m_editCtrl->HasSelection())
+            result = m_editCtrl->Replace(text, replacement, dir, matchCase, matchWidth, regex, TRUE,
+                                         TRUE);
+        else
+            result = ReplaceAllCells(text, replacement, matchCase, matchWidth, regex, inSelection,
+                                     count);
+        PostToParent(GCN_DATACHANGED);
+        return result;
+    }
+    if (IsEditorShown() && !m_editCtrl->HasSelection()) {
+        ClearSelection(TRUE);
+        m_editData->MoveCursorTo(0, 0);
+    }
+    CGridData* m = m_model;
+    POINT before = {m->m_cursorCol, m->m_cursorRow};
+    if (SearchText(text, dir, matchCase, matchWidth, regex, TRUE, wrapped, TRUE) != 0)
+        return 0;
+    if (m->m_cursorCol != before.x || m->m_cursorRow != before.y)
+        return 0; // the first request only shows the next hit
+    if (IsEditorShown() || StartEditing(TRUE, FALSE)) {
+        m_editCtrl->ReplaceAll(text, replacement, matchCase, matchWidth, regex, FALSE);
+        EndEditing();
+    }
+    return SearchText(text, dir, matchCase, matchWidth, regex, TRUE, wrapped, FALSE);
+}
+
+// Replaces every hit in one cell through the editor's text as a work buffer (the editor
+// stays hidden): 1 when the cell was changed and the model took it, 0 when nothing changed
+// or the model refused, -1 when the run stopped because the pattern was too complex.
+int CGridCtrl::ReplaceInCell(int row, int col, const WCHAR* replacement, BOOL regex,
+                             RegexProgram* prog) {
+    CEditData* d = m_editData;
+    d->GetDispData().ClearSelection();
+    LoadEditorText(row, col);
+    d->MoveCursorTo(0, 0);
+    int stopped = d->ReplaceMatches(replacement ? replacement : u"", regex ? 1 : 0, nullptr,
+                                    nullptr, prog, 0) != 0 &&
+                  d->SearchWasTooComplex();
+    int result = 0;
+    if (d->IsModified()) {
+        CString changed = GetEditorText();
+        result = m_model->SetCellText(row, col, changed.GetString(), changed.GetLength()) == 0;
+    }
+    ResetEditor();
+    return stopped ? -1 : result;
+}
+
+int CGridCtrl::ReplaceAllCells(const WCHAR* text, const WCHAR* replacement, BOOL matchCase,
+                               BOOL matchWidth, BOOL regex, BOOL inSelection, int* count) {
+    CGridData* m = m_model;
+    if (count)
+        *count = 0;
+    if (!m->IsEditable() || !text || !*text)
+        return 1;
+    // The editor's text is the work buffer: an open edit is committed first, never lost.
+    EndEditing();
+    if (IsEditorShown())
+        return 1;
+    CreateEditor();
+    RegexProgram* prog = CompileSearchPattern(text, matchCase, matchWidth, regex);
+    if (!prog) {
+        ShowInvalidPattern(m_hWnd);
+        return 1;
+    }
+    bool selection = inSelection && m->HasRangeSelection();
+    POINT cell = {0, 0};
+    if (selection)
+        cell = CPoint(std::min(m->m_selCol1, m->m_selCol2), m->m_selRow1);
+    m->BeginUndoGroup();
+    int changed = 0;
+    BOOL include = TRUE;
+    POINT found = {-1, -1};
+    while (m->SearchCells(cell.x, cell.y, &found, 1, FALSE, nullptr, include, selection, prog)) {
+        if (m->IsCellEditable(found.y, found.x)) {
+            int r = ReplaceInCell(found.y, found.x, replacement, regex, prog);
+            if (r < 0)
+                break; // the user has been told
+            changed += r;
+        }
+        cell = found;
+        include = FALSE;
+    }
+    m->EndUndoGroup();
+    if (count)
+        *count = changed;
+    RedrawAll(TRUE);
+    RegexFree(prog);
+    return 0;
+}
+
 // ---- column widths -----------------------------------------------------------------------
 
 int CGridCtrl::FitColumnWidths(BOOL useNames, BOOL noLimit, BOOL relayout) {
@@ -139,7 +243,7 @@ int CGridCtrl::DeleteRows() {
     CGridData* m = m_model;
     if (!m->HasCursor())
         return 0;
-    bool swapped = (m_style & GCS_SWAPROWCOL) != 0, selection = HasSelection() != 0;
+    bool swapped = (m_style & GCS_SWAPROWCOL) != 0, selection = m_model->HasRangeSelection() != 0;
     int r = swapped ? m->m_cursorCol : m->m_cursorRow;
     EndEditing();
     int first = r, last = r;
@@ -188,6 +292,10 @@ int CGridCtrl::SetCellText(int row, int col, const WCHAR* text, int len) {
 // ---- undo, redo, cut and paste -----------------------------------------------------------
 
 void CGridCtrl::UndoEdit() {
+    if (IsEditorShown()) {
+        m_editCtrl->Undo();
+        return;
+    }
     EndEditing();
     m_model->Undo();
     AfterModelEdit();
@@ -198,6 +306,10 @@ void CGridCtrl::UndoEdit() {
 }
 
 void CGridCtrl::RedoEdit() {
+    if (IsEditorShown()) {
+        m_editCtrl->Redo();
+        return;
+    }
     EndEditing();
     m_model->Redo();
     AfterModelEdit();
@@ -208,6 +320,10 @@ void CGridCtrl::RedoEdit() {
 }
 
 void CGridCtrl::CutCells() {
+    if (IsEditorShown()) {
+        m_editCtrl->Cut();
+        return;
+    }
     CopyGridText(GRID_COPY_TAB, 0);
     ClearCells();
     PostToParent(GCN_DATACHANGED);
@@ -216,6 +332,10 @@ void CGridCtrl::CutCells() {
 void CGridCtrl::PasteText() {
     if (!m_model->IsEditable())
         return;
+    if (IsEditorShown()) {
+        m_editCtrl->Paste();
+        return;
+    }
     if (!OpenClipboard(m_hWnd))
         return;
     if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
@@ -247,26 +367,39 @@ int CGridCtrl::PasteToCells(const WCHAR* text) {
 BOOL CGridCtrl::CanUndo() {
     if (!m_model->IsEditable() || (GetUseParentScrollBar() && !m_activePane))
         return FALSE;
+    if (IsEditorShown())
+        return m_editData->GetUndo()->CanUndo() ? TRUE : FALSE;
     return m_model->CanUndo() ? TRUE : FALSE;
 }
 
 BOOL CGridCtrl::CanRedo() {
     if (!m_model->IsEditable() || (GetUseParentScrollBar() && !m_activePane))
         return FALSE;
+    if (IsEditorShown())
+        return m_editData->GetUndo()->CanRedo() ? TRUE : FALSE;
     return m_model->CanRedo() ? TRUE : FALSE;
 }
 
 BOOL CGridCtrl::CanCut() {
-    return m_model->IsEditable() && m_model->HasCursor();
+    if (!m_model->IsEditable())
+        return FALSE;
+    if (IsEditorShown())
+        return m_editCtrl->HasSelection();
+    return m_model->HasCursor() ? TRUE : FALSE;
 }
 
 BOOL CGridCtrl::CanCopy() {
+    if (IsEditorShown())
+        return m_editCtrl->HasSelection() || (m_editCtrl->GetEditStyle() & ECS_COPYLINE) != 0;
     return m_model->HasCursor() ? TRUE : FALSE;
 }
 
 BOOL CGridCtrl::CanPaste() {
-    return m_model->IsEditable() && IsClipboardFormatAvailable(CF_UNICODETEXT) &&
-           m_model->HasCursor();
+    if (!m_model->IsEditable())
+        return FALSE;
+    if (IsEditorShown())
+        return IsClipboardFormatAvailable(CF_UNICODETEXT) || IsClipboardFormatAvailable(CF_TEXT);
+    return IsClipboardFormatAvailable(CF_UNICODETEXT) && m_model->HasCursor();
 }
 
 // ---- conversions -------------------------------------------------------------------------

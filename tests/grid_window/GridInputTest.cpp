@@ -339,7 +339,7 @@ TEST_F(GridWindowTest, FittingAVeryWideColumnKeepsTheWidestWidth) {
 
 TEST_F(GridWindowTest, ADoubleClickOnACellOnlyMovesTheCursorWhileEditingIsRefused) {
     Make(10, 6);
-    model->m_editable = 1;
+    model->m_editable = 0; // cells refuse editing
     Mouse(WM_LBUTTONDOWN, CellPoint(2, 3));
     Mouse(WM_LBUTTONUP, CellPoint(2, 3));
     Mouse(WM_LBUTTONDBLCLK, CellPoint(2, 3));

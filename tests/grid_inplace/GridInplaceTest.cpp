@@ -1,0 +1,284 @@
+// The grid's in-place editor: opening by typing, Backspace and double click, committing with
+// Tab, Enter and Esc, refused commits, colours, line breaks, undo, focus and the editor style.
+#include <QApplication>
+
+#include "GridInplaceFixture.h"
+
+namespace {
+
+TEST_F(GridInplaceTest, TypingReplacesTheCellTextAndTabStoresItAndMovesRight) {
+    MakeData();
+    Type(u'x');
+    ASSERT_TRUE(grid.IsEditorShown());
+    EXPECT_EQ(EditorText(), u"x") << "the old text was selected and replaced";
+    EXPECT_EQ(Editor()->GetEditData()->GetCursor(), (EditPos{1, 0})) << "caret after it";
+    Type(u'y'); // typed while the editor is open goes on into it
+    EXPECT_EQ(EditorText(), u"xy");
+    EditorKey(VK_TAB);
+    EXPECT_FALSE(grid.IsEditorShown());
+    EXPECT_EQ(Text(1, 1), u"xy");
+    EXPECT_EQ(data->writes, 1);
+    EXPECT_EQ(Cursor(), CPoint(2, 1));
+    EXPECT_EQ(parent.Count(GCN_DATACHANGED) > 0, true);
+}
+
+TEST_F(GridInplaceTest, TabEnterAndTheirShiftFormsMoveAfterTheCommit) {
+    struct Row {
+        const char* name;
+        UINT key;
+        Qt::KeyboardModifiers mods;
+        CPoint after;
+    } rows[] = {{"Tab", VK_TAB, Qt::NoModifier, {2, 1}},
+                {"Shift+Tab", VK_TAB, Qt::ShiftModifier, {0, 1}},
+                {"Enter", VK_RETURN, Qt::NoModifier, {1, 2}},
+                {"Shift+Enter", VK_RETURN, Qt::ShiftModifier, {1, 0}}};
+    MakeData();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        grid.MoveCursor(CPoint(1, 1), TRUE, FALSE);
+        ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+        Editor()->InsertText(u"!", FALSE);
+        EditorKey(row.key, row.mods);
+        EXPECT_FALSE(grid.IsEditorShown());
+        EXPECT_EQ(Cursor(), row.after);
+        EXPECT_EQ(Text(1, 1).back(), u'!');
+    }
+}
+
+TEST_F(GridInplaceTest, BackspaceOpensAnEmptyEditorAndEnterStoresTheEmptyText) {
+    MakeData();
+    Type(8);
+    ASSERT_TRUE(grid.IsEditorShown());
+    EXPECT_EQ(EditorText(), u"");
+    EditorKey(VK_RETURN);
+    EXPECT_FALSE(grid.IsEditorShown());
+    EXPECT_EQ(Text(1, 1), u"");
+    EXPECT_EQ(data->writes, 1);
+    EXPECT_EQ(Cursor(), CPoint(1, 2));
+}
+
+TEST_F(GridInplaceTest, AnUnchangedTextIsNotWritten) {
+    MakeData();
+    ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+    EXPECT_EQ(EditorText(), u"r1c1");
+    EditorKey(VK_RETURN);
+    EXPECT_EQ(data->writes, 0) << "opened and closed";
+    EXPECT_EQ(Cursor(), CPoint(1, 2));
+
+    ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+    Editor()->InsertText(u"zz", FALSE);
+    EXPECT_TRUE(grid.CanUndo());
+    grid.UndoEdit(); // the editor's own undo while it is open
+    EXPECT_EQ(EditorText(), u"r2c1");
+    EXPECT_FALSE(grid.CanUndo()) << "the loaded text is the clean state";
+    EXPECT_TRUE(grid.CanRedo());
+    EXPECT_TRUE(grid.EndEditing());
+    EXPECT_EQ(data->writes, 0) << "a change undone back to the loaded text";
+    EXPECT_FALSE(data->CanUndo()) << "the table was never touched";
+}
+
+TEST_F(GridInplaceTest, EscStoresTheTextAndKeepsTheCursorCell) {
+    MakeData();
+    ASSERT_TRUE(grid.StartEditing(TRUE, TRUE));
+    EXPECT_EQ(Editor()->GetEditData()->GetCursor(), (EditPos{0, 0})) << "caret at the start";
+    Editor()->InsertText(u">", FALSE);
+    EditorKey(VK_ESCAPE);
+    EXPECT_FALSE(grid.IsEditorShown());
+    EXPECT_EQ(Text(1, 1), u">r1c1");
+    EXPECT_EQ(Cursor(), CPoint(1, 1));
+}
+
+TEST_F(GridInplaceTest, ARefusedTextIsShownDroppedAndTheCursorStays) {
+    MakeData();
+    data->refuse = 1;
+    data->error = u"値が不正です";
+    Type(u'q');
+    EditorKey(VK_TAB);
+    EXPECT_FALSE(grid.IsEditorShown()) << "the typed text is given up";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], u"値が不正です|Error");
+    EXPECT_EQ(Cursor(), CPoint(1, 1)) << "the Tab does nothing more";
+    EXPECT_EQ(Text(1, 1), u"r1c1");
+
+    data->error.clear(); // refused without a text: no box, still 0
+    ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+    Editor()->InsertText(u"w", FALSE);
+    EXPECT_FALSE(grid.EndEditing());
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(grid.EndEditing()) << "nothing open any more";
+}
+
+TEST_F(GridInplaceTest, TheUpdateColourShowsOnlyOnACleanCellOfAnUntouchedRow) {
+    MakeData();
+    ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+    CEditCtrl* e = Editor();
+    EXPECT_TRUE(e->GetEditStyle() & ECS_MODIFIEDCOLOR);
+    EXPECT_EQ(e->m_modifiedBackground, Color(GRID_COLOR_UPDATE));
+    const CEditDispData& disp = e->GetEditData()->GetDispData();
+    COLORREF clean = disp.GetColor(EDIT_COLOR_BG);
+    EXPECT_EQ(clean, grid.GetCellBackground(1, 1));
+    EXPECT_EQ(disp.GetColor(EDIT_COLOR_TEXT), Color(GRID_COLOR_TEXT));
+    Type(u'm'); // the first change turns the editor to the update colour
+    EXPECT_EQ(disp.GetColor(EDIT_COLOR_BG), Color(GRID_COLOR_UPDATE));
+    EXPECT_TRUE(grid.EndEditing());
+    ASSERT_TRUE(data->IsCellModified(1, 1));
+
+    ASSERT_TRUE(grid.StartEditing(FALSE, TRUE)); // the same cell, now modified
+    EXPECT_FALSE(e->GetEditStyle() & ECS_MODIFIEDCOLOR);
+    Type(u'n');
+    EXPECT_EQ(disp.GetColor(EDIT_COLOR_BG), grid.GetCellBackground(1, 1));
+    EXPECT_TRUE(grid.EndEditing());
+}
+
+TEST_F(GridInplaceTest, NothingOpensWhereEditingIsNotAsked) {
+    MakeData();
+    struct Row {
+        const char* name;
+        int dragging;
+        Qt::KeyboardModifiers mods;
+        WCHAR ch;
+    } rows[] = {{"while drag-selecting", 2, Qt::NoModifier, u'a'},
+                {"with Ctrl", 0, Qt::ControlModifier, u'a'},
+                {"CR", 0, Qt::NoModifier, u'\r'},
+                {"Tab", 0, Qt::NoModifier, u'\t'},
+                {"Esc", 0, Qt::NoModifier, 0x1B}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        data->m_dragging = row.dragging;
+        qvkeys::TrackModifiers(row.mods);
+        grid.SendMessage(WM_CHAR, row.ch, 1);
+        qvkeys::TrackModifiers(Qt::NoModifier);
+        PumpEvents();
+        data->m_dragging = 0;
+        EXPECT_FALSE(grid.IsEditorShown());
+    }
+    grid.SetGridData(model.get()); // a table that cannot be edited
+    grid.MoveCursor(CPoint(1, 1), TRUE, FALSE);
+    Type(u'a');
+    EXPECT_FALSE(grid.IsEditorShown());
+    EXPECT_FALSE(grid.StartEditing(FALSE, TRUE));
+    EXPECT_EQ(grid.InsertNewline(), 0);
+}
+
+TEST_F(GridInplaceTest, ADoubleClickOpensTheEditorOverTheCell) {
+    MakeData();
+    CPoint p = CellPoint(2, 3);
+    Mouse(WM_LBUTTONDOWN, p);
+    Mouse(WM_LBUTTONUP, p);
+    Mouse(WM_LBUTTONDBLCLK, p);
+    ASSERT_TRUE(grid.IsEditorShown());
+    EXPECT_EQ(Cursor(), CPoint(2, 3));
+    EXPECT_EQ(EditorText(), u"r3c2");
+    CRect cell, editor;
+    grid.GetCellRect(2, 3, &cell);
+    Editor()->GetWindowRect(&editor);
+    grid.ScreenToClient(&editor);
+    EXPECT_EQ(editor.left, cell.left + 2);
+    EXPECT_EQ(editor.top, cell.top + 1);
+    EXPECT_EQ(editor.right, cell.right - 2 + 1);
+    EXPECT_EQ(editor.bottom, cell.bottom - 1 + 1);
+    PumpEvents(); // the replayed click lands somewhere; the editor stays open
+    grid.MoveCursor(CPoint(0, 0), TRUE, FALSE);
+    EXPECT_FALSE(grid.IsEditorShown()) << "a cursor move ends editing";
+}
+
+// The editor writes one kind of line break; the cell's own kinds come back unchanged.
+TEST_F(GridInplaceTest, LineBreaksComeBackAsTheCellHadThem) {
+    struct Row {
+        const char* name;
+        U16 text, after;
+    } rows[] = {{"LF", u"a\nb", u"a\nb\nX"},
+                {"CR LF", u"a\r\nb", u"a\r\nb\r\nX"},
+                {"CR", u"a\rb", u"a\rb\rX"},
+                {"mixed", u"a\nb\r\nc\rd", u"a\nb\r\nc\rd\nX"},
+                {"none", u"ab", u"ab\r\nX"}};
+    MakeData();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(grid.SetCellText(1, 1, row.text.c_str(), int(row.text.size())), 0);
+        ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+        EXPECT_EQ(EditorText(), row.text) << "loaded and read back unchanged";
+        EXPECT_EQ(grid.InsertNewline(), 1);
+        Editor()->InsertText(u"X", FALSE);
+        EXPECT_TRUE(grid.EndEditing());
+        EXPECT_EQ(Text(1, 1), row.after);
+    }
+}
+
+TEST_F(GridInplaceTest, TheLengthLimitOfTheCellHoldsInTheEditor) {
+    MakeData();
+    CountingData limited(std::vector<U16>{u"a"}, std::vector<std::vector<U16>>{{u"a\nb"}});
+    limited.maxLen = 5;
+    limited.EnsureColWidths();
+    grid.SetGridData(&limited);
+    grid.MoveCursor(CPoint(0, 0), TRUE, FALSE);
+    ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+    Editor()->InsertText(u"12345", FALSE);
+    EXPECT_TRUE(grid.EndEditing());
+    EXPECT_EQ(Cell(limited, 0, 0), u"a\nb12") << "an LF cell counts its break as one unit";
+    grid.SetGridData(data.get());
+}
+
+TEST_F(GridInplaceTest, TheClipboardCommandsActOnTheOpenEditor) {
+    MakeData();
+    ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+    EXPECT_FALSE(grid.HasSelection());
+    EXPECT_FALSE(grid.CanCut());
+    grid.SelectAll();
+    EXPECT_TRUE(grid.HasSelection()) << "the editor's selection";
+    EXPECT_TRUE(grid.CanCut());
+    EXPECT_TRUE(grid.CanCopy());
+    grid.CutCells();
+    EXPECT_EQ(EditorText(), u"");
+    EXPECT_TRUE(grid.IsEditorShown());
+    EXPECT_TRUE(grid.CanPaste());
+    grid.PasteText();
+    grid.PasteText();
+    EXPECT_EQ(EditorText(), u"r1c1r1c1");
+    EXPECT_EQ(data->writes, 0) << "the table waits for the commit";
+    EXPECT_TRUE(grid.EndEditing());
+    EXPECT_EQ(Text(1, 1), u"r1c1r1c1");
+}
+
+TEST_F(GridInplaceTest, TheFocusLeavingForAnotherWindowKeepsTheEditorOpen) {
+    MakeData();
+    CWnd other;
+    ASSERT_TRUE(other.Create(u"QvGridTestParent", u"", WS_CHILD | WS_VISIBLE, CRect(0, 500, 50, 550),
+                             &parent, 7));
+    ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+    Editor()->InsertText(u"+", FALSE);
+    other.SetFocus();
+    PumpEvents();
+    EXPECT_TRUE(grid.IsEditorShown());
+    grid.SetFocus();
+    PumpEvents();
+    EXPECT_EQ(::GetFocus(), Editor()->m_hWnd) << "the editor gets the focus back";
+    grid.SetFocus(); // now the focus goes from the editor to the grid: editing ends
+    PumpEvents();
+    EXPECT_FALSE(grid.IsEditorShown());
+    EXPECT_EQ(Text(1, 1), u"r1c1+");
+    other.DestroyWindow();
+}
+
+TEST_F(GridInplaceTest, TheGridStyleReachesTheEditor) {
+    struct Row {
+        const char* name;
+        DWORD grid;
+        UINT edit;
+    } rows[] = {{"none (selection colour kept)", 0, 0x88 | ECS_KEEPSELCOLOR},
+                {"blanks", GCS_SHOWSPACE, 0x88 | ECS_KEEPSELCOLOR | ECS_SHOWSPACE},
+                {"tabs", GCS_SHOWTAB, 0x88 | ECS_KEEPSELCOLOR | ECS_SHOWTAB},
+                {"wide blanks", GCS_SHOW2BYTESPACE, 0x88 | ECS_KEEPSELCOLOR | ECS_SHOWWIDESPACE},
+                {"line feeds", GCS_SHOWLINEFEED, 0x88 | ECS_KEEPSELCOLOR | ECS_SHOWLINEFEED},
+                {"inverted selection", GCS_INVERTSELTEXT, 0x88},
+                {"IME caret", GCS_IMECARETCOLOR, 0x88 | ECS_KEEPSELCOLOR | ECS_IMECARETCOLOR}};
+    MakeData();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        grid.SetGridStyle(kStyle | row.grid, FALSE);
+        EXPECT_EQ(Editor()->GetEditStyle(), row.edit);
+    }
+    EXPECT_EQ(Editor()->GetDlgCtrlID(), 2001);
+}
+
+} // namespace
