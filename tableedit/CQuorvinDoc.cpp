@@ -11,7 +11,7 @@
 #include "platform/window/cursor.h"
 #include "platform/window/msgbox.h"
 #include "tableedit/CCommonCancelDlg.h"
-#include "tableedit/appglobals.h"
+#include "app/AppGlobals.h"
 #include "textutil/winutil/winutil.h"
 
 IMPLEMENT_DYNCREATE(CQuorvinDoc, CDocument)
@@ -19,7 +19,6 @@ IMPLEMENT_DYNCREATE(CQuorvinDoc, CDocument)
 namespace {
 
 TableSelectDialogFn g_tableSelectDialog = nullptr;
-CStrToken* g_tableSelectToken = nullptr;
 
 HWND MainWindowHandle() {
     CWnd* main = AfxGetMainWnd();
@@ -50,10 +49,6 @@ TableSelectDialogFn SetTableSelectDialog(TableSelectDialogFn dialog) {
     TableSelectDialogFn old = g_tableSelectDialog;
     g_tableSelectDialog = dialog;
     return old;
-}
-
-void SetTableSelectToken(CStrToken* token) {
-    g_tableSelectToken = token;
 }
 
 CQuorvinDoc::CQuorvinDoc() {
@@ -155,7 +150,6 @@ int CQuorvinDoc::SelectTable(int runAtOnce, const WCHAR* filePath) {
     request.runAtOnce = runAtOnce;
     request.swap = m_swap;
     request.font = &g_gridFont;
-    request.token = g_tableSelectToken;
     if (filePath)
         request.filePath = CString(filePath);
     request.owner = m_owner;
@@ -164,8 +158,7 @@ int CQuorvinDoc::SelectTable(int runAtOnce, const WCHAR* filePath) {
     request.alias = m_alias;
     request.lock = AppSettings.DATA_LOCK;
     request.columns = m_columns;
-    TableSelectDialogFn dialog = g_tableSelectDialog ? g_tableSelectDialog : &RunTableListDlg;
-    if (dialog(AfxGetMainWnd(), request) != IDOK) {
+    if (!g_tableSelectDialog || g_tableSelectDialog(AfxGetMainWnd(), request) != IDOK) {
         pg_free_dataset(request.data); // never set on a cancel; freed should a dialog leave one
         pg_free_dataset(request.keys);
         return 1;

@@ -10,7 +10,6 @@
 
 class CCmdUI;
 class CFont;
-class CStrToken;
 class CWnd;
 
 // clang-format off
@@ -46,7 +45,6 @@ struct TableSelectRequest {
     int runAtOnce = 0;
     int swap = 0;
     CFont* font = nullptr;
-    CStrToken* token = nullptr; // the WHERE editor's keywords and completion lists
     CString filePath; // empty: none
     CString owner;    // in, out
     CString table;    // in, out
@@ -62,14 +60,9 @@ struct TableSelectRequest {
 // Runs the table-selection dialog modally over parent: IDOK with the outputs filled in, else
 // IDCANCEL (the dialog has freed any records of a failed query).
 using TableSelectDialogFn = INT_PTR (*)(CWnd* parent, TableSelectRequest& request);
-// Replaces the dialog (tests install their own; nullptr: CTableListDlg); answers the one
-// replaced.
+// Installs the dialog (the program installs CTableListDlg at start-up; tests their own);
+// answers the one replaced. Without one a table selection is cancelled.
 TableSelectDialogFn SetTableSelectDialog(TableSelectDialogFn dialog);
-// The table-selection dialog itself, CTableListDlg.
-INT_PTR RunTableListDlg(CWnd* parent, TableSelectRequest& request);
-// The SQL tokenizer handed to the table-selection dialog (the application gives g_sqlToken at
-// start-up, before the first table selection).
-void SetTableSelectToken(CStrToken* token);
 
 class CQuorvinDoc : public CDocument {
     DECLARE_DYNCREATE(CQuorvinDoc)

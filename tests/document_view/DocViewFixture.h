@@ -13,7 +13,7 @@
 #include "platform/framework/CView.h"
 #include "platform/window/seams.h"
 #include "tableedit/CQuorvinDoc.h"
-#include "tableedit/appglobals.h"
+#include "app/AppGlobals.h"
 #include "tableedit/query_worker.h"
 #include "tableedit/sql_text.h"
 #include "tests/tableedit_query/QueryTestSupport.h"

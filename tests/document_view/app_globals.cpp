@@ -1,5 +1,5 @@
 // The application's process-wide objects, as the shell defines them, for the tests alone.
-#include "tableedit/appglobals.h"
+#include "app/AppGlobals.h"
 
 PgSession* g_connection = nullptr;
 int g_connected = 0;
