@@ -205,3 +205,33 @@ TEST_F(ViewTest, FilterThroughTheViewShowsCursorInfoAndUndoReattaches) {
     EXPECT_FALSE(m_doc->IsFiltering());
     EXPECT_EQ(Grid().GetGridData(), m_doc->GetGridData());
 }
+
+TEST_F(ViewTest, UndoOfAFilterReattachesTheGrid) {
+    m_tableView->GetSearchCondition().searchText = CString(u"p");
+    ASSERT_EQ(m_tableView->SendMessage(WM_VIEW_APPLY_FILTER, 1, 0), 0);
+    ASSERT_EQ(Grid().GetGridData(), m_doc->GetGridData()->GetFilterView());
+    Grid().SendMessage(WM_SETFOCUS, 0, 0); // the active pane undoes
+    ASSERT_TRUE(Enabled(ID_EDIT_UNDO));
+    m_tableView->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+    EXPECT_FALSE(m_doc->IsFiltering());
+    EXPECT_EQ(Grid().GetGridData(), m_doc->GetGridData());
+    EXPECT_EQ(Grid().GetGridData()->GetRowCount(), 3);
+}
+
+TEST_F(ViewTest, NewResultKeepsWidthsUnlessTheChoiceChanged) {
+    AppSettings.ADJUST_COL_WIDTH = 0;
+    m_doc->GetGridData()->SetColWidth(1, 37);
+    SelectOnce(); // the same table and columns: the widths stay
+    EXPECT_EQ(m_doc->GetGridData()->GetColWidth(1), 37);
+    m_script.columns = {CString(u"id"), CString(u"name")};
+    SelectOnce(); // another column list: equal widths
+    EXPECT_EQ(m_doc->GetGridData()->GetColWidth(1), 100);
+}
+
+TEST_F(ViewTest, FailedFilterIsReportedAndKeepsTheGrid) {
+    m_tableView->GetSearchCondition().searchText = CString(u"zzz"); // matches no row
+    EXPECT_EQ(m_tableView->SendMessage(WM_VIEW_APPLY_FILTER, 1, 0), 1);
+    ASSERT_FALSE(m_boxes.empty());
+    EXPECT_EQ(m_boxes.back().caption, "Error");
+    EXPECT_EQ(Grid().GetGridData(), m_doc->GetGridData());
+}
