@@ -245,5 +245,8 @@ BOOL MatchFilter(RegexProgram* filter, LPCWSTR text) {
     _wcslwr(copy.data());
     RegexTextSource source;
     RegexInitStrSource(&source, copy.c_str());
-    return RegexSearchSource(filter, &source) == 1 ? TRUE : FALSE;
+    // A pattern too complex for this text decides nothing: the connection stays in the list
+    // rather than vanishing as if it did not match.
+    int found = RegexSearchSource(filter, &source);
+    return (found == 1 || found == REGEX_TOO_COMPLEX) ? TRUE : FALSE;
 }

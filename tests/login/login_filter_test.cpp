@@ -169,6 +169,17 @@ TEST(MatchFilter, CasesOfPatternAndField) {
     EXPECT_FALSE(MatchFilter(nullptr, u"anything"));
 }
 
+TEST(MatchFilter, TooComplexPatternKeepsTheConnection) {
+    RegexProgram* p = RegexCompileSimple(u"(?:.)*c", 1);
+    ASSERT_NE(p, nullptr);
+    std::u16string field(40000, u'a');
+    RegexTextSource source;
+    RegexInitStrSource(&source, field.c_str());
+    ASSERT_EQ(RegexSearchSource(p, &source), REGEX_TOO_COMPLEX); // the case under test
+    EXPECT_TRUE(MatchFilter(p, field.c_str()));
+    RegexFree(p);
+}
+
 TEST_F(FilterTest, ContextMenuOffersHistoryCommandsToTopLevelWindow) {
     Make();
     HWND owner = nullptr;
