@@ -11,7 +11,6 @@
 #include "tableedit/CReplaceDlg.h"
 #include "tableedit/CSearchDlg.h"
 #include "res/resource_griddlg.h"
-#include "tableedit/grid_ops.h"
 
 IMPLEMENT_DYNCREATE(CQuorvinView, CScrollView)
 
@@ -388,7 +387,7 @@ LRESULT CQuorvinView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_VIEW_REPLACE_TEXT: {
         int count = 0;
         int wrapped = 0;
-        int r = grid_ops::ReplaceText(m_grid, c.searchText, c.replaceText, c.direction,
+        int r = m_grid.ReplaceText(c.searchText, c.replaceText, c.direction,
                                       c.matchCase, c.matchWidth, c.regex, c.replaceAll,
                                       c.inSelection, &count, &wrapped);
         if (c.replaceAll) {

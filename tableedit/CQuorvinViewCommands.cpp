@@ -19,7 +19,6 @@
 #include "tableedit/CQuorvinView.h"
 #include "tableedit/CReplaceDlg.h"
 #include "tableedit/CSearchDlg.h"
-#include "tableedit/grid_ops.h"
 
 // The line-end kind of a text (1 CR+LF, 2 LF, 3 CR, 0 none); textutil's, whose header clashes
 // with the edit control's line-feed names.
@@ -218,7 +217,7 @@ void CQuorvinView::OnCellEdit() {
 }
 
 void CQuorvinView::OnEnterNewline() {
-    grid_ops::InsertNewline(m_grid);
+    m_grid.InsertNewline();
     SetStatusText(u"");
 }
 

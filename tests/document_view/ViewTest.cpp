@@ -235,3 +235,42 @@ TEST_F(ViewTest, FailedFilterIsReportedAndKeepsTheGrid) {
     EXPECT_EQ(m_boxes.back().caption, "Error");
     EXPECT_EQ(Grid().GetGridData(), m_doc->GetGridData());
 }
+
+TEST_F(ViewTest, SearchRequestsMoveTheCursorOrBeep) {
+    int beeps = 0;
+    BeepHook old = SetBeepHook([&](UINT type) {
+        EXPECT_EQ(type, UINT(MB_ICONEXCLAMATION));
+        beeps++;
+    });
+    SearchCondition& c = m_tableView->GetSearchCondition();
+    Grid().SetCursorCell(0, 0);
+    c.searchText = CString(u"pear");
+    c.direction = 1;
+    m_tableView->SendMessage(WM_VIEW_SEARCH, 0, 0);
+    EXPECT_EQ(m_doc->GetGridData()->m_cursorCol, 1);
+    EXPECT_EQ(m_doc->GetGridData()->m_cursorRow, 1);
+    EXPECT_EQ(beeps, 0);
+
+    c.searchText = CString(u"zzz");
+    m_tableView->SendMessage(WM_VIEW_SEARCH, 0, 0);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(m_doc->GetGridData()->m_cursorRow, 1); // the cursor stays
+
+    c.searchText = CString(u"fig");
+    c.replaceText = CString(u"date");
+    c.replaceAll = 1;
+    m_tableView->SendMessage(WM_VIEW_REPLACE_TEXT, 0, 0);
+    EXPECT_EQ(U8(m_doc->GetGridData()->GetCellText(2, 1)), "date");
+    SetBeepHook(old);
+}
+
+TEST(ViewTexts, SearchResultTexts) {
+    BeepHook old = SetBeepHook([](UINT) {});
+    int wrapped = 1, notWrapped = 0;
+    EXPECT_EQ(U8(MakeSearchResultText(1, 1, &wrapped)), "見つかりません");
+    EXPECT_EQ(U8(MakeSearchResultText(0, 1, nullptr)), "");
+    EXPECT_EQ(U8(MakeSearchResultText(0, 1, &notWrapped)), "");
+    EXPECT_EQ(U8(MakeSearchResultText(0, 1, &wrapped)), "ファイルの末尾まで検索しました");
+    EXPECT_EQ(U8(MakeSearchResultText(0, -1, &wrapped)), "ファイルの先頭まで検索しました");
+    SetBeepHook(old);
+}
