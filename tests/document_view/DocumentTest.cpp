@@ -2,6 +2,7 @@
 // result, the save with its questions and failures, the export's separators, swap and filter.
 #include <cstdio>
 
+#include "platform/framework/CCmdUI.h"
 #include "tests/document_view/DocViewFixture.h"
 
 const char* const kQueryTestDatabase = "qv_document_view_test";
@@ -196,4 +197,54 @@ TEST_F(DocumentTest, SwapShowsTheTransposedViewAndFilterOffNeedsAFilter) {
     EXPECT_EQ(m_doc->GetCurrentGridData(), m_doc->GetGridData()->GetFilterView());
     m_doc->OnFilterOff();
     EXPECT_EQ(m_view.Count(HINT_FILTER_OFF), before + 1);
+}
+
+namespace {
+
+class DocProbeCmdUI : public CCmdUI {
+public:
+    BOOL enabled = -1;
+    int checked = -1;
+    CString text;
+    void Enable(BOOL on) override { enabled = on; }
+    void SetCheck(int check) override { checked = check; }
+    void SetText(LPCWSTR t) override { text = CString(t); }
+};
+
+} // namespace
+
+TEST_F(DocumentTest, CommandStatesFollowTableLoginSwapAndFilter) {
+    auto probe = [&](UINT id) {
+        DocProbeCmdUI ui;
+        ui.m_nID = id;
+        m_doc->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui;
+    };
+    EXPECT_FALSE(probe(ID_SAVE_COMMIT).enabled);
+    EXPECT_FALSE(probe(ID_SAVE_DATA_FILE).enabled);
+    EXPECT_FALSE(probe(ID_SWAP_ROW_COL).enabled);
+    EXPECT_TRUE(probe(ID_SELECT_TABLE).enabled);
+    g_connected = 0;
+    EXPECT_FALSE(probe(ID_SELECT_TABLE).enabled);
+    g_connected = 1;
+
+    AppSettings.DATA_LOCK = 1;
+    EXPECT_EQ(probe(ID_INDICATOR_DATALOCK).text, u""); // no table yet
+    SelectOnce();
+    EXPECT_EQ(probe(ID_INDICATOR_DATALOCK).text, u"Data Lock");
+    AppSettings.DATA_LOCK = 0;
+    EXPECT_EQ(probe(ID_INDICATOR_DATALOCK).text, u"");
+
+    EXPECT_TRUE(probe(ID_SAVE_COMMIT).enabled);
+    EXPECT_EQ(probe(ID_SWAP_ROW_COL).checked, 0);
+    m_doc->OnSwapRowCol();
+    EXPECT_EQ(probe(ID_SWAP_ROW_COL).checked, 1);
+    m_doc->OnSwapRowCol();
+
+    EXPECT_TRUE(probe(ID_FILTER_RESULT).enabled);
+    EXPECT_FALSE(probe(ID_FILTER_OFF).enabled);
+    CString error;
+    int matched = 0;
+    ASSERT_EQ(m_doc->GetGridData()->SetFilter(1, u"fig", 0, 0, 0, &matched, &error, 1), 0);
+    EXPECT_TRUE(probe(ID_FILTER_OFF).enabled);
 }
