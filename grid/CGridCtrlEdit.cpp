@@ -58,14 +58,15 @@ int LineFeedTypeOf(unsigned char kind) {
 // ---- creation and style ------------------------------------------------------------------
 
 int CGridCtrl::CreateEditor() {
-    if (m_editData)
-        return 1;
-    m_editData = new CEditData();
-    m_editCtrl = new CGridEditor();
-    // Undo inside one cell is unlimited.
-    m_editData->SetUndoLevels(INT_MAX);
-    m_editCtrl->SetEditData(m_editData);
-    if (m_hWnd) {
+    if (!m_editData) {
+        m_editData = new CEditData();
+        m_editCtrl = new CGridEditor();
+        // Undo inside one cell is unlimited.
+        m_editData->SetUndoLevels(INT_MAX);
+        m_editCtrl->SetEditData(m_editData);
+    }
+    // Also when this window was destroyed and made again: its child went with it.
+    if (m_hWnd && !m_editCtrl->m_hWnd) {
         m_editCtrl->Create(WS_CHILD, CRect(0, 0, 100, 10), this, kEditorId);
         m_editCtrl->SetEditStyle(EditorStyleFromGrid(), 0);
         m_editCtrl->SetFont(&m_font, FALSE);

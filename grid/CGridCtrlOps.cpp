@@ -101,6 +101,8 @@ int CGridCtrl::ReplaceText(const WCHAR* text, const WCHAR* replacement, int dir,
                            int* wrapped) {
     if (wrapped)
         *wrapped = 0;
+    if (count)
+        *count = 0;
     if (!m_model->IsEditable())
         return 0;
     if (all) {

@@ -1,6 +1,7 @@
 // The grid's in-place editor: opening by typing, Backspace and double click, committing with
 // Tab, Enter and Esc, refused commits, colours, line breaks, undo, focus and the editor style.
 #include <QApplication>
+#include <functional>
 
 #include "GridInplaceFixture.h"
 
@@ -180,6 +181,34 @@ TEST_F(GridInplaceTest, ADoubleClickOpensTheEditorOverTheCell) {
     PumpEvents(); // the replayed click lands somewhere; the editor stays open
     grid.MoveCursor(CPoint(0, 0), TRUE, FALSE);
     EXPECT_FALSE(grid.IsEditorShown()) << "a cursor move ends editing";
+}
+
+TEST_F(GridInplaceTest, EveryWayOutOfTheEditorCommitsIntoTheEditedCell) {
+    struct Row {
+        const char* name;
+        std::function<void()> leave;
+    } rows[] = {
+        {"cursor move", [this] { grid.MoveCursor(CPoint(0, 3), TRUE, FALSE); }},
+        {"relayout", [this] { grid.RecalcLayout(); }},
+        {"click on another cell",
+         [this] {
+             Mouse(WM_LBUTTONDOWN, CellPoint(2, 2));
+             Mouse(WM_LBUTTONUP, CellPoint(2, 2));
+         }},
+        {"a table operation", [this] { grid.DeleteEmptyRows(1); }},
+        {"another model", [this] { grid.SetGridData(model.get()); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MakeData();
+        ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+        Editor()->InsertText(u"+", FALSE);
+        row.leave();
+        EXPECT_FALSE(grid.IsEditorShown());
+        EXPECT_EQ(Text(1, 1).substr(1), u"1c1+") << "the cell that was edited";
+        grid.DestroyWindow();
+        grid.SetGridData(nullptr); // the next round replaces both tables
+    }
 }
 
 // The editor writes one kind of line break; the cell's own kinds come back unchanged.
