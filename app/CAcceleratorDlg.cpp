@@ -64,6 +64,16 @@ void GetCommandTexts(UINT cmd, CString& name, CString& description) {
     name = full.Mid(lf + 1);
 }
 
+INT_PTR RunKeyAssignDialog(CWnd* parent, AccelTable& table) {
+    CAcceleratorDlg dlg(parent);
+    dlg.m_accel.CopyAccelTable(table);
+    if (dlg.DoModal() != IDOK)
+        return IDCANCEL;
+    table.CopyAccelTable(dlg.m_accel);
+    table.SaveAccelTable();
+    return IDOK;
+}
+
 CAcceleratorDlg::CAcceleratorDlg(CWnd* parent) : CDialog(IDD_ACCELERATOR_DLG, parent) {}
 
 CAcceleratorDlg::~CAcceleratorDlg() = default;

@@ -45,3 +45,8 @@ private:
 // The name (after the first line feed) and the description (before it) of a command's string;
 // without a line feed the whole string is the description and the name is empty.
 void GetCommandTexts(UINT cmd, CString& name, CString& description);
+
+// The key-assignment command over the owner's table: the dialog runs on a copy; on OK the copy
+// becomes the table and is saved to the profile. IDOK (the owner then rebuilds its accelerator
+// table) or IDCANCEL (nothing changed).
+INT_PTR RunKeyAssignDialog(CWnd* parent, AccelTable& table);

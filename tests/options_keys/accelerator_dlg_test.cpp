@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include "app/CAcceleratorDlg.h"
@@ -185,6 +186,27 @@ TEST_F(AcceleratorDlgTest, DefaultsOnlyWhenConfirmed) {
     EXPECT_EQ(m_dlg.m_commandList.GetItemCount(), 0);
     EXPECT_EQ(m_dlg.m_keyList.GetItemCount(), 0);
     EXPECT_FALSE(Enabled(IDC_ACCEL_ASSIGN));
+}
+
+// The command: the dialog works on a copy, and only OK takes it back and stores it.
+TEST_F(ProfileTest, KeyAssignCommandStoresOnlyOnOk) {
+    AccelTable table;
+    table.SetDefaultAccelTable();
+    for (int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer);
+        QTimer::singleShot(1, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dlg = dynamic_cast<CAcceleratorDlg*>(CWnd::FromWidget(w));
+                if (!dlg || !w->isVisible())
+                    continue;
+                dlg->m_accel.RemoveAccelKeyText(u"Ctrl+Z");
+                dlg->SendMessage(WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+            }
+        });
+        EXPECT_EQ(RunKeyAssignDialog(nullptr, table), answer);
+        EXPECT_EQ(table.FindKeyCommand(u"Ctrl+Z"), answer == IDOK ? -1 : 57643);
+        EXPECT_EQ(ProfileInt(u"ACCELERATOR", u"ACCEL_CNT", -5), answer == IDOK ? 16 : -5);
+    }
 }
 
 } // namespace
