@@ -3,6 +3,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
+#include "app/CAcceleratorDlg.h"
 #include "platform/framework/CCmdUI.h"
 #include "platform/framework/CDocument.h"
 #include "platform/framework/CMenu.h"
@@ -161,6 +162,16 @@ void CMainFrame::BuildAccelerators() {
     m_hAccelTable = m_hAccel;
 }
 
+void CMainFrame::OnKeyAssign() {
+    CAcceleratorDlg dlg(this);
+    dlg.m_accel.CopyAccelTable(m_keyAssign);
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_keyAssign.CopyAccelTable(dlg.m_accel);
+    m_keyAssign.SaveAccelTable();
+    BuildAccelerators();
+}
+
 void CMainFrame::OnInitMenu(CMenu* menu) {
     CFrameWnd::OnInitMenu(menu);
     UpdateMenuKeyText(menu);
@@ -203,6 +214,7 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
     static const CommandEntry<CMainFrame> table[] = {
         OnCommandRangeEntry(ID_GRID_CALC_SUM, ID_GRID_CALC_NONE, &CMainFrame::OnGridCalc),
         OnUpdateRangeEntry(ID_GRID_CALC_SUM, ID_GRID_CALC_NONE, &CMainFrame::OnUpdateGridCalc),
+        OnCommandEntry(ID_KEY_ASSIGN, &CMainFrame::OnKeyAssign),
         OnUpdateEntry(ID_INDICATOR_CONNECT, &CMainFrame::OnUpdateConnect),
         OnUpdateEntry(ID_INDICATOR_GRID_CALC, &CMainFrame::OnUpdateGridCalcPane),
         OnUpdateEntry(ID_INDICATOR_END, &CMainFrame::OnUpdateEndPane),

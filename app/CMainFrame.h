@@ -43,6 +43,7 @@ public:
     const AccelTable& GetKeyAssignment() const { return m_keyAssign; }
 
 protected:
+    void OnKeyAssign();
     void OnGridCalc(UINT id);
     void OnUpdateGridCalc(CCmdUI* ui);
     void OnUpdateConnect(CCmdUI* ui);

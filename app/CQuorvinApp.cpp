@@ -9,6 +9,7 @@
 #include "app/CMainFrame.h"
 #include "app/CSQLStrToken.h"
 #include "app/LoginFlow.h"
+#include "app/OptionsCommand.h"
 #include "app/QuorvinDocTemplate.h"
 #include "app/TableSelectDialog.h"
 #include "platform/base/msgboxroute.h"
@@ -28,6 +29,7 @@
 namespace {
 
 constexpr LPARAM kHintFontChanged = 1001;
+constexpr LPARAM kHintOptionsChanged = 1010;
 constexpr LPARAM kHintBeforeReconnect = 1020;
 constexpr LPARAM kHintAfterReconnect = 1021;
 const WCHAR kThreadError[] = u"スレッド作成エラー";
@@ -210,6 +212,16 @@ void CQuorvinApp::OnFont() {
         UpdateAllDocuments(kHintFontChanged, reinterpret_cast<CObject*>(&g_gridFont));
 }
 
+void CQuorvinApp::OnOptions() {
+    OptionsCommandHooks hooks;
+    hooks.resetIndicators = [this] {
+        if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
+            frame->ResetIndicators();
+    };
+    hooks.optionsChanged = [this] { UpdateAllDocuments(kHintOptionsChanged, nullptr); };
+    RunOptionsCommand(this, AfxGetMainWnd(), hooks);
+}
+
 void CQuorvinApp::OnLoginInfo() {
     RunConnectInfoDialog(AfxGetMainWnd());
 }
@@ -228,12 +240,11 @@ void CQuorvinApp::OnReconnect() {
 }
 
 BOOL CQuorvinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
-    // The options sheet and the key assignment are not offered yet: no handler here, so their
-    // menu items stay disabled.
     // clang-format off
     static const CommandEntry<CQuorvinApp> table[] = {
         OnCommandEntry(ID_APP_ABOUT,    &CQuorvinApp::ShowAbout),
         OnCommandEntry(ID_FONT_SETTING, &CQuorvinApp::OnFont),
+        OnCommandEntry(ID_OPTIONS,      &CQuorvinApp::OnOptions),
         OnCommandEntry(ID_LOGIN_INFO,   &CQuorvinApp::OnLoginInfo),
         OnCommandEntry(ID_RECONNECT,    &CQuorvinApp::OnReconnect),
     };

@@ -34,6 +34,7 @@ public:
     // Commands
     void ShowAbout();
     void OnFont();
+    void OnOptions();
     void OnLoginInfo();
     void OnReconnect();
 

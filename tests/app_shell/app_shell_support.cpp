@@ -35,6 +35,10 @@ void AppShellTest::SetUp() {
             if (auto* dlg = dynamic_cast<CLoginDlg*>(CWnd::FromWidget(w))) {
                 ++m_loginDialogs;
                 dlg->EndDialog(IDCANCEL);
+            } else if (auto* other = dynamic_cast<CDialog*>(CWnd::FromWidget(w));
+                       other && m_onDialog) {
+                auto answer = m_onDialog;
+                answer(other);
             }
         }
     });
@@ -52,6 +56,7 @@ void AppShellTest::TearDown() {
     g_connectString.Empty();
     g_connectText.Empty();
     g_selectionSummaryText.Empty();
+    m_onDialog = nullptr;
 }
 
 BOOL AppShellTest::Start(const std::vector<std::string>& args) {

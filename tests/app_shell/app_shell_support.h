@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/CQuorvinApp.h"
 #include "platform/base/CString.h"
 
+class CDialog;
 class CMainFrame;
 
 struct ShownBox {
@@ -35,6 +37,8 @@ protected:
     std::unique_ptr<CQuorvinApp> m_app;
     std::vector<ShownBox> m_boxes;
     int m_loginDialogs = 0; // login dialogs cancelled by the test
+    // Answers any other dialog that shows (a person at the keyboard); none: left open.
+    std::function<void(CDialog*)> m_onDialog;
     bool m_started = false;
 };
 

@@ -151,7 +151,7 @@ TEST_F(AppShellTest, ExitWithoutStartUpWritesNoSettings) {
     EXPECT_EQ(int(m_app->GetProfileInt(u"APPLICATION", u"GRID_CALC_TYPE", -1)), -1);
 }
 
-TEST_F(AppShellTest, FontOptionsAndKeyCommandsAreRoutedAsOffered) {
+TEST_F(AppShellTest, ShellCommandsHaveTheirHandlers) {
     ASSERT_TRUE(Start(LogonArguments()));
     struct Row {
         const char* name;
@@ -164,8 +164,8 @@ TEST_F(AppShellTest, FontOptionsAndKeyCommandsAreRoutedAsOffered) {
         {"font",         ID_FONT_SETTING, true},
         {"login info",   ID_LOGIN_INFO,   true},
         {"reconnect",    ID_RECONNECT,    true},
-        {"options",      ID_OPTIONS,      false},
-        {"key assign",   ID_KEY_ASSIGN,   false},
+        {"options",      ID_OPTIONS,      true},
+        {"key assign",   ID_KEY_ASSIGN,   true},
         {"column width", ID_COL_WIDTH,    false},
     };
     // clang-format on

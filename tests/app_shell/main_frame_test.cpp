@@ -3,6 +3,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
+#include "app/CAcceleratorDlg.h"
 #include "app/CMainFrame.h"
 #include "app_shell_support.h"
 #include "platform/framework/CDocument.h"
@@ -183,6 +184,34 @@ TEST_F(MainFrameTest, MenuItemsShowTheirAssignedKeysAfterATab) {
     }
     EXPECT_TRUE(GetMenuState(menu.m_hMenu, 1, MF_BYPOSITION) & MF_GRAYED);
     EXPECT_EQ(GetMenuItemID(menu.m_hMenu, 1), UINT(ID_EDIT_UNDO));
+}
+
+TEST_F(MainFrameTest, KeyAssignmentDialogChangesTheKeysOnlyOnOk) {
+    struct Row {
+        const char* name;
+        int answer;
+        int f9Command;
+        int storedCount;
+    };
+    const Row rows[] = {{"cancel", IDCANCEL, -1, -1}, {"ok", IDOK, ID_COL_WIDTH, 18}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        int shown = 0;
+        m_onDialog = [&](CDialog* dlg) {
+            auto* keys = dynamic_cast<CAcceleratorDlg*>(dlg);
+            ASSERT_NE(keys, nullptr);
+            ++shown;
+            EXPECT_EQ(keys->m_accel.GetCount(), 17); // a copy of the frame's keys
+            keys->m_accel.AssignAccelKey(ID_COL_WIDTH, u"F9");
+            keys->EndDialog(r.answer);
+        };
+        Frame()->SendMessage(WM_COMMAND, ID_KEY_ASSIGN, 0);
+        m_onDialog = nullptr;
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(MatchAccelerator(Frame()->m_hAccelTable, VK_F9, FALSE, FALSE, FALSE),
+                  r.f9Command);
+        EXPECT_EQ(int(m_app->GetProfileInt(u"ACCELERATOR", u"ACCEL_CNT", -1)), r.storedCount);
+    }
 }
 
 } // namespace
