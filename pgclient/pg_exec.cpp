@@ -49,8 +49,8 @@ struct ParamTexts {
 
 int SendStatement(PgSession* s, const WCHAR* sql, int nParams, const WCHAR* const* values,
                   WCHAR* msg) {
-    if (!PgLayerReady(msg))
-        return RC_ERROR;
+    if (!PgSessionReady(s, msg))
+        return s ? RC_ERROR : RC_SOCKET_NOT_OPEN;
     if (nParams >= 0 && !g_pq.PQsendQueryParams) {
         MsgSet(msg, kMsgLibInitError);
         return RC_ERROR;
@@ -141,6 +141,15 @@ bool PgLayerReady(WCHAR* msg) {
     return false;
 }
 
+bool PgSessionReady(const PgSession* s, WCHAR* msg) {
+    if (!PgLayerReady(msg))
+        return false;
+    if (s && s->connection)
+        return true;
+    MsgSet(msg, kMsgSocketNotOpen);
+    return false;
+}
+
 void PgSessionError(const PgSession* s, WCHAR* msg) {
     MsgSetUtf8(msg, g_pq.PQerrorMessage(s->connection), kSessionErrorChars);
 }
@@ -156,7 +165,7 @@ int pg_send_query_params(PgSession* session, const WCHAR* sql, int nParams,
 
 int pg_wait_result(PgSession* session, WCHAR* message, const CancelState* cancel, HWND progress,
                    int drain) {
-    if (!PgLayerReady(message))
+    if (!PgSessionReady(session, message))
         return RC_ERROR;
     PGconn* conn = session->connection;
     ProgressThrottle throttle;

@@ -7,6 +7,8 @@
 
 // False (with "libpq.dllが見つかりません" in msg) while the library is not loaded.
 bool PgLayerReady(WCHAR* msg);
+// False (with "socket is not open." in msg) also for a missing session or connection.
+bool PgSessionReady(const PgSession* session, WCHAR* msg);
 // The session's error text from libpq, cut at 511 characters.
 void PgSessionError(const PgSession* session, WCHAR* msg);
 

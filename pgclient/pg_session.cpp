@@ -187,7 +187,7 @@ int pg_parameter_status(const PgSession* s, const WCHAR* name, WCHAR* value, int
 }
 
 int pg_trans_start(PgSession* session, WCHAR* message) {
-    if (!PgLayerReady(message))
+    if (!PgSessionReady(session, message))
         return RC_ERROR;
     session->auto_begin = 1;
     pg_exec_sql(session, u"rollback", nullptr);

@@ -100,6 +100,32 @@ TEST_F(BindingTest, RealLibraryLoadsByNameWithoutTheNonStandardEntryPoints) {
     EXPECT_EQ(std::memcmp(&g_pq, &cleared, sizeof cleared), 0);
 }
 
+// A statement without a session (a search-condition file opened after a cancelled login) is
+// refused with the layer's own text instead of reaching libpq with a null connection.
+TEST_F(BindingTest, StatementsWithoutASessionAreRefused) {
+    ASSERT_EQ(pg_init_library(m_msg), RC_OK);
+    const std::u16string notOpen = u"socket is not open.";
+    PgSession unconnected; // connection is null
+    for (PgSession* s : {static_cast<PgSession*>(nullptr), &unconnected}) {
+        SCOPED_TRACE(s ? "unconnected session" : "null session");
+        m_msg[0] = 0;
+        EXPECT_NE(pg_exec_sql(s, u"select 1", m_msg), RC_OK);
+        EXPECT_EQ(std::u16string(m_msg), notOpen);
+        m_msg[0] = 0;
+        EXPECT_EQ(pg_create_dataset(s, u"select 1", m_msg), nullptr);
+        EXPECT_EQ(std::u16string(m_msg), notOpen);
+        EXPECT_NE(pg_send_query(s, u"select 1", m_msg), RC_OK);
+        EXPECT_NE(pg_wait_result(s, m_msg, nullptr, nullptr, 1), RC_OK);
+        EXPECT_NE(pg_commit(s, m_msg), RC_OK);
+        EXPECT_NE(pg_rollback(s, m_msg), RC_OK);
+        m_msg[0] = 0;
+        EXPECT_NE(pg_trans_start(s, m_msg), RC_OK);
+        EXPECT_EQ(std::u16string(m_msg), notOpen);
+        pg_drain_results(s);
+    }
+    EXPECT_EQ(pg_free_library(m_msg), RC_OK);
+}
+
 TEST_F(BindingTest, MissingLibraryAndRelativePathsAreNotFound) {
     const char16_t* names[] = {u"libpq_does_not_exist.so.5", u"./pqstub_ALL.so",
                                u"/nonexistent/libpq.so.5"};
