@@ -324,6 +324,7 @@ protected:
     // In-place editing pieces
     UINT EditorStyleFromGrid() const;
     void LoadEditorText(int row, int col);
+    void SetEditorColours(int row, int col);
     void ResetEditor();
     int ModelRowOf(int row, int col) const;
     BOOL CanEditCursorCell();

@@ -1,5 +1,6 @@
 // CGridCtrl in-place editing: the editor window over the cursor cell, opening and committing,
 // the keys and the focus between the editor and the grid, typing and the input method.
+#include <algorithm>
 #include <climits>
 
 #include "editctrl/CEditCtrl.h"
@@ -124,10 +125,12 @@ void CGridCtrl::LoadEditorText(int row, int col) {
     if (!alike)
         m_editBreaks = kinds;
     d->SetLineFeedType(kinds.empty() ? LINE_FEED_CRLF : LineFeedTypeOf(kinds[0]));
-    int limit = m_model->GetMaxTextLen(row, col);
-    d->SetMaxLength(limit == INT_MAX ? -1 : limit);
+    // The whole text is loaded even when it is longer than the cell's limit (a text read from
+    // the server can be): a cut text would be written back and lose its end.
     d->InsertText(text, 1);
     d->ClearUndo();
+    int limit = m_model->GetMaxTextLen(row, col);
+    d->SetMaxLength(limit == INT_MAX ? -1 : std::max(limit, d->GetUsedLength()));
 }
 
 CString CGridCtrl::GetEditorText() {
@@ -166,16 +169,12 @@ void CGridCtrl::ResetEditor() {
 
 // ---- opening and closing -----------------------------------------------------------------
 
-BOOL CGridCtrl::StartEditing(BOOL caretAtStart, BOOL focusEditor) {
+// The editor takes the cell's colours; on a clean cell of an untouched row it turns to the
+// update colour as soon as its text differs from the loaded one.
+void CGridCtrl::SetEditorColours(int row, int col) {
     CGridData* m = m_model;
-    if (IsEditorShown() || !CanEditCursorCell() || !m_hWnd)
-        return FALSE;
-    CreateEditor();
     CEditCtrl* e = m_editCtrl;
-    if (!e->m_hWnd)
-        return FALSE;
-    OnBeforeEdit();
-    int row = m->m_cursorRow, col = m->m_cursorCol, r = ModelRowOf(row, col);
+    int r = ModelRowOf(row, col);
     const COLORREF* colour = m->GetDispData()->color;
     COLORREF background = GetCellBackground(row, col);
     e->SetColor(EDIT_COLOR_BG, background);
@@ -192,6 +191,19 @@ BOOL CGridCtrl::StartEditing(BOOL caretAtStart, BOOL focusEditor) {
         style &= ~ECS_MODIFIEDCOLOR;
     }
     e->SetEditStyle(style, 0);
+}
+
+BOOL CGridCtrl::StartEditing(BOOL caretAtStart, BOOL focusEditor) {
+    CGridData* m = m_model;
+    if (IsEditorShown() || !CanEditCursorCell() || !m_hWnd)
+        return FALSE;
+    CreateEditor();
+    CEditCtrl* e = m_editCtrl;
+    if (!e->m_hWnd)
+        return FALSE;
+    OnBeforeEdit();
+    int row = m->m_cursorRow, col = m->m_cursorCol;
+    SetEditorColours(row, col);
     m_editData->GetDispData().ClearSelection();
     e->SetBarPos(SB_HORZ, 0);
     e->SetBarPos(SB_VERT, 0);

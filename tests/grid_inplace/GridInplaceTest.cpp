@@ -245,6 +245,24 @@ TEST_F(GridInplaceTest, TheLengthLimitOfTheCellHoldsInTheEditor) {
     Editor()->InsertText(u"12345", FALSE);
     EXPECT_TRUE(grid.EndEditing());
     EXPECT_EQ(Cell(limited, 0, 0), u"a\nb12") << "an LF cell counts its break as one unit";
+
+    // A text from the server longer than the limit is loaded whole, never cut and written back.
+    CountingData longer(std::vector<U16>{u"a"}, std::vector<std::vector<U16>>{{U16(1030, u'x')}});
+    longer.EnsureColWidths();
+    grid.SetGridData(&longer);
+    grid.MoveCursor(CPoint(0, 0), TRUE, FALSE);
+    ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+    EXPECT_EQ(EditorText().size(), 1030u);
+    Editor()->InsertText(u"y", FALSE);
+    EXPECT_EQ(EditorText().size(), 1030u) << "no room to grow";
+    EditorKey(VK_BACK);
+    EXPECT_EQ(EditorText().size(), 1029u);
+    EXPECT_FALSE(grid.EndEditing()) << "still too long for the cell: refused";
+    EXPECT_EQ(Cell(longer, 0, 0), U16(1030, u'x'));
+    int count = -1;
+    EXPECT_EQ(grid.ReplaceAllCells(u"xx", u"x", TRUE, TRUE, FALSE, FALSE, &count), 0);
+    EXPECT_EQ(count, 1) << "short enough after the replacement";
+    EXPECT_EQ(Cell(longer, 0, 0), U16(515, u'x'));
     grid.SetGridData(data.get());
 }
 
@@ -308,6 +326,18 @@ TEST_F(GridInplaceTest, TheGridStyleReachesTheEditor) {
         EXPECT_EQ(Editor()->GetEditStyle(), row.edit);
     }
     EXPECT_EQ(Editor()->GetDlgCtrlID(), 2001);
+
+    grid.SetSearchHighlight(u"C1", FALSE, FALSE, FALSE);
+    ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+    CSearchPattern& shown = Editor()->GetSearchPattern();
+    EXPECT_TRUE(shown.m_highlight) << "the grid's hits show in the editor too";
+    EXPECT_EQ(shown.GetText().str(), u"C1");
+    EXPECT_FALSE(shown.m_matchCase);
+    EXPECT_TRUE(shown.m_matchWidth) << "widths are never folded for this highlight";
+    EXPECT_TRUE(grid.EndEditing());
+    grid.ClearSearchHighlight();
+    ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+    EXPECT_FALSE(Editor()->GetSearchPattern().m_highlight);
 }
 
 } // namespace
