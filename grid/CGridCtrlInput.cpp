@@ -204,8 +204,8 @@ void CGridCtrl::OnRButtonDown(UINT flags, CPoint point) {
     } else if (HitTestCell(&cell, FALSE, point.x, point.y), cell.x >= 0 && cell.y >= 0 &&
                                                                 cell.x < m->GetColCount() &&
                                                                 cell.y < m->GetRowCount()) {
-        bool inside = m_model->HasRangeSelection() && cell.y >= m->m_selRow1 && cell.y <= m->m_selRow2 &&
-                      cell.x >= std::min(m->m_selCol1, m->m_selCol2) &&
+        bool inside = m_model->HasRangeSelection() && cell.y >= m->m_selRow1 &&
+                      cell.y <= m->m_selRow2 && cell.x >= std::min(m->m_selCol1, m->m_selCol2) &&
                       cell.x <= std::max(m->m_selCol1, m->m_selCol2);
         if (!inside) {
             m->m_dragMode = GRID_DRAG_CELLS;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "GridInplaceFixture.h"
+#include "grid/CGridData_SwapRowCol.h"
 
 namespace {
 
@@ -211,6 +212,29 @@ TEST_F(GridInplaceTest, EveryWayOutOfTheEditorCommitsIntoTheEditedCell) {
     }
 }
 
+TEST_F(GridInplaceTest, TheTransposedViewEditsTheRecordUnderItsColumn) {
+    MakeData();
+    CGridData_SwapRowCol swapped;
+    swapped.SetInner(data.get());
+    swapped.EnsureColWidths();
+    grid.SetGridStyle(kStyle | GCS_SWAPROWCOL, FALSE);
+    grid.SetGridData(&swapped);
+    grid.MoveCursor(CPoint(2, 1), TRUE, FALSE); // record 2, field 1
+    ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+    EXPECT_EQ(EditorText(), u"r2c1");
+    EXPECT_TRUE(Editor()->GetEditStyle() & ECS_MODIFIEDCOLOR);
+    Editor()->InsertText(u"!", FALSE);
+    EditorKey(VK_RETURN);
+    EXPECT_EQ(Text(2, 1), u"r2c1!");
+    EXPECT_TRUE(data->IsRowUpdated(2));
+    EXPECT_EQ(Cursor(), CPoint(2, 2)) << "Enter goes down to the next field";
+    grid.MoveCursor(CPoint(2, 1), TRUE, FALSE);
+    ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+    EXPECT_FALSE(Editor()->GetEditStyle() & ECS_MODIFIEDCOLOR) << "that cell is modified now";
+    EXPECT_TRUE(grid.EndEditing());
+    grid.SetGridData(data.get());
+}
+
 // The editor writes one kind of line break; the cell's own kinds come back unchanged.
 TEST_F(GridInplaceTest, LineBreaksComeBackAsTheCellHadThem) {
     struct Row {
@@ -290,8 +314,8 @@ TEST_F(GridInplaceTest, TheClipboardCommandsActOnTheOpenEditor) {
 TEST_F(GridInplaceTest, TheFocusLeavingForAnotherWindowKeepsTheEditorOpen) {
     MakeData();
     CWnd other;
-    ASSERT_TRUE(other.Create(u"QvGridTestParent", u"", WS_CHILD | WS_VISIBLE, CRect(0, 500, 50, 550),
-                             &parent, 7));
+    ASSERT_TRUE(other.Create(u"QvGridTestParent", u"", WS_CHILD | WS_VISIBLE,
+                             CRect(0, 500, 50, 550), &parent, 7));
     ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
     Editor()->InsertText(u"+", FALSE);
     other.SetFocus();

@@ -41,8 +41,7 @@ TEST_F(GridReplaceTest, ReplaceOnceShowsTheHitFirstThenReplacesTheWholeCell) {
 TEST_F(GridReplaceTest, ReplaceAllIsOneUndoStepAndCountsCells) {
     MakeData(1000);
     int count = -1;
-    EXPECT_EQ(grid.ReplaceText(u"c", u"CC", 1, TRUE, TRUE, FALSE, TRUE, FALSE, &count, nullptr),
-              0);
+    EXPECT_EQ(grid.ReplaceText(u"c", u"CC", 1, TRUE, TRUE, FALSE, TRUE, FALSE, &count, nullptr), 0);
     EXPECT_EQ(count, 3000) << "cells changed, not hits";
     EXPECT_EQ(Text(999, 2), u"r9CC2");
     EXPECT_EQ(Text(0, 0), u"r0CC0");
