@@ -34,7 +34,12 @@ void AppShellTest::SetUp() {
                 continue;
             if (auto* dlg = dynamic_cast<CLoginDlg*>(CWnd::FromWidget(w))) {
                 ++m_loginDialogs;
-                dlg->EndDialog(IDCANCEL);
+                if (m_onLogin) {
+                    auto answer = m_onLogin;
+                    answer(dlg);
+                } else {
+                    dlg->EndDialog(IDCANCEL);
+                }
             } else if (auto* other = dynamic_cast<CDialog*>(CWnd::FromWidget(w));
                        other && m_onDialog) {
                 auto answer = m_onDialog;
@@ -57,6 +62,7 @@ void AppShellTest::TearDown() {
     g_connectText.Empty();
     g_selectionSummaryText.Empty();
     m_onDialog = nullptr;
+    m_onLogin = nullptr;
 }
 
 BOOL AppShellTest::Start(const std::vector<std::string>& args) {

@@ -13,6 +13,7 @@
 #include "platform/base/CString.h"
 
 class CDialog;
+class CLoginDlg;
 class CMainFrame;
 
 struct ShownBox {
@@ -37,6 +38,8 @@ protected:
     std::unique_ptr<CQuorvinApp> m_app;
     std::vector<ShownBox> m_boxes;
     int m_loginDialogs = 0; // login dialogs cancelled by the test
+    // Answers a login dialog instead of cancelling it.
+    std::function<void(CLoginDlg*)> m_onLogin;
     // Answers any other dialog that shows (a person at the keyboard); none: left open.
     std::function<void(CDialog*)> m_onDialog;
     bool m_started = false;

@@ -3,6 +3,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
+#include "app/CLoginDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CSQLStrToken.h"
 #include "app_shell_support.h"
@@ -115,6 +116,50 @@ TEST_F(AppShellTest, CancelledReconnectKeepsTheSessionAndItsCompletionThread) {
     EXPECT_EQ(m_app->m_hCompletionThread, thread);
     EXPECT_EQ(g_connectText, text);
     EXPECT_TRUE(m_boxes.empty());
+}
+
+// The value of one keyword of the test server's connection string ("" when absent).
+CString ServerSetting(const std::string& keyword) {
+    std::string conn = " " + QvTestConnString();
+    size_t at = conn.find(" " + keyword + "=");
+    if (at == std::string::npos)
+        return CString();
+    size_t start = at + keyword.size() + 2;
+    return CString::FromUtf8(conn.substr(start, conn.find(' ', start) - start));
+}
+
+TEST_F(AppShellTest, ReconnectInstallsTheNewSessionAndItsThreadAndRetitles) {
+    ASSERT_TRUE(Start(LogonArguments()));
+    PgSession* before = g_connection;
+    m_onLogin = [](CLoginDlg* dlg) {
+        // Written twice: the user field's change notification reads every field back, so
+        // the first pass leaves the later fields as they were.
+        for (int pass = 0; pass < 2; ++pass) {
+            dlg->m_host = ServerSetting("host");
+            dlg->m_port = ServerSetting("port");
+            dlg->m_user = ServerSetting("user");
+            dlg->m_dbname = ServerSetting("dbname");
+            dlg->m_password.Empty();
+            dlg->UpdateData(FALSE);
+        }
+        dlg->OnOK();
+    };
+    Frame()->SendMessage(WM_COMMAND, ID_RECONNECT, 0);
+    EXPECT_EQ(m_loginDialogs, 1);
+    ASSERT_NE(g_connection, nullptr);
+    EXPECT_NE(g_connection, before);
+    EXPECT_EQ(g_connected, 1);
+    EXPECT_NE(m_app->m_hCompletionThread, nullptr);
+    // The dialog's own connection string is now the one the completion thread uses.
+    EXPECT_NE(g_connectString, ServerConnectString());
+    EXPECT_NE(g_connectString.Find(u"host = '"), -1);
+    EXPECT_EQ(g_connectText, BuildConnectText(g_connection));
+    EXPECT_TRUE(m_boxes.empty());
+    // The documents dropped their titles: the frame shows the connection alone.
+    Settle();
+    CString title;
+    Frame()->GetWindowText(title);
+    EXPECT_EQ(title, g_connectText);
 }
 
 TEST_F(AppShellTest, DisconnectJoinsTheThreadAndClosesTheSession) {
