@@ -1,5 +1,6 @@
 // Start-up, the command-line login, the connection texts, change of connection and shutdown.
 #include <QCoreApplication>
+#include <QDir>
 
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
@@ -7,6 +8,8 @@
 #include "app/CMainFrame.h"
 #include "app/CSQLStrToken.h"
 #include "app_shell_support.h"
+#include "platform/base/module.h"
+#include "platform/base/sysservices.h"
 #include "platform/framework/CCmdUI.h"
 #include "platform/framework/CDocTemplate.h"
 #include "platform/framework/CDocument.h"
@@ -183,6 +186,19 @@ TEST_F(AppShellTest, ShutdownWritesTheSummaryTypeAndTheLockSetting) {
     EXPECT_EQ(g_connection, nullptr);
     EXPECT_EQ(int(m_app->GetProfileInt(u"APPLICATION", u"GRID_CALC_TYPE", -1)), 3);
     EXPECT_EQ(int(m_app->GetProfileInt(u"SESSION", u"DATA_LOCK", -1)), 0);
+}
+
+TEST_F(AppShellTest, StartUpFolderBecomesTheCurrentFolder) {
+    CString before = GetCurrentDirectoryPath();
+    CString folder = CString::FromUtf8((m_home.path() + "/始まり").toStdString());
+    ASSERT_TRUE(QDir().mkpath(m_home.path() + "/始まり"));
+    m_app->SetRegistryKey(u"VANTEK\\POSTGRESQL");
+    m_app->WriteProfileString(u"APPLICATION", u"INITIAL_DIR", folder);
+    ASSERT_TRUE(Start(LogonArguments()));
+    EXPECT_EQ(GetCurrentDirectoryPath(), folder);
+    EXPECT_TRUE(SetCurrentDirectoryW(before));
+    EXPECT_FALSE(SetCurrentDirectoryW(u"/nonexistent/folder"));
+    EXPECT_EQ(GetCurrentDirectoryPath(), before);
 }
 
 TEST_F(AppShellTest, ExitWithoutStartUpWritesNoSettings) {
