@@ -2,6 +2,7 @@
 #include "tableedit/CQuorvinView.h"
 
 #include "app/AppSettings.h"
+#include "grid/CGridData_SwapRowCol.h"
 #include "platform/framework/CFrameWnd.h"
 #include "platform/framework/CSplitterWnd.h"
 #include "platform/framework/CWinApp.h"
@@ -355,6 +356,16 @@ void CQuorvinView::ShowCursorInfo() {
 }
 
 void CQuorvinView::ShowSearchResult(int result, int direction, const int* wrapped) {
+    // A search the engine stopped as too complex has told the user already: it is no
+    // "not found".
+    CGridData* data = m_grid.GetGridData();
+    auto* swap = dynamic_cast<CGridData_SwapRowCol*>(data);
+    bool stopped = (data && data->SearchWasTooComplex()) ||
+                   (swap && swap->GetInner() && swap->GetInner()->SearchWasTooComplex());
+    if (result != 0 && stopped) {
+        SetStatusText(u"");
+        return;
+    }
     SetStatusText(MakeSearchResultText(result, direction, wrapped));
 }
 
