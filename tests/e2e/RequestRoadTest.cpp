@@ -1,0 +1,313 @@
+// One request end to end: the program started as a user starts it, a table selected through the
+// table-selection dialog and the query worker, cells and rows edited in the grid, and the save.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppGlobals.h"
+#include "app/AppSettings.h"
+#include "app/CMainFrame.h"
+#include "app/CQuorvinApp.h"
+#include "app/TableSelectDialog.h"
+#include "editctrl/CEditCtrl.h"
+#include "grid/CGridCtrl.h"
+#include "platform/window/seams.h"
+#include "tableedit/CQuorvinDoc.h"
+#include "tableedit/CQuorvinView.h"
+#include "tests/support/pg_fixture.h"
+
+namespace {
+
+const char kDatabase[] = "qv_e2e_test";
+const char16_t kTableText[] = u"\"e2e\".\"stock\"";
+const char kSaveQuestion[] = "編集結果を保存します。\nよろしいですか？";
+
+// What the user chose in the table-selection dialog the first time; the dialog itself runs
+// (in its run-at-once mode, as for a search-condition file) with the program's own runner.
+TableSelectDialogFn g_programDialog = nullptr;
+int g_dialogRuns = 0;
+
+INT_PTR ChooseStockTable(CWnd* parent, TableSelectRequest& request) {
+    g_dialogRuns++;
+    if (request.table.IsEmpty()) {
+        request.table = kTableText;
+        request.columns = {CString(u"shop"), CString(u"code"), CString(u"name"),
+                           CString(u"note"), CString(u"qty")};
+        request.where = u"order by code, shop collate \"C\"";
+        request.runAtOnce = 1;
+    }
+    return g_programDialog(parent, request);
+}
+
+struct ShownBox {
+    std::string text, caption;
+};
+
+std::string U8(const WCHAR* text) {
+    return text ? CString(text).ToUtf8() : std::string("<NULL>");
+}
+
+class RequestRoadTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_FALSE(QvTestConnString().empty()) << "QUORVIN_TEST_PG is not set";
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
+        qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toUtf8());
+        m_conn = QvTestFreshDatabase(kDatabase);
+        ASSERT_FALSE(m_conn.empty());
+        ASSERT_EQ(Exec("create schema e2e;"
+                       "create table e2e.stock (shop text, code int, name text, note text,"
+                       " qty int, primary key (shop, code));"
+                       "insert into e2e.stock values"
+                       " ('東京', 1, 'りんご', 'あか', 3), ('東京', 2, 'みかん', null, 5),"
+                       " ('大阪', 1, '梨', '', 7), ('大阪', 2, '柿', 'あき', null);"),
+                  "");
+        m_oldBox = SetMessageBoxHook([this](HWND, const CString& text, const CString& caption,
+                                            UINT) {
+            m_boxes.push_back({text.ToUtf8(), caption.ToUtf8()});
+            if (m_answers.empty())
+                return IDOK;
+            int answer = m_answers.front();
+            m_answers.erase(m_answers.begin());
+            return answer;
+        });
+        m_app = std::make_unique<CQuorvinApp>();
+        ASSERT_TRUE(Start());
+        ASSERT_NE(Frame(), nullptr);
+        ASSERT_NE(g_connection, nullptr);
+        ASSERT_TRUE(m_boxes.empty()) << m_boxes[0].text;
+        g_programDialog = SetTableSelectDialog(&ChooseStockTable);
+        ASSERT_EQ(g_programDialog, &RunTableListDialog) << "start-up installs the real dialog";
+        g_dialogRuns = 0;
+    }
+
+    void TearDown() override {
+        if (g_programDialog)
+            SetTableSelectDialog(g_programDialog);
+        g_programDialog = nullptr;
+        if (m_started) {
+            if (m_app->m_pMainWnd)
+                m_app->m_pMainWnd->DestroyWindow();
+            QCoreApplication::processEvents();
+            m_app->ExitInstance();
+        }
+        m_app.reset();
+        SetMessageBoxHook(m_oldBox);
+        g_connectString.Empty();
+        g_connectText.Empty();
+        g_selectionSummaryText.Empty();
+    }
+
+    // The program started with "LOGON=" and the fresh database's connection string.
+    BOOL Start() {
+        std::string line = "LOGON=" + m_conn;
+        for (size_t start = 0; start < line.size();) {
+            size_t blank = line.find(' ', start);
+            if (blank == std::string::npos)
+                blank = line.size();
+            if (blank > start)
+                m_args.push_back(line.substr(start, blank - start));
+            start = blank + 1;
+        }
+        std::vector<char*> argv{const_cast<char*>("quorvin")};
+        for (std::string& a : m_args)
+            argv.push_back(a.data());
+        m_app->SetCommandLine(int(argv.size()), argv.data());
+        m_started = true;
+        return m_app->InitInstance();
+    }
+
+    CMainFrame* Frame() const { return dynamic_cast<CMainFrame*>(m_app->m_pMainWnd); }
+    CQuorvinView* View() const { return dynamic_cast<CQuorvinView*>(Frame()->GetActiveView()); }
+    CQuorvinDoc* Doc() const {
+        return Frame() ? dynamic_cast<CQuorvinDoc*>(Frame()->GetActiveDocument()) : nullptr;
+    }
+    CGridCtrl& Grid() const { return View()->GetGridCtrl(); }
+    CEditablePgGridData* Model() const { return Doc()->GetGridData(); }
+
+    void Command(UINT id) {
+        Frame()->SendMessage(WM_COMMAND, id, 0);
+        Settle();
+    }
+    void Settle() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        m_app->OnIdle(0);
+    }
+    void MoveTo(int col, int row) {
+        Grid().MoveCursor(CPoint(col, row), FALSE, FALSE);
+        Settle();
+    }
+    // Types text into the cell under the cursor through the grid's in-place editor, then Enter.
+    void TypeIntoCell(int col, int row, const char16_t* text) {
+        MoveTo(col, row);
+        Grid().SetFocus();
+        for (const char16_t* p = text; *p; ++p) {
+            Grid().SendMessage(WM_CHAR, *p, 1);
+            Settle();
+        }
+        ASSERT_TRUE(Grid().IsEditorShown());
+        Grid().GetEditor()->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+        Settle();
+        ASSERT_FALSE(Grid().IsEditorShown());
+    }
+    void SetCell(int col, int row, const char16_t* text) {
+        ASSERT_EQ(Model()->SetCellText(row, col, text, int(std::char_traits<char16_t>::length(text))),
+                  0);
+    }
+
+    // The grid's rows as "a|b|c" texts, NULL as "<NULL>".
+    std::vector<std::string> ModelRows() {
+        std::vector<std::string> rows;
+        CEditablePgGridData* m = Model();
+        for (int r = 0; r < m->GetRowCount(); r++) {
+            std::string row;
+            for (int c = 0; c < m->GetColCount(); c++) {
+                row += c ? "|" : "";
+                row += m->IsNull(r, c) ? "<NULL>" : U8(m->GetCellText(r, c));
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    std::vector<std::string> ServerRows() {
+        std::vector<std::string> rows;
+        EXPECT_EQ(QvTestExec("select shop, code, name, note, qty from e2e.stock"
+                             " order by code, shop collate \"C\"",
+                             &rows, m_conn),
+                  "");
+        return rows;
+    }
+    std::string Exec(const std::string& sql) { return QvTestExec(sql, nullptr, m_conn); }
+
+    // Selects the table through the menu command and checks the four rows on show.
+    void SelectStock() {
+        Command(ID_SELECT_TABLE);
+        ASSERT_EQ(g_dialogRuns, 1);
+        ASSERT_TRUE(m_boxes.empty()) << m_boxes[0].text;
+        ASSERT_TRUE(Doc()->HasTable());
+        EXPECT_EQ(Doc()->GetTableText(), CString(kTableText));
+        ASSERT_EQ(Grid().GetGridData(), Model()) << "the grid shows the editable model";
+        ASSERT_EQ(ModelRows(), (std::vector<std::string>{"大阪|1|梨||7", "東京|1|りんご|あか|3",
+                                                         "大阪|2|柿|あき|<NULL>",
+                                                         "東京|2|みかん|<NULL>|5"}));
+        EXPECT_EQ(Model()->GetKeyColumnCount(), 2);
+        EXPECT_FALSE(Model()->IsModified());
+    }
+
+    QTemporaryDir m_home;
+    std::string m_conn;
+    std::vector<std::string> m_args;
+    std::unique_ptr<CQuorvinApp> m_app;
+    bool m_started = false;
+    std::vector<ShownBox> m_boxes;
+    std::vector<int> m_answers;
+    MessageBoxHook m_oldBox;
+};
+
+TEST_F(RequestRoadTest, EditsInsertsDeletesNullAndEmptyReachTheServerOnSave) {
+    AppSettings.DATA_LOCK = 1;
+    SelectStock();
+    if (HasFatalFailure())
+        return;
+    EXPECT_NE(Model()->GetLockStatement().Find(u"for update"), -1);
+
+    TypeIntoCell(2, 1, u"ふじ");        // 東京/1: name through the in-place editor
+    MoveTo(3, 0);                        // 大阪/1: '' becomes NULL with Delete
+    Grid().SendMessage(WM_KEYDOWN, VK_DELETE, 1);
+    Settle();
+    MoveTo(3, 3);                        // 東京/2: NULL becomes ''
+    Command(ID_SET_BLANK_STR);
+    MoveTo(0, 2);                        // 大阪/2 goes
+    Command(ID_DELETE_ROW);
+    MoveTo(0, 3);                        // a new row after 東京/2
+    Command(ID_INSERT_ROW);
+    ASSERT_EQ(Model()->GetRowCount(), 5);
+    ASSERT_TRUE(Model()->IsRowInserted(4));
+    SetCell(0, 4, u"京都");
+    SetCell(1, 4, u"3");
+    SetCell(2, 4, u"ぶどう");
+    SetCell(4, 4, u"9");
+
+    EXPECT_TRUE(Model()->IsRowUpdated(1));
+    EXPECT_TRUE(Model()->IsRowDeleted(2));
+    EXPECT_EQ(ModelRows(), (std::vector<std::string>{"大阪|1|梨|<NULL>|7", "東京|1|ふじ|あか|3",
+                                                     "大阪|2|柿|あき|<NULL>",
+                                                     "東京|2|みかん||5", "京都|3|ぶどう|<NULL>|9"}));
+    EXPECT_EQ(ServerRows().size(), 4u) << "nothing reaches the server before the save";
+
+    m_answers = {IDYES, IDYES};
+    Command(ID_SAVE_COMMIT);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].text, kSaveQuestion);
+    EXPECT_EQ(m_boxes[1].text, "編集結果を保存しました。\n    delete: 1\n    insert 1\n    update 3"
+                               "\n再検索しますか？");
+
+    const std::vector<std::string> expected{"大阪|1|梨|<NULL>|7", "東京|1|ふじ|あか|3",
+                                            "東京|2|みかん||5", "京都|3|ぶどう|<NULL>|9"};
+    EXPECT_EQ(ServerRows(), expected);
+    // Yes to the second question: the same choice ran again at once and shows the saved rows.
+    EXPECT_EQ(g_dialogRuns, 2);
+    ASSERT_TRUE(Doc()->HasTable());
+    EXPECT_EQ(ModelRows(), expected);
+    EXPECT_FALSE(Model()->IsModified());
+    EXPECT_TRUE(Model()->IsExplicitEmpty(2, 3)) << "the '' fetched back is not NULL";
+}
+
+TEST_F(RequestRoadTest, ASaveFailingAtARowCommitsNothingAndKeepsEveryEditForARetry) {
+    AppSettings.DATA_LOCK = 0;
+    SelectStock();
+    if (HasFatalFailure())
+        return;
+    TypeIntoCell(2, 1, u"ふじ"); // 東京/1, which another session deletes meanwhile
+    MoveTo(0, 0);
+    Command(ID_DELETE_ROW); // 大阪/1: deleted first, then rolled back
+    MoveTo(0, 3);
+    Command(ID_INSERT_ROW);
+    SetCell(0, 4, u"京都");
+    SetCell(1, 4, u"3");
+    const std::vector<std::string> edited{"大阪|1|梨||7", "東京|1|ふじ|あか|3",
+                                          "大阪|2|柿|あき|<NULL>", "東京|2|みかん|<NULL>|5",
+                                          "京都|3|<NULL>|<NULL>|<NULL>"};
+    ASSERT_EQ(ModelRows(), edited);
+    ASSERT_EQ(Exec("delete from e2e.stock where shop = '東京' and code = 1"), "");
+
+    m_answers = {IDYES};
+    Command(ID_SAVE_COMMIT);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].text, kSaveQuestion);
+    EXPECT_EQ(m_boxes[1].caption, "ERROR");
+    EXPECT_FALSE(m_boxes[1].text.empty());
+    EXPECT_EQ(ServerRows(), (std::vector<std::string>{"大阪|1|梨||7", "大阪|2|柿|あき|<NULL>",
+                                                      "東京|2|みかん|<NULL>|5"}))
+        << "the delete of 大阪/1 was rolled back, nothing was inserted";
+    // Every edit is still there, and the view stands on the failing row.
+    EXPECT_EQ(ModelRows(), edited);
+    EXPECT_TRUE(Model()->IsModified());
+    EXPECT_TRUE(Model()->IsRowDeleted(0));
+    EXPECT_TRUE(Model()->IsRowUpdated(1));
+    EXPECT_TRUE(Model()->IsRowInserted(4));
+    EXPECT_EQ(Model()->m_cursorRow, 1);
+    EXPECT_EQ(g_dialogRuns, 1);
+
+    // The row is back: the same edits saved again go through, and No empties the grid.
+    ASSERT_EQ(Exec("insert into e2e.stock values ('東京', 1, 'りんご', 'あか', 3)"), "");
+    m_boxes.clear();
+    m_answers = {IDYES, IDNO};
+    Command(ID_SAVE_COMMIT);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].text, "編集結果を保存しました。\n    delete: 1\n    insert 1\n    update 1"
+                               "\n再検索しますか？");
+    EXPECT_EQ(ServerRows(), (std::vector<std::string>{"東京|1|ふじ|あか|3", "大阪|2|柿|あき|<NULL>",
+                                                      "東京|2|みかん|<NULL>|5",
+                                                      "京都|3|<NULL>|<NULL>|<NULL>"}));
+    EXPECT_FALSE(Doc()->HasTable());
+    EXPECT_EQ(g_dialogRuns, 1);
+}
+
+} // namespace
