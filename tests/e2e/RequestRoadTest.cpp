@@ -216,6 +216,8 @@ TEST_F(RequestRoadTest, EditsInsertsDeletesNullAndEmptyReachTheServerOnSave) {
     if (HasFatalFailure())
         return;
     EXPECT_NE(Model()->GetLockStatement().Find(u"for update"), -1);
+    EXPECT_NE(Exec("select 1 from e2e.stock where code = 1 for update nowait"), "")
+        << "the fetched rows are locked against other sessions";
 
     TypeIntoCell(2, 1, u"ふじ");        // 東京/1: name through the in-place editor
     MoveTo(3, 0);                        // 大阪/1: '' becomes NULL with Delete
@@ -232,13 +234,14 @@ TEST_F(RequestRoadTest, EditsInsertsDeletesNullAndEmptyReachTheServerOnSave) {
     SetCell(0, 4, u"京都");
     SetCell(1, 4, u"3");
     SetCell(2, 4, u"ぶどう");
-    SetCell(4, 4, u"9");
+    MoveTo(3, 4);
+    Command(ID_SET_BLANK_STR); // '' in a new row; its qty stays NULL
 
     EXPECT_TRUE(Model()->IsRowUpdated(1));
     EXPECT_TRUE(Model()->IsRowDeleted(2));
     EXPECT_EQ(ModelRows(), (std::vector<std::string>{"大阪|1|梨|<NULL>|7", "東京|1|ふじ|あか|3",
                                                      "大阪|2|柿|あき|<NULL>",
-                                                     "東京|2|みかん||5", "京都|3|ぶどう|<NULL>|9"}));
+                                                     "東京|2|みかん||5", "京都|3|ぶどう||<NULL>"}));
     EXPECT_EQ(ServerRows().size(), 4u) << "nothing reaches the server before the save";
 
     m_answers = {IDYES, IDYES};
@@ -249,7 +252,7 @@ TEST_F(RequestRoadTest, EditsInsertsDeletesNullAndEmptyReachTheServerOnSave) {
                                "\n再検索しますか？");
 
     const std::vector<std::string> expected{"大阪|1|梨|<NULL>|7", "東京|1|ふじ|あか|3",
-                                            "東京|2|みかん||5", "京都|3|ぶどう|<NULL>|9"};
+                                            "東京|2|みかん||5", "京都|3|ぶどう||<NULL>"};
     EXPECT_EQ(ServerRows(), expected);
     // Yes to the second question: the same choice ran again at once and shows the saved rows.
     EXPECT_EQ(g_dialogRuns, 2);
@@ -257,6 +260,9 @@ TEST_F(RequestRoadTest, EditsInsertsDeletesNullAndEmptyReachTheServerOnSave) {
     EXPECT_EQ(ModelRows(), expected);
     EXPECT_FALSE(Model()->IsModified());
     EXPECT_TRUE(Model()->IsExplicitEmpty(2, 3)) << "the '' fetched back is not NULL";
+    EXPECT_TRUE(Model()->IsExplicitEmpty(3, 3));
+    EXPECT_NE(Exec("select 1 from e2e.stock where code = 1 for update nowait"), "")
+        << "the selection run again locks the saved rows again";
 }
 
 TEST_F(RequestRoadTest, ASaveFailingAtARowCommitsNothingAndKeepsEveryEditForARetry) {
@@ -282,7 +288,9 @@ TEST_F(RequestRoadTest, ASaveFailingAtARowCommitsNothingAndKeepsEveryEditForARet
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[0].text, kSaveQuestion);
     EXPECT_EQ(m_boxes[1].caption, "ERROR");
-    EXPECT_FALSE(m_boxes[1].text.empty());
+    EXPECT_EQ(m_boxes[1].text, "この行は他のセッションで変更または削除されたため、保存できません"
+                               "でした。(処理された行数: 0)\n編集結果はすべて取り消されました"
+                               "(rollback)。");
     EXPECT_EQ(ServerRows(), (std::vector<std::string>{"大阪|1|梨||7", "大阪|2|柿|あき|<NULL>",
                                                       "東京|2|みかん|<NULL>|5"}))
         << "the delete of 大阪/1 was rolled back, nothing was inserted";
@@ -293,6 +301,7 @@ TEST_F(RequestRoadTest, ASaveFailingAtARowCommitsNothingAndKeepsEveryEditForARet
     EXPECT_TRUE(Model()->IsRowUpdated(1));
     EXPECT_TRUE(Model()->IsRowInserted(4));
     EXPECT_EQ(Model()->m_cursorRow, 1);
+    EXPECT_EQ(Model()->m_cursorCol, 0);
     EXPECT_EQ(g_dialogRuns, 1);
 
     // The row is back: the same edits saved again go through, and No empties the grid.
