@@ -143,8 +143,8 @@ protected:
         Grid().MoveCursor(CPoint(col, row), FALSE, FALSE);
         Settle();
     }
-    // Types text into the cell under the cursor through the grid's in-place editor, then Enter.
-    void TypeIntoCell(int col, int row, const char16_t* text) {
+    // Types text into the cell through the grid's in-place editor and leaves the editor open.
+    void TypeLeavingEditorOpen(int col, int row, const char16_t* text) {
         MoveTo(col, row);
         Grid().SetFocus();
         for (const char16_t* p = text; *p; ++p) {
@@ -152,6 +152,12 @@ protected:
             Settle();
         }
         ASSERT_TRUE(Grid().IsEditorShown());
+    }
+    // The same, then Enter.
+    void TypeIntoCell(int col, int row, const char16_t* text) {
+        TypeLeavingEditorOpen(col, row, text);
+        if (HasFatalFailure())
+            return;
         Grid().GetEditor()->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
         Settle();
         ASSERT_FALSE(Grid().IsEditorShown());
@@ -244,14 +250,18 @@ TEST_F(RequestRoadTest, EditsInsertsDeletesNullAndEmptyReachTheServerOnSave) {
                                                      "東京|2|みかん||5", "京都|3|ぶどう||<NULL>"}));
     EXPECT_EQ(ServerRows().size(), 4u) << "nothing reaches the server before the save";
 
+    // The last text is still in the open editor when the save starts: the save takes it.
+    TypeLeavingEditorOpen(4, 1, u"4");
+    ASSERT_EQ(U8(Model()->GetCellText(1, 4)), "3");
     m_answers = {IDYES, IDYES};
     Command(ID_SAVE_COMMIT);
+    EXPECT_FALSE(Grid().IsEditorShown());
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[0].text, kSaveQuestion);
     EXPECT_EQ(m_boxes[1].text, "編集結果を保存しました。\n    delete: 1\n    insert 1\n    update 3"
                                "\n再検索しますか？");
 
-    const std::vector<std::string> expected{"大阪|1|梨|<NULL>|7", "東京|1|ふじ|あか|3",
+    const std::vector<std::string> expected{"大阪|1|梨|<NULL>|7", "東京|1|ふじ|あか|4",
                                             "東京|2|みかん||5", "京都|3|ぶどう||<NULL>"};
     EXPECT_EQ(ServerRows(), expected);
     // Yes to the second question: the same choice ran again at once and shows the saved rows.
@@ -281,6 +291,16 @@ TEST_F(RequestRoadTest, ASaveFailingAtARowCommitsNothingAndKeepsEveryEditForARet
                                           "大阪|2|柿|あき|<NULL>", "東京|2|みかん|<NULL>|5",
                                           "京都|3|<NULL>|<NULL>|<NULL>"};
     ASSERT_EQ(ModelRows(), edited);
+
+    // Choosing a table again with edits pending asks first; No keeps them and runs no dialog.
+    m_answers = {IDNO};
+    Command(ID_SELECT_TABLE);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "編集中のデータは保存されません。よろしいですか？");
+    EXPECT_EQ(g_dialogRuns, 1);
+    ASSERT_EQ(ModelRows(), edited);
+    m_boxes.clear();
+
     ASSERT_EQ(Exec("delete from e2e.stock where shop = '東京' and code = 1"), "");
 
     m_answers = {IDYES};
