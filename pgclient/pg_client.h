@@ -110,6 +110,8 @@ const WCHAR* pg_session_port(const PgSession* session);
 int pg_server_version(const PgSession* session);
 int pg_column_comments(const PgSession* session);
 int pg_is_ssl(const PgSession* session); // nonzero for an encrypted session
+// Nonzero when the session's connection is gone (libpq reports it bad), or there is none.
+int pg_connection_lost(const PgSession* session);
 // A run-time parameter the server reports (e.g. u"standard_conforming_strings" -> u"on").
 // Nonzero when reported; the value is written into `value` of `capacity` characters.
 int pg_parameter_status(const PgSession* session, const WCHAR* name, WCHAR* value, int capacity);
@@ -130,6 +132,11 @@ int pg_rollback(PgSession* session, WCHAR* message); // "rollback", then "begin"
 // statement processed, -1 when the server reports no count (begin, set, create ...).
 int pg_exec_sql(PgSession* session, const WCHAR* sql, WCHAR* message,
                 long long* processed = nullptr);
+// pg_exec_sql whose wait honours the cancel word (null: none), e.g. a statement waiting for a
+// row another session holds locked. A cancel gives RC_CANCELLED with "キャンセルされました。";
+// the statement's results are drained and the session stays usable (its transaction failed).
+int pg_exec_sql_cancel(PgSession* session, const WCHAR* sql, WCHAR* message,
+                       const CancelState* cancel, long long* processed = nullptr);
 // The same over the extended protocol: $1..$n take values[0..n-1] as text (null = SQL NULL),
 // so no value is ever spliced into the statement. One statement only.
 int pg_exec_sql_params(PgSession* session, const WCHAR* sql, int nParams,

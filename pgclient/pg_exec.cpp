@@ -280,14 +280,16 @@ void PgWriteProcessedMessage(const PGresult* result, WCHAR* msg) {
 }
 
 int PgExecStatement(PgSession* session, const WCHAR* sql, int nParams, const WCHAR* const* values,
-                    WCHAR* msg, long long* processed, std::string* cmdStatus) {
+                    WCHAR* msg, long long* processed, std::string* cmdStatus,
+                    const CancelState* cancel) {
     MsgClear(msg);
     if (processed)
         *processed = -1;
     if (SendStatement(session, sql, nParams, values, msg) != RC_OK)
         return RC_ERROR;
-    if (pg_wait_result(session, msg, nullptr, nullptr, 1) != RC_OK)
-        return RC_ERROR;
+    int waited = pg_wait_result(session, msg, cancel, nullptr, 1);
+    if (waited != RC_OK)
+        return waited == RC_CANCELLED ? RC_CANCELLED : RC_ERROR;
     PGresult* r = g_pq.PQgetResult(session->connection);
     if (!r) {
         PgSessionError(session, msg);
@@ -320,4 +322,9 @@ int pg_exec_sql_params(PgSession* session, const WCHAR* sql, int nParams,
                        const WCHAR* const* values, WCHAR* message, long long* processed) {
     return PgExecStatement(session, sql, nParams < 0 ? 0 : nParams, values, message, processed,
                            nullptr);
+}
+
+int pg_exec_sql_cancel(PgSession* session, const WCHAR* sql, WCHAR* message,
+                       const CancelState* cancel, long long* processed) {
+    return PgExecStatement(session, sql, -1, nullptr, message, processed, nullptr, cancel);
 }

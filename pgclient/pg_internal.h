@@ -14,9 +14,10 @@ void PgSessionError(const PgSession* session, WCHAR* msg);
 
 // Runs one statement to its end (pg_exec_sql and pg_exec_sql_params). values == nullptr and
 // nParams < 0 selects the simple protocol. The command status ("COMMIT", "ROLLBACK", ...) goes
-// to *cmdStatus when given.
+// to *cmdStatus when given. The wait honours `cancel` (null: none): RC_CANCELLED, drained.
 int PgExecStatement(PgSession* session, const WCHAR* sql, int nParams, const WCHAR* const* values,
-                    WCHAR* msg, long long* processed, std::string* cmdStatus);
+                    WCHAR* msg, long long* processed, std::string* cmdStatus,
+                    const CancelState* cancel = nullptr);
 
 // Writes "%s行処理されました。" or "SQLが実行されました。" for a command's result.
 void PgWriteProcessedMessage(const PGresult* result, WCHAR* msg);

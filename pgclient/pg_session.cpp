@@ -170,6 +170,12 @@ int pg_is_ssl(const PgSession* s) {
     return g_pq.PQgetssl(s->connection) ? 1 : 0;
 }
 
+int pg_connection_lost(const PgSession* s) {
+    if (!s || !s->connection || !PgLayerReady(nullptr))
+        return 1;
+    return g_pq.PQstatus(s->connection) == CONNECTION_BAD ? 1 : 0;
+}
+
 int pg_parameter_status(const PgSession* s, const WCHAR* name, WCHAR* value, int capacity) {
     if (value && capacity > 0)
         value[0] = 0;

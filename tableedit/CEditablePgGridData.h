@@ -43,8 +43,12 @@ public:
     // Runs the whole save in the session's open transaction and commits. RC_OK (the report in
     // message; a failure of the next "begin" after a committed save is added to it, the save
     // stays RC_OK), RC_ERROR, RC_CANCELLED or RC_FATAL_ERROR. On failure everything is rolled
-    // back and, with locking on, the rows are locked again.
-    int SaveEditedData(PgSession* session, SaveFailCell* failCell, WCHAR* message, HWND progress);
+    // back and, with locking on, the rows are locked again. Each statement's wait watches
+    // `cancel` (null: none), so a statement waiting for a row locked elsewhere can be stopped;
+    // between statements the progress window is asked. A connection lost during the commit
+    // leaves the outcome unknown: RC_ERROR with a text saying so, nothing rolled back.
+    int SaveEditedData(PgSession* session, SaveFailCell* failCell, WCHAR* message, HWND progress,
+                       const CancelState* cancel = nullptr);
 
     // The three phases; each adds the statements it ran to *counter. A DELETE or UPDATE that
     // does not process exactly one row fails the phase at that row.
@@ -82,7 +86,7 @@ private:
                   bool exactlyOneRow);
     int RunSavePhases(PgSession* session, SaveFailCell* failCell, WCHAR* message, HWND progress,
                       int counts[3]);
-    int CommitSave(PgSession* session, WCHAR* message, const int counts[3]);
+    int CommitSave(PgSession* session, WCHAR* message, const int counts[3], bool* outcomeUnknown);
     int UndoFailedSave(PgSession* session, WCHAR* message, int rc);
     int IsFetchedRowToDelete(int row);
     int SetCellTextKeepingEmpty(int row, int col, const WCHAR* text, int len, BYTE explicitEmpty);
@@ -96,6 +100,7 @@ private:
     int m_lockFlag = 0;
     int m_keyCount = 1;
     int m_backslashEscape = 1; // read from the session at the start of each save
+    const CancelState* m_saveCancel = nullptr; // the running save's cancel word
 };
 
 // The parameter block of the save worker; lives until the worker has been joined.
@@ -105,7 +110,7 @@ struct SaveThreadParam {
     SaveFailCell* failCell = nullptr; // out
     WCHAR* errorText = nullptr;       // PG_MESSAGE_CAPACITY characters
     HWND progressWnd = nullptr;    // filled in by the progress window before it resumes the worker
-    CancelState* cancel = nullptr; // the window's word; the save asks the window instead
+    CancelState* cancel = nullptr; // the window's word, watched while a statement runs
     int resultCode = RC_OK;        // out
 };
 

@@ -13,6 +13,9 @@ const int kRowsPerStep = 100;
 
 const WCHAR kSaved[] = u"編集結果を保存しました。\n    delete: %d\n    insert %d\n    update %d";
 const WCHAR kNextBeginFailed[] = u"\n\n次のトランザクションを開始できませんでした。\n%s";
+const WCHAR kCommitOutcomeUnknown[] =
+    u"コミット中にデータベースとの接続が切れました。編集結果は保存された可能性があります。\n"
+    u"再度保存する前に、テーブルの内容を確認してください。\n%s";
 const WCHAR kRowChanged[] =
     u"この行は他のセッションで変更または削除されたため、保存できませんでした。"
     u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
@@ -117,9 +120,10 @@ int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, i
         if (sql.IsEmpty())
             continue;
         long long processed = -1;
-        if (pg_exec_sql(session, sql, message, &processed) != RC_OK) {
+        int rc = pg_exec_sql_cancel(session, sql, message, m_saveCancel, &processed);
+        if (rc != RC_OK) {
             *failCell = SaveFailCell{0, row};
-            return RC_ERROR;
+            return rc == RC_CANCELLED ? RC_CANCELLED : RC_ERROR;
         }
         if (exactlyOneRow && processed != 1) {
             WriteMessageText(message, CString(FormatString(kRowChanged, processed)));
@@ -172,14 +176,22 @@ int CEditablePgGridData::RunSavePhases(PgSession* session, SaveFailCell* failCel
 }
 
 // Commits without the next "begin", so that a failure of that "begin" cannot be taken for a
-// failed save: once the commit went through, the save is done and reported as such.
-int CEditablePgGridData::CommitSave(PgSession* session, WCHAR* message, const int counts[3]) {
+// failed save: once the commit went through, the save is done and reported as such. When the
+// connection is lost during the commit, the server may have committed: *outcomeUnknown is set
+// and the report says so, so that the edits still shown are not simply saved a second time.
+int CEditablePgGridData::CommitSave(PgSession* session, WCHAR* message, const int counts[3],
+                                    bool* outcomeUnknown) {
     const int autoBegin = session->auto_begin;
     session->auto_begin = 0;
     int rc = pg_commit(session, message);
     session->auto_begin = autoBegin;
-    if (rc != RC_OK)
+    if (rc != RC_OK) {
+        if (pg_connection_lost(session)) {
+            *outcomeUnknown = true;
+            WriteMessageText(message, CString(FormatString(kCommitOutcomeUnknown, message)));
+        }
         return rc;
+    }
     CString report(FormatString(kSaved, counts[0], counts[2], counts[1]));
     if (autoBegin) {
         WCHAR beginError[PG_MESSAGE_CAPACITY];
@@ -206,8 +218,9 @@ int CEditablePgGridData::UndoFailedSave(PgSession* session, WCHAR* message, int 
 }
 
 int CEditablePgGridData::SaveEditedData(PgSession* session, SaveFailCell* failCell, WCHAR* message,
-                                        HWND progress) {
+                                        HWND progress, const CancelState* cancel) {
     *failCell = SaveFailCell{};
+    m_saveCancel = cancel;
     m_backslashEscape = SqlBackslashIsEscape(session);
     if (progress) {
         SetFirstLine(progress, u"データ保存開始");
@@ -217,17 +230,22 @@ int CEditablePgGridData::SaveEditedData(PgSession* session, SaveFailCell* failCe
     }
     int counts[3] = {0, 0, 0};
     int rc = RunSavePhases(session, failCell, message, progress, counts);
+    m_saveCancel = nullptr;
     if (rc == RC_OK) {
-        rc = CommitSave(session, message, counts);
+        bool outcomeUnknown = false;
+        rc = CommitSave(session, message, counts, &outcomeUnknown);
         if (rc == RC_OK)
             return RC_OK;
+        if (outcomeUnknown)
+            return RC_ERROR; // no connection left to roll back or lock on
     }
     return UndoFailedSave(session, message, rc);
 }
 
 unsigned SaveThreadProc(void* arg) {
     auto* p = static_cast<SaveThreadParam*>(arg);
-    int rc = p->model->SaveEditedData(p->session, p->failCell, p->errorText, p->progressWnd);
+    int rc = p->model->SaveEditedData(p->session, p->failCell, p->errorText, p->progressWnd,
+                                      p->cancel);
     p->resultCode = rc;
     if (p->progressWnd)
         PostMessage(p->progressWnd, WM_CANCELDLG_END, WPARAM(rc), 0);

@@ -1,5 +1,11 @@
 // The database-backed model and the save: statements, phases, commit, rollback and re-locking.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "tableedit/CCommonCancelDlg.h"
 #include "tableedit/CEditablePgGridData.h"
@@ -24,6 +30,40 @@ std::string Report(int deleted, int inserted, int updated) {
     return "編集結果を保存しました。\n    delete: " + std::to_string(deleted) + "\n    insert " +
            std::to_string(inserted) + "\n    update " + std::to_string(updated);
 }
+
+// A connection of the test's own, outside the save's session (a second user of the table).
+class OtherSession {
+public:
+    explicit OtherSession(const std::string& conn) : m_conn(PQconnectdb(conn.c_str())) {}
+    ~OtherSession() { PQfinish(m_conn); }
+    bool Ok() const { return PQstatus(m_conn) == CONNECTION_OK; }
+    // Runs sql; false with the server's text in *error when it fails.
+    bool Run(const std::string& sql, std::string* error = nullptr) {
+        PGresult* r = PQexec(m_conn, sql.c_str());
+        ExecStatusType st = PQresultStatus(r);
+        bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+        if (!ok && error)
+            *error = PQresultErrorMessage(r);
+        PQclear(r);
+        return ok;
+    }
+    // Waits (up to 10 s) until a statement of this database waits for a lock; false if none did.
+    bool AwaitLockWaiter() {
+        for (int i = 0; i < 1000; ++i) {
+            PGresult* r = PQexec(m_conn, "select count(*) from pg_stat_activity where datname = "
+                                         "current_database() and wait_event_type = 'Lock'");
+            bool found = PQresultStatus(r) == PGRES_TUPLES_OK && std::atoi(PQgetvalue(r, 0, 0)) > 0;
+            PQclear(r);
+            if (found)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+private:
+    PGconn* m_conn;
+};
 
 } // namespace
 
@@ -433,4 +473,102 @@ TEST_F(SaveTest, DetachedModelShowsNothing) {
     EXPECT_EQ(m_model.CanInsertRows(), 0);
     EXPECT_EQ(U8(m_model.GetColName(0)), "");
     EXPECT_EQ(m_model.IsNull(0, 0), 0);
+}
+
+// A statement waiting for a row another session holds is stopped by the cancel word while it
+// waits: the save fails as cancelled, nothing is committed, every edit stays in the model (the
+// same save goes through once the other session lets go), and with locking on the rows are
+// locked again.
+TEST_F(SaveTest, CancelStopsAStatementWaitingForALockedRow) {
+    enum Edit { kUpdate, kDelete, kInsert };
+    struct Case {
+        const char* name;
+        Edit edit;
+        const char* blocker; // run by the other session in its open transaction
+        int lock;
+        const char* saved; // the table after the repeated save
+    };
+    const Case cases[] = {
+        {"update of a row locked elsewhere", kUpdate,
+         "select * from sv13.nums where k = 1 for update", 0, "1|10,2|2"},
+        {"delete of a row locked elsewhere", kDelete,
+         "select * from sv13.nums where k = 2 for update", 0, "1|1"},
+        {"insert of a key inserted elsewhere, locking on", kInsert,
+         "insert into sv13.nums values (3, 0)", 1, "1|1,2|2,3|3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("drop schema if exists sv13 cascade; create schema sv13;"
+             "create table sv13.nums (k int primary key, n int);"
+             "insert into sv13.nums values (1, 1), (2, 2);");
+        Open(u"sv13", u"nums", {CString(u"k"), CString(u"n")}, u"order by k", c.lock);
+        int row = -1;
+        if (c.edit == kUpdate) {
+            row = 0;
+            Set(0, 1, u"10");
+        } else if (c.edit == kDelete) {
+            row = 1;
+            m_model.DeleteRows(1, 1);
+        } else {
+            row = AppendRow();
+            Set(row, 0, u"3");
+            Set(row, 1, u"3");
+        }
+        OtherSession other(s_conn), watcher(s_conn);
+        ASSERT_TRUE(other.Ok() && watcher.Ok());
+        ASSERT_TRUE(other.Run("begin"));
+        std::string error;
+        ASSERT_TRUE(other.Run(c.blocker, &error)) << error;
+
+        CancelState cancel{CANCEL_STATE_NONE};
+        RecordingProgress progress;
+        SaveThreadParam param;
+        param.model = &m_model;
+        param.session = m_session;
+        param.failCell = &m_fail;
+        param.errorText = m_msg;
+        param.progressWnd = progress.hwnd();
+        param.cancel = &cancel;
+        bool sawWaiter = false;
+        std::atomic<bool> done{false};
+        std::chrono::steady_clock::time_point cancelled;
+        std::thread canceller([&] {
+            sawWaiter = watcher.AwaitLockWaiter();
+            cancelled = std::chrono::steady_clock::now();
+            cancel = CANCEL_STATE_REQUESTED;
+            // A save deaf to the word would wait for ever: let go of the row after 10 s.
+            for (int i = 0; i < 1000 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!done)
+                other.Run("rollback");
+        });
+        unsigned rc = SaveThreadProc(&param);
+        done = true;
+        auto returned = std::chrono::steady_clock::now();
+        canceller.join();
+        EXPECT_TRUE(sawWaiter) << "the save's statement never waited for the lock";
+        EXPECT_EQ(rc, unsigned(RC_CANCELLED));
+        EXPECT_LT(returned - cancelled, std::chrono::seconds(3));
+        EXPECT_EQ(MsgText(), "キャンセルされました。");
+        EXPECT_EQ(m_fail.col, 0);
+        EXPECT_EQ(m_fail.row, row);
+        if (c.lock) {
+            // Locked again after the rollback: the other side cannot take the fetched rows.
+            OtherSession third(s_conn);
+            EXPECT_FALSE(third.Run("select * from sv13.nums where k = 1 for update nowait"));
+        }
+        ASSERT_TRUE(other.Run("rollback"));
+        EXPECT_EQ(Committed("select k, n from sv13.nums order by k"),
+                  (std::vector<std::string>{"1|1", "2|2"}));
+
+        // The edits are all still there: saving again, unhindered, stores them.
+        ASSERT_EQ(Save(), RC_OK) << MsgText();
+        std::string rows;
+        for (const std::string& r : Committed("select k, n from sv13.nums order by k"))
+            rows += (rows.empty() ? "" : ",") + r;
+        EXPECT_EQ(rows, c.saved);
+        TearDown();
+        m_session = Login();
+        m_data = m_keys = nullptr;
+    }
 }
