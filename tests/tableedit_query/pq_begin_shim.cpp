@@ -1,6 +1,6 @@
-// A client library over the real libpq whose next "begin", once armed, finds the connection
-// gone: the way a session lost right after a commit looks to the save. Every other entry point
-// is libpq's own, found through this library's dependency on it.
+// A client library over the real libpq whose next "begin" or "commit", once armed, finds the
+// connection gone: the way a session lost right after (or during) a commit looks to the save.
+// Every other entry point is libpq's own, found through this library's dependency on it.
 #include <atomic>
 #include <cstring>
 #include <dlfcn.h>
@@ -9,6 +9,7 @@
 
 namespace {
 std::atomic<int> g_armed{0};
+std::atomic<int> g_armedCommit{0};
 } // namespace
 
 extern "C" {
@@ -18,11 +19,18 @@ __attribute__((visibility("default"))) int PQsendQuery(PGconn* conn, const char*
         reinterpret_cast<int (*)(PGconn*, const char*)>(dlsym(RTLD_NEXT, "PQsendQuery"));
     if (query && std::strcmp(query, "begin") == 0 && g_armed.exchange(0))
         shutdown(PQsocket(conn), SHUT_RDWR);
+    if (query && std::strcmp(query, "commit") == 0 && g_armedCommit.exchange(0))
+        shutdown(PQsocket(conn), SHUT_RDWR);
     return real(conn, query);
 }
 
 // For the test itself: the next "begin" loses the connection.
 __attribute__((visibility("default"))) void QvShimLoseNextBegin() {
     g_armed = 1;
+}
+
+// For the test itself: the next "commit" loses the connection.
+__attribute__((visibility("default"))) void QvShimLoseNextCommit() {
+    g_armedCommit = 1;
 }
 }
