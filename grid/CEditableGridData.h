@@ -152,8 +152,7 @@ private:
     CUndoRecord* AddRecord(int kind, int value1, int value2, bool chain);
     CUndoRecord* AddFilterRecord(int kind, const GridFilterCond* cond, int bytes);
     void AddCursorRecord();
-    void ReplayUndo(CUndoRecord* rec);
-    void ReplayRedo(CUndoRecord* rec);
+    void ReplayRecord(CUndoRecord* rec, bool redo);
     void ReplayEdit(CUndoRecord* rec, bool redo);
     void ReplayRemoveInserted(CUndoRecord* rec, bool redo);
     void ReplayInsertRows(CUndoRecord* rec, bool redo);

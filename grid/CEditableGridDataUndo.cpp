@@ -49,7 +49,7 @@ int CEditableGridData::Undo() {
     for (CUndoRecord* r = m_undo->SlotRecord(m_undo->CurrentSlot()); r; r = r->m_next)
         step.push_back(r);
     for (auto it = step.rbegin(); it != step.rend(); ++it)
-        ReplayUndo(*it);
+        ReplayRecord(*it, false);
     m_undo->SetCurrentSlot(m_undo->SlotBefore(m_undo->CurrentSlot()));
     m_undo->SetCurrentRecord(m_undo->SlotRecord(m_undo->CurrentSlot()));
     return 0;
@@ -65,7 +65,7 @@ int CEditableGridData::Redo() {
     m_undo->SetCurrentSlot(next);
     m_undo->SetCurrentRecord(m_undo->SlotRecord(next));
     for (CUndoRecord* r = m_undo->SlotRecord(next); r; r = r->m_next)
-        ReplayRedo(r);
+        ReplayRecord(r, true);
     return 0;
 }
 
@@ -147,14 +147,20 @@ void CEditableGridData::ReplayOrder(CUndoRecord* rec, bool inverse) {
     }
 }
 
-void CEditableGridData::ReplayUndo(CUndoRecord* rec) {
+// Plays one record back: undo (redo false) or redo. Most kinds do the same both ways; the
+// one-sided kinds (extra data before/after, sort begin/end) act only in their own direction,
+// and the filter records set on one side what they clear on the other.
+void CEditableGridData::ReplayRecord(CUndoRecord* rec, bool redo) {
     switch (rec->m_kind) {
     case GRID_UNDO_EDIT_ROW:
     case GRID_UNDO_EDIT_NEWCELL:
     case GRID_UNDO_EDIT_CELL:
-        ReplayEdit(rec, false);
+        ReplayEdit(rec, redo);
         break;
     case GRID_UNDO_EXTRA_BEFORE:
+    case GRID_UNDO_EXTRA_AFTER:
+        if ((rec->m_kind == GRID_UNDO_EXTRA_AFTER) != redo)
+            break;
         if (BYTE* extra = GetCellExtraData(rec->m_value1, rec->m_value2)) {
             MoveCursorTo(rec->m_value1, rec->m_value2);
             std::memcpy(extra, rec->m_text, size_t(m_extraSize));
@@ -167,84 +173,36 @@ void CEditableGridData::ReplayUndo(CUndoRecord* rec) {
         }
         break;
     case GRID_UNDO_REMOVE_INSERTED:
-        ReplayRemoveInserted(rec, false);
+        ReplayRemoveInserted(rec, redo);
         break;
     case GRID_UNDO_INSERT_ROWS:
-        ReplayInsertRows(rec, false);
+        ReplayInsertRows(rec, redo);
         break;
     case GRID_UNDO_SWAP_ROWS:
         if (InTable(rec->m_value1) && InTable(rec->m_value2))
             std::swap(RowRef(rec->m_value1), RowRef(rec->m_value2));
         break;
     case GRID_UNDO_SORT_BEGIN:
-        RebuildFilterMap();
-        break;
-    case GRID_UNDO_SORT_ORDER:
-        ReplayOrder(rec, true);
-        break;
-    case GRID_UNDO_CURSOR:
-        m_cursorRow = rec->m_value1;
-        m_cursorCol = rec->m_value2;
-        break;
-    case GRID_UNDO_FILTER_SET:
-        CGridData::ClearFilter();
-        break;
-    case GRID_UNDO_FILTER_CLEAR:
-        RestoreGridDataFilterCond(this, reinterpret_cast<const GridFilterCond*>(rec->m_text),
-                                  rec->m_textLen * int(sizeof(WCHAR)), nullptr);
-        break;
-    default: // markers, values and the records that act only on redo
-        break;
-    }
-}
-
-void CEditableGridData::ReplayRedo(CUndoRecord* rec) {
-    switch (rec->m_kind) {
-    case GRID_UNDO_EDIT_ROW:
-    case GRID_UNDO_EDIT_NEWCELL:
-    case GRID_UNDO_EDIT_CELL:
-        ReplayEdit(rec, true);
-        break;
-    case GRID_UNDO_EXTRA_AFTER:
-        if (BYTE* extra = GetCellExtraData(rec->m_value1, rec->m_value2)) {
-            MoveCursorTo(rec->m_value1, rec->m_value2);
-            std::memcpy(extra, rec->m_text, size_t(m_extraSize));
-        }
-        break;
-    case GRID_UNDO_DELETE_ROW:
-        if (InTable(rec->m_value1)) {
-            MoveCursorTo(rec->m_value1, rec->m_value2);
-            SetRowFlags(rec->m_value1, RowRef(rec->m_value1).flags ^ GRID_ROW_DELETED);
-        }
-        break;
-    case GRID_UNDO_REMOVE_INSERTED:
-        ReplayRemoveInserted(rec, true);
-        break;
-    case GRID_UNDO_INSERT_ROWS:
-        ReplayInsertRows(rec, true);
-        break;
-    case GRID_UNDO_SWAP_ROWS:
-        if (InTable(rec->m_value1) && InTable(rec->m_value2))
-            std::swap(RowRef(rec->m_value1), RowRef(rec->m_value2));
-        break;
     case GRID_UNDO_SORT_END:
-        RebuildFilterMap();
+        if ((rec->m_kind == GRID_UNDO_SORT_END) == redo)
+            RebuildFilterMap();
         break;
     case GRID_UNDO_SORT_ORDER:
-        ReplayOrder(rec, false);
+        ReplayOrder(rec, !redo);
         break;
     case GRID_UNDO_CURSOR:
         m_cursorRow = rec->m_value1;
         m_cursorCol = rec->m_value2;
         break;
     case GRID_UNDO_FILTER_SET:
-        RestoreGridDataFilterCond(this, reinterpret_cast<const GridFilterCond*>(rec->m_text),
-                                  rec->m_textLen * int(sizeof(WCHAR)), nullptr);
-        break;
     case GRID_UNDO_FILTER_CLEAR:
-        CGridData::ClearFilter();
+        if ((rec->m_kind == GRID_UNDO_FILTER_SET) == redo)
+            RestoreGridDataFilterCond(this, reinterpret_cast<const GridFilterCond*>(rec->m_text),
+                                      rec->m_textLen * int(sizeof(WCHAR)), nullptr);
+        else
+            CGridData::ClearFilter();
         break;
-    default: // markers, values and the records that act only on undo
+    default: // markers and values
         break;
     }
 }
