@@ -44,6 +44,37 @@ bool IntInRange(CDataExchange* dx, int id, long long lo, long long hi, long long
     return true;
 }
 
+// A number in an edit control: shown with fmt, read back as an integer within [lo, hi].
+template <typename T>
+void TextNumber(CDataExchange* dx, int id, T& value, const char16_t* fmt, long long lo,
+                long long hi) {
+    if (dx->m_bFailed)
+        return;
+    if (!dx->m_bSaveAndValidate) {
+        CString s;
+        s.Format(fmt, value);
+        if (HWND h = dx->PrepareEditCtrl(id))
+            SetControlText(h, s);
+        return;
+    }
+    long long v = 0;
+    if (IntInRange(dx, id, lo, hi, &v))
+        value = T(v);
+}
+
+// An int the control answers to getMsg and takes with setMsg (a check state, a list index).
+void ExchangeByMessages(CDataExchange* dx, int id, int& value, UINT getMsg, UINT setMsg) {
+    if (dx->m_bFailed)
+        return;
+    HWND h = dx->PrepareCtrl(id);
+    if (h == nullptr)
+        return;
+    if (dx->m_bSaveAndValidate)
+        value = int(::SendMessage(h, getMsg, 0, 0));
+    else
+        ::SendMessage(h, setMsg, WPARAM(value), 0);
+}
+
 } // namespace
 
 bool QvParseInt(const CString& text, long long* out) {
@@ -106,60 +137,19 @@ void DDX_Text(CDataExchange* dx, int id, CString& value) {
 }
 
 void DDX_Text(CDataExchange* dx, int id, int& value) {
-    if (dx->m_bFailed)
-        return;
-    if (!dx->m_bSaveAndValidate) {
-        CString s;
-        s.Format(u"%d", value);
-        if (HWND h = dx->PrepareEditCtrl(id))
-            SetControlText(h, s);
-        return;
-    }
-    long long v = 0;
-    if (IntInRange(dx, id, INT_MIN, INT_MAX, &v))
-        value = int(v);
+    TextNumber(dx, id, value, u"%d", INT_MIN, INT_MAX);
 }
 
 void DDX_Text(CDataExchange* dx, int id, UINT& value) {
-    if (dx->m_bFailed)
-        return;
-    if (!dx->m_bSaveAndValidate) {
-        CString s;
-        s.Format(u"%u", value);
-        if (HWND h = dx->PrepareEditCtrl(id))
-            SetControlText(h, s);
-        return;
-    }
-    long long v = 0;
-    if (IntInRange(dx, id, 0, UINT_MAX, &v))
-        value = UINT(v);
+    TextNumber(dx, id, value, u"%u", 0, UINT_MAX);
 }
 
 void DDX_Text(CDataExchange* dx, int id, long long& value) {
-    if (dx->m_bFailed)
-        return;
-    if (!dx->m_bSaveAndValidate) {
-        CString s;
-        s.Format(u"%I64d", value);
-        if (HWND h = dx->PrepareEditCtrl(id))
-            SetControlText(h, s);
-        return;
-    }
-    long long v = 0;
-    if (IntInRange(dx, id, LLONG_MIN + 1, LLONG_MAX, &v))
-        value = v;
+    TextNumber(dx, id, value, u"%I64d", LLONG_MIN + 1, LLONG_MAX);
 }
 
 void DDX_Check(CDataExchange* dx, int id, int& value) {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareCtrl(id);
-    if (h == nullptr)
-        return;
-    if (dx->m_bSaveAndValidate)
-        value = int(::SendMessage(h, BM_GETCHECK, 0, 0));
-    else
-        ::SendMessage(h, BM_SETCHECK, WPARAM(value), 0);
+    ExchangeByMessages(dx, id, value, BM_GETCHECK, BM_SETCHECK);
 }
 
 void DDX_Radio(CDataExchange* dx, int id, int& value) {
@@ -189,15 +179,7 @@ void DDX_Radio(CDataExchange* dx, int id, int& value) {
 }
 
 void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareCtrl(id);
-    if (h == nullptr)
-        return;
-    if (dx->m_bSaveAndValidate)
-        index = int(::SendMessage(h, CB_GETCURSEL, 0, 0));
-    else
-        ::SendMessage(h, CB_SETCURSEL, WPARAM(index), 0);
+    ExchangeByMessages(dx, id, index, CB_GETCURSEL, CB_SETCURSEL);
 }
 
 void DDX_CBString(CDataExchange* dx, int id, CString& value) {
