@@ -44,6 +44,55 @@ bool CFindDlgBase::TakeHistoryOptions(const CString& text) {
     return false;
 }
 
+CComboBox* CFindDlgBase::TakeCondition() {
+    m_text = m_condition->searchText;
+    m_matchCase = m_condition->matchCase;
+    m_matchWidth = m_condition->matchWidth;
+    m_regex = m_condition->regex;
+    CComboBox* combo = Combo(IDC_SEARCH_TEXT);
+    if (LoadTextHistory(combo) > 0 && m_text.IsEmpty()) {
+        m_text = m_historyTexts[0];
+        TakeHistoryOptions(m_text);
+    }
+    return combo;
+}
+
+void CFindDlgBase::PutCondition(int direction) {
+    m_condition->searchText = m_text;
+    m_condition->matchCase = m_matchCase;
+    m_condition->matchWidth = m_matchWidth;
+    m_condition->regex = m_regex;
+    m_condition->direction = direction;
+}
+
+void CFindDlgBase::RememberText(CComboBox* combo) {
+    CString text = m_text; // the refill below empties the box
+    SaveSearchHistory(SEARCH_HISTORY_SECTION, SEARCH_HISTORY_COUNT, text, 1,
+                      SearchOptionBits(m_regex, m_matchCase, m_matchWidth));
+    LoadTextHistory(combo);
+    SelectComboText(combo, text, 1);
+}
+
+int CFindDlgBase::PickHistoryText() {
+    CComboBox* combo = Combo(IDC_SEARCH_TEXT);
+    if (combo == nullptr || combo->GetCurSel() < 0)
+        return -1;
+    combo->GetLBText(combo->GetCurSel(), m_text);
+    return TakeHistoryOptions(m_text) ? 1 : 0;
+}
+
+void CFindDlgBase::ShowCheckOptions(int widthId) {
+    SetChecked(IDC_SEARCH_MATCHCASE, m_matchCase);
+    SetChecked(IDC_SEARCH_REGEX, m_regex);
+    SetChecked(widthId, m_matchWidth);
+}
+
+void CFindDlgBase::ReadCheckOptions(int widthId) {
+    m_matchCase = IsChecked(IDC_SEARCH_MATCHCASE);
+    m_regex = IsChecked(IDC_SEARCH_REGEX);
+    m_matchWidth = IsChecked(widthId);
+}
+
 void CFindDlgBase::EnableItem(int id, BOOL enable) {
     if (CWnd* w = GetDlgItem(id))
         w->EnableWindow(enable);

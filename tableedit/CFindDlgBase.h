@@ -47,6 +47,19 @@ protected:
     int LoadTextHistory(CComboBox* combo);
     // The options of the history entry whose text is text; false when no entry has it.
     bool TakeHistoryOptions(const CString& text);
+    // The condition's text and options, then the search-text box filled from the history, whose
+    // newest entry (with its options) stands in for an empty text; answers the box.
+    CComboBox* TakeCondition();
+    // The text and options back into the condition, to search in direction.
+    void PutCondition(int direction);
+    // After a request: the text goes to the history and the refilled box shows it again.
+    void RememberText(CComboBox* combo);
+    // The text chosen in the search-text box's list: -1 when none is, 1 when the history gave
+    // its options too, else 0.
+    int PickHistoryText();
+    // The match-case and regular-expression boxes and the match-width box widthId.
+    void ShowCheckOptions(int widthId);
+    void ReadCheckOptions(int widthId);
     CComboBox* Combo(int id) const;
     void EnableItem(int id, BOOL enable);
     int IsChecked(int id) const { return IsDlgButtonChecked(id) == BST_CHECKED ? 1 : 0; }

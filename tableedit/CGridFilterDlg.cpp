@@ -79,33 +79,13 @@ void CGridFilterDlg::FillFromCondition() {
     if (!m_hasCondition || m_condition == nullptr)
         return;
     FillColumns();
-    m_text = m_condition->searchText;
-    m_matchCase = m_condition->matchCase;
-    m_matchWidth = m_condition->matchWidth;
-    m_regex = m_condition->regex;
-    CComboBox* combo = Combo(IDC_SEARCH_TEXT);
-    if (LoadTextHistory(combo) > 0 && m_text.IsEmpty()) {
-        m_text = m_historyTexts[0];
-        TakeHistoryOptions(m_text);
-    }
+    CComboBox* combo = TakeCondition();
     if (combo != nullptr)
         combo->SetFocus();
     SelectComboText(combo, m_text, 1);
-    ShowOptions();
+    ShowCheckOptions(IDC_SEARCH_MATCHWIDTH);
     UpdateButtons();
     ApplyStoredSize();
-}
-
-void CGridFilterDlg::ShowOptions() {
-    SetChecked(IDC_SEARCH_MATCHCASE, m_matchCase);
-    SetChecked(IDC_SEARCH_REGEX, m_regex);
-    SetChecked(IDC_SEARCH_MATCHWIDTH, m_matchWidth);
-}
-
-void CGridFilterDlg::ReadOptions() {
-    m_matchCase = IsChecked(IDC_SEARCH_MATCHCASE);
-    m_regex = IsChecked(IDC_SEARCH_REGEX);
-    m_matchWidth = IsChecked(IDC_SEARCH_MATCHWIDTH);
 }
 
 void CGridFilterDlg::UpdateButtons() {
@@ -121,24 +101,16 @@ void CGridFilterDlg::RunFilter() {
     CWaitCursor wait;
     CComboBox* combo = Combo(IDC_SEARCH_TEXT);
     SelectComboText(combo, m_text, 0);
-    ReadOptions();
+    ReadCheckOptions(IDC_SEARCH_MATCHWIDTH);
     m_column = GetSelectedColumn();
     if (m_text.IsEmpty() || m_column == -1 || m_condition == nullptr)
         return;
-    m_condition->searchText = m_text;
-    m_condition->matchCase = m_matchCase;
-    m_condition->matchWidth = m_matchWidth;
-    m_condition->regex = m_regex;
-    m_condition->direction = 1;
+    PutCondition(1);
     HWND dialog = m_hWnd;
     ::SendMessage(m_targetWnd, WM_VIEW_APPLY_FILTER, WPARAM(m_column), 0);
     if (!::IsWindow(dialog))
         return;
-    CString text = m_text;
-    SaveSearchHistory(SEARCH_HISTORY_SECTION, SEARCH_HISTORY_COUNT, text, 1,
-                      SearchOptionBits(m_regex, m_matchCase, m_matchWidth));
-    LoadTextHistory(combo);
-    SelectComboText(combo, text, 1);
+    RememberText(combo);
     UpdateButtons();
     if (combo != nullptr)
         combo->SetFocus();
@@ -154,12 +126,11 @@ void CGridFilterDlg::ClearFilter() {
 }
 
 void CGridFilterDlg::OnHistoryChosen() {
-    CComboBox* combo = Combo(IDC_SEARCH_TEXT);
-    if (combo == nullptr || combo->GetCurSel() < 0)
+    const int picked = PickHistoryText();
+    if (picked < 0)
         return;
-    combo->GetLBText(combo->GetCurSel(), m_text);
-    if (TakeHistoryOptions(m_text))
-        ShowOptions();
+    if (picked > 0)
+        ShowCheckOptions(IDC_SEARCH_MATCHWIDTH);
     UpdateButtons();
 }
 

@@ -29,8 +29,6 @@ protected:
 private:
     void FillFromCondition();
     void FillColumns();
-    void ShowOptions();
-    void ReadOptions();
     void UpdateButtons();
     void RunFilter();
     void ClearFilter();

@@ -50,18 +50,10 @@ void CReplaceDlg::FillFromCondition() {
     ComputeHeight();
     if (!m_hasCondition || m_condition == nullptr)
         return;
-    m_text = m_condition->searchText;
+    CComboBox* search = TakeCondition();
     m_replaceText = m_condition->replaceText;
-    m_matchCase = m_condition->matchCase;
-    m_matchWidth = m_condition->matchWidth;
-    m_regex = m_condition->regex;
     m_scope = m_condition->inSelection == 1 ? 0 : 1;
-    CComboBox* search = Combo(IDC_SEARCH_TEXT);
     CComboBox* replace = Combo(IDC_REPLACE_TEXT);
-    if (LoadTextHistory(search) > 0 && m_text.IsEmpty()) {
-        m_text = m_historyTexts[0];
-        TakeHistoryOptions(m_text);
-    }
     int replacements =
         LoadSearchHistory(replace, REPLACE_HISTORY_SECTION, SEARCH_HISTORY_COUNT, nullptr);
     if (replacements > 0 && m_replaceText.IsEmpty() && replace != nullptr)
@@ -76,17 +68,13 @@ void CReplaceDlg::FillFromCondition() {
 }
 
 void CReplaceDlg::ShowOptions() {
-    SetChecked(IDC_SEARCH_MATCHCASE, m_matchCase);
-    SetChecked(IDC_SEARCH_REGEX, m_regex);
-    SetChecked(IDC_REPLACE_MATCHWIDTH, m_matchWidth);
+    ShowCheckOptions(IDC_REPLACE_MATCHWIDTH);
     CheckRadioButton(IDC_REPLACE_IN_SELECTION, IDC_REPLACE_WHOLE,
                      m_scope == 0 ? IDC_REPLACE_IN_SELECTION : IDC_REPLACE_WHOLE);
 }
 
 void CReplaceDlg::ReadOptions() {
-    m_matchCase = IsChecked(IDC_SEARCH_MATCHCASE);
-    m_regex = IsChecked(IDC_SEARCH_REGEX);
-    m_matchWidth = IsChecked(IDC_REPLACE_MATCHWIDTH);
+    ReadCheckOptions(IDC_REPLACE_MATCHWIDTH);
     m_scope = IsChecked(IDC_REPLACE_IN_SELECTION) ? 0 : 1;
 }
 
@@ -112,13 +100,9 @@ void CReplaceDlg::RunRequest(Request request) {
     ReadOptions();
     if (m_text.IsEmpty() || m_condition == nullptr)
         return;
-    m_condition->searchText = m_text;
+    PutCondition(request == Request::Prev ? -1 : 1);
     m_condition->replaceText = m_replaceText;
-    m_condition->matchCase = m_matchCase;
-    m_condition->matchWidth = m_matchWidth;
-    m_condition->regex = m_regex;
     m_condition->inSelection = m_scope == 0 ? 1 : 0;
-    m_condition->direction = request == Request::Prev ? -1 : 1;
     UINT msg = m_searchMsg;
     if (request == Request::ReplaceOne || request == Request::ReplaceAll) {
         m_condition->replaceAll = request == Request::ReplaceAll ? 1 : 0;
@@ -142,15 +126,11 @@ void CReplaceDlg::RunRequest(Request request) {
 }
 
 void CReplaceDlg::OnHistoryChosen() {
-    CComboBox* search = Combo(IDC_SEARCH_TEXT);
-    if (search == nullptr || search->GetCurSel() < 0)
+    const int picked = PickHistoryText();
+    if (picked < 0)
         return;
-    search->GetLBText(search->GetCurSel(), m_text);
-    if (TakeHistoryOptions(m_text)) {
-        SetChecked(IDC_SEARCH_MATCHCASE, m_matchCase);
-        SetChecked(IDC_SEARCH_REGEX, m_regex);
-        SetChecked(IDC_REPLACE_MATCHWIDTH, m_matchWidth);
-    }
+    if (picked > 0)
+        ShowCheckOptions(IDC_REPLACE_MATCHWIDTH);
     UpdateButtons();
 }
 

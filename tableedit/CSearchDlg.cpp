@@ -60,33 +60,13 @@ void CSearchDlg::FillFromCondition() {
         return;
     if (!m_caption.IsEmpty())
         SetWindowText(m_caption);
-    m_text = m_condition->searchText;
-    m_matchCase = m_condition->matchCase;
-    m_matchWidth = m_condition->matchWidth;
-    m_regex = m_condition->regex;
-    CComboBox* combo = Combo(IDC_SEARCH_TEXT);
-    if (LoadTextHistory(combo) > 0 && m_text.IsEmpty()) {
-        m_text = m_historyTexts[0];
-        TakeHistoryOptions(m_text);
-    }
+    CComboBox* combo = TakeCondition();
     if (combo != nullptr)
         combo->SetFocus();
     SelectComboText(combo, m_text, 1);
-    ShowOptions();
+    ShowCheckOptions(IDC_SEARCH_MATCHWIDTH);
     UpdateButtons();
     ApplyStoredSize();
-}
-
-void CSearchDlg::ShowOptions() {
-    SetChecked(IDC_SEARCH_MATCHCASE, m_matchCase);
-    SetChecked(IDC_SEARCH_REGEX, m_regex);
-    SetChecked(IDC_SEARCH_MATCHWIDTH, m_matchWidth);
-}
-
-void CSearchDlg::ReadOptions() {
-    m_matchCase = IsChecked(IDC_SEARCH_MATCHCASE);
-    m_regex = IsChecked(IDC_SEARCH_REGEX);
-    m_matchWidth = IsChecked(IDC_SEARCH_MATCHWIDTH);
 }
 
 void CSearchDlg::UpdateButtons() {
@@ -102,38 +82,26 @@ void CSearchDlg::Request(int direction) {
     CWaitCursor wait;
     CComboBox* combo = Combo(IDC_SEARCH_TEXT);
     SelectComboText(combo, m_text, 0);
-    ReadOptions();
+    ReadCheckOptions(IDC_SEARCH_MATCHWIDTH);
     if (m_text.IsEmpty() || m_condition == nullptr)
         return;
-    m_condition->searchText = m_text;
-    m_condition->matchCase = m_matchCase;
-    m_condition->matchWidth = m_matchWidth;
-    m_condition->regex = m_regex;
-    m_condition->direction = direction;
+    PutCondition(direction);
     HWND dialog = m_hWnd;
     ::SendMessage(m_targetWnd, m_requestMsg, 0, 0);
     if (!::IsWindow(dialog))
         return;
-    CString text = m_text; // the refill below empties the box
-    SaveSearchHistory(SEARCH_HISTORY_SECTION, SEARCH_HISTORY_COUNT, text, 1,
-                      SearchOptionBits(m_regex, m_matchCase, m_matchWidth));
-    LoadTextHistory(combo);
-    SelectComboText(combo, text, 1);
+    RememberText(combo);
     UpdateButtons();
     if (combo != nullptr)
         combo->SetFocus();
 }
 
 void CSearchDlg::OnHistoryChosen() {
-    CComboBox* combo = Combo(IDC_SEARCH_TEXT);
-    if (combo == nullptr)
+    const int picked = PickHistoryText();
+    if (picked < 0)
         return;
-    int sel = combo->GetCurSel();
-    if (sel < 0)
-        return;
-    combo->GetLBText(sel, m_text);
-    if (TakeHistoryOptions(m_text))
-        ShowOptions();
+    if (picked > 0)
+        ShowCheckOptions(IDC_SEARCH_MATCHWIDTH);
     UpdateButtons();
 }
 

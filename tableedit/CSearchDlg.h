@@ -26,8 +26,6 @@ protected:
 private:
     void SetTarget(CWnd* view, UINT requestMsg, SearchCondition* condition, int modal);
     void FillFromCondition();
-    void ShowOptions();
-    void ReadOptions();
     void UpdateButtons();
     void Request(int direction);
     void OnHistoryChosen();
