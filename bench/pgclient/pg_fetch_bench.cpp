@@ -3,19 +3,22 @@
 //
 // Usage: pgclient_fetch_bench [connection string]   (default: $QUORVIN_TEST_PG)
 // Each measurement runs in a child process of its own, so each peak memory is its own.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <libpq-fe.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "bench/common/bench_util.h"
 #include "pgclient/pg_client.h"
 #include "platform/base/textconv.h"
 
 namespace {
+
+using qvbench::CreateBenchRows;
+using qvbench::Exec;
+using qvbench::InChild;
+using qvbench::Now;
 
 constexpr int kRows = 1000000;
 constexpr int kRepeats = 5;
@@ -35,20 +38,6 @@ long PeakKiB() {
     return ru.ru_maxrss;
 }
 
-double Now() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool Exec(PGconn* conn, const std::string& sql) {
-    PGresult* r = PQexec(conn, sql.c_str());
-    bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-    if (!ok)
-        std::fprintf(stderr, "%s: %s", sql.c_str(), PQresultErrorMessage(r));
-    PQclear(r);
-    return ok;
-}
-
 // Integers, numeric, Japanese text, timestamp, boolean and a mostly-NULL column.
 bool PrepareTable(const std::string& conn) {
     PGconn* c = PQconnectdb(conn.c_str());
@@ -59,41 +48,9 @@ bool PrepareTable(const std::string& conn) {
     PGresult* r = PQexec(c, "select count(*) from bench_rows");
     bool ready = PQresultStatus(r) == PGRES_TUPLES_OK && std::atoi(PQgetvalue(r, 0, 0)) == kRows;
     PQclear(r);
-    bool ok =
-        ready ||
-        (Exec(c, "drop table if exists bench_rows") &&
-         Exec(c, "create table bench_rows (id int primary key, qty int, amount numeric(12,2), "
-                 "price bigint, name text, note text, created timestamp, active boolean, "
-                 "remark text)") &&
-         Exec(c, "insert into bench_rows select g, g % 1000, (g * 1.37)::numeric(12,2), "
-                 "g::bigint * 1000, '商品名' || g || 'テスト', 'note ' || md5(g::text), "
-                 "timestamp '2024-01-01' + g * interval '1 second', g % 2 = 0, "
-                 "case when g % 97 = 0 then '備考あり' || g end "
-                 "from generate_series(1, " +
-                     std::to_string(kRows) + ") g") &&
-         Exec(c, "analyze bench_rows"));
+    bool ok = ready || CreateBenchRows(c, kRows);
     PQfinish(c);
     return ok;
-}
-
-template <typename Work> Sample InChild(Work work) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        Sample s = work();
-        ssize_t n = write(fds[1], &s, sizeof s);
-        _exit(n == ssize_t(sizeof s) ? 0 : 1);
-    }
-    close(fds[1]);
-    Sample s;
-    if (read(fds[0], &s, sizeof s) != ssize_t(sizeof s))
-        s = Sample();
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return s;
 }
 
 Sample PlainExec(const std::string& conn) {
@@ -172,7 +129,7 @@ Sample PsqlCopy(const std::string& conn, const std::string& path) {
 template <typename WorkA, typename WorkB>
 void BestOfTurns(WorkA a, WorkB b, Sample* bestA, Sample* bestB) {
     for (int i = 0; i < kRepeats; ++i) {
-        Sample sa = InChild(a), sb = InChild(b);
+        Sample sa = InChild<Sample>(a), sb = InChild<Sample>(b);
         if (i == 0 || sa.seconds < bestA->seconds)
             *bestA = sa;
         if (i == 0 || sb.seconds < bestB->seconds)

@@ -4,15 +4,13 @@
 //
 // Usage: tableedit_query_bench [connection string]   (default: $QUORVIN_TEST_PG)
 // Each measurement runs in a child process of its own; the best of five turns is reported.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <libpq-fe.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "bench/common/bench_util.h"
 #include "platform/base/textconv.h"
 #include "platform/base/threads.h"
 #include "tableedit/CEditablePgGridData.h"
@@ -21,6 +19,11 @@
 #include "tableedit/sql_text.h"
 
 namespace {
+
+using qvbench::CreateBenchRows;
+using qvbench::Exec;
+using qvbench::InChild;
+using qvbench::Now;
 
 constexpr int kFetchRows = 1000000;
 constexpr int kSaveRows = 10000;
@@ -31,20 +34,6 @@ struct Sample {
     double seconds = -1;
     long long count = 0;
 };
-
-double Now() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool Exec(PGconn* conn, const std::string& sql) {
-    PGresult* r = PQexec(conn, sql.c_str());
-    bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-    if (!ok)
-        std::fprintf(stderr, "%s: %s", sql.c_str(), PQresultErrorMessage(r));
-    PQclear(r);
-    return ok;
-}
 
 bool ExecOn(const std::string& conn, const std::string& sql) {
     PGconn* c = PQconnectdb(conn.c_str());
@@ -64,17 +53,7 @@ bool PrepareTables(const std::string& conn) {
         PQresultStatus(r) == PGRES_TUPLES_OK && std::atoi(PQgetvalue(r, 0, 0)) == kFetchRows;
     PQclear(r);
     bool ok =
-        (ready ||
-         (Exec(c, "drop table if exists bench_rows") &&
-          Exec(c, "create table bench_rows (id int primary key, qty int, amount numeric(12,2), "
-                  "price bigint, name text, note text, created timestamp, active boolean, "
-                  "remark text)") &&
-          Exec(c, "insert into bench_rows select g, g % 1000, (g * 1.37)::numeric(12,2), "
-                  "g::bigint * 1000, '商品名' || g || 'テスト', 'note ' || md5(g::text), "
-                  "timestamp '2024-01-01' + g * interval '1 second', g % 2 = 0, "
-                  "case when g % 97 = 0 then '備考あり' || g end from generate_series(1, " +
-                      std::to_string(kFetchRows) + ") g") &&
-          Exec(c, "analyze bench_rows"))) &&
+        (ready || CreateBenchRows(c, kFetchRows)) &&
         Exec(c, "drop table if exists save_rows") &&
         Exec(c, "create table save_rows (id int primary key, n int, s text)");
     PQfinish(c);
@@ -86,26 +65,6 @@ bool ResetSaveRows(const std::string& conn) {
                         "from generate_series(1, " +
                             std::to_string(kSaveRows) + ") g") &&
            ExecOn(conn, "vacuum analyze save_rows");
-}
-
-template <typename Work> Sample InChild(Work work) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        Sample s = work();
-        ssize_t n = write(fds[1], &s, sizeof s);
-        _exit(n == ssize_t(sizeof s) ? 0 : 1);
-    }
-    close(fds[1]);
-    Sample s;
-    if (read(fds[0], &s, sizeof s) != ssize_t(sizeof s))
-        s = Sample();
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return s;
 }
 
 PgSession* Login(const std::string& conn) {
@@ -258,9 +217,9 @@ template <typename A, typename B, typename Before>
 void BestOfTurns(A a, B b, Before before, Sample* bestA, Sample* bestB) {
     for (int i = 0; i < kRepeats; ++i) {
         before();
-        Sample sa = InChild(a);
+        Sample sa = InChild<Sample>(a);
         before();
-        Sample sb = InChild(b);
+        Sample sb = InChild<Sample>(b);
         if (i == 0 || sa.seconds < bestA->seconds)
             *bestA = sa;
         if (i == 0 || sb.seconds < bestB->seconds)

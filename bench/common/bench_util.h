@@ -1,0 +1,66 @@
+// Helpers shared by the timing programs that talk to PostgreSQL: a clock, one statement, a
+// measurement in a child process of its own, and the 1,000,000-row fetch table.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qvbench {
+
+inline double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+inline bool Exec(PGconn* conn, const std::string& sql) {
+    PGresult* r = PQexec(conn, sql.c_str());
+    bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok)
+        std::fprintf(stderr, "%s: %s", sql.c_str(), PQresultErrorMessage(r));
+    PQclear(r);
+    return ok;
+}
+
+// Runs work() in a forked child and returns the Sample (a plain struct) it wrote back, or a
+// default Sample when the child did not deliver one; so each child's peak memory is its own.
+template <typename Sample, typename Work> Sample InChild(Work work) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        Sample s = work();
+        ssize_t n = write(fds[1], &s, sizeof s);
+        _exit(n == ssize_t(sizeof s) ? 0 : 1);
+    }
+    close(fds[1]);
+    Sample s;
+    if (read(fds[0], &s, sizeof s) != ssize_t(sizeof s))
+        s = Sample();
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return s;
+}
+
+// (Re)creates bench_rows with `rows` rows: integers, numeric, Japanese text, timestamp, boolean
+// and a mostly-NULL column.
+inline bool CreateBenchRows(PGconn* c, int rows) {
+    return Exec(c, "drop table if exists bench_rows") &&
+           Exec(c, "create table bench_rows (id int primary key, qty int, amount numeric(12,2), "
+                   "price bigint, name text, note text, created timestamp, active boolean, "
+                   "remark text)") &&
+           Exec(c, "insert into bench_rows select g, g % 1000, (g * 1.37)::numeric(12,2), "
+                   "g::bigint * 1000, '商品名' || g || 'テスト', 'note ' || md5(g::text), "
+                   "timestamp '2024-01-01' + g * interval '1 second', g % 2 = 0, "
+                   "case when g % 97 = 0 then '備考あり' || g end "
+                   "from generate_series(1, " +
+                       std::to_string(rows) + ") g") &&
+           Exec(c, "analyze bench_rows");
+}
+
+} // namespace qvbench
