@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "grid/CGridData_Filter.h"
-#include "platform/base/wformat.h"
 #include "platform/base/wstr.h"
 #include "textutil/CFixedBlockPool.h"
 #include "textutil/CUndoHistory.h"
@@ -157,15 +156,7 @@ int CEditableGridData::GetRowHeaderWidth() {
 }
 
 const WCHAR* CEditableGridData::GetRowHeaderText(int row) {
-    const WCHAR* format = u"%7d";
-    if (IsRowUpdated(row))
-        format = u"*%6d";
-    else if (IsRowInserted(row))
-        format = u"+%6d";
-    else if (IsRowDeleted(row))
-        format = u"-%6d";
-    swprintf_s(m_rowHeaderText, format, row + 1);
-    return m_rowHeaderText;
+    return MarkedRowHeaderText(row);
 }
 
 void CEditableGridData::SortData(const int* keyCols, const int* dirs, int keyCount) {

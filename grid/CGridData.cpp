@@ -153,6 +153,18 @@ const WCHAR* CGridData::GetRowHeaderText(int row) {
     return m_rowHeaderText;
 }
 
+const WCHAR* CGridData::MarkedRowHeaderText(int row) {
+    const WCHAR* format = u"%7d";
+    if (IsRowUpdated(row))
+        format = u"*%6d";
+    else if (IsRowInserted(row))
+        format = u"+%6d";
+    else if (IsRowDeleted(row))
+        format = u"-%6d";
+    swprintf_s(m_rowHeaderText, format, row + 1);
+    return m_rowHeaderText;
+}
+
 COLORREF CGridData::GetCellTextColor(int, int) {
     return m_textColor;
 }

@@ -189,6 +189,9 @@ protected:
     CGridData_Filter* EnsureFilterView(bool* made);
     void DeleteFilterView();
     void MoveCursorAfterFilter(int col);
+    // The row number, seven wide, marked "*" updated, "+" inserted or "-" deleted: the header
+    // of the models that keep edits.
+    const WCHAR* MarkedRowHeaderText(int row);
 
     WCHAR m_rowHeaderText[100] = {};
     WORD* m_colWidths = nullptr;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "grid/GridRegex.h"
-#include "platform/base/wformat.h"
 #include "platform/base/wstr.h"
 
 namespace {
@@ -123,15 +122,7 @@ int CGridData_Filter::GetRowHeaderWidth() {
 }
 
 const WCHAR* CGridData_Filter::GetRowHeaderText(int row) {
-    const WCHAR* format = u"%7d";
-    if (IsRowUpdated(row))
-        format = u"*%6d";
-    else if (IsRowInserted(row))
-        format = u"+%6d";
-    else if (IsRowDeleted(row))
-        format = u"-%6d";
-    swprintf_s(m_rowHeaderText, format, row + 1);
-    return m_rowHeaderText;
+    return MarkedRowHeaderText(row);
 }
 
 void CGridData_Filter::SetColWidth(int col, int width) {
