@@ -44,6 +44,13 @@ bool CFindDlgBase::TakeHistoryOptions(const CString& text) {
     return false;
 }
 
+void CFindDlgBase::SetTargetView(CWnd* view, SearchCondition* condition, int modal) {
+    m_targetWnd = view ? view->m_hWnd : nullptr;
+    m_condition = condition;
+    m_hasCondition = 1;
+    m_modal = modal;
+}
+
 CComboBox* CFindDlgBase::TakeCondition() {
     m_text = m_condition->searchText;
     m_matchCase = m_condition->matchCase;

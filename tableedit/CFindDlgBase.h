@@ -47,6 +47,8 @@ protected:
     int LoadTextHistory(CComboBox* combo);
     // The options of the history entry whose text is text; false when no entry has it.
     bool TakeHistoryOptions(const CString& text);
+    // The view that gets the requests and the condition they carry.
+    void SetTargetView(CWnd* view, SearchCondition* condition, int modal);
     // The condition's text and options, then the search-text box filled from the history, whose
     // newest entry (with its options) stands in for an empty text; answers the box.
     CComboBox* TakeCondition();

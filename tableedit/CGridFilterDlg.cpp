@@ -30,12 +30,9 @@ void CGridFilterDlg::GetSizingControls(const int** buttons, int* buttonCount, co
 
 void CGridFilterDlg::ShowFilterDlg(CWnd* view, SearchCondition* condition, CGridData* model,
                                    int column) {
-    m_targetWnd = view ? view->m_hWnd : nullptr;
-    m_condition = condition;
+    SetTargetView(view, condition, 0);
     m_model = model;
     m_column = column;
-    m_hasCondition = 1;
-    m_modal = 0;
     if (m_hWnd == nullptr)
         return;
     FillFromCondition();

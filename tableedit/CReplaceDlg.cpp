@@ -28,12 +28,9 @@ void CReplaceDlg::GetSizingControls(const int** buttons, int* buttonCount, const
 
 void CReplaceDlg::ShowReplaceDlg(CWnd* view, UINT searchMsg, UINT replaceMsg,
                                  SearchCondition* condition) {
-    m_targetWnd = view ? view->m_hWnd : nullptr;
+    SetTargetView(view, condition, 0);
     m_searchMsg = searchMsg;
     m_replaceMsg = replaceMsg;
-    m_condition = condition;
-    m_hasCondition = 1;
-    m_modal = 0;
     if (m_hWnd == nullptr)
         return;
     FillFromCondition();

@@ -26,11 +26,8 @@ void CSearchDlg::GetSizingControls(const int** buttons, int* buttonCount, const 
 }
 
 void CSearchDlg::SetTarget(CWnd* view, UINT requestMsg, SearchCondition* condition, int modal) {
-    m_targetWnd = view ? view->m_hWnd : nullptr;
+    SetTargetView(view, condition, modal);
     m_requestMsg = requestMsg;
-    m_condition = condition;
-    m_hasCondition = 1;
-    m_modal = modal;
 }
 
 void CSearchDlg::ShowSearchDlg(CWnd* view, UINT requestMsg, SearchCondition* condition) {
