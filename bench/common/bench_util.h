@@ -1,9 +1,11 @@
 // Helpers shared by the timing programs that talk to PostgreSQL: a clock, one statement, a
-// measurement in a child process of its own, and the 1,000,000-row fetch table.
+// measurement in a child process of its own, the program's own database and the 1,000,000-row
+// fetch table.
 #pragma once
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <libpq-fe.h>
 #include <string>
 #include <sys/wait.h>
@@ -45,6 +47,25 @@ template <typename Sample, typename Work> Sample InChild(Work work) {
     close(fds[0]);
     waitpid(pid, nullptr, 0);
     return s;
+}
+
+// The connection string of the program's own database, created when missing, from the
+// administrative connection in argv[1] or $QUORVIN_TEST_PG; empty, after printing the usage,
+// when neither gives one.
+inline std::string BenchDatabase(int argc, char** argv, const char* program,
+                                 const char* database) {
+    const char* env = std::getenv("QUORVIN_TEST_PG");
+    std::string admin = argc > 1 ? argv[1] : env ? env : "";
+    if (admin.empty()) {
+        std::fprintf(stderr, "usage: %s <connection string> (or set QUORVIN_TEST_PG)\n", program);
+        return {};
+    }
+    PGconn* a = PQconnectdb(admin.c_str());
+    if (PQstatus(a) == CONNECTION_OK)
+        Exec(a,
+             std::string("create database ") + database + " encoding 'UTF8' template template0");
+    PQfinish(a); // "already exists" is fine: the tables are reused when they are complete
+    return admin + " dbname=" + database;
 }
 
 // (Re)creates bench_rows with `rows` rows: integers, numeric, Japanese text, timestamp, boolean

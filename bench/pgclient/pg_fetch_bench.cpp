@@ -15,6 +15,7 @@
 
 namespace {
 
+using qvbench::BenchDatabase;
 using qvbench::CreateBenchRows;
 using qvbench::Exec;
 using qvbench::InChild;
@@ -144,19 +145,9 @@ double BytesPerRow(const Sample& s) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* env = std::getenv("QUORVIN_TEST_PG");
-    std::string admin = argc > 1 ? argv[1] : env ? env : "";
-    if (admin.empty()) {
-        std::fprintf(stderr,
-                     "usage: pgclient_fetch_bench <connection string> (or set QUORVIN_TEST_PG)\n");
+    std::string conn = BenchDatabase(argc, argv, "pgclient_fetch_bench", kDatabase);
+    if (conn.empty())
         return 2;
-    }
-    PGconn* a = PQconnectdb(admin.c_str());
-    if (PQstatus(a) == CONNECTION_OK)
-        Exec(a,
-             std::string("create database ") + kDatabase + " encoding 'UTF8' template template0");
-    PQfinish(a); // "already exists" is fine: the table is reused when it is complete
-    std::string conn = admin + " dbname=" + kDatabase;
     if (!PrepareTable(conn))
         return 1;
 

@@ -20,6 +20,7 @@
 
 namespace {
 
+using qvbench::BenchDatabase;
 using qvbench::CreateBenchRows;
 using qvbench::Exec;
 using qvbench::InChild;
@@ -230,19 +231,9 @@ void BestOfTurns(A a, B b, Before before, Sample* bestA, Sample* bestB) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* env = std::getenv("QUORVIN_TEST_PG");
-    std::string admin = argc > 1 ? argv[1] : env ? env : "";
-    if (admin.empty()) {
-        std::fprintf(stderr,
-                     "usage: tableedit_query_bench <connection string> (or set QUORVIN_TEST_PG)\n");
+    std::string conn = BenchDatabase(argc, argv, "tableedit_query_bench", kDatabase);
+    if (conn.empty())
         return 2;
-    }
-    PGconn* a = PQconnectdb(admin.c_str());
-    if (PQstatus(a) == CONNECTION_OK)
-        Exec(a,
-             std::string("create database ") + kDatabase + " encoding 'UTF8' template template0");
-    PQfinish(a); // "already exists" is fine: the fetch table is reused when it is complete
-    std::string conn = admin + " dbname=" + kDatabase;
     if (!PrepareTables(conn))
         return 1;
 
