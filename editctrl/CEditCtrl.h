@@ -299,6 +299,7 @@ private:
     void BeginDragSelect(BOOL wordMode);
     void EndDragSelect();
     void TypeIntoSelection(UINT ch);
+    void AfterCharDeleted(const EditRecord& before, char32_t removed);
     void DeleteBackwards();
     void DeleteForwards();
     void KeywordCompletion(BOOL backwards);

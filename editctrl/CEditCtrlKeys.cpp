@@ -256,6 +256,17 @@ void CEditCtrl::MoveCaretByRows(int rows, BOOL shift, BOOL scroll) {
 
 // ---- deleting --------------------------------------------------------------------------
 
+// What follows a one-character deletion: the change is announced and the line recoloured when
+// the character or a joined line can change its colours.
+void CEditCtrl::AfterCharDeleted(const EditRecord& before, char32_t removed) {
+    EndCompletion();
+    int line = m_data->GetCursor().line;
+    NotifyTextChanged(before.lineCount, before.length, before.rows, line);
+    if (IsColorRelevant(removed) || m_data->GetLineCount() != before.lineCount)
+        RecolorLines(line, line);
+    UpdateCaret(TRUE, FALSE, FALSE);
+}
+
 void CEditCtrl::DeleteBackwards() {
     EditPos c = m_data->GetCursor();
     if (HasNonEmptySelection()) {
@@ -267,12 +278,7 @@ void CEditCtrl::DeleteBackwards() {
     EditRecord before = Record();
     char32_t removed = m_data->GetPrevChar();
     m_data->Backspace();
-    EndCompletion();
-    int line = m_data->GetCursor().line;
-    NotifyTextChanged(before.lineCount, before.length, before.rows, line);
-    if (IsColorRelevant(removed) || m_data->GetLineCount() != before.lineCount)
-        RecolorLines(line, line);
-    UpdateCaret(TRUE, FALSE, FALSE);
+    AfterCharDeleted(before, removed);
 }
 
 void CEditCtrl::DeleteForwards() {
@@ -285,12 +291,7 @@ void CEditCtrl::DeleteForwards() {
     EditRecord before = Record();
     char32_t removed = m_data->GetCursorChar();
     m_data->DeleteChar();
-    EndCompletion();
-    int line = m_data->GetCursor().line;
-    NotifyTextChanged(before.lineCount, before.length, before.rows, line);
-    if (IsColorRelevant(removed) || m_data->GetLineCount() != before.lineCount)
-        RecolorLines(line, line);
-    UpdateCaret(TRUE, FALSE, FALSE);
+    AfterCharDeleted(before, removed);
 }
 
 // ---- keyword completion ----------------------------------------------------------------
