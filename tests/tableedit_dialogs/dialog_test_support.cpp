@@ -60,7 +60,10 @@ INT_PTR RunModalWith(CDialog& dlg, std::function<void()> action) {
 
 INT_PTR RunModalWith(std::function<INT_PTR()> run, std::function<void()> action) {
     bool ran = false;
-    QTimer::singleShot(0, [&] {
+    // The timer belongs to this call: when the dialog ends before it fires, it is dropped with
+    // the guard instead of firing later into another test's modal loop.
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] {
         ran = true;
         action();
     });
