@@ -2,14 +2,13 @@
 #include "app/CSQLStrToken.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
-#include <unistd.h>
 #include <utility>
 
+#include "platform/base/module.h"
 #include "platform/base/textconv.h"
 #include "platform/base/wformat.h"
 #include "platform/base/wstr.h"
@@ -134,15 +133,9 @@ int QueryCatalog(PgSession* session, const WCHAR* owner, int tablesFlag, int col
 
 // The folder of the running program, ending in "/"; empty when it cannot be told.
 CString GetAppFolder() {
-    char path[PATH_MAX + 1];
-    ssize_t n = readlink("/proc/self/exe", path, PATH_MAX);
-    if (n <= 0)
-        return CString();
-    std::string s(path, size_t(n));
-    size_t slash = s.rfind('/');
-    if (slash == std::string::npos)
-        return CString();
-    return CString(Utf8ToUtf16(s.substr(0, slash + 1)));
+    CString path = GetModuleFilePath();
+    int slash = path.ReverseFind(u'/');
+    return slash < 0 ? CString() : path.Left(slash + 1);
 }
 
 } // namespace
