@@ -194,7 +194,8 @@ TEST_F(ProfileTest, KeyAssignCommandStoresOnlyOnOk) {
     table.SetDefaultAccelTable();
     for (int answer : {IDCANCEL, IDOK}) {
         SCOPED_TRACE(answer);
-        QTimer::singleShot(1, [&] {
+        QObject steps; // a timer not yet fired is dropped with this scope
+        QTimer::singleShot(1, &steps, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* dlg = dynamic_cast<CAcceleratorDlg*>(CWnd::FromWidget(w));
                 if (!dlg || !w->isVisible())

@@ -91,7 +91,8 @@ TEST_F(OptionSheetTest, OkStoresEveryPageAndKeepsTheHiddenFormats) {
     DWORD sampleStyle = 0;
     CRect sampleRect, buttonRect;
     int sampleRows = 0;
-    QTimer::singleShot(1, [&] {
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
         CWnd* main = nullptr;
         (void)main;
         COptionSheet* sheet = nullptr;
@@ -152,7 +153,8 @@ TEST_F(OptionSheetTest, OkStoresEveryPageAndKeepsTheHiddenFormats) {
 }
 
 TEST_F(OptionSheetTest, CancelChangesNothing) {
-    QTimer::singleShot(1, [&] {
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* sheet = dynamic_cast<COptionSheet*>(CWnd::FromWidget(w));
                 sheet && w->isVisible()) {
@@ -173,7 +175,8 @@ protected:
         COptionSheet sheet;
         FillOptionSheet(sheet, FALSE);
         sheet.m_psh.nStartPage = 1;
-        QTimer::singleShot(1, [&] {
+        QObject timers; // a timer not yet fired is dropped with this scope
+        QTimer::singleShot(1, &timers, [&] {
             Tabs(sheet)->setCurrentIndex(1);
             steps(sheet.m_gridPage);
             sheet.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -262,7 +265,8 @@ TEST_F(OptionSheetTest, StartUpFolderChooserAndFolderChange) {
         return TRUE;
     });
     CString shown;
-    QTimer::singleShot(1, [&] {
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* sheet = dynamic_cast<COptionSheet*>(CWnd::FromWidget(w));
                 sheet && w->isVisible()) {

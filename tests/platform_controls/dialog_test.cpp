@@ -124,7 +124,8 @@ TEST(DialogDataExchange, IntThatDoesNotParseIsReportedAndKeepsTheDialogOpen) {
     IntDlg dlg;
     dlg.InitModalIndirect(SampleTemplate());
     bool stillOpen = false, focusBack = false;
-    QTimer::singleShot(0, [&] {
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(0, &steps, [&] {
         ShowActive(dlg);
         EXPECT_EQ(dlg.m_edit.GetWindowTextLength(), 1); // "5" went into the control
         dlg.m_edit.SetWindowText(u"");
@@ -234,7 +235,8 @@ TEST(ModalDialog, EndsWithTheButtonAndAnswersMessagesFromOtherThreadsMeanwhile) 
     } dlg;
     dlg.InitModalIndirect(SampleTemplate());
     LRESULT fromThread = 0;
-    QTimer::singleShot(0, [&] {
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(0, &steps, [&] {
         HWND h = dlg.m_hWnd;
         std::thread t([&] { fromThread = ::SendMessage(h, WM_APP + 7, 21, 0); });
         while (fromThread == 0)
@@ -313,7 +315,8 @@ TEST(DialogKeyboard, TabMovesThroughTabStopsAndSelectsEditText) {
 TEST(DialogKeyboard, ModalOkEndsWithIdok) {
     CDialog dlg;
     dlg.InitModalIndirect(SampleTemplate());
-    QTimer::singleShot(0, [&] {
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(0, &steps, [&] {
         ShowActive(dlg);
         dlg.GetDlgItem(IDOK)->SetFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

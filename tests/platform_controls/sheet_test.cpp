@@ -56,7 +56,8 @@ TEST(PropertySheet, PagesAreMadeWhenShownAndGiveTheirValuesOnOk) {
     sheet.AddPage(&grid);
     bool gridMadeLate = false, refusedStays = false, applyMissing = false;
     QString tabText;
-    QTimer::singleShot(1, [&] {
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
         QTabBar* tabs = TabsOf(sheet);
         ASSERT_NE(tabs, nullptr);
         tabText = tabs->tabText(1);
@@ -93,7 +94,8 @@ TEST(PropertySheet, CancelLeavesTheValuesAndTellsTheMadePages) {
     sheet.AddPage(&setup);
     sheet.AddPage(&grid);
     bool hasApply = false;
-    QTimer::singleShot(1, [&] {
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
         hasApply = sheet.GetDlgItem(ID_APPLY_NOW) != nullptr;
         setup.SetDlgItemText(300, u"50");
         QTest::keyClick(setup.GetDlgItem(300)->GetWidget(), Qt::Key_Escape);

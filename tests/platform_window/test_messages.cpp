@@ -1,4 +1,5 @@
 // Window handles and messages: order, threads, destroyed windows, defaults, creation, timers.
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -53,21 +54,23 @@ TEST(WindowMessages, CrossThreadSendIsAnsweredWhileAModalMessageBoxIsOpen) {
     std::atomic<LRESULT> result{-1};
     HWND h = w.m_hWnd;
     std::thread worker;
-    // The worker starts once the box is up; the box closes once the worker has its answer.
-    QTimer::singleShot(
-        50, [&] { worker = std::thread([&] { result = SendMessage(h, WM_USER + 1, 0, 0); }); });
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (result != -1)
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                box->done(0);
+    // The worker starts once the box is up; the box closes once the worker has its answer. The
+    // timer belongs to this test, so nothing of it reaches a later one.
+    QTimer driver;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&driver, &QTimer::timeout, &driver, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (!worker.joinable())
+            worker = std::thread([&] { result = SendMessage(h, WM_USER + 1, 0, 0); });
+        else if (result != -1 || clock.elapsed() > 5000) // never hang the test run
+            box->done(0);
     });
-    closer.start(20);
-    QTimer::singleShot(5000, [] { // never hang the test run
-        if (QWidget* m = QApplication::activeModalWidget())
-            m->close();
-    });
+    driver.start(10);
     MessageBoxW(nullptr, u"待機中", u"テスト", MB_OK);
+    driver.stop();
     if (worker.joinable())
         worker.join();
     EXPECT_EQ(result, 42);

@@ -150,17 +150,17 @@ TEST(MessageBoxes, TheSeamAnswersAndRecords) {
 
 TEST(MessageBoxes, ButtonsReadJapanese) {
     std::vector<QString> seen;
-    QTimer::singleShot(50, [&] {
+    // The box is answered as soon as it shows; the timer lives only as long as this test.
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, &answerer, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answerer.stop();
             for (QAbstractButton* b : box->buttons())
                 seen.push_back(b->text());
             box->buttons().front()->click();
         }
     });
-    QTimer::singleShot(3000, [] {
-        if (QWidget* m = QApplication::activeModalWidget())
-            m->close();
-    });
+    answerer.start(10);
     int answer = MessageBoxW(nullptr, u"続けますか？", u"確認", MB_YESNOCANCEL);
     std::sort(seen.begin(), seen.end());
     std::vector<QString> want{QString::fromUtf16(u"いいえ"), QString::fromUtf16(u"キャンセル"),

@@ -148,7 +148,8 @@ TEST(CancelDlg, ProgressMessagesSetTheLinesAndTheCancelButton) {
     dlg.SetWorkerThread(&work.progress, h);
     CString line1, line2;
     bool enabledAfter = true, disabledAfter = true;
-    QTimer::singleShot(1, [&] {
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
         SpinUntil([&] { return dlg.m_line1 == CString(u"SQL実行中"); });
         ::PostMessage(work.progress, WM_PROGRESS_ROWS, 0, 1234);
         SpinUntil([&] { return dlg.m_line1 != CString(u"SQL実行中"); });
@@ -186,7 +187,8 @@ TEST(CancelDlg, CancelAnsweredNoGoesOn) {
     dlg.SetWorkerThread(&work.progress, h);
     bool enabled = false;
     int wordAfter = -1;
-    QTimer::singleShot(1, [&] {
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
         SpinUntil([&] { return work.started.load(); });
         QTest::mouseClick(dlg.m_btnCancel.GetWidget(), Qt::LeftButton);
         wordAfter = dlg.m_cancelState.load();
@@ -212,7 +214,8 @@ TEST(CancelDlg, CancelAnsweredYesStopsTheWorkerAndIsNotAskedAgain) {
     HANDLE h = StartSuspended(&QueryWorker, work);
     dlg.SetWorkerThread(&work.progress, h);
     bool enabled = true;
-    QTimer::singleShot(1, [&] {
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
         SpinUntil([&] { return work.started.load(); });
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         enabled = dlg.m_btnCancel.IsWindowEnabled();
@@ -242,7 +245,8 @@ TEST(CancelDlg, AWorkerEndingWhileTheQuestionIsOpenEndsTheDialogAfterTheAnswer) 
     };
     HANDLE h = StartSuspended(&QueryWorker, work);
     dlg.SetWorkerThread(&work.progress, h);
-    QTimer::singleShot(1, [&] {
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
         SpinUntil([&] { return work.started.load(); });
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
@@ -263,7 +267,8 @@ TEST(CommonCancelDlg, MessagesDriveTheLinesAndTheProgressBar) {
     int pos = -1, afterSteps = -1, lo = -1, hi = -1;
     LRESULT answer = 0;
     CRect buttonRect, client, lineRect;
-    QTimer::singleShot(1, [&] {
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
         SpinUntil([&] { return !work.states.empty(); });
         HWND p = work.progress;
         answer = ::SendMessage(p, WM_CANCELDLG_SETTEXT, 2, reinterpret_cast<LPARAM>(u"二行目"));
@@ -310,7 +315,8 @@ TEST(CommonCancelDlg, TheWordIsAnsweredWhileTheQuestionIsOpen) {
     HANDLE h = StartSuspended(&SaveWorker, work);
     dlg.SetWorkerThread(CANCELDLG_CANCEL_BUTTON | CANCELDLG_PROGRESS_BAR, &work.progress, h);
     bool buttonEnabled = false;
-    QTimer::singleShot(1, [&] {
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
         SpinUntil([&] { return !work.states.empty(); });
         QTest::mouseClick(dlg.m_btnCancel.GetWidget(), Qt::LeftButton);
         buttonEnabled = dlg.m_btnCancel.IsWindowEnabled();
@@ -332,7 +338,8 @@ TEST(CommonCancelDlg, WithoutTheCancelOptionEscapeDoesNothing) {
     HANDLE h = StartSuspended(&SaveWorker, work);
     dlg.SetWorkerThread(CANCELDLG_PROGRESS_BAR, &work.progress, h);
     bool hasButton = true;
-    QTimer::singleShot(1, [&] {
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
         SpinUntil([&] { return !work.states.empty(); });
         hasButton = dlg.GetDlgItem(IDCANCEL) != nullptr;
         QTest::keyClick(dlg.GetWidget(), Qt::Key_Escape);

@@ -186,8 +186,9 @@ protected:
     // Runs the dialog; action runs inside its modal loop. The records of an IDOK are freed later.
     INT_PTR Run(CTableListDlg& dlg, std::function<void()> action) {
         bool ran = false;
+        QObject steps; // a timer not yet fired is dropped with this call
         if (action)
-            QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, &steps, [&] {
                 ran = true;
                 action();
             });

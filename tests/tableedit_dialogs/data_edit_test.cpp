@@ -131,6 +131,7 @@ TEST_F(DataEditTest, KeysOfTheEditor) {
         data.SetAllText(u"abc");
         CDataEditDlg dlg;
         dlg.SetEditData(&data, 1, &m_font, 0, 0, m_colors);
+        QObject ender; // the ending timer below never outlives this row's dialog
         INT_PTR result = RunModalWith(dlg, [&] {
             dlg.CheckDlgButton(IDC_DATAEDIT_WRAP, BST_CHECKED);
             ClickButton(dlg, IDC_DATAEDIT_WRAP);
@@ -138,7 +139,7 @@ TEST_F(DataEditTest, KeysOfTheEditor) {
             QTest::keyClick(dlg.GetEditCtrl().GetClientWidget(), row.key, row.modifiers);
             // A key that did not close the dialog: end it so the test goes on.
             if (dlg.m_hWnd && dlg.IsWindowVisible())
-                QTimer::singleShot(200, [&dlg] {
+                QTimer::singleShot(200, &ender, [&dlg] {
                     if (dlg.m_hWnd)
                         dlg.EndDialog(-5);
                 });
