@@ -227,7 +227,12 @@ void CQuorvinApp::OnLoginInfo() {
 }
 
 void CQuorvinApp::OnReconnect() {
-    UpdateAllDocuments(kHintBeforeReconnect, nullptr);
+    // Each document ends its cell editing and asks before it lets pending edits go; one that
+    // keeps them sets the flag, and the connection then stays as it is.
+    int refused = 0;
+    UpdateAllDocuments(kHintBeforeReconnect, reinterpret_cast<CObject*>(&refused));
+    if (refused)
+        return;
     if (DoLogin() == 0) {
         g_connected = 1;
         if (OnConnected() != 0) {

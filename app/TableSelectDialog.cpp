@@ -22,7 +22,10 @@ INT_PTR RunTableListDialog(CWnd* parent, TableSelectRequest& request) {
     dlg.m_lock = request.lock;
     dlg.m_editOtherOwner = AppSettings.EDIT_OTHER_OWNER;
     dlg.m_ownerErrorText = g_errorText;
-    if (dlg.DoModal() != IDOK)
+    dlg.m_relockStatement = request.relockStatement;
+    INT_PTR result = dlg.DoModal();
+    request.locksLost = dlg.m_locksLost;
+    if (result != IDOK)
         return IDCANCEL;
     request.owner = dlg.m_owner;
     request.table = dlg.m_tableText;

@@ -24,7 +24,7 @@ enum class PgEntryKind { Required, NeverCalled, Optional };
     X(PQconnectdb,          Required)              \
     X(PQconnectStart,       NeverCalled)           \
     X(PQstatus,             Required)              \
-    X(PQtransactionStatus,  NeverCalled)           \
+    X(PQtransactionStatus,  Required)              \
     X(PQfinish,             Required)              \
     X(PQserverVersion,      Optional)              \
     X(PQdb,                 Required)              \

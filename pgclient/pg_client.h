@@ -66,6 +66,8 @@ struct PgSession {
     int column_comments = 0;
     // As libpq reports them for the connection; "" when not reported.
     std::u16string user, host, dbname, port;
+    // Unique to this login within the process (a later session may reuse the address).
+    unsigned long long serial = 0;
 };
 
 // One query result as UTF-16 text; made by the query functions, released by pg_free_dataset.
@@ -112,6 +114,8 @@ int pg_column_comments(const PgSession* session);
 int pg_is_ssl(const PgSession* session); // nonzero for an encrypted session
 // Nonzero when the session's connection is gone (libpq reports it bad), or there is none.
 int pg_connection_lost(const PgSession* session);
+// Nonzero when the session's transaction failed and refuses every statement until a rollback.
+int pg_transaction_failed(const PgSession* session);
 // A run-time parameter the server reports (e.g. u"standard_conforming_strings" -> u"on").
 // Nonzero when reported; the value is written into `value` of `capacity` characters.
 int pg_parameter_status(const PgSession* session, const WCHAR* name, WCHAR* value, int capacity);

@@ -1,4 +1,5 @@
 // Sessions: login, logout, accessors and transactions.
+#include <atomic>
 #include <new>
 #include <string>
 
@@ -13,6 +14,20 @@ namespace {
 constexpr size_t kLoginErrorChars = 999;
 constexpr size_t kSessionTextChars = 999; // copies of user, host, database and port
 constexpr size_t kVersionTextChars = 999;
+
+std::atomic<unsigned long long> g_sessionSerial{0};
+
+// TCP keepalives so that a peer gone silent (a dead network, a frozen host) is noticed within
+// a minute instead of when TCP gives up. They come first, so that the caller's own settings
+// of the same keywords win; a URI connection string is left as it is.
+const char kKeepalives[] =
+    "keepalives=1 keepalives_idle=20 keepalives_interval=10 keepalives_count=4 ";
+
+std::string WithKeepalives(const std::string& conninfo) {
+    if (conninfo.rfind("postgresql://", 0) == 0 || conninfo.rfind("postgres://", 0) == 0)
+        return conninfo;
+    return kKeepalives + conninfo;
+}
 
 const WCHAR kEmpty[] = u"";
 
@@ -114,8 +129,9 @@ PgSession* pg_login(const WCHAR* connectString, WCHAR* message) {
     PgSession* s = nullptr;
     try {
         // Converted at its full length: a cut could drop a trailing option such as sslmode.
-        std::string conninfo = WideToUtf8(connectString ? connectString : u"");
+        std::string conninfo = WithKeepalives(WideToUtf8(connectString ? connectString : u""));
         s = new PgSession();
+        s->serial = ++g_sessionSerial;
         s->connection = g_pq.PQconnectdb(conninfo.c_str());
         if (!s->connection) {
             delete s;
@@ -174,6 +190,12 @@ int pg_connection_lost(const PgSession* s) {
     if (!s || !s->connection || !PgLayerReady(nullptr))
         return 1;
     return g_pq.PQstatus(s->connection) == CONNECTION_BAD ? 1 : 0;
+}
+
+int pg_transaction_failed(const PgSession* s) {
+    if (!s || !s->connection || !PgLayerReady(nullptr))
+        return 0;
+    return g_pq.PQtransactionStatus(s->connection) == PQTRANS_INERROR ? 1 : 0;
 }
 
 int pg_parameter_status(const PgSession* s, const WCHAR* name, WCHAR* value, int capacity) {

@@ -27,8 +27,10 @@ int CEditablePgGridData::SetPgResult(PgSession* session, PgDataset* data, PgData
                                      const WCHAR* owner, const WCHAR* table,
                                      const WCHAR* lockStatement, int lockFlag) {
     m_session = session;
+    m_sessionSerial = session ? session->serial : 0;
     m_lockStatement = lockStatement;
     m_lockFlag = lockFlag;
+    m_locksLost = 0;
     m_owner = owner;
     m_table = table;
     FreeData();

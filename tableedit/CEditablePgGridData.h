@@ -46,7 +46,8 @@ public:
     // back and, with locking on, the rows are locked again. Each statement's wait watches
     // `cancel` (null: none), so a statement waiting for a row locked elsewhere can be stopped;
     // between statements the progress window is asked. A connection lost during the commit
-    // leaves the outcome unknown: RC_ERROR with a text saying so, nothing rolled back.
+    // leaves the outcome unknown: RC_ERROR with a text saying so, nothing rolled back. A
+    // session other than the one the rows were read on is refused (RC_ERROR): nothing runs.
     int SaveEditedData(PgSession* session, SaveFailCell* failCell, WCHAR* message, HWND progress,
                        const CancelState* cancel = nullptr);
 
@@ -78,6 +79,11 @@ public:
     const CString& GetOwner() const { return m_owner; }
     const CString& GetTable() const { return m_table; }
     const CString& GetLockStatement() const { return m_lockStatement; }
+    int GetLockFlag() const { return m_lockFlag; }
+    // 1 when the rows were read with locking on and the session no longer holds their locks.
+    int AreRowLocksLost() const { return m_locksLost; }
+    // The session let the rows' locks go (a commit, or a re-lock that did not succeed).
+    void SetRowLocksLost() { m_locksLost = m_lockFlag; }
 
 private:
     typedef CString (CEditablePgGridData::*StatementMaker)(int row);
@@ -92,12 +98,14 @@ private:
     int SetCellTextKeepingEmpty(int row, int col, const WCHAR* text, int len, BYTE explicitEmpty);
 
     PgSession* m_session = nullptr;
+    unsigned long long m_sessionSerial = 0; // the login the rows were read on
     PgDataset* m_data = nullptr;
     PgDataset* m_keys = nullptr;
     CString m_owner;
     CString m_table;
     CString m_lockStatement;
     int m_lockFlag = 0;
+    int m_locksLost = 0;
     int m_keyCount = 1;
     int m_backslashEscape = 1; // read from the session at the start of each save
     const CancelState* m_saveCancel = nullptr; // the running save's cancel word

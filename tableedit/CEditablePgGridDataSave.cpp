@@ -16,6 +16,9 @@ const WCHAR kNextBeginFailed[] = u"\n\n次のトランザクションを開始�
 const WCHAR kCommitOutcomeUnknown[] =
     u"コミット中にデータベースとの接続が切れました。編集結果は保存された可能性があります。\n"
     u"再度保存する前に、テーブルの内容を確認してください。\n%s";
+const WCHAR kOtherSession[] =
+    u"表示中の行は別の接続で読み込まれたため、現在の接続には保存できません。\n"
+    u"テーブルを選択し直してください。";
 const WCHAR kRowChanged[] =
     u"この行は他のセッションで変更または削除されたため、保存できませんでした。"
     u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
@@ -220,6 +223,11 @@ int CEditablePgGridData::UndoFailedSave(PgSession* session, WCHAR* message, int 
 int CEditablePgGridData::SaveEditedData(PgSession* session, SaveFailCell* failCell, WCHAR* message,
                                         HWND progress, const CancelState* cancel) {
     *failCell = SaveFailCell{};
+    if (!session || session != m_session || session->serial != m_sessionSerial) {
+        // The rows, their keys and their locks belong to the login they were read on.
+        WriteMessageText(message, kOtherSession);
+        return RC_ERROR;
+    }
     m_saveCancel = cancel;
     m_backslashEscape = SqlBackslashIsEscape(session);
     if (progress) {

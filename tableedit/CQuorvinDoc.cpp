@@ -118,6 +118,9 @@ int CQuorvinDoc::SetQuery(PgDataset* data, PgDataset* keys, const WCHAR* owner, 
     SetTitle(m_table);
 
     int wasFiltering = m_gridData.IsFiltering();
+    // A filter belongs to the rows it filtered: it goes with them, before anything else is
+    // attached, and its undo step goes with the old rows' history.
+    m_gridData.ClearFilter();
     m_gridData.SetPgResult(nullptr, nullptr, nullptr, u"", u"", u"", 0);
     FreeRecords();
     m_data = data;
@@ -158,7 +161,12 @@ int CQuorvinDoc::SelectTable(int runAtOnce, const WCHAR* filePath) {
     request.alias = m_alias;
     request.lock = AppSettings.DATA_LOCK;
     request.columns = m_columns;
-    if (!g_tableSelectDialog || g_tableSelectDialog(AfxGetMainWnd(), request) != IDOK) {
+    if (HasTable() && m_gridData.GetLockFlag() && !m_gridData.AreRowLocksLost())
+        request.relockStatement = m_gridData.GetLockStatement();
+    INT_PTR result = g_tableSelectDialog ? g_tableSelectDialog(AfxGetMainWnd(), request) : IDCANCEL;
+    if (request.locksLost)
+        m_gridData.SetRowLocksLost();
+    if (result != IDOK) {
         pg_free_dataset(request.data); // never set on a cancel; freed should a dialog leave one
         pg_free_dataset(request.keys);
         return 1;
@@ -182,6 +190,8 @@ void CQuorvinDoc::TakeSelection(const TableSelectRequest& request, int swapGiven
 }
 
 int CQuorvinDoc::ConfirmDiscard() {
+    // A text still in a cell editor is an edit too: it is stored before the question.
+    UpdateAllViews(nullptr, HINT_END_CELL_EDIT);
     if (HasTable() && m_gridData.IsModified()) {
         if (Ask(u"編集中のデータは保存されません。よろしいですか？", MB_YESNO | MB_ICONQUESTION) ==
             IDNO)
@@ -270,12 +280,15 @@ void CQuorvinDoc::OnSaveCommit() {
         UpdateAllViews(nullptr, HINT_SAVE_FAILED, reinterpret_cast<CObject*>(&failCell));
         return;
     }
+    // The edits are on the server now: whatever follows, the grid never offers them again. A
+    // search again that fails or is cancelled empties the grid as No does. The commit ended
+    // the transaction and so the row locks: a failed search again has nothing to lock again.
+    m_gridData.SetRowLocksLost();
     CString question;
     question.Format(u"%s\n再検索しますか？", m_errorText);
-    if (Ask(question, MB_YESNO | MB_ICONINFORMATION) == IDYES)
-        SelectTable(1, nullptr);
-    else
-        SetQuery(nullptr, nullptr, u"", u"", u"", 1);
+    if (Ask(question, MB_YESNO | MB_ICONINFORMATION) == IDYES && SelectTable(1, nullptr) == 0)
+        return;
+    SetQuery(nullptr, nullptr, u"", u"", u"", 1);
 }
 
 void CQuorvinDoc::OnSaveDataFile() {
@@ -360,5 +373,6 @@ void CQuorvinDoc::OnUpdateFilterOff(CCmdUI* ui) {
 
 void CQuorvinDoc::OnUpdateDataLock(CCmdUI* ui) {
     ui->Enable(TRUE);
-    ui->SetText(HasTable() && AppSettings.DATA_LOCK ? u"Data Lock" : u"");
+    ui->SetText(HasTable() && AppSettings.DATA_LOCK && !m_gridData.AreRowLocksLost() ? u"Data Lock"
+                                                                                     : u"");
 }

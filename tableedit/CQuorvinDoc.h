@@ -22,7 +22,7 @@ class CWnd;
 #define HINT_NEW_RESULT         1004  // (CObject*)1 when the table or its columns changed, else 0
 #define HINT_RECALC_SELECTION   1008  // none
 #define HINT_OPTIONS_CHANGED    1010  // none
-#define HINT_BEFORE_RECONNECT   1020  // none
+#define HINT_BEFORE_RECONNECT   1020  // int*: set to 1 by a document that keeps its edits
 #define HINT_AFTER_RECONNECT    1021  // none
 #define HINT_SWAP_ROWCOL        1401  // none
 #define HINT_REDRAW             1402  // none
@@ -55,6 +55,11 @@ struct TableSelectRequest {
     PgDataset* data = nullptr;    // out on IDOK: owned by the receiver
     PgDataset* keys = nullptr;    // out on IDOK
     CString statement;            // out on IDOK: the SELECT that ran
+    // in: the statement that locks the rows on show again, empty when they hold no locks. A
+    // failed or cancelled statement rolls the session back, which releases those locks; the
+    // dialog then takes them again with it.
+    CString relockStatement;
+    int locksLost = 0; // out: 1 when the rows on show could not be locked again
 };
 
 // Runs the table-selection dialog modally over parent: IDOK with the outputs filled in, else

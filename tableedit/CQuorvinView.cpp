@@ -2,6 +2,7 @@
 #include "tableedit/CQuorvinView.h"
 
 #include "app/AppSettings.h"
+#include "grid/CGridData_Filter.h"
 #include "grid/CGridData_SwapRowCol.h"
 #include "platform/framework/CFrameWnd.h"
 #include "platform/framework/CSplitterWnd.h"
@@ -232,9 +233,16 @@ void CQuorvinView::OnUpdate(CView*, LPARAM hint, CObject* hintObject) {
     case HINT_OPTIONS_CHANGED:
         ApplyGridOptions();
         break;
-    case HINT_BEFORE_RECONNECT:
-        doc->ConfirmDiscard();
+    case HINT_BEFORE_RECONNECT: {
+        // The object is the reconnect's refusal flag: once a document kept its edits the
+        // reconnect is off and nothing more is asked, so each document asks at most once.
+        auto* refused = reinterpret_cast<int*>(hintObject);
+        if (refused && *refused)
+            break;
+        if (doc->ConfirmDiscard() == 0 && refused)
+            *refused = 1;
         break;
+    }
     case HINT_AFTER_RECONNECT:
         doc->SetTitle(u"");
         break;
@@ -262,16 +270,37 @@ void CQuorvinView::OnUpdate(CView*, LPARAM hint, CObject* hintObject) {
     }
 }
 
+// The cell is the editable model's (column, row); the grid may show it through the filtered
+// view and the transposed view, whose cells are mapped here.
 void CQuorvinView::OnSaveFailed(const int* cell) {
     m_grid.RecalcLayout();
     m_grid.ClearSelection(TRUE);
-    if (!cell)
+    if (!cell || cell[1] < 0)
         return;
-    if (cell[0] == -1) {
-        if (cell[1] >= 0)
-            m_grid.SelectRow(cell[1]);
+    CQuorvinDoc* doc = GetDocument();
+    int row = cell[1];
+    if (doc->IsFiltering()) {
+        CGridData_Filter* filter = doc->GetGridData()->GetFilterView();
+        int viewRow = filter ? filter->InnerToViewRow(row) : -1;
+        if (viewRow < 0) {
+            // The failing row is filtered out: the filter goes so that the row can be shown.
+            RemoveFilter();
+            m_grid.ClearSelection(TRUE);
+        } else {
+            row = viewRow;
+        }
+    }
+    const int col = cell[0];
+    if (doc->GetSwapFlag()) {
+        // Rows of the model are columns of the transposed view.
+        if (col == -1)
+            m_grid.SelectColumn(row);
+        else
+            m_grid.SetCursorCell(row, col);
+    } else if (col == -1) {
+        m_grid.SelectRow(row);
     } else {
-        m_grid.SetCursorCell(cell[0], cell[1]);
+        m_grid.SetCursorCell(col, row);
     }
 }
 

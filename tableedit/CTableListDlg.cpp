@@ -38,6 +38,8 @@ const ListColumn kChosenColumns[] = {
     {u"column name", 120, LVCFMT_LEFT},
 };
 const WCHAR kSection[] = u"TABLE_DLG";
+const WCHAR kRelockFailed[] =
+    u"表示中の行のロックを取得し直せませんでした。表示中の行はロックされていません。\n%s";
 // clang-format on
 
 constexpr DWORD kWhereStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP; // 0x50810000
@@ -215,6 +217,29 @@ void CTableListDlg::ShowError(const WCHAR* text, const WCHAR* caption) {
     MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
+void CTableListDlg::RecoverSession(bool locksReleased) {
+    if (!m_session || pg_connection_lost(m_session))
+        return;
+    if (pg_transaction_failed(m_session)) {
+        pg_rollback(m_session, nullptr);
+        locksReleased = true;
+    }
+    if (locksReleased)
+        RelockShownRows();
+}
+
+void CTableListDlg::RelockShownRows() {
+    if (m_relockStatement.IsEmpty() || m_locksLost)
+        return;
+    WCHAR reason[PG_MESSAGE_CAPACITY] = {};
+    if (RelockRows(m_hWnd, m_session, m_relockStatement, reason) == 0)
+        return;
+    m_locksLost = 1;
+    CString text;
+    text.Format(kRelockFailed, reason);
+    ShowError(text, u"Error");
+}
+
 // ---- Owner and object lists
 
 BOOL CTableListDlg::FillOwnerList(const CString& owner) {
@@ -223,6 +248,7 @@ BOOL CTableListDlg::FillOwnerList(const CString& owner) {
     PgDataset* owners = CreateOwnerList(m_session, message);
     if (!owners) {
         ShowError(message, u"Error");
+        RecoverSession(false);
         return FALSE;
     }
     for (int row = 0; row < pg_dataset_rows(owners); ++row) {
@@ -241,6 +267,7 @@ BOOL CTableListDlg::LoadObjects(const CString& owner) {
     if (CreateObjectList(m_session, owner, m_editOtherOwner, m_errorText, &m_objectRecord) != 0) {
         m_objectRecord = nullptr;
         ShowError(m_errorText, u"Error");
+        RecoverSession(false);
         return FALSE;
     }
     FillObjectList();
@@ -359,6 +386,7 @@ BOOL CTableListDlg::LoadColumns(const CString& owner, const CString& schema, con
         m_columnList.DeleteAllItems();
         m_columnsOf.Empty();
         ShowError(m_errorText, u"Error");
+        RecoverSession(false);
         UpdateButtons();
         return FALSE;
     }
@@ -559,10 +587,13 @@ void CTableListDlg::OnOK() {
         return;
     int rc = 1;
     if (BuildColumnList(TRUE)) {
-        if (pg_rollback(m_session, m_errorText) != RC_OK)
+        if (pg_rollback(m_session, m_errorText) != RC_OK) {
             ShowError(m_errorText, u"Error");
-        else
+        } else {
             rc = RunChoice();
+            if (rc != 0)
+                RecoverSession(true); // the rollback above let the rows on show go
+        }
     }
     if (rc == 0)
         EndDialog(IDOK);
@@ -656,7 +687,9 @@ BOOL CTableListDlg::SelectObjectByName(const CString& tableText) {
 }
 
 CString CTableListDlg::LookupTableOwner(const CString& tableText) {
-    return ::LookupTableOwner(m_session, tableText, m_errorText);
+    CString owner = ::LookupTableOwner(m_session, tableText, m_errorText);
+    RecoverSession(false);
+    return owner;
 }
 
 void CTableListDlg::SetWhereText(const CString& text) {

@@ -45,6 +45,8 @@ public:
     int m_lock = 0;                    // in, out: check box "データをロックする"
     int m_editOtherOwner = 0;          // in: the "EDIT_OTHER_OWNER" setting
     WCHAR* m_ownerErrorText = nullptr; // in: the owner list's message buffer (else m_errorText)
+    CString m_relockStatement; // in: locks the rows on show again; empty when they hold none
+    int m_locksLost = 0;       // out: 1 when the rows on show could not be locked again
     WCHAR m_errorText[PG_MESSAGE_CAPACITY] = {};
 
     // ---- Controls
@@ -137,6 +139,11 @@ private:
     int ColumnListIndexOf(const CString& name) const;
     int ChosenIndexOf(const CString& name) const;
     void ShowError(const WCHAR* text, const WCHAR* caption);
+    // After a failed or cancelled statement: rolls back a transaction the failure left aborted,
+    // so that the session runs statements again, and then, or when the locks went earlier
+    // (OK's rollback), locks the rows on show again.
+    void RecoverSession(bool locksReleased);
+    void RelockShownRows();
 
     PgDataset* m_objectRecord = nullptr; // the last object list, kept for the filter
     CString m_columnsOf;                 // the table text whose columns the lists show

@@ -14,6 +14,10 @@ void ShowQueryError(HWND owner, const WCHAR* text) {
     MessageBoxW(owner, text, u"ERROR", MB_ICONEXCLAMATION);
 }
 
+// Bounds the wait for each row another session holds; local to the transaction.
+const WCHAR kSetLockTimeout[] = u"set local lock_timeout = 10000";
+const int kLockTimeoutVersion = 90300;
+
 } // namespace
 
 int RunQueryWorker(HWND owner, QueryThreadParam* param) {
@@ -34,6 +38,26 @@ int RunQueryWorker(HWND owner, QueryThreadParam* param) {
     param->cancel = nullptr;
     param->progressWnd = nullptr;
     return 0;
+}
+
+int RelockRows(HWND owner, PgSession* session, const WCHAR* lockStatement, WCHAR* message) {
+    const bool bounded = pg_server_version(session) >= kLockTimeoutVersion;
+    int rc = bounded ? pg_exec_sql(session, kSetLockTimeout, message) : RC_OK;
+    if (rc == RC_OK) {
+        QueryThreadParam param;
+        param.session = session;
+        param.statement = lockStatement;
+        param.errorText = message;
+        rc = RunQueryWorker(owner, &param) != 0 ? RC_ERROR : param.resultCode;
+        pg_free_dataset(param.result); // only the locks are wanted
+    }
+    if (rc == RC_OK && bounded)
+        rc = pg_exec_sql(session, u"set local lock_timeout to default", message);
+    if (rc == RC_OK)
+        return 0;
+    if (!pg_connection_lost(session))
+        pg_rollback(session, nullptr);
+    return 1;
 }
 
 int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorText,

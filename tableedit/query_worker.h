@@ -52,6 +52,11 @@ int RunSelectStatement(PgSession* session, const WCHAR* sql, WCHAR* message,
 int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorText,
              PgDataset** data, PgDataset** keys, CString* statement);
 
+// Takes the row locks of a result on show again with its lock statement, under the progress
+// dialog (so it can be cancelled) and with each row's wait bounded. 0 done; 1 with the reason
+// in message, the session then rolled back (nothing locked).
+int RelockRows(HWND owner, PgSession* session, const WCHAR* lockStatement, WCHAR* message);
+
 // Starts the worker suspended and runs it under the progress dialog, returning when the
 // worker has ended. 0, or 1 with "スレッド作成エラー" when the thread could not be created.
 int RunQueryWorker(HWND owner, QueryThreadParam* param);

@@ -60,6 +60,7 @@ struct DialogScript {
     CString table = CString(u"\"docv\".\"items\"");
     std::vector<CString> columns;
     int cancel = 0;
+    CString relockGiven; // the statement the last call was given to lock the rows on show
 };
 inline DialogScript* g_script = nullptr;
 
@@ -68,6 +69,7 @@ inline INT_PTR ScriptedTableDialog(CWnd*, TableSelectRequest& request) {
     s.calls++;
     s.runAtOnce = request.runAtOnce;
     s.ownerGiven = request.owner;
+    s.relockGiven = request.relockStatement;
     if (s.cancel)
         return IDCANCEL;
     QueryChoice choice;

@@ -72,6 +72,44 @@ TEST_F(DocumentTest, SavedEditReachesTheServerAndYesSearchesAgainAtOnce) {
     EXPECT_FALSE(m_doc->GetGridData()->IsModified());
 }
 
+// After a committed save the edits stayed pending when the search again failed: a second save
+// inserted the rows again.
+TEST_F(DocumentTest, ACommittedSaveHoldsNoPendingEditWhenTheSearchAgainFails) {
+    AppSettings.DATA_LOCK = 1;
+    SelectOnce();
+    CEditablePgGridData* model = m_doc->GetGridData();
+    ASSERT_EQ(model->InsertRows(3, 1), 0);
+    ASSERT_EQ(model->SetCellText(3, 0, u"4", -1), 0);
+    ASSERT_EQ(model->SetCellText(3, 1, u"lime", -1), 0);
+    m_script.cancel = 1; // the search again does not come back
+    m_answers = {IDYES, IDYES};
+    m_doc->OnSaveCommit();
+    EXPECT_EQ(Rows("select name from docv.items where id = 4"), std::vector<std::string>{"lime"});
+    EXPECT_EQ(m_script.runAtOnce, 1);
+    EXPECT_EQ(m_script.relockGiven, CString()) << "the commit let the old rows go";
+    EXPECT_FALSE(m_doc->HasTable());
+    EXPECT_FALSE(model->IsModified());
+
+    m_boxes.clear();
+    m_answers = {IDYES, IDNO};
+    m_doc->OnSaveCommit(); // nothing to save any more
+    EXPECT_EQ(Rows("select count(*) from docv.items where id = 4"),
+              std::vector<std::string>{"1"});
+}
+
+TEST_F(DocumentTest, TheRowsOnShowAreLockedAgainOnlyWhileTheyHoldLocks) {
+    AppSettings.DATA_LOCK = 1;
+    SelectOnce();
+    CString lock = m_doc->GetGridData()->GetLockStatement();
+    ASSERT_NE(lock.Find(u"for update"), -1);
+    SelectOnce();
+    EXPECT_EQ(m_script.relockGiven, lock);
+    AppSettings.DATA_LOCK = 0;
+    SelectOnce();
+    SelectOnce();
+    EXPECT_EQ(m_script.relockGiven, CString()) << "rows read without locking hold none";
+}
+
 TEST_F(DocumentTest, AnsweringNoToTheSaveQuestionSavesNothing) {
     SelectOnce();
     m_doc->GetGridData()->SetCellText(0, 1, u"kiwi", -1);

@@ -107,6 +107,105 @@ TEST_F(ViewTest, SaveFailedHintSelectsTheRowOrMovesToTheCell) {
     EXPECT_EQ(m_doc->GetGridData()->m_cursorRow, 2);
 }
 
+// The failing cell is the model's; the grid may show it filtered or transposed.
+TEST_F(ViewTest, SaveFailedCellIsMappedThroughTheFilterAndTheTransposedView) {
+    struct Row {
+        const char* name;
+        const char16_t* filter; // on column 1 ("name"), or none
+        int swap;
+        SaveFailCell failed;     // as the model reports it
+        bool filteredAfter;
+        int viewCol, viewRow;    // the cursor of the model on show
+    };
+    const Row rows[] = {
+        {"filtered: model row 2 is view row 0", u"i", 0, {1, 2}, true, 1, 0},
+        {"transposed: the row is a column", nullptr, 1, {1, 2}, false, 2, 1},
+        {"filtered and transposed", u"i", 1, {2, 2}, true, 0, 2},
+        {"a row the filter hides: the filter goes", u"i", 0, {1, 0}, false, 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SelectOnce();
+        if (m_doc->GetSwapFlag() != row.swap)
+            m_doc->OnSwapRowCol();
+        if (row.filter) {
+            m_tableView->GetSearchCondition().searchText = CString(row.filter);
+            ASSERT_EQ(m_tableView->SendMessage(WM_VIEW_APPLY_FILTER, 1, 0), 0);
+        }
+        SaveFailCell cell = row.failed;
+        m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, reinterpret_cast<CObject*>(&cell));
+        EXPECT_EQ(m_doc->IsFiltering() != 0, row.filteredAfter);
+        CGridData* shown = Grid().GetGridData();
+        EXPECT_EQ(shown, m_doc->GetCurrentGridData());
+        EXPECT_EQ(shown->m_cursorCol, row.viewCol);
+        EXPECT_EQ(shown->m_cursorRow, row.viewRow);
+    }
+    // (-1, -1): no row is at fault; the cursor stays.
+    SelectOnce();
+    if (m_doc->GetSwapFlag())
+        m_doc->OnSwapRowCol();
+    Grid().SetCursorCell(2, 1);
+    SaveFailCell none;
+    m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, reinterpret_cast<CObject*>(&none));
+    EXPECT_EQ(m_doc->GetGridData()->m_cursorCol, 2);
+    EXPECT_EQ(m_doc->GetGridData()->m_cursorRow, 1);
+}
+
+// A new result with a filter on recorded an undo step from the old table, and an empty result
+// kept the stale filtered rows on show.
+TEST_F(ViewTest, NewOrEmptyResultClearsTheFilterWithoutAnUndoStep) {
+    for (int empty : {0, 1}) {
+        SCOPED_TRACE(empty ? "empty result" : "new result");
+        SelectOnce();
+        m_tableView->GetSearchCondition().searchText = CString(u"p");
+        ASSERT_EQ(m_tableView->SendMessage(WM_VIEW_APPLY_FILTER, 1, 0), 0);
+        ASSERT_TRUE(m_doc->IsFiltering());
+        if (empty)
+            ASSERT_EQ(m_doc->ConfirmDiscard(), 1);
+        else
+            SelectOnce();
+        EXPECT_FALSE(m_doc->IsFiltering());
+        EXPECT_EQ(Grid().GetGridData(), m_doc->GetGridData());
+        EXPECT_EQ(Grid().GetGridData()->GetRowCount(), empty ? 0 : 3);
+        EXPECT_FALSE(m_doc->GetGridData()->CanUndo());
+    }
+}
+
+// Reconnecting asked once per pane, lost the text of an open cell editor, and went on after No.
+TEST_F(ViewTest, BeforeReconnectEndsCellEditingAndAsksOncePerDocument) {
+    auto* second = new CQuorvinView; // a second pane of the same document
+    m_doc->AddView(second);
+    ASSERT_TRUE(second->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200),
+                               &m_parent, AFX_IDW_PANE_FIRST + 1));
+    second->OnInitialUpdate();
+    Grid().SetCursorCell(1, 0);
+    Grid().SetFocus();
+    for (char16_t c : std::u16string(u"kiwi")) {
+        Grid().SendMessage(WM_CHAR, c, 1);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(Grid().IsEditorShown());
+    ASSERT_FALSE(m_doc->GetGridData()->IsModified());
+
+    m_answers = {IDNO, IDNO};
+    int refused = 0;
+    m_doc->UpdateAllViews(nullptr, HINT_BEFORE_RECONNECT, reinterpret_cast<CObject*>(&refused));
+    EXPECT_EQ(m_boxes.size(), 1u) << "one question for the document";
+    EXPECT_EQ(refused, 1) << "No keeps the edits and stops the reconnect";
+    EXPECT_FALSE(Grid().IsEditorShown());
+    EXPECT_TRUE(m_doc->HasTable());
+    EXPECT_EQ(U8(m_doc->GetGridData()->GetCellText(0, 1)), "kiwi");
+
+    m_boxes.clear();
+    m_answers = {IDYES, IDYES};
+    refused = 0;
+    m_doc->UpdateAllViews(nullptr, HINT_BEFORE_RECONNECT, reinterpret_cast<CObject*>(&refused));
+    EXPECT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(refused, 0);
+    EXPECT_FALSE(m_doc->HasTable());
+    second->DestroyWindow();
+}
+
 TEST_F(ViewTest, SelectionSummaryNeedsARangeAndACalcType) {
     CEditablePgGridData* model = m_doc->GetGridData();
     Grid().SetCursorCell(2, 0);

@@ -2,7 +2,10 @@
 // table-selection dialog and the query worker, cells and rows edited in the grid, and the save.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
@@ -10,12 +13,14 @@
 
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
+#include "app/CLoginDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CQuorvinApp.h"
 #include "app/TableSelectDialog.h"
 #include "editctrl/CEditCtrl.h"
 #include "grid/CGridCtrl.h"
 #include "platform/window/seams.h"
+#include "res/resource_frame.h"
 #include "tableedit/CQuorvinDoc.h"
 #include "tableedit/CQuorvinView.h"
 #include "tests/support/pg_fixture.h"
@@ -337,6 +342,45 @@ TEST_F(RequestRoadTest, ASaveFailingAtARowCommitsNothingAndKeepsEveryEditForARet
                                                       "京都|3|<NULL>|<NULL>|<NULL>"}));
     EXPECT_FALSE(Doc()->HasTable());
     EXPECT_EQ(g_dialogRuns, 1);
+}
+
+// Reconnecting lost the text of an open cell editor without a question, and No to the question
+// did not stop the reconnect.
+TEST_F(RequestRoadTest, ReconnectAsksAboutTheEditorsTextAndNoKeepsSessionAndEdits) {
+    SelectStock();
+    if (HasFatalFailure())
+        return;
+    // Any login dialog that shows is cancelled, as a person would; the timer is this test's.
+    int loginDialogs = 0;
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, &canceller, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dlg = dynamic_cast<CLoginDlg*>(CWnd::FromWidget(w)); dlg && w->isVisible()) {
+                ++loginDialogs;
+                dlg->EndDialog(IDCANCEL);
+            }
+    });
+    canceller.start(20);
+    PgSession* session = g_connection;
+    TypeLeavingEditorOpen(2, 1, u"ふじ");
+
+    m_answers = {IDNO};
+    Command(ID_RECONNECT);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "編集中のデータは保存されません。よろしいですか？");
+    EXPECT_EQ(loginDialogs, 0) << "No stops the reconnect";
+    EXPECT_EQ(g_connection, session);
+    EXPECT_FALSE(Grid().IsEditorShown());
+    ASSERT_TRUE(Doc()->HasTable());
+    EXPECT_EQ(U8(Model()->GetCellText(1, 2)), "ふじ");
+
+    m_answers = {IDYES};
+    Command(ID_RECONNECT);
+    EXPECT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(loginDialogs, 1);
+    EXPECT_EQ(g_connection, session) << "the login was cancelled: the old session stays";
+    EXPECT_FALSE(Doc()->HasTable());
+    EXPECT_EQ(ServerRows().size(), 4u);
 }
 
 } // namespace

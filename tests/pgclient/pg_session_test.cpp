@@ -5,8 +5,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -162,6 +165,57 @@ TEST_F(SessionTest, CommitOfAnAbortedTransactionFails) {
     std::vector<std::string> rows;
     ASSERT_EQ(QvTestExec("select count(*) from commit_probe", &rows, s_conn), "");
     EXPECT_EQ(rows.at(0), "0");
+}
+
+TEST_F(SessionTest, AFailedStatementIsToldUntilTheRollback) {
+    ASSERT_TRUE(Login());
+    ASSERT_EQ(pg_trans_start(m_session, m_msg), RC_OK);
+    EXPECT_EQ(pg_transaction_failed(m_session), 0);
+    EXPECT_EQ(pg_exec_sql(m_session, u"select 1/0", m_msg), RC_ERROR);
+    EXPECT_EQ(pg_transaction_failed(m_session), 1);
+    ASSERT_EQ(pg_rollback(m_session, m_msg), RC_OK);
+    EXPECT_EQ(pg_transaction_failed(m_session), 0);
+    EXPECT_EQ(pg_transaction_failed(nullptr), 0);
+}
+
+// A TCP session asks for keepalives, so that a silent peer is noticed within a minute; the
+// caller's own keepalive settings win.
+TEST_F(SessionTest, TcpSessionsAskForKeepalives) {
+    std::string conn = " " + s_conn;
+    size_t at = conn.find(" port=");
+    ASSERT_NE(at, std::string::npos) << s_conn;
+    std::string port = conn.substr(at + 6, conn.find(' ', at + 6) - at - 6);
+    std::string tcp = s_conn + " host=127.0.0.1 port=" + port;
+    struct Row {
+        const char* name;
+        std::string extra;
+        int keepalive, idle, interval, count;
+    };
+    const Row rows[] = {
+        {"the program's keepalives", "", 1, 20, 10, 4},
+        {"the caller's own settings", " keepalives_idle=7", 1, 7, 10, 4},
+        {"keepalives switched off", " keepalives=0", 0, -1, -1, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PgSession* s = pg_login(U16(tcp + row.extra).c_str(), m_msg);
+        ASSERT_NE(s, nullptr) << U8(Msg());
+        int fd = PQsocket(s->connection);
+        int on = -1, idle = -1, interval = -1, count = -1;
+        socklen_t len = sizeof(int);
+        ASSERT_EQ(getsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, &len), 0);
+        EXPECT_EQ(on != 0, row.keepalive != 0);
+        if (row.keepalive) {
+            getsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, &len);
+            getsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, &len);
+            getsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, &len);
+            EXPECT_EQ(idle, row.idle);
+            EXPECT_EQ(interval, row.interval);
+            EXPECT_EQ(count, row.count);
+            EXPECT_LE(idle + interval * count, 60) << "a dead peer is noticed within a minute";
+        }
+        pg_logout(s);
+    }
 }
 
 TEST_F(SessionTest, ParametersCarryValuesOutsideTheStatement) {

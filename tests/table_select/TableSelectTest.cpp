@@ -507,6 +507,78 @@ TEST_F(TableSelectTest, UnsupportedTypeOrFailingQueryKeepsTheDialogOpen) {
     EXPECT_EQ(pg_dataset_rows(dlg.m_data), 1);
 }
 
+// A failed query used to leave the session "idle in transaction (aborted)": every later
+// catalog query, the next dialog and the next save failed. OK's rollback also let the rows on
+// show go, so another session could change them under the grid.
+TEST_F(TableSelectTest, FailedQueryRollsBackAndLocksTheShownRowsAgain) {
+    struct Row {
+        const char* name;
+        const char* table;
+        const char16_t* where;
+    };
+    const Row rows[] = {
+        {"a WHERE with an error", "items", u"where nosuch = 1"},
+        {"a table without a key", "ordinal_view", u""},
+    };
+    const char16_t kShownRows[] = u"select a.\"k\" \nfrom \"ts\".\"items\" a \n\n for update \n";
+    const std::string lockedElsewhere = "select k from ts.items for update nowait";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_boxes.clear();
+        WCHAR msg[PG_MESSAGE_CAPACITY];
+        ASSERT_EQ(pg_rollback(m_session, msg), RC_OK);
+        PgDataset* shown = pg_create_dataset(m_session, kShownRows, msg);
+        ASSERT_NE(shown, nullptr);
+        pg_free_dataset(shown);
+        ASSERT_NE(QvTestExec(lockedElsewhere, nullptr, s_conn), "") << "the rows on show are locked";
+
+        CTableListDlg dlg;
+        Prepare(dlg);
+        dlg.m_relockStatement = kShownRows;
+        bool failedOnce = false;
+        INT_PTR result = Run(dlg, [&] {
+            SelectRow(dlg.m_objectList, FindRow(dlg.m_objectList, row.table));
+            dlg.SetWhereText(row.where);
+            Click(dlg, IDOK);
+            failedOnce = m_boxes.size() == 1 && m_boxes[0].caption == "ERROR";
+            EXPECT_FALSE(pg_transaction_failed(m_session)) << "the failure was rolled back";
+            // The catalog works again: another table's columns load without a message.
+            SelectRow(dlg.m_objectList, FindRow(dlg.m_objectList, "items"), false);
+            SelectRow(dlg.m_objectList, FindRow(dlg.m_objectList, "orders"));
+            EXPECT_EQ(ListColumn(dlg.m_columnList).size(), 7u);
+            Click(dlg, IDCANCEL);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_TRUE(failedOnce);
+        EXPECT_EQ(m_boxes.size(), 1u) << m_boxes.back().text;
+        EXPECT_EQ(dlg.m_locksLost, 0);
+        EXPECT_NE(QvTestExec(lockedElsewhere, nullptr, s_conn), "")
+            << "the rows on show are locked again";
+        EXPECT_EQ(pg_exec_sql(m_session, u"select 1", msg), RC_OK) << U8(CString(msg));
+    }
+}
+
+TEST_F(TableSelectTest, RowsThatCannotBeLockedAgainAreReportedUnlocked) {
+    CTableListDlg dlg;
+    Prepare(dlg);
+    dlg.m_relockStatement = u"select k from ts.gone for update";
+    INT_PTR result = Run(dlg, [&] {
+        dlg.SetWhereText(u"where nosuch = 1");
+        Click(dlg, IDOK);
+        Click(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].caption, "ERROR");
+    EXPECT_EQ(m_boxes[1].text.rfind("表示中の行のロックを取得し直せませんでした。表示中の行は"
+                                    "ロックされていません。\n",
+                                    0),
+              0u)
+        << m_boxes[1].text;
+    EXPECT_EQ(dlg.m_locksLost, 1);
+    EXPECT_FALSE(pg_transaction_failed(m_session));
+}
+
 TEST_F(TableSelectTest, RunAtOnceRunsWithoutAPersonAndClosesOnFailure) {
     {
         CTableListDlg dlg;

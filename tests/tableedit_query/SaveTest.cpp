@@ -466,6 +466,27 @@ TEST_F(SaveTest, NothingToSaveOnlyCommits) {
     EXPECT_EQ(MsgText(), Report(0, 0, 0));
 }
 
+// After a reconnect the model could save rows read on the old session through the new one
+// (another server or database, without their locks).
+TEST_F(SaveTest, ASessionOtherThanTheRowsOnesIsRefused) {
+    Exec("drop schema if exists sv14 cascade; create schema sv14;"
+         "create table sv14.nums (k int primary key, n int); insert into sv14.nums values (1, 1);");
+    Open(u"sv14", u"nums", {CString(u"n")}, u"");
+    Set(0, 0, u"2");
+    PgSession* other = pg_login(CString::FromUtf8(QvTestConnString()), m_msg);
+    ASSERT_NE(other, nullptr) << MsgText();
+    ASSERT_EQ(pg_trans_start(other, m_msg), RC_OK);
+    EXPECT_EQ(m_model.SaveEditedData(other, &m_fail, m_msg, nullptr), RC_ERROR);
+    EXPECT_EQ(MsgText(), "表示中の行は別の接続で読み込まれたため、現在の接続には保存できません。\n"
+                         "テーブルを選択し直してください。");
+    EXPECT_EQ(m_fail.row, -1);
+    pg_logout(other);
+    EXPECT_EQ(Committed("select n from sv14.nums"), std::vector<std::string>{"1"});
+    EXPECT_TRUE(m_model.IsModified());
+    ASSERT_EQ(Save(), RC_OK) << MsgText(); // the rows' own session still saves them
+    EXPECT_EQ(Committed("select n from sv14.nums"), std::vector<std::string>{"2"});
+}
+
 TEST_F(SaveTest, DetachedModelShowsNothing) {
     EXPECT_EQ(m_model.GetColCount(), 0);
     EXPECT_EQ(m_model.GetRowCount(), 0);
