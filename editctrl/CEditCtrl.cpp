@@ -89,7 +89,15 @@ CEditCtrl::~CEditCtrl() {
     DropBackBuffer();
 }
 
+void CEditCtrl::EndImeCommit() {
+    m_imeCommit.End();
+    if (m_data && m_data->GetUndo())
+        m_data->GetUndo()->SetCurrentKind(0);
+}
+
 void CEditCtrl::SetEditData(CEditData* data) {
+    EndImeCommit();
+    m_imeComposing = FALSE;
     m_data = data;
     if (m_data)
         RecalcDispRows(TRUE, 0, 0);
@@ -118,6 +126,8 @@ int CEditCtrl::OnCreate(LPCREATESTRUCT cs) {
 }
 
 void CEditCtrl::OnDestroy() {
+    EndImeCommit();
+    m_imeComposing = FALSE;
     CScrollWnd::OnDestroy();
     DropBackBuffer();
     m_dropTarget.Revoke();
@@ -327,9 +337,15 @@ LRESULT CEditCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         ResetLayout(BOOL(wp));
         break;
     case WM_IME_STARTCOMPOSITION:
+        EndImeCommit(); // each composition is a step of its own
+        m_imeComposing = TRUE;
+        break;
+    case WM_IME_COMPOSITION: // the units committed before an update of the composition
+        EndImeCommit();
+        break;
     case WM_IME_ENDCOMPOSITION:
-        if (m_data && m_data->GetUndo())
-            m_data->GetUndo()->SetCurrentKind(0); // each composition is a step of its own
+        EndImeCommit();
+        m_imeComposing = FALSE;
         break;
     case WM_IME_NOTIFY:
         if (wp == IMN_SETOPENSTATUS && (m_style & ECS_IMECARETCOLOR) && HasFocusNow()) {
@@ -338,6 +354,8 @@ LRESULT CEditCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         }
         break;
     case WM_IME_CHAR:
+        if (m_imeComposing && m_data)
+            m_imeCommit.Begin(m_data->GetUndo(), 0);
         InsertChar(UINT(wp));
         return 0;
     case WM_IME_REQUEST:

@@ -18,6 +18,7 @@
 #include "editctrl/CSearchPattern.h"
 #include "editctrl/DropTargetTmpl.h"
 #include "editctrl/editconst.h"
+#include "textutil/CUndoGroup.h"
 #include "platform/window/CDC.h"
 #include "platform/window/CGdiObject.h"
 #include "platform/window/dragdrop.h"
@@ -90,6 +91,11 @@ class CFontDCHolder;
 #define EDITCTRL_CLASSNAME u"VANTEK_EditCtrl"
 // The private clipboard format that says whether the text beside it is a box.
 #define EDITCTRL_BOX_FORMAT u"VANTEK_EditCtrl_CF_IS_BOX_UNICODE"
+// The largest text block the edit control and the grid put on the clipboard: block sizes are
+// 32-bit signed there. A larger copy is refused with the message below.
+inline constexpr size_t EDIT_CLIPBOARD_MAX_BYTES = 0x7FFFFFFF;
+inline constexpr const WCHAR* EDIT_CLIPBOARD_TOO_LARGE_TEXT =
+    u"コピーする文字列が大きすぎるため、クリップボードにコピーできません";
 
 class CEditCtrl : public CScrollWnd {
 public:
@@ -199,11 +205,12 @@ public:
 
     // ---- Clipboard and drag and drop
     void Copy();
-    void CopySelection();
+    // TRUE when the clipboard took the text.
+    BOOL CopySelection();
     void Cut();
     void Paste();
     void InsertText(const WCHAR* text, BOOL box);
-    void CopyRangeToClipboard(EditPos start, EditPos end, BOOL box);
+    BOOL CopyRangeToClipboard(EditPos start, EditPos end, BOOL box);
     BOOL StartDrag();
     void DrawDragCaret(BOOL first, int x, int y);
     BOOL DropText(COleDataObject* data, DROPEFFECT effect, int x, int y);
@@ -217,6 +224,7 @@ public:
 
     // ---- Commands
     int FindNext(const WCHAR* pattern, int direction, BOOL matchCase, BOOL matchWidth, BOOL regex);
+    // Replace once answers 0 when it replaced or selected a match, 1 when it found none.
     int Replace(const WCHAR* pattern, const WCHAR* replacement, int direction, BOOL matchCase,
                 BOOL matchWidth, BOOL regex, BOOL all, BOOL selectionOnly);
     BOOL ReplaceAll(const WCHAR* pattern, const WCHAR* replacement, BOOL matchCase, BOOL matchWidth,
@@ -284,6 +292,11 @@ private:
     BOOL HasNonEmptySelection() const;
     EditRecord Record() const;
     void EndCompletion() { m_completionIndex = -1; }
+    // FindNext; without tellNotFound a search that finds nothing shows no message.
+    int FindMatch(const WCHAR* pattern, int direction, BOOL matchCase, BOOL matchWidth,
+                  BOOL regex, BOOL tellNotFound);
+    // Closes the undo step of the input-method commit typed so far.
+    void EndImeCommit();
     BOOL IsColorRelevant(char32_t c) const;
     int RowTextWidth(int row, int units);
     void InvalidateOwnLine(int line);
@@ -314,6 +327,8 @@ private:
     BOOL OfferedText(COleDataObject* data) const;
     BOOL ReadBoxFlag(COleDataObject* data) const;
     CString ReadText(COleDataObject* data) const;
+    size_t TextBlockSize(EditPos start, EditPos end, BOOL box);
+    // None when the block cannot be had or would be larger than the clipboard takes.
     HGLOBAL MakeTextBlock(EditPos start, EditPos end, BOOL box);
     HGLOBAL MakeFlagBlock();
     void InsertPlain(const WCHAR* text, BOOL box);
@@ -392,4 +407,9 @@ private:
     CSize m_backSize = {-1, -1};
     CPoint m_caretPoint = {0, 0};   // where the caret was placed last (client pixels)
     BOOL m_forceFullLayout = FALSE; // the next layout treats the line count as changed
+    // The units of one input-method commit arrive one by one; while a composition is open
+    // they are typed inside this group, which ends with the commit, so each commit is one
+    // undo step (also over a selection it replaces).
+    BOOL m_imeComposing = FALSE;
+    CUndoGroup m_imeCommit;
 };

@@ -39,9 +39,15 @@ CString FromMultibyte(HGLOBAL block) {
 
 // ---- blocks ----------------------------------------------------------------------------
 
+size_t CEditCtrl::TextBlockSize(EditPos start, EditPos end, BOOL box) {
+    return box ? m_data->GetBoxTextSize() : m_data->GetRangeSize(start, end);
+}
+
 HGLOBAL CEditCtrl::MakeTextBlock(EditPos start, EditPos end, BOOL box) {
-    int bytes = box ? m_data->GetBoxTextSize() : m_data->GetRangeSize(start, end);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T(std::max(bytes, 2)));
+    size_t bytes = TextBlockSize(start, end, box);
+    if (bytes > EDIT_CLIPBOARD_MAX_BYTES)
+        return nullptr;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T(std::max<size_t>(bytes, 2)));
     if (!block)
         return nullptr;
     auto* text = static_cast<WCHAR*>(GlobalLock(block));
@@ -66,47 +72,56 @@ HGLOBAL CEditCtrl::MakeFlagBlock() {
 
 // ---- the clipboard ---------------------------------------------------------------------
 
-void CEditCtrl::CopyRangeToClipboard(EditPos start, EditPos end, BOOL box) {
+BOOL CEditCtrl::CopyRangeToClipboard(EditPos start, EditPos end, BOOL box) {
+    if (TextBlockSize(start, end, box) > EDIT_CLIPBOARD_MAX_BYTES) {
+        AfxMessageBox(EDIT_CLIPBOARD_TOO_LARGE_TEXT, MB_OK);
+        return FALSE;
+    }
     HGLOBAL text = MakeTextBlock(start, end, box);
     HGLOBAL flag = MakeFlagBlock();
     if (!OpenClipboard(m_hWnd)) {
         AfxMessageBox(u"Cannot open the Clipboard", MB_OK);
         GlobalFree(text);
         GlobalFree(flag);
-        return;
+        return FALSE;
     }
     if (!EmptyClipboard()) {
         AfxMessageBox(u"Cannot empty the Clipboard", MB_OK);
         CloseClipboard();
         GlobalFree(text);
         GlobalFree(flag);
-        return;
+        return FALSE;
     }
+    // The text counts as copied once the clipboard holds it; the box flag only qualifies it.
+    BOOL copied = FALSE;
     if (!text || !SetClipboardData(CF_UNICODETEXT, text)) {
         AfxMessageBox(u"Unable to set Clipboard data", MB_OK);
         GlobalFree(text);
         GlobalFree(flag);
-    } else if (!flag || !SetClipboardData(m_boxFormat, flag)) {
-        AfxMessageBox(u"Unable to set Clipboard data", MB_OK);
-        GlobalFree(flag);
+    } else {
+        copied = TRUE;
+        if (!flag || !SetClipboardData(m_boxFormat, flag)) {
+            AfxMessageBox(u"Unable to set Clipboard data", MB_OK);
+            GlobalFree(flag);
+        }
     }
     CloseClipboard();
+    return copied;
 }
 
-void CEditCtrl::CopySelection() {
+BOOL CEditCtrl::CopySelection() {
     CEditDispData& disp = Disp();
-    if (HasNonEmptySelection()) {
-        CopyRangeToClipboard(disp.m_selStart, disp.m_selEnd, disp.m_box);
-        return;
-    }
+    if (HasNonEmptySelection())
+        return CopyRangeToClipboard(disp.m_selStart, disp.m_selEnd, disp.m_box);
     if (!(m_style & ECS_COPYLINE))
-        return;
+        return FALSE;
     int line = m_data->GetCursor().line, last = m_data->GetLineCount() - 1;
     EditPos end = line < last ? EditPos{0, line + 1} : EditPos{m_data->GetLineLength(line), line};
     int box = disp.m_box;
     disp.m_box = 0;
-    CopyRangeToClipboard({0, line}, end, FALSE);
+    BOOL copied = CopyRangeToClipboard({0, line}, end, FALSE);
     disp.m_box = box;
+    return copied;
 }
 
 void CEditCtrl::Copy() {
@@ -118,8 +133,9 @@ void CEditCtrl::Copy() {
 void CEditCtrl::Cut() {
     if (!HasNonEmptySelection())
         return;
-    CopySelection();
-    DeleteSelection();
+    // Only a copied text is deleted: a failed copy has been reported and keeps it.
+    if (CopySelection())
+        DeleteSelection();
 }
 
 BOOL CEditCtrl::OfferedText(COleDataObject* data) const {

@@ -62,6 +62,11 @@ void CEditCtrl::PrepareFindStart(int direction, BOOL regex) {
 
 int CEditCtrl::FindNext(const WCHAR* pattern, int direction, BOOL matchCase, BOOL matchWidth,
                         BOOL regex) {
+    return FindMatch(pattern, direction, matchCase, matchWidth, regex, TRUE);
+}
+
+int CEditCtrl::FindMatch(const WCHAR* pattern, int direction, BOOL matchCase, BOOL matchWidth,
+                         BOOL regex, BOOL tellNotFound) {
     if (direction != 1 && direction != -1)
         return 1;
     CWaitCursor wait;
@@ -85,6 +90,8 @@ int CEditCtrl::FindNext(const WCHAR* pattern, int direction, BOOL matchCase, BOO
         m_data->MoveCursorTo(selEnd.line, selEnd.column);
         UpdateCaret(TRUE, FALSE, FALSE);
     }
+    if (length == -1 && !tellNotFound)
+        return 1;
     return ShowFindResult(length, pos);
 }
 
@@ -136,7 +143,10 @@ int CEditCtrl::Replace(const WCHAR* pattern, const WCHAR* replacement, int direc
                 StartSelection(pos.column, pos.line);
             }
             InsertText(text, FALSE);
-            return FindNext(pattern, direction, matchCase, matchWidth, regex);
+            // The next match is selected when there is one; having replaced, this is no
+            // "not found", even after the last match.
+            FindMatch(pattern, direction, matchCase, matchWidth, regex, FALSE);
+            return 0;
         }
     }
     return ShowFindResult(length, pos);

@@ -311,7 +311,7 @@ void CEditCtrl::KeywordCompletion(BOOL backwards) {
     if (start.line != c.line)
         start = {0, c.line};
     if (m_completionIndex == -1) {
-        int bytes = m_data->GetRangeSize(start, c);
+        size_t bytes = m_data->GetRangeSize(start, c);
         if (bytes > 200) {
             NotifyTextChanged(before.lineCount, before.length, before.rows, before.line);
             return;

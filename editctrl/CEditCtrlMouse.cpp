@@ -12,6 +12,7 @@
 #include "platform/window/input.h"
 #include "platform/window/shell.h"
 #include "textutil/CStrToken.h"
+#include "textutil/CUndoHistory.h"
 
 // ---- the left button -------------------------------------------------------------------
 
@@ -264,6 +265,34 @@ CString CEditCtrl::LinkTextAt(EditPos pos) {
 
 // ---- brackets --------------------------------------------------------------------------
 
+namespace {
+
+// The bracket searches walk the text's cursor. This guard puts it back as it was with the
+// typing run and the remembered caret x untouched, so that looking for a bracket after each
+// keystroke neither splits the typing into undo steps nor forgets the column of vertical moves.
+class KeptCursor {
+public:
+    explicit KeptCursor(CEditData* data)
+        : m_data(data), m_cursor(data->GetCursor()), m_caretX(data->GetCaretX()),
+          m_kind(data->GetUndo() ? data->GetUndo()->CurrentKind() : 0) {}
+    ~KeptCursor() {
+        m_data->MoveCursorTo(m_cursor.line, m_cursor.column);
+        m_data->SetCaretX(m_caretX);
+        if (CUndoHistory* undo = m_data->GetUndo())
+            undo->SetCurrentKind(m_kind);
+    }
+    KeptCursor(const KeptCursor&) = delete;
+    KeptCursor& operator=(const KeptCursor&) = delete;
+
+private:
+    CEditData* m_data;
+    EditPos m_cursor;
+    int m_caretX;
+    int m_kind;
+};
+
+} // namespace
+
 BOOL CEditCtrl::InCode(EditPos pos) {
     CharStateCache cache;
     return m_data->GetCharState(pos.line, pos.column, &cache) == CHAR_STATE_CODE;
@@ -282,6 +311,7 @@ void CEditCtrl::BracketFlash() {
     EditPos cursor = m_data->GetCursor();
     if (cursor.column == 0)
         return;
+    KeptCursor kept(m_data);
     EditPos typed = {cursor.column - 1, cursor.line};
     WCHAR close = m_data->GetLineText(typed.line)[typed.column];
     WCHAR open = GetOpenBracket(close);
@@ -379,6 +409,7 @@ void CEditCtrl::BracketHighlight() {
         lastVisible = {RowEnd(int(lastRowL)), disp.m_rowMap[lastRowL]};
     EditPos open = {-1, -1}, close = {-1, -1};
     WCHAR closer = 0;
+    KeptCursor kept(m_data);
     if (FindOpeningMark(cursor, firstVisible, &open, &closer)) {
         if (!FindClosingMark(cursor, lastVisible, closer, &close))
             close = {-1, -1};

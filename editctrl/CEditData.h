@@ -130,13 +130,13 @@ public:
     int SetAllText(const WCHAR* text);
 
     // ---- Export
-    int GetRangeSize(EditPos from, EditPos to) const; // bytes, terminator included
+    size_t GetRangeSize(EditPos from, EditPos to) const; // bytes, terminator included
     void CopyRange(EditPos from, EditPos to, WCHAR* buffer) const;
     CString GetAllText() const;
 
     // ---- Box (column block) operations over the display state's box selection
     void GetBoxColumns(int line, int* left, int* right);
-    int GetBoxTextSize();
+    size_t GetBoxTextSize(); // bytes, terminator included
     void CopyBox(WCHAR* buffer);
     int DeleteBox();
     void PadToX(int x);

@@ -30,14 +30,14 @@ std::vector<std::u16string> BoxSegments(const std::u16string& text) {
 
 } // namespace
 
-int CEditData::GetBoxTextSize() {
+size_t CEditData::GetBoxTextSize() {
     int first = std::min(m_disp.m_selStart.line, m_disp.m_selEnd.line);
     int last = std::max(m_disp.m_selStart.line, m_disp.m_selEnd.line);
-    int bytes = 2;
+    size_t bytes = 2;
     for (int line = first; line >= 0 && line <= last; line++) {
         int left = 0, right = 0;
         GetBoxColumns(line, &left, &right);
-        bytes += 2 * (right - left + m_newlineLength);
+        bytes += 2 * size_t(right - left + m_newlineLength);
     }
     return bytes;
 }

@@ -235,18 +235,18 @@ int CEditData::SetAllText(const WCHAR* text) {
     return r;
 }
 
-int CEditData::GetRangeSize(EditPos from, EditPos to) const {
+size_t CEditData::GetRangeSize(EditPos from, EditPos to) const {
     if (from.line == to.line) {
         int end = to.column < GetLineLength(to.line) ? to.column : GetLineLength(to.line);
-        int units = end > from.column ? end - from.column : 0;
+        size_t units = end > from.column ? size_t(end - from.column) : 0;
         return 2 * units + 2;
     }
     int last = to.column < GetLineLength(to.line) ? to.column : GetLineLength(to.line);
-    int units = GetLineLength(from.line) - from.column + last;
+    size_t units = size_t(GetLineLength(from.line) - from.column + last);
     for (int i = from.line + 1; i < to.line; i++)
-        units += GetLineLength(i);
-    int breaks = to.line - from.line;
-    return 2 * (units + breaks * m_newlineLength) + 2;
+        units += size_t(GetLineLength(i));
+    size_t breaks = size_t(to.line - from.line);
+    return 2 * (units + breaks * size_t(m_newlineLength)) + 2;
 }
 
 void CEditData::CopyRange(EditPos from, EditPos to, WCHAR* buffer) const {

@@ -8,6 +8,8 @@
 // row. Model cell calls take the row first.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "editctrl/CScrollWnd.h"
@@ -224,6 +226,8 @@ public:
     void ClearSearchHighlight();
     int SearchColumnName(const WCHAR* text, int dir, BOOL matchCase, BOOL regex, BOOL wrap,
                          int* wrapped);
+    // Replace once answers 1 when nothing was replaced because no hit was found, else 0;
+    // replace all answers as ReplaceAllCells.
     int ReplaceText(const WCHAR* text, const WCHAR* replacement, int dir, BOOL matchCase,
                     BOOL matchWidth, BOOL regex, BOOL all, BOOL inSelection, int* count,
                     int* wrapped);
@@ -258,7 +262,9 @@ public:
     // ---- Copy formats. Rows and columns are inclusive; the size is in bytes and is never
     // less than the write pass writes (its 0 terminator included).
     BOOL CopyGridText(int format, int flags);
-    int CalcCopySize(int format, int firstRow, int lastRow, int firstCol, int lastCol, int flags);
+    // A size above EDIT_CLIPBOARD_MAX_BYTES only says the text is too large (counting stops).
+    size_t CalcCopySize(int format, int firstRow, int lastRow, int firstCol, int lastCol,
+                        int flags);
     void WriteCopyText(WCHAR* buffer, int format, int firstRow, int lastRow, int firstCol,
                        int lastCol, int flags);
     BOOL CopyToClipboard(int format, int firstRow, int lastRow, int firstCol, int lastCol,
@@ -324,6 +330,7 @@ protected:
     // In-place editing pieces
     UINT EditorStyleFromGrid() const;
     void LoadEditorText(int row, int col);
+    std::vector<unsigned char> EditorLineBreaks(const std::vector<std::u16string_view>& now) const;
     void SetEditorColours(int row, int col);
     void ResetEditor();
     int ModelRowOf(int row, int col) const;
@@ -332,6 +339,12 @@ protected:
     void OnEditorKillFocus(HWND newFocus);
     void ReplayClick();
     int ReplaceInCell(int row, int col, const WCHAR* replacement, BOOL regex, RegexProgram* prog);
+    // Replace all over the open editor's text (or its selection): 1 the text changed, 0 it
+    // did not, -1 the result would not fit the cell and was taken back. invalid: a bad pattern.
+    int ReplaceInEditor(const WCHAR* text, const WCHAR* replacement, BOOL matchCase,
+                        BOOL matchWidth, BOOL regex, BOOL selectionOnly, BOOL* invalid);
+    // Whether a text of this many units fits the cursor cell's length limit.
+    BOOL FitsCursorCell(int length);
 
     // Helpers
     void SendToOthers(UINT msg, WPARAM wp = 0, LPARAM lp = 0);
@@ -354,6 +367,7 @@ protected:
     // The line breaks of the text in the editor, in order, when they are not all alike (1 CR
     // LF, 2 LF, 3 CR); empty when the editor's newline type writes each of them as it was.
     std::vector<unsigned char> m_editBreaks;
+    std::vector<std::u16string> m_editLines; // the loaded lines, with m_editBreaks only
     BOOL m_activePane = FALSE;
     BOOL m_curRowColor = FALSE;
     int m_lineHeight = 18;

@@ -1,6 +1,9 @@
 // CGridCtrl copy formats: the selection as comma-separated, tab-separated or fixed-width text,
-// with or without names, built in a size pass and a write pass and put on the clipboard.
+// with or without names, built by one routine that the size pass runs counting and the write
+// pass runs writing, and put on the clipboard.
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "editctrl/CEditCtrl.h"
 #include "grid/CGridCtrl.h"
@@ -8,6 +11,7 @@
 #include "platform/window/clipboard.h"
 #include "platform/window/cursor.h"
 #include "platform/window/msgbox.h"
+#include "textutil/CharWidth.h"
 
 namespace {
 
@@ -48,59 +52,162 @@ bool NeedsQuotes(const WCHAR* text) {
     return false;
 }
 
-WCHAR* WriteQuoted(WCHAR* out, const WCHAR* text) {
-    *out++ = u'"';
-    for (const WCHAR* p = text; *p; p++) {
-        if (*p == u'"')
-            *out++ = u'"';
-        *out++ = *p;
-    }
-    *out++ = u'"';
-    return out;
+// Display columns of one character in a fixed-pitch Japanese font: one for ASCII, Latin-1 and
+// the half-width forms (katakana among them), two for every other character.
+size_t CharColumns(char32_t c) {
+    if (c < 0x100 || (c >= 0xFF61 && c <= 0xFFDC) || (c >= 0xFFE8 && c <= 0xFFEE))
+        return 1;
+    return 2;
 }
 
-WCHAR* WriteField(WCHAR* out, FieldWriter writer, const WCHAR* text, int width) {
+size_t TextColumns(const WCHAR* text) {
+    size_t columns = 0;
+    for (const WCHAR* p = text ? text : u""; *p; p += CodePointUnits(p))
+        columns += CharColumns(GetCodePoint(p));
+    return columns;
+}
+
+// Writes units into a buffer or, without one, only counts them: the size pass and the write
+// pass run the same code, so the size can never fall short of what is written.
+class CopyOut {
+public:
+    explicit CopyOut(WCHAR* buffer) : m_buffer(buffer) {}
+    void Put(WCHAR c) {
+        if (m_buffer)
+            m_buffer[m_units] = c;
+        m_units++;
+    }
+    void Put(const WCHAR* text) {
+        for (const WCHAR* p = text; *p; p++)
+            Put(*p);
+    }
+    void Blanks(size_t n) {
+        for (; n > 0; n--)
+            Put(u' ');
+    }
+    void TakeBack(size_t n) { m_units -= std::min(n, m_units); }
+    size_t Units() const { return m_units; }
+
+private:
+    WCHAR* m_buffer;
+    size_t m_units = 0;
+};
+
+void PutQuoted(CopyOut& out, const WCHAR* text) {
+    out.Put(u'"');
+    for (const WCHAR* p = text; *p; p++) {
+        if (*p == u'"')
+            out.Put(u'"');
+        out.Put(*p);
+    }
+    out.Put(u'"');
+}
+
+// One field; a padded field is its whole text and blanks up to width display columns.
+void PutField(CopyOut& out, FieldWriter writer, const WCHAR* text, size_t width) {
     if (!text)
         text = u"";
     switch (writer) {
     case FieldWriter::Quoted:
-        return WriteQuoted(out, text);
+        PutQuoted(out, text);
+        return;
     case FieldWriter::QuotedWhenNeeded:
         if (!*text)
-            return out;
-        if (NeedsQuotes(text))
-            return WriteQuoted(out, text);
+            return;
+        if (NeedsQuotes(text)) {
+            PutQuoted(out, text);
+            return;
+        }
         [[fallthrough]];
     case FieldWriter::Plain:
-        while (*text)
-            *out++ = *text++;
-        return out;
+        out.Put(text);
+        return;
     case FieldWriter::Padded: {
-        if (width <= 0)
-            return out;
-        int n = 0;
-        while (n < width - 1 && text[n]) {
-            out[n] = text[n];
-            n++;
-        }
-        while (n < width)
-            out[n++] = u' ';
-        return out + width;
+        size_t columns = TextColumns(text);
+        out.Put(text);
+        out.Blanks(width > columns ? width - columns : 0);
+        return;
     }
     }
-    return out;
 }
 
-// Units a field may take: its text, a doubled quote for each quote, two quotes and a separator.
-long long FieldBound(const CopyShape& shape, const WCHAR* text, int width) {
-    if (shape.fixed)
-        return std::max(0, width);
-    if (!text)
-        text = u"";
-    long long len = 0, quotes = 0;
-    for (const WCHAR* p = text; *p; p++, len++)
-        quotes += *p == u'"' ? 1 : 0;
-    return shape.writer == FieldWriter::Plain ? len + 1 : len + quotes + 3;
+// The copied text of a rectangle of one model. In the fixed formats a field is as wide as
+// the widest text of its column within the copy (the name line and row headers included)
+// plus one blank, so that no text is cut and fields never run together.
+class CopyLayout {
+public:
+    CopyLayout(CGridData* model, int format, DWORD style, int r1, int r2, int c1, int c2)
+        : m(model), m_shape(ShapeOf(format, style)), m_swapped((style & GCS_SWAPROWCOL) != 0),
+          m_r1(r1), m_r2(r2), m_c1(c1), m_c2(c2) {
+        if (m_shape.fixed)
+            MeasureFixedWidths();
+    }
+    // Writes (or with no buffer counts) the text without its terminator; a count that
+    // passes cap stops there, and the result is then above cap.
+    size_t Emit(WCHAR* buffer, size_t cap) const;
+
+private:
+    void MeasureFixedWidths();
+    size_t Width(int col) const {
+        return m_shape.fixed ? m_widths[size_t(col - m_c1)] : 0;
+    }
+    void PutSeparator(CopyOut& out, int col) const {
+        if (col > m_c1 && m_shape.separator)
+            out.Put(m_shape.separator);
+    }
+
+    CGridData* m;
+    CopyShape m_shape;
+    bool m_swapped;
+    int m_r1, m_r2, m_c1, m_c2;
+    std::vector<size_t> m_widths; // per column of the rectangle, fixed formats only
+    size_t m_headerWidth = 0;
+};
+
+void CopyLayout::MeasureFixedWidths() {
+    m_widths.assign(size_t(m_c2 - m_c1 + 1), 0);
+    for (int c = m_c1; c <= m_c2; c++) {
+        size_t& w = m_widths[size_t(c - m_c1)];
+        if (m_shape.names && !m_swapped)
+            w = TextColumns(m->GetDispColName(c));
+        for (int r = m_r1; r <= m_r2; r++)
+            w = std::max(w, TextColumns(m->GetCopyText(r, c)));
+        w++;
+    }
+    if (m_shape.names && m_swapped) {
+        for (int r = m_r1; r <= m_r2; r++)
+            m_headerWidth = std::max(m_headerWidth, TextColumns(m->GetRowHeaderText(r)));
+        m_headerWidth++;
+    }
+}
+
+size_t CopyLayout::Emit(WCHAR* buffer, size_t cap) const {
+    CopyOut out(buffer);
+    if (m_shape.names && !m_swapped) {
+        for (int c = m_c1; c <= m_c2; c++) {
+            PutSeparator(out, c);
+            PutField(out, m_shape.writer, m->GetDispColName(c), Width(c));
+        }
+        out.Put(u"\r\n");
+    }
+    for (int r = m_r1; r <= m_r2; r++) {
+        if (m_shape.names && m_swapped) {
+            PutField(out, m_shape.writer, m->GetRowHeaderText(r), m_headerWidth);
+            if (m_shape.separator)
+                out.Put(m_shape.separator);
+        }
+        for (int c = m_c1; c <= m_c2; c++) {
+            PutSeparator(out, c);
+            PutField(out, m_shape.writer, m->GetCopyText(r, c), Width(c));
+            if (out.Units() > cap)
+                return out.Units();
+        }
+        out.Put(u"\r\n");
+    }
+    bool single = m_swapped ? m_c1 == m_c2 : m_r1 == m_r2;
+    if (single)
+        out.TakeBack(2);
+    return out.Units();
 }
 
 } // namespace
@@ -126,71 +233,27 @@ BOOL CGridCtrl::CopyGridText(int format, int flags) {
     return CopyToClipboard(format, r1, r2, c1, c2, flags);
 }
 
-int CGridCtrl::CalcCopySize(int format, int r1, int r2, int c1, int c2, int) {
-    CGridData* m = m_model;
-    CopyShape shape = ShapeOf(format, m_style);
-    bool swapped = (m_style & GCS_SWAPROWCOL) != 0;
-    long long units = 0;
-    if (shape.names && !swapped) {
-        for (int c = c1; c <= c2; c++)
-            units += FieldBound(shape, m->GetDispColName(c), m->GetColDataSize(c));
-        units += 2;
-    }
-    for (int r = r1; r <= r2; r++) {
-        if (shape.names && swapped)
-            units += FieldBound(shape, m->GetRowHeaderText(r), m->GetRowHeaderWidth());
-        for (int c = c1; c <= c2; c++)
-            units += FieldBound(shape, shape.fixed ? nullptr : m->GetCopyText(r, c),
-                                m->GetColDataSize(c));
-        units += 2;
-    }
-    units += 1;
-    if (units <= 1)
-        units = 10;
-    return int(std::min<long long>(units * 2, 0x7FFFFFFF));
+size_t CGridCtrl::CalcCopySize(int format, int r1, int r2, int c1, int c2, int) {
+    CopyLayout layout(m_model, format, m_style, r1, r2, c1, c2);
+    // Counting stops once the text cannot go on the clipboard anyway.
+    size_t units = layout.Emit(nullptr, EDIT_CLIPBOARD_MAX_BYTES / 2) + 1;
+    return std::max<size_t>(units, 10) * 2;
 }
 
 void CGridCtrl::WriteCopyText(WCHAR* buffer, int format, int r1, int r2, int c1, int c2, int) {
-    CGridData* m = m_model;
-    CopyShape shape = ShapeOf(format, m_style);
-    bool swapped = (m_style & GCS_SWAPROWCOL) != 0;
-    WCHAR* out = buffer;
-    auto endLine = [&out]() {
-        *out++ = u'\r';
-        *out++ = u'\n';
-    };
-    if (shape.names && !swapped) {
-        for (int c = c1; c <= c2; c++) {
-            if (c > c1 && shape.separator)
-                *out++ = shape.separator;
-            out = WriteField(out, shape.writer, m->GetDispColName(c), m->GetColDataSize(c));
-        }
-        endLine();
-    }
-    for (int r = r1; r <= r2; r++) {
-        if (shape.names && swapped) {
-            out = WriteField(out, shape.writer, m->GetRowHeaderText(r), m->GetRowHeaderWidth());
-            if (shape.separator)
-                *out++ = shape.separator;
-        }
-        for (int c = c1; c <= c2; c++) {
-            if (c > c1 && shape.separator)
-                *out++ = shape.separator;
-            out = WriteField(out, shape.writer, m->GetCopyText(r, c), m->GetColDataSize(c));
-        }
-        endLine();
-    }
-    bool single = swapped ? c1 == c2 : r1 == r2;
-    if (single && out - buffer >= 2)
-        out -= 2;
-    *out = 0;
+    CopyLayout layout(m_model, format, m_style, r1, r2, c1, c2);
+    buffer[layout.Emit(buffer, SIZE_MAX)] = 0;
 }
 
 BOOL CGridCtrl::CopyToClipboard(int format, int r1, int r2, int c1, int c2, int flags) {
     if (!m_model->HasCursor())
         return FALSE;
     // An open in-place editor would copy its own selection; none exists yet.
-    int bytes = CalcCopySize(format, r1, r2, c1, c2, flags);
+    size_t bytes = CalcCopySize(format, r1, r2, c1, c2, flags);
+    if (bytes > EDIT_CLIPBOARD_MAX_BYTES) {
+        AfxMessageBox(EDIT_CLIPBOARD_TOO_LARGE_TEXT);
+        return FALSE;
+    }
     HGLOBAL block = GlobalAlloc(GHND, SIZE_T(bytes));
     WCHAR* text = block ? static_cast<WCHAR*>(GlobalLock(block)) : nullptr;
     if (!text) {

@@ -1,6 +1,7 @@
 // CGridCtrl table operations: cell and column-name search with the highlight, column widths,
 // rows, undo and redo, cut and paste, the edit-command states and the conversions.
 #include <algorithm>
+#include <climits>
 
 #include "editctrl/CEditCtrl.h"
 #include "editctrl/CEditData.h"
@@ -16,6 +17,15 @@ namespace {
 
 void ShowInvalidPattern(HWND owner) {
     MessageBoxW(owner, REGEX_INVALID_TEXT, u"メッセージ", MB_ICONINFORMATION);
+}
+
+// A replacement whose result would be longer than its cell takes is not made, and the user
+// is told how many cells kept their text.
+void ShowTooLong(HWND owner, int cells) {
+    CString text;
+    text.Format(u"置換後の文字列がセルの最大長を超えるため、%d件のセルを置換しませんでした",
+                cells);
+    MessageBoxW(owner, text.GetString(), u"メッセージ", MB_ICONINFORMATION);
 }
 
 } // namespace
@@ -107,12 +117,16 @@ int CGridCtrl::ReplaceText(const WCHAR* text, const WCHAR* replacement, int dir,
         return 0;
     if (all) {
         int result;
-        if (inSelection && IsEditorShown() && m_editCtrl->HasSelection())
-            result = m_editCtrl->Replace(text, replacement, dir, matchCase, matchWidth, regex, TRUE,
-                                         TRUE);
-        else
+        if (inSelection && IsEditorShown() && m_editCtrl->HasSelection()) {
+            BOOL invalid = FALSE;
+            if (ReplaceInEditor(text, replacement, matchCase, matchWidth, regex, TRUE, &invalid) <
+                0)
+                ShowTooLong(m_hWnd, 1);
+            result = invalid ? 1 : 0;
+        } else {
             result = ReplaceAllCells(text, replacement, matchCase, matchWidth, regex, inSelection,
                                      count);
+        }
         PostToParent(GCN_DATACHANGED);
         return result;
     }
@@ -123,24 +137,60 @@ int CGridCtrl::ReplaceText(const WCHAR* text, const WCHAR* replacement, int dir,
     CGridData* m = m_model;
     POINT before = {m->m_cursorCol, m->m_cursorRow};
     if (SearchText(text, dir, matchCase, matchWidth, regex, TRUE, wrapped, TRUE) != 0)
-        return 0;
+        return 1; // no hit anywhere: nothing to replace
     if (m->m_cursorCol != before.x || m->m_cursorRow != before.y)
         return 0; // the first request only shows the next hit
+    // 1 replaced; 0 the user has been told why not (too long, or the model's refusal); -1
+    // nothing was replaced.
+    int outcome = -1;
     if (IsEditorShown() || StartEditing(TRUE, FALSE)) {
-        m_editCtrl->ReplaceAll(text, replacement, matchCase, matchWidth, regex, FALSE);
-        EndEditing();
+        BOOL invalid = FALSE;
+        int r = ReplaceInEditor(text, replacement, matchCase, matchWidth, regex, FALSE, &invalid);
+        if (r < 0)
+            ShowTooLong(m_hWnd, 1);
+        BOOL committed = EndEditing();
+        outcome = r < 0 ? 0 : r == 0 ? -1 : committed ? 1 : 0;
     }
-    return SearchText(text, dir, matchCase, matchWidth, regex, TRUE, wrapped, FALSE);
+    // The next hit is shown whether or not this one could be replaced.
+    SearchText(text, dir, matchCase, matchWidth, regex, TRUE, wrapped, FALSE);
+    return outcome < 0 ? 1 : 0;
+}
+
+BOOL CGridCtrl::FitsCursorCell(int length) {
+    int limit = m_model->GetMaxTextLen(m_model->m_cursorRow, m_model->m_cursorCol);
+    return limit <= 0 || limit == INT_MAX || length <= limit;
+}
+
+int CGridCtrl::ReplaceInEditor(const WCHAR* text, const WCHAR* replacement, BOOL matchCase,
+                               BOOL matchWidth, BOOL regex, BOOL selectionOnly, BOOL* invalid) {
+    CEditData* d = m_editData;
+    CString before = GetEditorText();
+    int limit = d->GetMaxLength();
+    d->SetMaxLength(-1);
+    *invalid = m_editCtrl->ReplaceAll(text, replacement, matchCase, matchWidth, regex,
+                                      selectionOnly);
+    d->SetMaxLength(limit);
+    CString after = GetEditorText();
+    if (after == before)
+        return 0;
+    if (!FitsCursorCell(after.GetLength())) {
+        m_editCtrl->Undo(); // the replacement is one undo step
+        return -1;
+    }
+    return 1;
 }
 
 // Replaces every hit in one cell through the editor's text as a work buffer (the editor
 // stays hidden): 1 when the cell was changed and the model took it, 0 when nothing changed
-// or the model refused, -1 when the run stopped because the pattern was too complex.
+// or the model refused, -2 when the replaced text would be longer than the cell takes (the
+// cell keeps its text), -1 when the run stopped because the pattern was too complex. The
+// buffer has no length limit, so no replacement is cut short on the way.
 int CGridCtrl::ReplaceInCell(int row, int col, const WCHAR* replacement, BOOL regex,
                              RegexProgram* prog) {
     CEditData* d = m_editData;
     d->GetDispData().ClearSelection();
     LoadEditorText(row, col);
+    d->SetMaxLength(-1);
     d->MoveCursorTo(0, 0);
     int stopped = d->ReplaceMatches(replacement ? replacement : u"", regex ? 1 : 0, nullptr,
                                     nullptr, prog, 0) != 0 &&
@@ -148,7 +198,11 @@ int CGridCtrl::ReplaceInCell(int row, int col, const WCHAR* replacement, BOOL re
     int result = 0;
     if (d->IsModified()) {
         CString changed = GetEditorText();
-        result = m_model->SetCellText(row, col, changed.GetString(), changed.GetLength()) == 0;
+        int limit = m_model->GetMaxTextLen(row, col);
+        if (limit > 0 && limit != INT_MAX && changed.GetLength() > limit)
+            result = -2;
+        else
+            result = m_model->SetCellText(row, col, changed.GetString(), changed.GetLength()) == 0;
     }
     ResetEditor();
     return stopped ? -1 : result;
@@ -176,15 +230,18 @@ int CGridCtrl::ReplaceAllCells(const WCHAR* text, const WCHAR* replacement, BOOL
     if (selection)
         cell = CPoint(std::min(m->m_selCol1, m->m_selCol2), m->m_selRow1);
     m->BeginUndoGroup();
-    int changed = 0;
+    int changed = 0, tooLong = 0;
     BOOL include = TRUE;
     POINT found = {-1, -1};
     while (m->SearchCells(cell.x, cell.y, &found, 1, FALSE, nullptr, include, selection, prog)) {
         if (m->IsCellEditable(found.y, found.x)) {
             int r = ReplaceInCell(found.y, found.x, replacement, regex, prog);
-            if (r < 0)
+            if (r == -1)
                 break; // the user has been told
-            changed += r;
+            if (r == -2)
+                tooLong++;
+            else
+                changed += r;
         }
         cell = found;
         include = FALSE;
@@ -194,6 +251,8 @@ int CGridCtrl::ReplaceAllCells(const WCHAR* text, const WCHAR* replacement, BOOL
         *count = changed;
     RedrawAll(TRUE);
     RegexFree(prog);
+    if (tooLong > 0)
+        ShowTooLong(m_hWnd, tooLong);
     return 0;
 }
 
@@ -326,7 +385,9 @@ void CGridCtrl::CutCells() {
         m_editCtrl->Cut();
         return;
     }
-    CopyGridText(GRID_COPY_TAB, 0);
+    // Only copied cells are emptied: a failed copy has been reported and keeps them.
+    if (!CopyGridText(GRID_COPY_TAB, 0))
+        return;
     ClearCells();
     PostToParent(GCN_DATACHANGED);
 }

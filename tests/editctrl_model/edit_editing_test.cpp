@@ -258,7 +258,7 @@ TEST(EditEditing, ExportUsesTheNewlineType) {
     std::u16string buffer(size_t(bytes / 2), u'#');
     d.CopyRange(from, to, buffer.data());
     EXPECT_EQ(std::u16string(buffer.c_str()), u"bc\r\ndefg\r\nhi");
-    EXPECT_EQ(d.GetRangeSize({1, 0}, {99, 0}), 2 * 2 + 2);
+    EXPECT_EQ(d.GetRangeSize({1, 0}, {99, 0}), size_t(2 * 2 + 2));
 }
 
 TEST(EditEditing, UndoAndRedoWithoutStepsReturnOne) {

@@ -137,6 +137,21 @@ TEST_F(EditWindowTest, ClipboardHeldElsewhereShowsTheMessage) {
     EXPECT_EQ(Text(), u"abc");
 }
 
+TEST_F(EditWindowTest, CutKeepsTheSelectionWhenTheCopyFailed) {
+    Make(u"abc");
+    Select({0, 0}, {2, 0});
+    ASSERT_TRUE(OpenClipboard(parent.m_hWnd));
+    edit.Cut();
+    CloseClipboard();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].substr(0, 25), u"Cannot open the Clipboard");
+    EXPECT_EQ(Text(), u"abc") << "nothing copied, nothing deleted";
+    EXPECT_EQ(Selected(), u"ab");
+    edit.Cut();
+    EXPECT_EQ(Text(), u"c");
+    EXPECT_EQ(ClipboardText(), u"ab");
+}
+
 TEST_F(EditWindowTest, CopyOnSelectCopiesWhenTheButtonIsReleased) {
     Make(u"hello world", ECS_COPYONSELECT);
     PutClipboard(u"");

@@ -64,8 +64,27 @@ TEST_F(EditWindowTest, ReplaceSelectsFirstAndReplacesTheSelectedMatch) {
     EXPECT_EQ(edit.Replace(u"cat", u"dog", 1, FALSE, FALSE, FALSE, FALSE, FALSE), 0);
     EXPECT_EQ(Text(), u"x dog cat");
     EXPECT_EQ(data.GetDispData().m_selStart, (EditPos{6, 0}));
-    EXPECT_EQ(edit.Replace(u"cat", u"dog", 1, FALSE, FALSE, FALSE, FALSE, FALSE), 1);
+    EXPECT_EQ(edit.Replace(u"cat", u"dog", 1, FALSE, FALSE, FALSE, FALSE, FALSE), 0)
+        << "the last match replaced";
     EXPECT_EQ(Text(), u"x dog dog");
+}
+
+// "見つかりません" comes exactly when a Replace replaced nothing because there is no match.
+TEST_F(EditWindowTest, ReplaceSaysNotFoundOnlyWhenNothingWasReplaced) {
+    const std::u16string notFound = u"見つかりません|検索";
+    Make(u"a cat", ECS_FINDMESSAGE);
+    data.MoveCursorTo(0, 2);
+    EXPECT_EQ(edit.Replace(u"cat", u"dog", 1, FALSE, FALSE, FALSE, FALSE, FALSE), 0);
+    EXPECT_EQ(Selected(), u"cat");
+    EXPECT_EQ(edit.Replace(u"cat", u"dog", 1, FALSE, FALSE, FALSE, FALSE, FALSE), 0);
+    EXPECT_EQ(Text(), u"a dog");
+    for (const std::u16string& box : boxes)
+        EXPECT_NE(box, notFound) << "replacing the last match is no failure";
+    boxes.clear();
+    EXPECT_EQ(edit.Replace(u"cat", u"dog", 1, FALSE, FALSE, FALSE, FALSE, FALSE), 1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), notFound);
+    EXPECT_EQ(Text(), u"a dog");
 }
 
 TEST_F(EditWindowTest, ReplaceWithATemplate) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 #include "EditWindowFixture.h"
@@ -378,6 +379,62 @@ TEST_F(EditWindowTest, ImeCharactersAreTypedAndEachCompositionIsOneStep) {
     EXPECT_EQ(Text(), u"日本語");
     edit.Undo();
     EXPECT_EQ(Text(), u"日本");
+}
+
+// A commit of the input method arrives unit by unit; it is one undo step however its
+// characters would group when typed, and also when it replaces a selection.
+TEST_F(EditWindowTest, OneImeCommitIsOneUndoStep) {
+    struct Row {
+        const char* name;
+        std::u16string text;
+        EditPos anchor, cursor; // selected before the composition (equal: none)
+        std::u16string committed, after;
+    } rows[] = {{"punctuation inside", u"", {0, 0}, {0, 0}, u"今日は、晴れ。", u"今日は、晴れ。"},
+                {"over a selection", u"xabcx", {1, 0}, {4, 0}, u"日本、語", u"x日本、語x"},
+                {"at the end of a text", u"ab", {2, 0}, {2, 0}, u"漢字", u"ab漢字"}};
+    Make(u"");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        data.SetAllText(row.text.c_str());
+        data.ClearUndo();
+        edit.ResetLayout(FALSE);
+        data.MoveCursorTo(0, 2);
+        if (row.anchor != row.cursor)
+            Select(row.anchor, row.cursor);
+        QWidget* w = edit.GetClientWidget();
+        QInputMethodEvent pre(QString::fromUtf16(u"にほん"), {});
+        QApplication::sendEvent(w, &pre);
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf16(row.committed.c_str()));
+        QApplication::sendEvent(w, &commit);
+        EXPECT_EQ(Text(), row.after);
+        edit.Undo();
+        EXPECT_EQ(Text(), row.text) << "one undo takes the whole commit back";
+    }
+}
+
+// Looking for brackets after each keystroke does not cut the typing into steps.
+TEST_F(EditWindowTest, BracketHighlightKeepsTheUndoStepsOfTyping) {
+    auto stepsOfTyping = [this](UINT style) {
+        data.SetAllText(u"");
+        data.ClearUndo();
+        edit.SetEditStyle(style, 0);
+        edit.ResetLayout(FALSE);
+        Type(u"abc def(gh) ij\nkl");
+        int steps = 0;
+        while (data.GetUndo()->CanUndo() && steps < 100) {
+            edit.Undo();
+            steps++;
+        }
+        EXPECT_EQ(Text(), u"");
+        return steps;
+    };
+    Make(u"");
+    edit.SetFocus();
+    int plain = stepsOfTyping(0);
+    EXPECT_LT(plain, 10);
+    EXPECT_EQ(stepsOfTyping(ECS_BRACKETHIGHLIGHT), plain);
+    EXPECT_EQ(stepsOfTyping(ECS_BRACKETFLASH), plain);
 }
 
 TEST_F(EditWindowTest, BracketFlashFindsTheOpenerInCodeOnly) {

@@ -1,10 +1,13 @@
 // The grid's in-place editor: opening by typing, Backspace and double click, committing with
 // Tab, Enter and Esc, refused commits, colours, line breaks, undo, focus and the editor style.
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <functional>
 
 #include "GridInplaceFixture.h"
 #include "grid/CGridData_SwapRowCol.h"
+#include "platform/window/clipboard.h"
+#include "platform/window/imm.h"
 
 namespace {
 
@@ -362,6 +365,122 @@ TEST_F(GridInplaceTest, TheGridStyleReachesTheEditor) {
     grid.ClearSearchHighlight();
     ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
     EXPECT_FALSE(Editor()->GetSearchPattern().m_highlight);
+}
+
+TEST_F(GridInplaceTest, ClearWhileEditingEndsTheEditFirst) {
+    MakeData();
+    ASSERT_TRUE(grid.StartEditing(FALSE, FALSE)); // the grid keeps the focus and the keys
+    Editor()->InsertText(u"-typed", FALSE);
+    Key(VK_DELETE);
+    EXPECT_FALSE(grid.IsEditorShown());
+    EXPECT_EQ(Text(1, 1), u"");
+    grid.MoveCursor(CPoint(2, 2), TRUE, FALSE);
+    EXPECT_FALSE(grid.EndEditing());
+    EXPECT_EQ(Text(1, 1), u"") << "no text of the closed edit comes back over the cleared cell";
+}
+
+TEST_F(GridInplaceTest, CutEmptiesOnlyWhatTheClipboardTook) {
+    MakeData();
+    struct Row {
+        const char* name;
+        bool editing;
+    } rows[] = {{"cells", false}, {"the editor's selection", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        grid.SetCellText(1, 1, u"keep", 4);
+        boxes.clear();
+        if (row.editing) {
+            ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+            Editor()->SelectAll();
+        }
+        ASSERT_TRUE(OpenClipboard(parent.m_hWnd)); // another window holds the clipboard
+        grid.CutCells();
+        CloseClipboard();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].substr(0, 25), u"Cannot open the Clipboard");
+        if (row.editing) {
+            EXPECT_EQ(EditorText(), u"keep");
+            grid.CutCells();
+            EXPECT_EQ(EditorText(), u"") << "cut once the clipboard is free";
+            EXPECT_TRUE(grid.EndEditing());
+        } else {
+            EXPECT_EQ(Text(1, 1), u"keep");
+            grid.CutCells();
+        }
+        EXPECT_EQ(Text(1, 1), u"");
+        EXPECT_EQ(boxes.size(), 1u);
+    }
+}
+
+TEST_F(GridInplaceTest, EndingTheEditCancelsAnOpenComposition) {
+    MakeData();
+    ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+    QWidget* editor = Editor()->GetClientWidget();
+    QInputMethodEvent preedit(QString::fromUtf16(u"にほん"), {});
+    QApplication::sendEvent(editor, &preedit);
+    HIMC imc = ImmGetContext(Editor()->m_hWnd);
+    ASSERT_EQ(ImmGetCompositionStringW(imc, GCS_COMPSTR, nullptr, 0), 6);
+    EditorKey(VK_ESCAPE);
+    ASSERT_FALSE(grid.IsEditorShown());
+    EXPECT_EQ(ImmGetCompositionStringW(imc, GCS_COMPSTR, nullptr, 0), 0)
+        << "the hidden editor holds no composition";
+    EXPECT_TRUE(!qvwnd::ImeWidget() || !qvwnd::ImeWidget()->isVisible())
+        << "its composition window is gone";
+    EXPECT_EQ(Text(1, 1), u"r1c1") << "nothing of it was typed";
+    EXPECT_FALSE(ImmNotifyIME(imc, NI_COMPOSITIONSTR, CPS_COMPLETE, 0)) << "nothing to complete";
+}
+
+// Each line keeps its own break in a cell of mixed breaks; a new line takes the kind most of
+// the cell's breaks have (the first met of equally common kinds).
+TEST_F(GridInplaceTest, MixedLineBreaksStayWithTheirLines) {
+    struct Row {
+        const char* name;
+        U16 text;
+        std::function<void(CGridCtrl&, CEditCtrl*)> edit;
+        U16 after;
+    } rows[] = {
+        {"a line added after the first", u"a\nb\r\nc",
+         [](CGridCtrl& g, CEditCtrl* e) {
+             e->GetEditData()->MoveCursorTo(0, 1);
+             g.InsertNewline();
+             e->InsertText(u"X", FALSE);
+         },
+         u"a\nX\nb\r\nc"},
+        {"a line added at the end", u"a\r\nb\nc\r\nd",
+         [](CGridCtrl& g, CEditCtrl* e) {
+             e->GetEditData()->MoveCursorTo(3, 1);
+             g.InsertNewline();
+             e->InsertText(u"X", FALSE);
+         },
+         u"a\r\nb\nc\r\nd\r\nX"},
+        {"a line removed", u"a\nb\r\nc\nd",
+         [](CGridCtrl&, CEditCtrl* e) {
+             e->SelectRange({0, 1}, {0, 2}, FALSE);
+             e->DeleteSelection();
+         },
+         u"a\nc\nd"},
+        {"a line edited in place", u"a\nb\r\nc",
+         [](CGridCtrl&, CEditCtrl* e) {
+             e->GetEditData()->MoveCursorTo(1, 1);
+             e->InsertText(u"Z", FALSE);
+         },
+         u"a\nbZ\r\nc"},
+        {"two lines joined", u"a\r\nb\nc\nd",
+         [](CGridCtrl&, CEditCtrl* e) {
+             e->SelectRange({1, 0}, {0, 1}, FALSE);
+             e->DeleteSelection();
+         },
+         u"ab\nc\nd"},
+    };
+    MakeData();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(grid.SetCellText(1, 1, row.text.c_str(), int(row.text.size())), 0);
+        ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+        row.edit(grid, Editor());
+        EXPECT_TRUE(grid.EndEditing());
+        EXPECT_EQ(Text(1, 1), row.after);
+    }
 }
 
 } // namespace

@@ -28,14 +28,63 @@ TEST_F(GridReplaceTest, ReplaceOnceShowsTheHitFirstThenReplacesTheWholeCell) {
     EXPECT_EQ(ReplaceOnce(u"ab", u"Z"), 0);
     EXPECT_EQ(Cursor(), CPoint(2, 2)) << "no hit in the cursor cell: it only moves";
     EXPECT_EQ(Text(2, 2), u"xab");
-    EXPECT_EQ(ReplaceOnce(u"ab", u"Z"), 1) << "replaced; no other hit is left";
+    EXPECT_EQ(ReplaceOnce(u"ab", u"Z"), 0) << "the last hit replaced: no \"not found\"";
     EXPECT_EQ(Text(2, 2), u"xZ");
 
     grid.MoveCursor(CPoint(0, 3), TRUE, FALSE);
     int writes = data->writes;
-    EXPECT_EQ(ReplaceOnce(u"ab", u"Z"), 0) << "no cell holds a hit";
+    EXPECT_EQ(ReplaceOnce(u"ab", u"Z"), 1) << "no cell holds a hit: nothing replaced";
     EXPECT_EQ(Cursor(), CPoint(0, 3));
     EXPECT_EQ(data->writes, writes);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A replacement that would make a cell longer than it takes leaves that cell as it was and
+// says so; cells it fits are replaced. Limit 6: "aaaa" would become "bbbbbbbb".
+TEST_F(GridReplaceTest, ReplaceKeepsCellsWhoseTextWouldPassTheLimit) {
+    const U16 told = U16(u"置換後の文字列がセルの最大長を超えるため、1件のセルを置換しませんでした") +
+                     u"|メッセージ";
+    struct Row {
+        const char* name;
+        bool all;
+        bool inEditor; // replace all in the open editor's selection
+    } rows[] = {{"replace all", true, false},
+                {"replace once", false, false},
+                {"replace all in the editor's selection", true, true}};
+    MakeData();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        data->maxLen = 6;
+        grid.SetCellText(1, 1, u"aaaa", 4);
+        grid.SetCellText(2, 1, u"aa", 2);
+        boxes.clear();
+        grid.MoveCursor(CPoint(1, 1), TRUE, FALSE);
+        if (row.inEditor) {
+            ASSERT_TRUE(grid.StartEditing(TRUE, TRUE));
+            Editor()->SelectAll();
+        }
+        EXPECT_EQ(grid.ReplaceText(u"a", u"bb", 1, TRUE, TRUE, FALSE, row.all, row.inEditor,
+                                   nullptr, nullptr),
+                  0);
+        if (row.inEditor) {
+            EXPECT_EQ(EditorText(), u"aaaa") << "the editor's text is as before";
+            EXPECT_TRUE(grid.EndEditing());
+        }
+        EXPECT_EQ(Text(1, 1), u"aaaa");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], told);
+        if (row.all && !row.inEditor) {
+            EXPECT_EQ(Text(2, 1), u"bbbb") << "a cell the replacement fits";
+        }
+        if (!row.all) {
+            EXPECT_EQ(Cursor(), CPoint(1, 2)) << "on to the next hit";
+        }
+    }
+    int count = -1;
+    data->maxLen = 8;
+    EXPECT_EQ(grid.ReplaceAllCells(u"a", u"bb", TRUE, TRUE, FALSE, FALSE, &count), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(Text(1, 1), u"bbbbbbbb") << "exactly at the limit";
 }
 
 TEST_F(GridReplaceTest, ReplaceAllIsOneUndoStepAndCountsCells) {

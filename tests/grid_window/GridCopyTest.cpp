@@ -1,7 +1,11 @@
 // Grid copy formats: the six formats over cells, rows and names, quoting and padding, the
 // single-row line end, the transposed layout and the size pass.
+#include <algorithm>
+
 #include "GridWindowFixture.h"
+#include "editctrl/CEditCtrl.h"
 #include "platform/window/clipboard.h"
+#include "platform/window/seams.h"
 
 namespace {
 
@@ -34,11 +38,11 @@ protected:
         return text;
     }
     U16 Copy(int format, int r1, int r2, int c1, int c2) {
-        int bytes = grid.CalcCopySize(format, r1, r2, c1, c2, 0);
-        std::vector<WCHAR> buffer(size_t(bytes / 2) + 64, u'#');
+        size_t bytes = grid.CalcCopySize(format, r1, r2, c1, c2, 0);
+        std::vector<WCHAR> buffer(bytes / 2 + 64, u'#');
         grid.WriteCopyText(buffer.data(), format, r1, r2, c1, c2, 0);
         U16 text(buffer.data());
-        EXPECT_LE(text.size() + 1, size_t(bytes / 2)) << "the size pass is an upper bound";
+        EXPECT_LE(text.size() + 1, bytes / 2) << "the size pass is an upper bound";
         return text;
     }
     void Select(CPoint from, CPoint to) {
@@ -79,12 +83,12 @@ TEST_F(GridCopyTest, FormatsOverCellsAndRows) {
         {"empty field quoted when needed", kStyle | GCS_COPYESCAPEQUOTE, GRID_COPY_TAB, 3, 3, 0, 1,
          u"\t"},
         {"empty field csv", kStyle, GRID_COPY_CSV, 3, 3, 0, 0, u"\"\""},
-        {"fixed", kStyle, GRID_COPY_FIXED, 2, 2, 0, 1, u"abc ab  "},
+        {"fixed", kStyle, GRID_COPY_FIXED, 2, 2, 0, 1, u"abcdef ab "},
         {"tab with names, one row", kStyle, GRID_COPY_TAB_COLNAME, 2, 2, 0, 1,
          u"n0\tname1\r\nabcdef\tab"},
         {"csv with names", kStyle, GRID_COPY_CSV_COLNAME, 0, 0, 0, 0, u"\"n0\"\r\n\"a\""},
         {"fixed with names", kStyle, GRID_COPY_FIXED_COLNAME, 2, 3, 0, 1,
-         u"n0  nam \r\nabc ab  \r\n        \r\n"},
+         u"n0     name1 \r\nabcdef ab    \r\n             \r\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -93,11 +97,89 @@ TEST_F(GridCopyTest, FormatsOverCellsAndRows) {
     }
 }
 
-TEST_F(GridCopyTest, AZeroWidthWritesNothingInTheFixedFormats) {
-    MakeSized(2, 2);
-    sized->m_sizes = {0, -1};
-    sized->Set(0, 0, u"abc");
-    EXPECT_EQ(Copy(GRID_COPY_FIXED, 0, 1, 0, 1), u"\r\n\r\n");
+// A fixed-width field is as wide as the widest text of its column in the copy, counted in
+// display columns (a full-width character two), plus one blank; whatever the column's size
+// says, nothing is cut.
+TEST_F(GridCopyTest, FixedWidthFieldsFitTheWidestTextOfTheirColumn) {
+    struct Row {
+        const char* name;
+        DWORD style;
+        int format, r1, r2, c1, c2;
+        U16 expected;
+    } rows[] = {
+        {"dates, texts, numbers", kStyle, GRID_COPY_FIXED, 0, 1, 0, 2,
+         u"2024-03-15 varchar text 12    \r\n2024-3-1   x            12345 \r\n"},
+        {"full-width and surrogate pairs", kStyle, GRID_COPY_FIXED, 2, 3, 0, 1,
+         u"日本 \U00020BB7a \r\nｶﾅｶﾅ ab  \r\n"},
+        {"names count", kStyle, GRID_COPY_FIXED_COLNAME, 3, 3, 0, 1,
+         u"名前 c1 \r\nｶﾅｶﾅ ab "},
+        {"one cell", kStyle, GRID_COPY_FIXED, 0, 0, 0, 0, u"2024-03-15 "},
+        {"transposed, row headers count", kStyle | GCS_SWAPROWCOL, GRID_COPY_FIXED_COLNAME, 0, 1,
+         0, 0, u""},
+    };
+    MakeSized(4, 3);
+    sized->m_sizes = {3, 3, 0}; // the server's internal sizes, which are no display widths
+    sized->Set(0, 0, u"2024-03-15");
+    sized->Set(0, 1, u"varchar text");
+    sized->Set(0, 2, u"12");
+    sized->Set(1, 0, u"2024-3-1");
+    sized->Set(1, 1, u"x");
+    sized->Set(1, 2, u"12345");
+    sized->Set(2, 0, u"日本");
+    sized->Set(2, 1, u"\U00020BB7a");
+    sized->Set(3, 0, u"ｶﾅｶﾅ");
+    sized->Set(3, 1, u"ab");
+    sized->m_names[0] = u"名前";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        grid.SetGridStyle(row.style, FALSE);
+        U16 text = Copy(row.format, row.r1, row.r2, row.c1, row.c2);
+        if (row.style & GCS_SWAPROWCOL) {
+            // Each line: the widest row header, a blank, then the field.
+            U16 h0 = sized->GetRowHeaderText(0), h1 = sized->GetRowHeaderText(1);
+            size_t w = std::max(h0.size(), h1.size()) + 1;
+            EXPECT_EQ(text, h0 + U16(w - h0.size(), u' ') + u"2024-03-15 \r\n" + h1 +
+                                U16(w - h1.size(), u' ') + u"2024-3-1   ")
+                << "a single column of the view: no final line end";
+        } else {
+            EXPECT_EQ(text, row.expected);
+        }
+        EXPECT_EQ((text.size() + 1) * 2, grid.CalcCopySize(row.format, row.r1, row.r2, row.c1,
+                                                           row.c2, 0))
+            << "the size pass counts what the write pass writes";
+    }
+}
+
+// A model of rows that all hold one long text, without storing it more than once.
+class LongTextModel : public TableModel {
+public:
+    LongTextModel(int rows, size_t units) : TableModel(rows, 1), m_text(units, u'x') {}
+    const WCHAR* GetCellText(int, int) override { return m_text.c_str(); }
+    U16 m_text;
+};
+
+TEST_F(GridCopyTest, ACopyTooLargeForTheClipboardIsRefusedWithAMessage) {
+    std::vector<U16> boxes;
+    MessageBoxHook old =
+        SetMessageBoxHook([&boxes](HWND, const CString& text, const CString&, UINT) {
+            boxes.push_back(text.str());
+            return IDOK;
+        });
+    Make(1, 1);
+    model->Set(0, 0, u"before");
+    ASSERT_TRUE(grid.CopyGridText(GRID_COPY_TAB, 0));
+    // 1025 rows of 2^20 units: just over 2^31 bytes.
+    LongTextModel huge(1025, size_t(1) << 20);
+    huge.EnsureColWidths();
+    grid.SetGridData(&huge);
+    grid.MoveCursor(CPoint(0, 0), TRUE, FALSE);
+    grid.SelectAll();
+    EXPECT_FALSE(grid.CopyGridText(GRID_COPY_TAB, 0));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], U16(EDIT_CLIPBOARD_TOO_LARGE_TEXT));
+    EXPECT_EQ(Clipboard(), u"before") << "the clipboard keeps what it had";
+    grid.SetGridData(model.get());
+    SetMessageBoxHook(old);
 }
 
 TEST_F(GridCopyTest, TheTransposedLayoutStartsLinesWithTheRowHeaders) {
