@@ -55,10 +55,14 @@ QPainter* QvDCData::Begin() {
         return nullptr;
     drew = true;
     if (surface->stateOwner != this) {
+        // Clipping is never switched off on the shared painter: Qt's raster engine keeps a
+        // switched-off clip and applies a later clip of several rectangles through it, so a
+        // paint DC would draw over the whole surface instead of its update region. No clip is
+        // the whole surface.
         if (HasClip())
             p->setClipRegion(Clip());
         else
-            p->setClipping(false);
+            p->setClipRect(surface->image.rect());
         surface->stateOwner = this;
     }
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -289,7 +289,7 @@ void CWnd::ScrollWindow(int dx, int dy, LPCRECT rect, LPCRECT clipRect) {
     if (!dest.isEmpty()) {
         QImage part = s->image.copy(dest.translated(-dx, -dy));
         if (QPainter* p = s->Painter()) {
-            p->setClipping(false);
+            p->setClipRect(dest); // not setClipping(false): see QvDCData::Begin
             p->setCompositionMode(QPainter::CompositionMode_Source);
             p->drawImage(dest.topLeft(), part);
             s->stateOwner = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/framework/CSingleDocTemplate.h"
 #include "platform/framework/CView.h"
 #include "platform/framework/CWinApp.h"
+#include "platform/window/CScrollBar.h"
 
 namespace {
 
@@ -154,6 +155,92 @@ TEST_F(GridPaneTest, TheInactivePaneShowsTheCursorCellAsSelected) {
     Paint();
     b->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
     EXPECT_EQ(m_model.m_cursorRow, 3) << "keys in the other pane move the shared cursor";
+}
+
+// The pixels of a pane that differ from what a full repaint of it paints.
+int DifferFromFullRepaint(CGridCtrl* g) {
+    g->UpdateWindow();
+    QImage shown = qvwnd::SurfaceImage(g)->copy();
+    g->Invalidate(FALSE);
+    g->UpdateWindow();
+    const QImage* full = qvwnd::SurfaceImage(g);
+    if (full->size() != shown.size())
+        return -1;
+    int differ = 0;
+    for (int y = 0; y < shown.height(); y++)
+        for (int x = 0; x < shown.width(); x++)
+            differ += shown.pixel(x, y) != full->pixel(x, y) ? 1 : 0;
+    return differ;
+}
+
+// Rows or columns the pane cannot show have their shared scroll bar.
+void ExpectBarsForHiddenCells(CGridCtrl* g) {
+    CRect rc; // the pane's area: the grid fills its view
+    g->GetParent()->GetClientRect(&rc);
+    int lastRow = g->GetScrollPos(SB_VERT) + g->GetVisibleRows();
+    CScrollBar* v = g->GetScrollBarCtrl(SB_VERT);
+    if (lastRow < g->GetGridData()->GetRowCount())
+        EXPECT_TRUE(v && v->IsWindowVisible()) << "rows are hidden without a vertical bar";
+    CScrollBar* h = g->GetScrollBarCtrl(SB_HORZ);
+    if (g->GetContentWidth() > rc.Width())
+        EXPECT_TRUE(h && h->IsWindowVisible()) << "columns are hidden without a horizontal bar";
+}
+
+TEST_F(GridPaneTest, AfterTheFrameShrinksScrollingPaintsWhatAFullRepaintPaints) {
+    for (int r = 0; r < m_model.m_rows; r++)
+        for (int c = 0; c < m_model.m_cols; c++)
+            m_model.Set(r, c, u"r" + U16(1, char16_t(u'0' + r % 10)) + U16(1, char16_t(u'a' + c)));
+    struct Step {
+        const char* name;
+        UINT vk;
+        Qt::KeyboardModifiers mods;
+        int times;
+    };
+    // clang-format off
+    const Step steps[] = {
+        {"Down past the last visible row", VK_DOWN,  Qt::NoModifier,      12},
+        {"Ctrl+Down",                      VK_DOWN,  Qt::ControlModifier, 3},
+        {"Page Down",                      VK_NEXT,  Qt::NoModifier,      1},
+        {"Right past the last column",     VK_RIGHT, Qt::NoModifier,      6},
+        {"Shift+Up",                       VK_UP,    Qt::ShiftModifier,   14},
+    };
+    // clang-format on
+    struct Layout {
+        const char* name;
+        bool split;
+        int rows; // all of them fit the large frame: the bars come with the shrink
+        int width, height;
+    };
+    const Layout layouts[] = {{"split view", true, 200, 500, 330},
+                              {"one pane", false, 200, 500, 230},
+                              {"one pane, rows fitting before", false, 20, 300, 230}};
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        if (!l.split && m_frame->m_splitter.GetRowCount() > 1)
+            m_frame->m_splitter.DeleteRow(1);
+        m_model.m_rows = l.rows;
+        a = &Pane(0).m_grid;
+        a->RecalcLayout();
+        a->SetFocus();
+        a->MoveCursor(CPoint(0, 0), TRUE, FALSE);
+        m_frame->MoveWindow(0, 0, 1000, 700);
+        PumpEvents();
+        Paint();
+        m_frame->GetWidget()->resize(l.width, l.height); // as the window manager resizes it
+        PumpEvents();
+        ExpectBarsForHiddenCells(a);
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.name);
+            for (int i = 0; i < s.times; i++) {
+                qvkeys::TrackModifiers(s.mods);
+                a->SendMessage(WM_KEYDOWN, s.vk, 0);
+                qvkeys::TrackModifiers(Qt::NoModifier);
+                PumpEvents();
+            }
+            EXPECT_EQ(DifferFromFullRepaint(a), 0);
+            ExpectBarsForHiddenCells(a);
+        }
+    }
 }
 
 } // namespace

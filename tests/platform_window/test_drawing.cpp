@@ -262,6 +262,43 @@ TEST(Painting, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip) {
     w.DestroyWindow();
 }
 
+// A window that paints its whole client from a memory bitmap, as the grid does, draws only
+// inside its update region; a region of several rectangles after a scroll (and after a DC
+// without a clip) included.
+TEST(Painting, AFullBlitAfterAScrollStaysInsideAnUpdateRegionOfSeveralRectangles) {
+    RegisterTestClass(u"QvTestPaint", 0);
+    PaintWnd w;
+    COLORREF fill = kWhite;
+    w.paint = [&](CPaintDC& dc) {
+        CDC mem;
+        mem.CreateCompatibleDC(&dc);
+        CBitmap bmp;
+        bmp.CreateCompatibleBitmap(&dc, 100, 100);
+        CBitmap* old = mem.SelectObject(&bmp);
+        mem.FillSolidRect(0, 0, 100, 100, fill);
+        dc.BitBlt(0, 0, 100, 100, &mem, 0, 0, SRCCOPY);
+        mem.SelectObject(old);
+    };
+    w.CreateEx(0, u"QvTestPaint", u"", WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0);
+    Pump(30);
+    ASSERT_EQ(Probe(w, 50, 50), kWhite);
+    {
+        CClientDC dc(&w); // draws without a clip
+        dc.FillSolidRect(0, 0, 1, 1, kWhite);
+    }
+    CRect area(0, 10, 100, 100);
+    w.ScrollWindow(0, -10, &area, &area);
+    fill = kRed;
+    CRect cell(20, 20, 30, 30);
+    w.InvalidateRect(&cell, FALSE); // with the uncovered strip: two rectangles
+    w.UpdateWindow();
+    EXPECT_EQ(Probe(w, 25, 25), kRed);
+    EXPECT_EQ(Probe(w, 50, 95), kRed) << "the uncovered strip";
+    EXPECT_EQ(Probe(w, 50, 50), kWhite) << "outside the update region";
+    EXPECT_EQ(Probe(w, 50, 5), kWhite) << "outside the update region";
+    w.DestroyWindow();
+}
+
 TEST(Painting, BitBltCopiesAMemoryBitmapToTheWindow) {
     RegisterTestClass(u"QvTestPaint", 0);
     PaintWnd w;
