@@ -228,6 +228,8 @@ void CGridCtrl::ScrollByKey(UINT codes) {
 // the key event being handled.
 BOOL CGridCtrl::MoveKey(UINT key, BOOL ctrl, BOOL shift) {
     CGridData* m = m_model;
+    // Ctrl alone makes an arrow scroll; with Shift it still extends the selection.
+    BOOL scrollKey = ctrl && !shift;
     switch (key) {
     case VK_TAB:
     case VK_RETURN: {
@@ -258,16 +260,16 @@ BOOL CGridCtrl::MoveKey(UINT key, BOOL ctrl, BOOL shift) {
         ctrl ? MoveCursor(CPoint(0, 0), TRUE, FALSE) : MoveToRowStart();
         return TRUE;
     case VK_LEFT:
-        ctrl ? ScrollByKey(0xFF00) : m_endPending ? MoveToRowStart() : MoveBy(-1, 0);
+        scrollKey ? ScrollByKey(0xFF00) : m_endPending ? MoveToRowStart() : MoveBy(-1, 0);
         return TRUE;
     case VK_UP:
-        ctrl ? ScrollByKey(0x00FF) : m_endPending ? MoveToColTop() : MoveBy(0, -1);
+        scrollKey ? ScrollByKey(0x00FF) : m_endPending ? MoveToColTop() : MoveBy(0, -1);
         return TRUE;
     case VK_RIGHT:
-        ctrl ? ScrollByKey(0xFF01) : m_endPending ? MoveToRowEnd() : MoveBy(1, 0);
+        scrollKey ? ScrollByKey(0xFF01) : m_endPending ? MoveToRowEnd() : MoveBy(1, 0);
         return TRUE;
     case VK_DOWN:
-        ctrl ? ScrollByKey(0x01FF) : m_endPending ? MoveToColBottom() : MoveBy(0, 1);
+        scrollKey ? ScrollByKey(0x01FF) : m_endPending ? MoveToColBottom() : MoveBy(0, 1);
         return TRUE;
     case VK_DELETE:
         ClearCells();

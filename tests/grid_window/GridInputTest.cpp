@@ -133,6 +133,21 @@ TEST_F(GridWindowTest, CtrlArrowsScrollWithoutMovingOrClearing) {
     EXPECT_EQ(Selection(), CRect(1, 1, 1, 2));
 }
 
+TEST_F(GridWindowTest, ShiftCtrlArrowsExtendTheSelection) {
+    Make(1000, 20);
+    grid.MoveCursor(CPoint(1, 1), TRUE, FALSE);
+    const Qt::KeyboardModifiers both = Qt::ShiftModifier | Qt::ControlModifier;
+    Key(VK_DOWN, both);
+    Key(VK_DOWN, both);
+    Key(VK_RIGHT, both);
+    EXPECT_EQ(Cursor(), CPoint(2, 3));
+    EXPECT_EQ(Selection(), CRect(1, 1, 2, 3));
+    EXPECT_EQ(grid.GetScrollPosition(SB_VERT), 0) << "nothing scrolled";
+    Key(VK_UP, both);
+    Key(VK_LEFT, both);
+    EXPECT_EQ(Selection(), CRect(1, 1, 1, 2));
+}
+
 TEST_F(GridWindowTest, AltEndAndAltHomeMoveInTheColumn) {
     Make(100, 6);
     grid.MoveCursor(CPoint(3, 5), TRUE, FALSE);
