@@ -42,16 +42,27 @@ private:
             msg == WM_CTLCOLOREDIT
                 ? QPalette::Text
                 : (msg == WM_CTLCOLORBTN ? QPalette::ButtonText : QPalette::WindowText);
-        bool changed = pal.color(textRole) != text;
-        pal.setColor(textRole, text);
+        // The text colour is that of an enabled control: a disabled one keeps the style's
+        // greyed text, as Windows draws it whatever the parent answers.
+        bool changed = false;
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+            changed = changed || pal.color(g, textRole) != text;
+            pal.setColor(g, textRole, text);
+        }
         if (CBrush* b = brush ? CBrush::FromHandle(reinterpret_cast<HBRUSH>(brush)) : nullptr) {
             LOGBRUSH lb{};
             if (b->GetLogBrush(&lb) && lb.lbStyle == BS_SOLID) {
                 QPalette::ColorRole bgRole =
                     msg == WM_CTLCOLOREDIT ? QPalette::Base : QPalette::Window;
                 QColor bg = QvColor(lb.lbColor);
-                changed = changed || pal.color(bgRole) != bg;
-                pal.setColor(bgRole, bg);
+                // A disabled edit keeps its greyed field; other backgrounds hold in every state.
+                for (QPalette::ColorGroup g :
+                     {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                    if (g == QPalette::Disabled && bgRole == QPalette::Base)
+                        continue;
+                    changed = changed || pal.color(g, bgRole) != bg;
+                    pal.setColor(g, bgRole, bg);
+                }
             }
         }
         if (changed)

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/controls/CButton.h"
 #include "platform/controls/CComboBox.h"
 #include "platform/controls/CEdit.h"
@@ -269,6 +271,70 @@ TEST_F(ControlsTest, CtlColorSetsTheTextColourOfOneStatic) {
     plain->grab();
     EXPECT_EQ(red->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_NE(plain->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+}
+
+// The darkest grey level a widget draws: its text, where it has any.
+int DarkestLevel(QWidget* w) {
+    QImage img = w->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            darkest = std::min(darkest, qGray(img.pixel(x, y)));
+    return darkest;
+}
+
+TEST_F(ControlsTest, DisabledControlsAreDrawnGreyed) {
+    dlg.SetDlgItemText(30, u"abc");
+    dlg.SetDlgItemText(41, u"abc");
+    struct Row {
+        int id;
+        const char* what;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {10, "push button"}, {11, "check box"}, {20, "radio button"}, {30, "edit"},
+        {41, "drop-down combo"}, {70, "static the parent colours"}, {71, "static"},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CWnd* ctl = dlg.GetDlgItem(r.id);
+        int enabled = DarkestLevel(ctl->GetWidget());
+        ctl->EnableWindow(FALSE);
+        int disabled = DarkestLevel(ctl->GetWidget());
+        ctl->EnableWindow(TRUE);
+        EXPECT_GT(disabled, enabled + 40) << "enabled " << enabled << ", disabled " << disabled;
+    }
+}
+
+TEST_F(ControlsTest, ComboBoxesKeepTheirClosedHeight) {
+    CComboBox made;
+    ASSERT_TRUE(
+        made.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 150, 130, 250), &dlg, 42));
+    made.SetWindowText(u"typed");
+    struct Row {
+        CWnd* box;
+        const char* what;
+    };
+    const Row rows[] = {{dlg.GetDlgItem(40), "drop-down list from the template"},
+                        {dlg.GetDlgItem(41), "drop-down from the template"},
+                        {&made, "created with a list height"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QWidget* w = r.box->GetWidget();
+        CRect rc;
+        r.box->GetWindowRect(&rc);
+        EXPECT_EQ(rc.Height(), w->sizeHint().height());
+        EXPECT_LT(rc.Height(), 40);
+        r.box->MoveWindow(10, 150, 120, 100);
+        r.box->GetWindowRect(&rc);
+        EXPECT_EQ(rc.Height(), w->sizeHint().height()) << "moved with a list height";
+        EXPECT_EQ(rc.Width(), 120);
+    }
+    QLineEdit* edit = qobject_cast<QComboBox*>(made.GetWidget())->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_GE(edit->height(), edit->fontMetrics().height()) << "the edit field shows its text";
+    made.DestroyWindow();
 }
 
 TEST_F(ControlsTest, SetFontReachesTheWidget) {
