@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 
 #include "platform/controls/QvControlFactories.h"
@@ -17,6 +18,10 @@ public:
     // Set by a user's change of the current entry, cleared once the parent has been told.
     bool m_userChange = false;
 
+    // The height a window gives a combo box counts its dropped list too: the box itself keeps
+    // its closed height, whatever rectangle it is created or moved with.
+    void KeepClosedHeight() { setFixedHeight(sizeHint().height()); }
+
     void showPopup() override {
         qvctl::NotifyCommand(qvctl::WindowOf(this), CBN_DROPDOWN);
         QComboBox::showPopup();
@@ -26,6 +31,13 @@ public:
         QComboBox::hidePopup();
         if (wasOpen)
             qvctl::NotifyCommand(qvctl::WindowOf(this), CBN_CLOSEUP);
+    }
+
+protected:
+    void changeEvent(QEvent* e) override {
+        QComboBox::changeEvent(e);
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            KeepClosedHeight();
     }
 };
 
@@ -118,6 +130,7 @@ QWidget* qvctl::MakeComboWidget(CWnd*, const CREATESTRUCTW& cs) {
         box->setEditText(ToQString(cs.lpszName));
     }
     box->setProperty("qvSort", (cs.style & CBS_SORT) != 0);
+    box->KeepClosedHeight();
     Connect(box);
     qvctl::WatchCtlColor(box, WM_CTLCOLOREDIT);
     return box;

@@ -126,10 +126,6 @@ BOOL CDialog::CreateControls(const DialogTemplate& tmpl) {
         if (!qvctl::FinishControl(ctl.get(), made, item.style))
             return FALSE;
         ctl->SetFont(&m_font, FALSE);
-        if (dynamic_cast<CComboBox*>(ctl.get()) && ctl->GetWidget()) {
-            QWidget* w = ctl->GetWidget(); // the template's height is that of the dropped list
-            w->resize(w->width(), w->sizeHint().height());
-        }
         if (dynamic_cast<CButton*>(ctl.get()) && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON &&
             !m_defId)
             m_defId = item.id;
