@@ -1,6 +1,8 @@
 // CLoginDlg: fields, saved-connection list, filter, layout and the login.
 #include "app/CLoginDlg.h"
 
+#include <algorithm>
+
 #include "app/CConnectInfoDlg.h"
 #include "app/ConnectInfoListView.h"
 #include "app/LoginConnectString.h"
@@ -75,6 +77,12 @@ BOOL CLoginDlg::OnInitDialog() {
     UINT height = app ? app->GetProfileInt(u"LOGIN_DLG", u"HEIGHT", 0) : 0;
     width = width <= UINT(kMinSize) ? UINT(kMinSize) : width;
     height = height <= UINT(kMinSize) ? UINT(kMinSize) : height;
+    // The size the template gives in this machine's dialog font holds every field; the
+    // default, or a stored size taken with narrower fonts, never cuts them off.
+    CRect fit;
+    GetWindowRect(&fit);
+    width = std::max(width, UINT(fit.Width()));
+    height = std::max(height, UINT(fit.Height()));
     SetWindowPos(nullptr, 0, 0, int(width), int(height), SWP_NOMOVE | SWP_NOZORDER);
     // The stored size may be the size the dialog already has, and then no WM_SIZE comes.
     CRect client;

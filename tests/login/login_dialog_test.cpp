@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -230,15 +231,55 @@ TEST_F(LoginDlgTest, ChoosingHistoryEntryFiltersWithChosenText) {
     EXPECT_EQ(m_dlg.m_list.GetItemText(0, CONNECT_COL_USER), CString(u"bob"));
 }
 
-TEST_F(LoginDlgTest, StoredSizeBelowMinimumOpensAtMinimumAndCloseStoresSize) {
+// Every control of the dialog lies inside its client area, and none is cut by another edge.
+void ExpectEveryControlInside(CDialog& dlg) {
+    CRect client;
+    dlg.GetClientRect(&client);
+    for (CWnd* c = dlg.GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+        if (!c->IsWindowVisible())
+            continue;
+        CRect rc;
+        c->GetWindowRect(&rc);
+        dlg.ScreenToClient(&rc);
+        CString text;
+        c->GetWindowText(text);
+        SCOPED_TRACE(text.ToUtf8() + " id " + std::to_string(c->GetDlgCtrlID()));
+        EXPECT_GE(rc.left, 0);
+        EXPECT_GE(rc.top, 0);
+        EXPECT_LE(rc.right, client.right);
+        EXPECT_LE(rc.bottom, client.bottom);
+    }
+}
+
+TEST_F(LoginDlgTest, FirstStartSizeHoldsEveryField) {
+    ASSERT_TRUE(Open());
+    CRect rc;
+    m_dlg.GetWindowRect(&rc);
+    EXPECT_GE(rc.Width(), 350);
+    EXPECT_GE(rc.Height(), 350);
+    ExpectEveryControlInside(m_dlg);
+    CRect password, port, client;
+    m_dlg.GetClientRect(&client);
+    m_dlg.GetDlgItem(IDC_LOGIN_PASSWORD)->GetWindowRect(&password);
+    m_dlg.GetDlgItem(IDC_LOGIN_PORT)->GetWindowRect(&port);
+    EXPECT_GE(password.Width(), 40) << "the password field is cut off";
+    EXPECT_GE(port.Width(), 40) << "the port field is cut off";
+}
+
+TEST_F(LoginDlgTest, StoredSizeBelowMinimumOpensWideEnoughForTheFieldsAndCloseStoresSize) {
     CWinApp* app = AfxGetApp();
+    ASSERT_TRUE(Open());
+    CRect fit;
+    m_dlg.GetWindowRect(&fit); // the first-start size
+    m_dlg.DestroyWindow();
     app->WriteProfileInt(u"LOGIN_DLG", u"WIDTH", 200);
     app->WriteProfileInt(u"LOGIN_DLG", u"HEIGHT", 500);
     ASSERT_TRUE(Open());
     CRect rc;
     m_dlg.GetWindowRect(&rc);
-    EXPECT_EQ(rc.Width(), 350);
-    EXPECT_EQ(rc.Height(), 500);
+    EXPECT_EQ(rc.Width(), std::max(350, fit.Width()));
+    EXPECT_EQ(rc.Height(), std::max(500, fit.Height()));
+    ExpectEveryControlInside(m_dlg);
     m_dlg.SetWindowPos(nullptr, 0, 0, 420, 380, SWP_NOMOVE | SWP_NOZORDER);
     m_dlg.OnCancel();
     m_dlg.DestroyWindow();
@@ -257,6 +298,7 @@ TEST_F(LoginDlgTest, LayoutKeepsButtonsAtBottomAndListBetween) {
     EXPECT_EQ(combo.left, button.right + 20 + label.Width());
     EXPECT_EQ(combo.top, button.top);
     EXPECT_EQ(combo.Width(), 120);
+    EXPECT_LT(combo.Height(), 40) << "the filter box is as tall as its dropped list";
     m_dlg.SetWindowPos(nullptr, 0, 0, 600, 500, SWP_NOMOVE | SWP_NOZORDER);
     CRect client, ok, cancel, list, host;
     m_dlg.GetClientRect(&client);
