@@ -70,17 +70,31 @@ struct PgSession {
     unsigned long long serial = 0;
 };
 
+// One column of a result as the server described it.
+struct PgColumnInfo {
+    unsigned int type = 0; // the type's object id, such as 23 for int4
+    int size = 0;          // storage size in bytes, -1 for variable-length types
+    int mod = -1;          // type modifier (varchar(n): n + 4), -1 when the type has none
+};
+
 // One query result as UTF-16 text; made by the query functions, released by pg_free_dataset.
-// Every name and value points into text_buf and is NUL-terminated; a database NULL reads as ""
-// (pg_dataset_is_null tells it from an empty string).
+// Once built the record holds everything it answers: libpq's result is freed as soon as its
+// rows are converted, so the rows are held once. Every name and value is NUL-terminated in
+// text_buf; a database NULL reads as "" (pg_dataset_is_null tells it from an empty string).
 struct PgDataset {
     int rows = 0;
     int cols = 0;
-    PGresult* result = nullptr;        // owned; answers NULL tests, sizes and types
-    const WCHAR** cells = nullptr;     // rows*cols, row-major: (r, c) is cells[c + r*cols]
+    // Only while a record is filled from a whole result (pg_fill_dataset frees it); none once
+    // the record is built.
+    PGresult* result = nullptr;
+    // rows*cols offsets into text_buf, row-major: (r, c) is text_buf + cells[c + r*cols]. Every
+    // NULL value has offset PG_DATASET_NULL_AT, a unit of its own that no other value shares.
+    const unsigned int* cells = nullptr;
     const WCHAR** col_names = nullptr; // cols
-    WCHAR* text_buf = nullptr;         // names in column order, then values row by row
+    PgColumnInfo* columns = nullptr;   // cols, in the same block as col_names
+    WCHAR* text_buf = nullptr; // the NULL unit, then the names in column order, then the values
 };
+constexpr unsigned int PG_DATASET_NULL_AT = 0;
 
 // ---- Library binding ----
 
@@ -170,6 +184,12 @@ long long pg_result_processed(const PGresult* result);
 // RC_CANCELLED with rows kept). RC_OK, RC_ERROR or RC_CANCELLED.
 int pg_wait_query_result(PgSession* session, PGresult** result, WCHAR* message,
                          const CancelState* cancel, HWND progress);
+// Waits for a sent query and builds its record while the rows arrive: each row is converted
+// as it comes and libpq's copy of it freed at once. RC_OK with *dataset for rows (null for a
+// command, "%d件選択されました。" in the message), RC_CANCELLED with *dataset holding the rows the
+// library kept before a cancel (null when it kept none), RC_ERROR otherwise (no record).
+int pg_wait_query_dataset(PgSession* session, WCHAR* message, const CancelState* cancel,
+                          HWND progress, PgDataset** dataset);
 // Runs a query with cancel and progress. RC_OK with *dataset set for rows ("%d件選択されました。"),
 // or null for a command; RC_ERROR otherwise. A cancel gives RC_ERROR with "キャンセルされました。"
 // unless the library kept rows received before it (RC_OK with those rows, same message).
@@ -181,10 +201,11 @@ PgDataset* pg_create_dataset(PgSession* session, const WCHAR* query, WCHAR* mess
 
 PgDataset*
 pg_alloc_dataset(WCHAR* message); // an empty record, or none ("memory allocation error.")
-// Builds rows, cols, names and values from dataset->result (nothing without a result).
-// RC_ERROR when memory runs out; the record then stays empty and keeps its result.
+// Builds rows, cols, names, columns and values from dataset->result and frees that result
+// (nothing without a result). RC_ERROR when memory runs out; the record then stays empty and
+// keeps its result.
 int pg_fill_dataset(PgDataset* dataset);
-void pg_free_dataset(PgDataset* dataset); // frees the record and its result; null is ignored
+void pg_free_dataset(PgDataset* dataset); // frees the record (and a result it still has)
 int pg_dataset_rows(const PgDataset* dataset);
 int pg_dataset_cols(const PgDataset* dataset);
 // Values and names; a row or column outside the record gives "".
@@ -193,8 +214,10 @@ const WCHAR* pg_dataset_value(const PgDataset* dataset, int row, int col);
 // result does not have gives "".
 const WCHAR* pg_dataset_value_by_name(const PgDataset* dataset, int row, const WCHAR* name);
 const WCHAR* pg_dataset_col_name(const PgDataset* dataset, int col);
-int pg_dataset_col_size(const PgDataset* dataset, int col);          // PQfsize; 0 without result
-unsigned int pg_dataset_col_type(const PgDataset* dataset, int col); // type oid; 0 without result
+// The column's description; a column outside the record gives 0 (size, type) and -1 (mod).
+int pg_dataset_col_size(const PgDataset* dataset, int col);          // storage size, -1 variable
+unsigned int pg_dataset_col_type(const PgDataset* dataset, int col); // type oid
+int pg_dataset_col_mod(const PgDataset* dataset, int col); // type modifier: varchar(n) is n + 4
 int pg_dataset_is_null(const PgDataset* dataset, int row, int col);
 
 // Writes the first `colLimit` columns of every row (and of the names when header is exactly 1)

@@ -1,12 +1,8 @@
-// Result records: building the UTF-16 text of a result in two passes, and reading it.
-#include <algorithm>
+// Result records: building the UTF-16 text of a result row by row, and reading it.
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "pgclient/pg_binding.h"
 #include "pgclient/pg_client.h"
@@ -16,25 +12,144 @@
 namespace {
 
 constexpr size_t kColumnNameBytes = 999;
-constexpr size_t kParallelCells = 1 << 17; // from here on a result is converted by several threads
-constexpr size_t kMaxThreads = 4;
+constexpr size_t kFirstTextUnits = size_t(1) << 12;
+constexpr size_t kFirstCells = size_t(1) << 10;
+// Offsets are 32-bit: a record holds at most this many units of text.
+constexpr size_t kMaxTextUnits = size_t(0xFFFFFFFFu);
 const WCHAR kEmpty[] = u"";
-
-void FreeArrays(PgDataset* ds) {
-    std::free(ds->text_buf);
-    std::free(ds->cells);
-    std::free(ds->col_names);
-    ds->text_buf = nullptr;
-    ds->cells = nullptr;
-    ds->col_names = nullptr;
-    ds->rows = ds->cols = 0;
-}
 
 inline bool InRecord(const PgDataset* ds, int row, int col) {
     return ds && ds->cells && row >= 0 && row < ds->rows && col >= 0 && col < ds->cols;
 }
 
+inline bool IsColumn(const PgDataset* ds, int col) {
+    return ds && ds->columns && col >= 0 && col < ds->cols;
+}
+
+void FreeArrays(PgDataset* ds) {
+    std::free(ds->text_buf);
+    std::free(const_cast<unsigned int*>(ds->cells));
+    std::free(ds->col_names); // the column descriptions share its block
+    ds->text_buf = nullptr;
+    ds->cells = nullptr;
+    ds->col_names = nullptr;
+    ds->columns = nullptr;
+    ds->rows = ds->cols = 0;
+}
+
+// Grows a malloc'd array to hold at least `need` elements, doubling; false when memory ran out
+// (the array is then unchanged). Large blocks are remapped by the allocator, not copied.
+template <typename T> bool Reserve(T*& array, size_t& capacity, size_t need, size_t first) {
+    if (need <= capacity)
+        return true;
+    size_t grown = capacity ? capacity : first;
+    while (grown < need)
+        grown *= 2;
+    T* moved = static_cast<T*>(std::realloc(array, grown * sizeof(T)));
+    if (!moved)
+        return false;
+    array = moved;
+    capacity = grown;
+    return true;
+}
+
+// Gives the unused end of a block back; the block stays as it is when that fails.
+template <typename T> void Shrink(T*& array, size_t used) {
+    if (T* fitted = static_cast<T*>(std::realloc(array, (used ? used : 1) * sizeof(T))))
+        array = fitted;
+}
+
 } // namespace
+
+PgRecordBuilder::~PgRecordBuilder() {
+    std::free(m_text);
+    std::free(m_cells);
+    std::free(m_nameBlock);
+}
+
+// The column names and descriptions of a result, and the NULL unit at the start of the text.
+bool PgRecordBuilder::Begin(const PGresult* result) {
+    m_cols = g_pq.PQnfields(result);
+    size_t n = size_t(m_cols);
+    m_nameBlock = std::malloc(n * sizeof(const WCHAR*) + n * sizeof(PgColumnInfo) + 1);
+    if (!m_nameBlock || !Reserve(m_text, m_textCap, 1, kFirstTextUnits))
+        return false;
+    m_text[m_textUsed++] = 0; // PG_DATASET_NULL_AT
+    auto* info = reinterpret_cast<PgColumnInfo*>(static_cast<const WCHAR**>(m_nameBlock) + n);
+    for (int c = 0; c < m_cols; ++c) {
+        const char* name = g_pq.PQfname(result, c);
+        name = name ? name : "";
+        m_nameAt.push_back(m_textUsed);
+        if (!AppendText(name, std::strlen(name)))
+            return false;
+        info[c].type = g_pq.PQftype(result, c);
+        info[c].size = g_pq.PQfsize(result, c);
+        info[c].mod = g_pq.PQfmod ? g_pq.PQfmod(result, c) : -1;
+    }
+    m_begun = true;
+    return true;
+}
+
+// Converts one text (len bytes of UTF-8) to the end of the text, terminated.
+bool PgRecordBuilder::AppendText(const char* utf8, size_t len) {
+    // A text never has more UTF-16 units than UTF-8 bytes.
+    if (m_textUsed + len + 1 > kMaxTextUnits ||
+        !Reserve(m_text, m_textCap, m_textUsed + len + 1, kFirstTextUnits))
+        return false;
+    WCHAR* end = Utf8ConvertInto(utf8, len, m_text + m_textUsed);
+    *end++ = 0;
+    m_textUsed = size_t(end - m_text);
+    return true;
+}
+
+bool PgRecordBuilder::AddRows(const PGresult* result) {
+    if (!m_begun && !Begin(result))
+        return false;
+    int rows = g_pq.PQntuples(result);
+    if (rows <= 0 || m_cols <= 0) {
+        m_rows += rows > 0 ? rows : 0;
+        return true;
+    }
+    if (!Reserve(m_cells, m_cellCap, m_cellsUsed + size_t(rows) * size_t(m_cols), kFirstCells))
+        return false;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < m_cols; ++c) {
+            unsigned int at = PG_DATASET_NULL_AT;
+            if (!g_pq.PQgetisnull(result, r, c)) {
+                at = unsigned(m_textUsed);
+                if (!AppendText(g_pq.PQgetvalue(result, r, c),
+                                size_t(g_pq.PQgetlength(result, r, c))))
+                    return false;
+            }
+            m_cells[m_cellsUsed++] = at;
+        }
+    }
+    m_rows += rows;
+    return true;
+}
+
+// Hands the text, offsets and names to the record; the builder is empty afterwards.
+void PgRecordBuilder::Finish(PgDataset* ds) {
+    FreeArrays(ds);
+    Shrink(m_text, m_textUsed);
+    if (m_cells)
+        Shrink(m_cells, m_cellsUsed);
+    auto** names = static_cast<const WCHAR**>(m_nameBlock);
+    for (int c = 0; c < m_cols; ++c)
+        names[c] = m_text + m_nameAt[size_t(c)];
+    ds->rows = m_rows;
+    ds->cols = m_cols;
+    ds->text_buf = m_text;
+    ds->cells = m_cells;
+    ds->col_names = names;
+    ds->columns = reinterpret_cast<PgColumnInfo*>(names + m_cols);
+    m_text = nullptr;
+    m_cells = nullptr;
+    m_nameBlock = nullptr;
+    m_textUsed = m_textCap = m_cellsUsed = m_cellCap = 0;
+    m_rows = m_cols = 0;
+    m_begun = false;
+}
 
 PgDataset* pg_alloc_dataset(WCHAR* message) {
     PgDataset* ds = new (std::nothrow) PgDataset();
@@ -43,106 +158,6 @@ PgDataset* pg_alloc_dataset(WCHAR* message) {
     return ds;
 }
 
-namespace {
-
-// A share of the rows, measured and converted by one thread.
-struct RowChunk {
-    int rowBegin = 0, rowEnd = 0;
-    size_t units = 0;      // room for its values: their UTF-8 bytes, terminators included
-    WCHAR* text = nullptr; // where its values go in text_buf
-};
-
-// Runs work(chunk) for every chunk: the first on the caller's thread, the others on helper
-// threads that are joined before this returns (a chunk whose thread cannot start runs here).
-template <typename Work> void ForEachChunk(std::vector<RowChunk>& chunks, Work work) {
-    std::vector<std::thread> helpers;
-    for (size_t k = 1; k < chunks.size(); ++k) {
-        try {
-            helpers.emplace_back([&work, &chunks, k] { work(chunks[k]); });
-        } catch (const std::exception&) {
-            work(chunks[k]);
-        }
-    }
-    work(chunks[0]);
-    for (std::thread& t : helpers)
-        t.join();
-}
-
-std::vector<RowChunk> SplitRows(int rows, size_t cellCount) {
-    size_t n = 1;
-    if (cellCount >= kParallelCells) {
-        unsigned hw = std::thread::hardware_concurrency();
-        n = std::min<size_t>(kMaxThreads, hw ? hw : 1);
-    }
-    std::vector<RowChunk> chunks(n);
-    for (size_t k = 0; k < n; ++k) {
-        chunks[k].rowBegin = int(size_t(rows) * k / n);
-        chunks[k].rowEnd = int(size_t(rows) * (k + 1) / n);
-    }
-    return chunks;
-}
-
-// The two passes over one result. Pass one adds up the UTF-8 bytes of every text; pass two
-// converts each text into its place in the text buffer and points its slot there. A text never
-// has more UTF-16 units than UTF-8 bytes, so the bytes size the buffer; the part a text does not
-// need is never touched and so costs address space only.
-struct TwoPassBuild {
-    explicit TwoPassBuild(PGresult* r) : res(r), rows(g_pq.PQntuples(r)), cols(g_pq.PQnfields(r)) {}
-    PGresult* res;
-    int rows, cols;
-    const WCHAR** names = nullptr;
-    const WCHAR** cells = nullptr;
-    std::vector<RowChunk> chunks;
-    size_t nameUnits = 0;
-
-    const char* Name(int c) const {
-        const char* n = g_pq.PQfname(res, c);
-        return n ? n : "";
-    }
-
-    size_t Measure() {
-        for (int c = 0; c < cols; ++c)
-            nameUnits += std::strlen(Name(c)) + 1;
-        ForEachChunk(chunks, [this](RowChunk& ch) {
-            for (int r = ch.rowBegin; r < ch.rowEnd; ++r)
-                for (int c = 0; c < cols; ++c)
-                    ch.units += size_t(g_pq.PQgetlength(res, r, c)) + 1;
-        });
-        size_t units = nameUnits;
-        for (const RowChunk& ch : chunks)
-            units += ch.units;
-        return units;
-    }
-
-    void Convert(WCHAR* text) {
-        WCHAR* at = text;
-        for (int c = 0; c < cols; ++c) {
-            names[c] = at;
-            at = Utf8ConvertTerminated(Name(c), at);
-        }
-        at = text + nameUnits;
-        for (RowChunk& ch : chunks) {
-            ch.text = at;
-            at += ch.units;
-        }
-        ForEachChunk(chunks, [this](RowChunk& ch) {
-            WCHAR* out = ch.text;
-            size_t i = size_t(ch.rowBegin) * size_t(cols);
-            for (int r = ch.rowBegin; r < ch.rowEnd; ++r) {
-                for (int c = 0; c < cols; ++c, ++i) {
-                    const char* v = g_pq.PQgetvalue(res, r, c);
-                    cells[i] = out;
-                    out = Utf8ConvertTerminated(v ? v : "", out);
-                }
-            }
-        });
-    }
-};
-
-} // namespace
-
-// Three allocations (pointer arrays and text); a large result is handled by a few threads, each
-// over its own rows (libpq allows reading one result from several threads at once).
 int pg_fill_dataset(PgDataset* ds) {
     if (!ds)
         return RC_ERROR;
@@ -150,31 +165,16 @@ int pg_fill_dataset(PgDataset* ds) {
         return RC_OK;
     if (!PgLayerReady(nullptr))
         return RC_ERROR;
-    FreeArrays(ds);
-    TwoPassBuild b(ds->result);
-    size_t cellCount = size_t(b.rows) * size_t(b.cols);
     try {
-        b.chunks = SplitRows(b.rows, cellCount);
+        PgRecordBuilder build;
+        if (!build.AddRows(ds->result))
+            return RC_ERROR;
+        build.Finish(ds);
     } catch (const std::bad_alloc&) {
         return RC_ERROR;
     }
-    b.names =
-        static_cast<const WCHAR**>(std::malloc(sizeof(WCHAR*) * (b.cols ? size_t(b.cols) : 1)));
-    b.cells = static_cast<const WCHAR**>(std::malloc(sizeof(WCHAR*) * (cellCount ? cellCount : 1)));
-    WCHAR* text = nullptr;
-    if (b.names && b.cells)
-        text = static_cast<WCHAR*>(std::malloc(sizeof(WCHAR) * b.Measure()));
-    if (!text) {
-        std::free(b.names);
-        std::free(b.cells);
-        return RC_ERROR;
-    }
-    b.Convert(text);
-    ds->rows = b.rows;
-    ds->cols = b.cols;
-    ds->cells = b.cells;
-    ds->col_names = b.names;
-    ds->text_buf = text;
+    g_pq.PQclear(ds->result);
+    ds->result = nullptr;
     return RC_OK;
 }
 
@@ -211,17 +211,56 @@ int pg_dataset_cols(const PgDataset* ds) {
 }
 
 const WCHAR* pg_dataset_value(const PgDataset* ds, int row, int col) {
-    return InRecord(ds, row, col) ? ds->cells[size_t(col) + size_t(row) * size_t(ds->cols)]
-                                  : kEmpty;
+    return InRecord(ds, row, col)
+               ? ds->text_buf + ds->cells[size_t(col) + size_t(row) * size_t(ds->cols)]
+               : kEmpty;
 }
 
+namespace {
+
+// The name as libpq's PQfnumber reads it: a part in double quotes is taken as it stands (a
+// doubled quote inside gives one), everything else is folded to lower case (ASCII letters).
+std::u16string FoldColumnName(const std::u16string& name) {
+    std::u16string out;
+    bool quoted = false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char16_t c = name[i];
+        if (c == u'"') {
+            if (quoted && i + 1 < name.size() && name[i + 1] == u'"') {
+                out += u'"';
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (!quoted && c >= u'A' && c <= u'Z') {
+            out += char16_t(c - u'A' + u'a');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int ColumnByName(const PgDataset* ds, const WCHAR* name) {
+    std::string utf8 = WideToUtf8(name);
+    utf8.resize(Utf8PrefixBytes(utf8.data(), utf8.size(), kColumnNameBytes));
+    std::u16string wanted = Utf8ToWide(utf8.c_str());
+    if (wanted.empty())
+        return -1;
+    std::u16string folded = FoldColumnName(wanted);
+    for (int c = 0; c < ds->cols; ++c)
+        if (folded == ds->col_names[c])
+            return c;
+    return -1;
+}
+
+} // namespace
+
 const WCHAR* pg_dataset_value_by_name(const PgDataset* ds, int row, const WCHAR* name) {
-    if (!ds || !ds->result || !name || !PgLayerReady(nullptr))
+    if (!ds || !ds->col_names || !name)
         return kEmpty;
     try {
-        std::string utf8 = WideToUtf8(name);
-        utf8.resize(Utf8PrefixBytes(utf8.data(), utf8.size(), kColumnNameBytes));
-        int col = g_pq.PQfnumber(ds->result, utf8.c_str());
+        int col = ColumnByName(ds, name);
         return col < 0 ? kEmpty : pg_dataset_value(ds, row, col);
     } catch (const std::bad_alloc&) {
         return kEmpty;
@@ -233,19 +272,19 @@ const WCHAR* pg_dataset_col_name(const PgDataset* ds, int col) {
 }
 
 int pg_dataset_col_size(const PgDataset* ds, int col) {
-    if (!ds || !ds->result || !PgLayerReady(nullptr) || col < 0 || col >= ds->cols)
-        return 0;
-    return g_pq.PQfsize(ds->result, col);
+    return IsColumn(ds, col) ? ds->columns[col].size : 0;
 }
 
 unsigned int pg_dataset_col_type(const PgDataset* ds, int col) {
-    if (!ds || !ds->result || !PgLayerReady(nullptr) || col < 0 || col >= ds->cols)
-        return 0;
-    return g_pq.PQftype(ds->result, col);
+    return IsColumn(ds, col) ? ds->columns[col].type : 0;
+}
+
+int pg_dataset_col_mod(const PgDataset* ds, int col) {
+    return IsColumn(ds, col) ? ds->columns[col].mod : -1;
 }
 
 int pg_dataset_is_null(const PgDataset* ds, int row, int col) {
-    if (!InRecord(ds, row, col) || !ds->result || !PgLayerReady(nullptr))
+    if (!InRecord(ds, row, col))
         return 0;
-    return g_pq.PQgetisnull(ds->result, row, col) ? 1 : 0;
+    return ds->cells[size_t(col) + size_t(row) * size_t(ds->cols)] == PG_DATASET_NULL_AT;
 }

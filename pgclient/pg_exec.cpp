@@ -86,25 +86,21 @@ bool StopRequested(const CancelState* cancel) {
     return state == CANCEL_STATE_REQUESTED;
 }
 
-// The rows received so far, at most once per 50 reads and never more often than every 50 ms.
-struct ProgressThrottle {
-    int passes = kProgressPasses;
-    DWORD lastReport = GetTickCount();
-
-    void AfterRead(PgSession* s, HWND progress) {
-        if (!progress || !g_pq.PQcurrentNtuples || --passes > 0)
-            return;
-        passes = kProgressPasses;
-        DWORD now = GetTickCount();
-        if (now - lastReport > kProgressIntervalMs) {
-            PostMessage(progress, WM_PROGRESS_ROWS, 0,
-                        LPARAM(g_pq.PQcurrentNtuples(s->connection)));
-            lastReport = now;
-        }
-    }
-};
-
 } // namespace
+
+// The rows received so far, at most once per 50 reads and never more often than every 50 ms.
+PgProgressThrottle::PgProgressThrottle() : passes(kProgressPasses), lastReport(GetTickCount()) {}
+
+void PgProgressThrottle::AfterRead(PgSession* s, HWND progress) {
+    if (!progress || !g_pq.PQcurrentNtuples || --passes > 0)
+        return;
+    passes = kProgressPasses;
+    DWORD now = GetTickCount();
+    if (now - lastReport > kProgressIntervalMs) {
+        PostMessage(progress, WM_PROGRESS_ROWS, 0, LPARAM(g_pq.PQcurrentNtuples(s->connection)));
+        lastReport = now;
+    }
+}
 
 bool PgIsCopyResult(const PGresult* r) {
     ExecStatusType st = g_pq.PQresultStatus(r);
@@ -165,10 +161,15 @@ int pg_send_query_params(PgSession* session, const WCHAR* sql, int nParams,
 
 int pg_wait_result(PgSession* session, WCHAR* message, const CancelState* cancel, HWND progress,
                    int drain) {
+    PgProgressThrottle throttle;
+    return PgWaitReady(session, message, cancel, progress, drain, &throttle);
+}
+
+int PgWaitReady(PgSession* session, WCHAR* message, const CancelState* cancel, HWND progress,
+                int drain, PgProgressThrottle* throttle) {
     if (!PgSessionReady(session, message))
         return RC_ERROR;
     PGconn* conn = session->connection;
-    ProgressThrottle throttle;
     if (!g_pq.PQisBusy(conn))
         return RC_OK; // the result is already complete in libpq's buffer
     for (;;) {
@@ -194,9 +195,12 @@ int pg_wait_result(PgSession* session, WCHAR* message, const CancelState* cancel
                 break;
         }
         // A failed read (connection lost) ends the wait: the result then carries libpq's text.
-        if (!g_pq.PQconsumeInput(conn) || !g_pq.PQisBusy(conn))
+        if (!g_pq.PQconsumeInput(conn))
             return RC_OK;
-        throttle.AfterRead(session, progress);
+        // Counted before the busy test: a streamed query's reads mostly end the wait.
+        throttle->AfterRead(session, progress);
+        if (!g_pq.PQisBusy(conn))
+            return RC_OK;
     }
 }
 

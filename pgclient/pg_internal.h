@@ -1,7 +1,9 @@
 // Functions shared by the client layer's own files (not part of its interface).
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "pgclient/pg_client.h"
 
@@ -32,6 +34,19 @@ void PgResultFailure(const PGresult* result, WCHAR* msg);
 // one failed. A statement text may hold several statements; none of their failures is dropped.
 bool PgDrainJudged(PgSession* session, WCHAR* msg);
 
+// The rows-received reports of one wait, kept across the waits of a streamed query.
+struct PgProgressThrottle {
+    int passes;
+    DWORD lastReport;
+    PgProgressThrottle();
+    void AfterRead(PgSession* session, HWND progress);
+};
+
+// pg_wait_result with the caller's throttle: waits until libpq can hand out a result without
+// blocking (in single-row mode, each row is one).
+int PgWaitReady(PgSession* session, WCHAR* message, const CancelState* cancel, HWND progress,
+                int drain, PgProgressThrottle* throttle);
+
 // Drains after a cancel, giving up on a server that stays silent for PG_CANCEL_DRAIN_IDLE_MS:
 // the connection is then shut down so that libpq reports it as lost.
 void PgDrainAfterCancel(PgSession* session);
@@ -45,3 +60,33 @@ int PgParseVersionText(const WCHAR* text);
 // Builds a record over a tuples result (the result then belongs to the record). None when memory
 // runs out: the result is freed and "memory allocation error." written.
 PgDataset* PgDatasetFromResult(PGresult* result, WCHAR* msg);
+
+// Builds a record from results as they arrive (one whole result, or the single rows of a
+// streamed one): names and column descriptions from the first result, then every row's values
+// converted to the end of one growing text block. Nothing is kept of the results themselves.
+// Throws std::bad_alloc only from its small name list; false when a block cannot grow.
+class PgRecordBuilder {
+public:
+    PgRecordBuilder() = default;
+    PgRecordBuilder(const PgRecordBuilder&) = delete;
+    PgRecordBuilder& operator=(const PgRecordBuilder&) = delete;
+    ~PgRecordBuilder();
+
+    bool Begin(const PGresult* result); // the columns, when no row came (an empty result)
+    bool AddRows(const PGresult* result);
+    bool Begun() const { return m_begun; }
+    int Rows() const { return m_rows; }
+    void Finish(PgDataset* dataset); // replaces the record's contents with what was built
+
+private:
+    bool AppendText(const char* utf8, size_t len);
+
+    WCHAR* m_text = nullptr;
+    size_t m_textUsed = 0, m_textCap = 0;
+    unsigned int* m_cells = nullptr;
+    size_t m_cellsUsed = 0, m_cellCap = 0;
+    void* m_nameBlock = nullptr; // cols name pointers, then cols column descriptions
+    std::vector<size_t> m_nameAt;
+    int m_rows = 0, m_cols = 0;
+    bool m_begun = false;
+};

@@ -1,5 +1,6 @@
 // Queries: waiting for a sent query's result and turning it into a result record.
 #include <cstdio>
+#include <new>
 
 #include "pgclient/pg_binding.h"
 #include "pgclient/pg_client.h"
@@ -38,31 +39,111 @@ void WriteRowsSelected(WCHAR* msg, int rows) {
 }
 
 int RunSent(PgSession* s, WCHAR* msg, const CancelState* cancel, HWND progress, PgDataset** out) {
-    PGresult* r = nullptr;
-    int rc = pg_wait_query_result(s, &r, msg, cancel, progress);
-    if (rc == RC_CANCELLED) {
-        if (r && g_pq.PQntuples(r) > 0) {
-            *out = PgDatasetFromResult(r, msg);
-            return *out ? RC_OK : RC_ERROR;
-        }
-        pg_clear_result(r);
-        return RC_OK;
-    }
-    if (rc != RC_OK)
-        return RC_ERROR;
-    if (g_pq.PQresultStatus(r) != PGRES_TUPLES_OK) {
-        PgWriteProcessedMessage(r, msg);
-        g_pq.PQclear(r);
-        return RC_OK;
-    }
-    PgDataset* ds = PgDatasetFromResult(r, msg);
-    if (!ds)
-        return RC_ERROR;
-    *out = ds;
-    WriteRowsSelected(msg, ds->rows);
+    int rc = pg_wait_query_dataset(s, msg, cancel, progress, out);
+    if (rc == RC_CANCELLED)
+        return RC_OK; // the rows the library kept, or none; "キャンセルされました。" stays
+    if (rc != RC_OK || !*out)
+        return rc;
     if (progress)
         SendMessage(progress, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(kMsgShowingResult));
     return RC_OK;
+}
+
+// After a cancel of a streamed query: the rows the library kept (RC_CANCELLED, *out set when
+// it kept some), else RC_ERROR. Rows streamed before the cancel are dropped with the builder.
+int StreamCancelled(PgSession* s, WCHAR* msg, PgDataset** out) {
+    PGresult* kept = nullptr;
+    int rc = TakeCancelledResult(s, &kept, msg);
+    if (rc != RC_CANCELLED)
+        return RC_ERROR;
+    if (kept && g_pq.PQntuples(kept) > 0) {
+        *out = PgDatasetFromResult(kept, msg);
+        return *out ? RC_CANCELLED : RC_ERROR;
+    }
+    pg_clear_result(kept);
+    return RC_CANCELLED;
+}
+
+// The end of a streamed query's rows: the statements after it are judged, the record made.
+int StreamFinished(PgSession* s, WCHAR* msg, HWND progress, PgRecordBuilder& build,
+                   PgDataset** out) {
+    if (progress)
+        PostMessage(progress, WM_PROGRESS_ROWS, 0, LPARAM(build.Rows()));
+    if (!PgDrainJudged(s, msg))
+        return RC_ERROR;
+    PgDataset* ds = pg_alloc_dataset(msg);
+    if (!ds)
+        return RC_ERROR;
+    build.Finish(ds);
+    *out = ds;
+    WriteRowsSelected(msg, ds->rows);
+    return RC_OK;
+}
+
+enum class StreamStep { More, Done, Failed };
+
+// Takes one result that libpq has ready: a row (or, without single-row mode, all rows) goes
+// into the builder and is freed at once.
+StreamStep TakeReady(PgSession* s, WCHAR* msg, PgRecordBuilder& build, int* rc) {
+    PGresult* r = g_pq.PQgetResult(s->connection);
+    if (!r) {
+        PgSessionError(s, msg);
+        *rc = RC_ERROR;
+        return StreamStep::Failed;
+    }
+    ExecStatusType st = g_pq.PQresultStatus(r);
+    if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
+        bool ok = build.AddRows(r);
+        g_pq.PQclear(r);
+        if (!ok) {
+            MsgSet(msg, kMsgNoMemory);
+            pg_drain_results(s);
+            *rc = RC_ERROR;
+            return StreamStep::Failed;
+        }
+        return st == PGRES_TUPLES_OK ? StreamStep::Done : StreamStep::More;
+    }
+    if (st == PGRES_COMMAND_OK && !build.Begun()) {
+        bool ok = PgDrainJudged(s, msg);
+        if (ok)
+            PgWriteProcessedMessage(r, msg);
+        g_pq.PQclear(r);
+        *rc = ok ? RC_OK : RC_ERROR;
+        return StreamStep::Failed; // ends the stream without a record
+    }
+    PgResultFailure(r, msg);
+    g_pq.PQclear(r);
+    pg_drain_results(s);
+    *rc = RC_ERROR;
+    return StreamStep::Failed;
+}
+
+int StreamRows(PgSession* s, WCHAR* msg, const CancelState* cancel, HWND progress,
+               PgDataset** out) {
+    PGconn* conn = s->connection;
+    // Only right after the send, before anything is read; without it the rows come as one
+    // result, which the builder takes as well.
+    if (g_pq.PQsetSingleRowMode)
+        g_pq.PQsetSingleRowMode(conn);
+    PgRecordBuilder build;
+    PgProgressThrottle throttle;
+    for (;;) {
+        int rc = PgWaitReady(s, msg, cancel, progress, 0, &throttle);
+        if (rc == RC_CANCELLED)
+            return StreamCancelled(s, msg, out);
+        if (rc != RC_OK)
+            return RC_ERROR;
+        do {
+            switch (TakeReady(s, msg, build, &rc)) {
+            case StreamStep::More:
+                break;
+            case StreamStep::Done:
+                return StreamFinished(s, msg, progress, build, out);
+            case StreamStep::Failed:
+                return rc;
+            }
+        } while (!g_pq.PQisBusy(conn));
+    }
 }
 
 } // namespace
@@ -101,6 +182,20 @@ int WaitQueryResult(PgSession* session, PGresult** result, WCHAR* message,
 }
 
 } // namespace
+
+int pg_wait_query_dataset(PgSession* session, WCHAR* message, const CancelState* cancel,
+                          HWND progress, PgDataset** dataset) {
+    *dataset = nullptr;
+    if (!PgSessionReady(session, message))
+        return RC_ERROR;
+    try {
+        return StreamRows(session, message, cancel, progress, dataset);
+    } catch (const std::bad_alloc&) {
+        MsgSet(message, kMsgNoMemory);
+        pg_drain_results(session);
+        return RC_ERROR;
+    }
+}
 
 int pg_wait_query_result(PgSession* session, PGresult** result, WCHAR* message,
                          const CancelState* cancel, HWND progress) {

@@ -76,6 +76,11 @@ public:
     // "キャンセルされました。".
     static int CheckSaveCancel(HWND progress, WCHAR* message);
 
+    // The fetched column's description (shown and key columns alike): its type's object id
+    // (0 outside the record) and its type modifier (varchar(n) gives n + 4; -1 without one).
+    unsigned int GetColType(int col) const { return pg_dataset_col_type(m_data, col); }
+    int GetColTypeMod(int col) const { return pg_dataset_col_mod(m_data, col); }
+
     const CString& GetOwner() const { return m_owner; }
     const CString& GetTable() const { return m_table; }
     const CString& GetLockStatement() const { return m_lockStatement; }

@@ -55,26 +55,19 @@ int RunSelectStatement(PgSession* session, const WCHAR* sql, WCHAR* message,
     WriteMessageText(message, u"");
     if (pg_send_query_params(session, sql, 0, nullptr, message) != RC_OK)
         return RC_ERROR;
-    PGresult* result = nullptr;
-    int rc = pg_wait_query_result(session, &result, message, cancel, progress);
+    // The rows are converted as they arrive; libpq's copy of each is freed at once.
+    int rc = pg_wait_query_dataset(session, message, cancel, progress, dataset);
     if (rc != RC_OK && rc != RC_CANCELLED)
         return RC_ERROR;
     if (progress)
         SendMessage(progress, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(u"検索結果表示中"));
-    PgDataset* ds = pg_alloc_dataset(message);
-    if (!ds) {
-        pg_clear_result(result);
-        return RC_ERROR;
+    if (!*dataset) { // a cancel that kept no rows: an empty record all the same
+        *dataset = pg_alloc_dataset(message);
+        if (!*dataset)
+            return RC_ERROR;
+        if (rc == RC_OK)
+            WriteMessageText(message, CString(FormatString(u"%d件選択されました。", 0)));
     }
-    ds->result = result;
-    if (pg_fill_dataset(ds) != RC_OK) {
-        pg_free_dataset(ds);
-        WriteMessageText(message, u"memory allocation error.");
-        return RC_ERROR;
-    }
-    *dataset = ds;
-    if (rc == RC_OK)
-        WriteMessageText(message, CString(FormatString(u"%d件選択されました。", ds->rows)));
     return RC_OK;
 }
 

@@ -175,6 +175,65 @@ TEST_F(QueryTest, ResultWithColumnsButNoRows) {
     EXPECT_EQ(pg_dataset_rows(ds), 0);
     EXPECT_EQ(pg_dataset_cols(ds), 2);
     EXPECT_EQ(std::u16string(pg_dataset_col_name(ds, 1)), u"b");
+    EXPECT_EQ(pg_dataset_col_type(ds, 0), 23u);
+    EXPECT_EQ(pg_dataset_col_type(ds, 1), 25u);
+    EXPECT_EQ(pg_dataset_is_null(ds, 0, 0), 0);
+    EXPECT_EQ(ds->result, nullptr);
+    pg_free_dataset(ds);
+}
+
+// The record answers NULL tests and column descriptions itself: libpq's result is gone once
+// the record is built.
+TEST_F(QueryTest, RecordKeepsNullsTypesSizesAndModifiersOfItsOwn) {
+    ASSERT_TRUE(Login());
+    ASSERT_EQ(pg_exec_sql(m_session,
+                          u"create temp table described (n int, v varchar(12), d numeric(10,2), "
+                          u"t text, c char(5))",
+                          m_msg),
+              RC_OK)
+        << U8(Msg());
+    ASSERT_EQ(pg_exec_sql(m_session,
+                          u"insert into described values (1, '', 1.5, null, 'ab'), "
+                          u"(null, null, null, '', null)",
+                          m_msg),
+              RC_OK)
+        << U8(Msg());
+    PgDataset* ds = pg_create_dataset(m_session, u"select * from described order by n", m_msg);
+    ASSERT_NE(ds, nullptr) << U8(Msg());
+    EXPECT_EQ(ds->result, nullptr);
+    struct Column {
+        const char* name;
+        unsigned type;
+        int size, mod;
+    };
+    const Column columns[] = {{"n", 23, 4, -1},
+                              {"v", 1043, -1, 12 + 4},
+                              {"d", 1700, -1, (10 << 16 | 2) + 4},
+                              {"t", 25, -1, -1},
+                              {"c", 1042, -1, 5 + 4}};
+    ASSERT_EQ(pg_dataset_cols(ds), 5);
+    for (int c = 0; c < 5; ++c) {
+        SCOPED_TRACE(columns[c].name);
+        EXPECT_EQ(U8(pg_dataset_col_name(ds, c)), columns[c].name);
+        EXPECT_EQ(pg_dataset_col_type(ds, c), columns[c].type);
+        EXPECT_EQ(pg_dataset_col_size(ds, c), columns[c].size);
+        EXPECT_EQ(pg_dataset_col_mod(ds, c), columns[c].mod);
+    }
+    EXPECT_EQ(pg_dataset_col_mod(ds, 5), -1);
+    EXPECT_EQ(pg_dataset_col_size(ds, -1), 0);
+    struct Cell {
+        int row, col;
+        const char16_t* text;
+        int null;
+    };
+    const Cell cells[] = {{0, 0, u"1", 0},     {0, 1, u"", 0}, {0, 2, u"1.50", 0}, {0, 3, u"", 1},
+                          {0, 4, u"ab   ", 0}, {1, 0, u"", 1}, {1, 1, u"", 1},     {1, 2, u"", 1},
+                          {1, 3, u"", 0},      {1, 4, u"", 1}};
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " col " << c.col);
+        EXPECT_EQ(std::u16string(pg_dataset_value(ds, c.row, c.col)), c.text);
+        EXPECT_EQ(pg_dataset_is_null(ds, c.row, c.col), c.null);
+    }
     pg_free_dataset(ds);
 }
 
@@ -287,7 +346,9 @@ TEST_F(QueryTest, SentQueryWaitedForByTheCaller) {
     ASSERT_NE(ds, nullptr);
     ds->result = result;
     ASSERT_EQ(pg_fill_dataset(ds), RC_OK);
+    EXPECT_EQ(ds->result, nullptr) << "the filled record frees the result";
     EXPECT_EQ(std::u16string(pg_dataset_value(ds, 0, 0)), u"7");
+    EXPECT_EQ(pg_dataset_col_type(ds, 0), 23u);
     pg_free_dataset(ds);
 
     const WCHAR* values[] = {u"5"};
@@ -306,6 +367,14 @@ protected:
         PgClientTest::SetUpTestSuite();
         pg_free_library(nullptr);
         pg_init_library_at(U16(QV_PQ_SHIM).c_str(), nullptr);
+    }
+    static long ShimCount(const char* name) {
+        void* shim = dlopen(QV_PQ_SHIM, RTLD_NOW | RTLD_NOLOAD);
+        auto count = shim ? reinterpret_cast<long (*)()>(dlsym(shim, name)) : nullptr;
+        long n = count ? count() : -1;
+        if (shim)
+            dlclose(shim);
+        return n;
     }
     static int Reads() {
         void* shim = dlopen(QV_PQ_SHIM, RTLD_NOW | RTLD_NOLOAD);
@@ -380,7 +449,38 @@ TEST_F(ShimQueryTest, RowsKeptAfterACancelBecomeTheRecord) {
     ASSERT_NE(run.ds, nullptr);
     ASSERT_EQ(pg_dataset_rows(run.ds), 2);
     EXPECT_EQ(std::u16string(pg_dataset_value(run.ds, 1, 0)), u"行2");
+    EXPECT_EQ(pg_dataset_col_type(run.ds, 0), 25u);
+    EXPECT_EQ(run.ds->result, nullptr);
     EXPECT_EQ(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK) << U8(Msg());
+}
+
+// Every result the layer took from the library is cleared by the time the records are freed:
+// after a fetch, a failed fetch, and a cancelled one (the library then keeps some rows).
+TEST_F(ShimQueryTest, FetchesLeaveNoResultBehind) {
+    ASSERT_TRUE(Login());
+    ASSERT_EQ(ShimCount("QvShimLiveResults"), 0);
+    PgDataset* ds =
+        pg_create_dataset(m_session, u"select g, 'x' || g from generate_series(1, 5000) g", m_msg);
+    ASSERT_NE(ds, nullptr) << U8(Msg());
+    EXPECT_EQ(pg_dataset_rows(ds), 5000);
+    EXPECT_EQ(ShimCount("QvShimLiveResults"), 0) << "the built record holds no result";
+    pg_free_dataset(ds);
+
+    EXPECT_EQ(
+        pg_create_dataset(m_session, u"select 1 / (g - 300) from generate_series(1, 500) g", m_msg),
+        nullptr);
+    EXPECT_EQ(ShimCount("QvShimLiveResults"), 0) << "a failing fetch frees the rows it had";
+
+    QueryRun run(m_session, u"select pg_sleep(30) /* qv_leak_probe */");
+    run.Start();
+    ASSERT_TRUE(WaitUntilRunning("qv_leak_probe"));
+    run.cancel = CANCEL_STATE_REQUESTED;
+    run.Join();
+    ASSERT_NE(run.ds, nullptr);
+    EXPECT_EQ(ShimCount("QvShimLiveResults"), 0) << "a cancelled fetch";
+    pg_free_dataset(run.ds);
+    run.ds = nullptr;
+    EXPECT_EQ(ShimCount("QvShimLiveResults"), 0);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // A client library over the real libpq that also offers the two entry points a standard build
 // lacks: PQcurrentNtuples answers how many times input was consumed (so a test can tell reads
 // and reports apart), and PQsetErrIgnoreFlg makes the next result after a cancel a fixed set of
-// two kept rows. Every other entry point is libpq's own, found through this library's
-// dependency on it.
+// two kept rows. It also counts the results it hands out against the results cleared, so a test
+// can tell that none was left behind. Every other entry point is libpq's own, found through this
+// library's dependency on it.
 #include <atomic>
 #include <dlfcn.h>
 #include <libpq-fe.h>
@@ -11,6 +12,7 @@ namespace {
 
 std::atomic<int> g_reads{0};
 std::atomic<int> g_ignoreErrors{0};
+std::atomic<long> g_liveResults{0}; // handed out by PQgetResult, not yet cleared
 
 template <typename Fn> Fn Real(const char* name) {
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
@@ -41,11 +43,24 @@ __attribute__((visibility("default"))) int PQconsumeInput(PGconn* conn) {
 
 __attribute__((visibility("default"))) PGresult* PQgetResult(PGconn* conn) {
     static auto real = Real<PGresult* (*)(PGconn*)>("PQgetResult");
-    if (!g_ignoreErrors.load())
-        return real(conn);
-    while (PGresult* r = real(conn)) // the cancel's error result is replaced by the kept rows
-        PQclear(r);
-    return KeptRows(conn);
+    PGresult* r = nullptr;
+    if (!g_ignoreErrors.load()) {
+        r = real(conn);
+    } else {
+        while (PGresult* e = real(conn)) // the cancel's error result is replaced by the kept rows
+            Real<void (*)(PGresult*)>("PQclear")(e);
+        r = KeptRows(conn);
+    }
+    if (r)
+        ++g_liveResults;
+    return r;
+}
+
+__attribute__((visibility("default"))) void PQclear(PGresult* r) {
+    static auto real = Real<void (*)(PGresult*)>("PQclear");
+    if (r)
+        --g_liveResults;
+    real(r);
 }
 
 __attribute__((visibility("default"))) int PQcurrentNtuples(PGconn*) {
@@ -54,6 +69,11 @@ __attribute__((visibility("default"))) int PQcurrentNtuples(PGconn*) {
 
 __attribute__((visibility("default"))) void PQsetErrIgnoreFlg(PGconn*, int on) {
     g_ignoreErrors = on;
+}
+
+// For the test itself: results handed out and not yet cleared.
+__attribute__((visibility("default"))) long QvShimLiveResults() {
+    return g_liveResults.load();
 }
 
 // For the test itself: reads so far.

@@ -194,6 +194,39 @@ TEST_F(SaveTest, EmptyStringNullAndNeverFilledCells) {
               (std::vector<std::string>{"1||<NULL>|", "2||<NULL>|<NULL>"}));
 }
 
+// The fetched record answers the model's questions on its own: numbers and texts, sizes and
+// the declared lengths, with nothing of libpq's result kept.
+TEST_F(SaveTest, ModelReadsColumnDescriptionsFromTheRecord) {
+    Exec("drop schema if exists sv9 cascade; create schema sv9;"
+         "create table sv9.kinds (k int primary key, v varchar(8), f float8, s text);"
+         "insert into sv9.kinds values (1, 'abc', 1.5, null), (2, null, null, '');");
+    Open(u"sv9", u"kinds", {CString(u"v"), CString(u"f"), CString(u"s")}, u"order by k");
+    ASSERT_NE(m_data, nullptr);
+    EXPECT_EQ(m_data->result, nullptr);
+    struct Column {
+        int col;
+        int text, size, mod;
+        unsigned type;
+    };
+    const Column columns[] = {{0, 2, -1, 8 + 4, 1043},
+                              {1, 0, 8, -1, 701},
+                              {2, 2, -1, -1, 25},
+                              {3, 0, 4, -1, 23}}; // the hidden key column k last
+    for (const Column& c : columns) {
+        SCOPED_TRACE(c.col);
+        EXPECT_EQ(m_model.IsTextCell(0, c.col), c.text);
+        EXPECT_EQ(m_model.GetColDataSize(c.col), c.size);
+        EXPECT_EQ(m_model.GetColTypeMod(c.col), c.mod);
+        EXPECT_EQ(m_model.GetColType(c.col), c.type);
+    }
+    EXPECT_EQ(m_model.IsNull(0, 2), 1);
+    EXPECT_EQ(m_model.IsNull(1, 0), 1);
+    EXPECT_EQ(m_model.IsNull(1, 2), 0);
+    EXPECT_EQ(m_model.IsExplicitEmpty(1, 2), 1);
+    EXPECT_EQ(U8(m_model.GetCellText(0, 0)), "abc");
+    EXPECT_EQ(U8(m_model.GetOrgText(0, 1)), "1.5");
+}
+
 TEST_F(SaveTest, SettingTheEmptyStringIsOneUndoStep) {
     Exec("drop schema if exists sv4 cascade; create schema sv4;"
          "create table sv4.cells (k int primary key, s text);"
