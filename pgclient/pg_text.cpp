@@ -3,6 +3,9 @@
 
 #include <cstring>
 #include <new>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "pgclient/pg_client.h"
 
@@ -91,8 +94,50 @@ size_t Utf8UnitsOf(const char* src, size_t len) {
     return Decode<false>(reinterpret_cast<const unsigned char*>(src), len, nullptr);
 }
 
+// The decoder of Decode<true>, with runs of ASCII copied 16 bytes at a time: most values of a
+// result are ASCII, and this routine converts every value of every fetched row.
 WCHAR* Utf8ConvertInto(const char* src, size_t len, WCHAR* dst) {
-    return dst + Decode<true>(reinterpret_cast<const unsigned char*>(src), len, dst);
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
+    size_t i = 0;
+    while (i < len) {
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        while (i + 16 <= len) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            if (_mm_movemask_epi8(v))
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(v, zero));
+            i += 16;
+            dst += 16;
+        }
+#endif
+        while (i + 8 <= len) {
+            uint64_t v;
+            std::memcpy(&v, s + i, 8);
+            if (v & kHighBits)
+                break;
+            for (int k = 0; k < 8; ++k)
+                dst[k] = s[i + k];
+            i += 8;
+            dst += 8;
+        }
+        while (i < len && s[i] < 0x80)
+            *dst++ = s[i++];
+        if (i >= len)
+            break;
+        size_t used;
+        int32_t cp = DecodeSequence(s, len, i, &used);
+        i += used;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            *dst++ = char16_t(0xD800 + (cp >> 10));
+            *dst++ = char16_t(0xDC00 + (cp & 0x3FF));
+        } else {
+            *dst++ = cp < 0 ? kReplacement : char16_t(cp);
+        }
+    }
+    return dst;
 }
 
 WCHAR* Utf8ConvertTerminated(const char* src, WCHAR* dst) {
