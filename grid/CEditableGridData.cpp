@@ -168,6 +168,12 @@ void CEditableGridData::SortData(const int* keyCols, const int* dirs, int keyCou
     } catch (const std::bad_alloc&) {
         return; // nothing moved
     }
+    SortInOrder(order);
+}
+
+void CEditableGridData::SortInOrder(const std::vector<int>& order) {
+    if (!m_undo || m_rowCount == 0 || order.size() != size_t(m_rowCount))
+        return;
     BeginUndoGroup();
     AddRecord(GRID_UNDO_SORT_BEGIN, 0, 0, false);
     CUndoRecord* rec = AddRecord(GRID_UNDO_SORT_ORDER, m_rowCount, 0, false);

@@ -90,6 +90,7 @@ public:
     int GetRowHeaderWidth() override;
     const WCHAR* GetRowHeaderText(int row) override;
     void SortData(const int* keyCols, const int* dirs, int keyCount) override;
+    void SortInOrder(const std::vector<int>& order) override;
     int SetFilter(int col, const WCHAR* pattern, int matchCase, int matchWidth, int regex,
                   int* matchedRows, CString* errorText, int requireMatch) override;
     void ClearFilter() override;

@@ -1,6 +1,8 @@
 // CGridData: defaults of the model interface, cursor, selection, column widths, attached windows.
 #include "grid/CGridData.h"
 
+#include <new>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -198,6 +200,20 @@ void CGridData::SwapRows(int, int) {}
 
 void CGridData::SortData(const int* keyCols, const int* dirs, int keyCount) {
     SortRows(keyCols, dirs, keyCount, GetRowCount());
+}
+
+CGridData* CGridData::GetSortModel() {
+    return this;
+}
+
+void CGridData::SortInOrder(const std::vector<int>& order) {
+    if (order.size() != size_t(GetRowCount()))
+        return;
+    try {
+        MoveRowsBySwaps(order);
+    } catch (const std::bad_alloc&) {
+        // no memory to follow the order: the rows stay
+    }
 }
 
 void CGridData::EnsureColWidths() {

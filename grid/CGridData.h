@@ -110,6 +110,13 @@ public:
     virtual int IsRowMarked(int row);
     virtual void SwapRows(int rowA, int rowB);
     virtual void FreeFilter();
+    // The model whose rows a sort moves: a filtered view sorts every row of the model it
+    // filters. Its order may be computed away from the user-interface thread
+    // (ComputeSortOrder, which only reads), then put in place with SortInOrder.
+    virtual CGridData* GetSortModel();
+    // Moves the rows of GetSortModel into an order ComputeSortOrder gave over all of them, as
+    // SortData with the same keys would.
+    virtual void SortInOrder(const std::vector<int>& order);
 
     // Cursor and selection.
     void MoveCursorTo(int row, int col);
@@ -152,10 +159,13 @@ public:
     // Sorts all rows by the keys (direction 1 ascending, -1 descending), moving rows only
     // through SwapRows.
     void SortRows(const int* keyCols, const int* dirs, int keyCount, int rowCount);
+    // Puts row order[i] at place i with SwapRows (at most one swap per row).
+    void MoveRowsBySwaps(const std::vector<int>& order);
     // The order a sort by the keys gives: order[i] is the row that goes to place i. Rows equal
-    // on every key keep their order.
-    void ComputeSortOrder(const int* keyCols, const int* dirs, int keyCount, int rowCount,
-                          std::vector<int>& order);
+    // on every key keep their order. Reads the model only. With a cancel word the sort looks at
+    // it between steps of a few milliseconds each: false (order unusable) when stopped.
+    bool ComputeSortOrder(const int* keyCols, const int* dirs, int keyCount, int rowCount,
+                          std::vector<int>& order, GridCancelWord* cancel = nullptr);
 
     int MeasureText(const WCHAR* text, int limit, CDC* dc, CFontDCHolder* holder, const WCHAR* end);
 

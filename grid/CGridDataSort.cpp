@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "grid/GridNumber.h"
+#include "platform/base/threads.h"
 #include "platform/base/wstr.h"
 
 namespace {
@@ -52,12 +53,26 @@ long double NumericValue(const WCHAR* s) {
     return static_cast<long double>(ReadCellNumber(s));
 }
 
-void ReadKey(CGridData& model, int col, int rowCount, SortKey& key) {
+constexpr int kRowsPerCancelLook = 1 << 16;  // keys read between two looks at the cancel word
+constexpr size_t kSortRun = size_t(1) << 12; // rows sorted in one step before the merges
+
+// Reads the cancel word: waits while a confirmation is open; true when a stop is requested.
+bool Cancelled(GridCancelWord* cancel) {
+    if (!cancel)
+        return false;
+    while (cancel->load() == 2)
+        Sleep(500);
+    return cancel->load() == 1;
+}
+
+bool ReadKey(CGridData& model, int col, int rowCount, SortKey& key, GridCancelWord* cancel) {
     key.text = model.IsTextCell(0, col) != 0;
     if (key.text) {
         key.texts.resize(size_t(rowCount));
         key.prefixes.resize(size_t(rowCount));
         for (int r = 0; r < rowCount; r++) {
+            if (r % kRowsPerCancelLook == 0 && Cancelled(cancel))
+                return false;
             const WCHAR* t = model.GetCellText(r, col);
             std::u16string_view v = t ? std::u16string_view(t) : std::u16string_view();
             key.texts[size_t(r)] = v;
@@ -66,15 +81,18 @@ void ReadKey(CGridData& model, int col, int rowCount, SortKey& key) {
                 p = (p << 16) | (i < v.size() ? uint64_t(v[i]) : 0);
             key.prefixes[size_t(r)] = p;
         }
-        return;
+        return true;
     }
     key.nums.resize(size_t(rowCount));
     for (int r = 0; r < rowCount; r++) {
+        if (r % kRowsPerCancelLook == 0 && Cancelled(cancel))
+            return false;
         NumKey& k = key.nums[size_t(r)];
         k.null = model.IsNull(r, col) != 0;
         const WCHAR* t = model.GetCellText(r, col);
         k.value = k.null ? 0 : NumericValue(t ? t : u"");
     }
+    return true;
 }
 
 // Negative when row a sorts before row b by this key alone, before the direction is applied.
@@ -93,10 +111,39 @@ int CompareKey(const SortKey& key, int a, int b) {
     return x.value < y.value ? -1 : (x.value > y.value ? 1 : 0);
 }
 
+// A stable sort in steps, with a look at the cancel word before each: runs of kSortRun rows are
+// sorted, then merged pairwise, pass after pass, through a second buffer. False when stopped.
+template <typename Less>
+bool StableSortInSteps(std::vector<int>& rows, Less less, GridCancelWord* cancel) {
+    const size_t n = rows.size();
+    for (size_t lo = 0; lo < n; lo += kSortRun) {
+        if (Cancelled(cancel))
+            return false;
+        std::stable_sort(rows.begin() + lo, rows.begin() + std::min(lo + kSortRun, n), less);
+    }
+    if (n <= kSortRun)
+        return true;
+    std::vector<int> other(n);
+    int* from = rows.data();
+    int* to = other.data();
+    for (size_t width = kSortRun; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            if (Cancelled(cancel))
+                return false;
+            size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            std::merge(from + lo, from + mid, from + mid, from + hi, to + lo, less);
+        }
+        std::swap(from, to);
+    }
+    if (from != rows.data())
+        std::copy(from, from + n, rows.data());
+    return true;
+}
+
 } // namespace
 
-void CGridData::ComputeSortOrder(const int* keyCols, const int* dirs, int keyCount, int rowCount,
-                                 std::vector<int>& order) {
+bool CGridData::ComputeSortOrder(const int* keyCols, const int* dirs, int keyCount, int rowCount,
+                                 std::vector<int>& order, GridCancelWord* cancel) {
     order.resize(size_t(std::max(rowCount, 0)));
     for (int i = 0; i < rowCount; i++)
         order[size_t(i)] = i;
@@ -107,31 +154,38 @@ void CGridData::ComputeSortOrder(const int* keyCols, const int* dirs, int keyCou
             continue; // a key outside the table tells no rows apart
         keys.emplace_back();
         keys.back().dir = dirs[k] < 0 ? -1 : 1;
-        ReadKey(*this, keyCols[k], rowCount, keys.back());
+        if (!ReadKey(*this, keyCols[k], rowCount, keys.back(), cancel))
+            return false;
     }
     if (keys.empty() || rowCount < 2)
-        return;
-    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
-        for (const SortKey& key : keys) {
-            int d = CompareKey(key, a, b);
-            if (d != 0)
-                return d * key.dir < 0;
-        }
-        return false;
-    });
+        return true;
+    return StableSortInSteps(
+        order,
+        [&keys](int a, int b) {
+            for (const SortKey& key : keys) {
+                int d = CompareKey(key, a, b);
+                if (d != 0)
+                    return d * key.dir < 0;
+            }
+            return false;
+        },
+        cancel);
 }
 
 void CGridData::SortRows(const int* keyCols, const int* dirs, int keyCount, int rowCount) {
-    std::vector<int> order, rowAt, placeOf;
+    std::vector<int> order;
     try {
         ComputeSortOrder(keyCols, dirs, keyCount, rowCount, order);
-        rowAt.resize(order.size());
-        placeOf.resize(order.size());
+        MoveRowsBySwaps(order);
     } catch (const std::bad_alloc&) {
         return; // no memory to sort: the rows stay
     }
-    // Follow the permutation with swaps: place i receives order[i] (at most rowCount - 1 swaps).
+}
+
+void CGridData::MoveRowsBySwaps(const std::vector<int>& order) {
+    // Follow the permutation with swaps: place i receives order[i] (at most n - 1 swaps).
     const size_t n = order.size();
+    std::vector<int> rowAt(n), placeOf(n);
     for (size_t i = 0; i < n; i++)
         rowAt[i] = placeOf[i] = int(i);
     for (size_t i = 0; i < n; i++) {

@@ -147,8 +147,22 @@ int CGridData_Filter::RunInStep(bool redo) {
     return result;
 }
 
+CGridData* CGridData_Filter::GetSortModel() {
+    return m_inner->GetSortModel();
+}
+
+void CGridData_Filter::SortInOrder(const std::vector<int>& order) {
+    m_inner->SortInOrder(order);
+    AfterInnerSort();
+}
+
 void CGridData_Filter::SortData(const int* keyCols, const int* dirs, int keyCount) {
     m_inner->SortData(keyCols, dirs, keyCount);
+    AfterInnerSort();
+}
+
+// The rows of the view in the inner model's new order.
+void CGridData_Filter::AfterInnerSort() {
     if (m_inner->HasRowStates()) {
         RebuildRowMap();
         return;

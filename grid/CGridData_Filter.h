@@ -51,6 +51,8 @@ public:
     void SetColWidth(int col, int width) override;
     int GetColWidth(int col) override;
     void SortData(const int* keyCols, const int* dirs, int keyCount) override;
+    CGridData* GetSortModel() override;
+    void SortInOrder(const std::vector<int>& order) override;
 
     // Kept for the interface's sake; always fails with a message.
     virtual int FilterData(int col, const WCHAR* pattern, int matchCase, int matchWidth, int regex,
@@ -76,6 +78,7 @@ public:
     void SetCond(GridFilterCond* cond);
 
 private:
+    void AfterInnerSort();
     int RunInStep(bool redo);
     const WCHAR* MatchRows(RegexProgram* prog, int col, std::vector<int>& matches);
 

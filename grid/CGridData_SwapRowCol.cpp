@@ -177,6 +177,7 @@ int CGridData_SwapRowCol::HasCursor() {
     return m_cursorCol != -1;
 }
 void CGridData_SwapRowCol::SortData(const int*, const int*, int) {}
+void CGridData_SwapRowCol::SortInOrder(const std::vector<int>&) {}
 
 int CGridData_SwapRowCol::RecalcRowHeaderWidth(int dropWidths) {
     if (dropWidths) {

@@ -56,6 +56,7 @@ public:
                    int includeStart, RegexProgram* prog) override;
     int HasCursor() override;
     void SortData(const int* keyCols, const int* dirs, int keyCount) override;
+    void SortInOrder(const std::vector<int>& order) override;
 
     // Rebuilds the column widths (dropping them first when asked) and the row-header width;
     // returns whether the inner model is editable.

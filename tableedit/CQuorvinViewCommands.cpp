@@ -19,6 +19,7 @@
 #include "tableedit/CQuorvinView.h"
 #include "tableedit/CReplaceDlg.h"
 #include "tableedit/CSearchDlg.h"
+#include "tableedit/sort_worker.h"
 
 // The line-end kind of a text (1 CR+LF, 2 LF, 3 CR, 0 none); textutil's, whose header clashes
 // with the edit control's line-feed names.
@@ -381,7 +382,16 @@ void CQuorvinView::OnGridSort() {
     if (dlg.DoModal() != IDOK)
         return;
     CWaitCursor wait;
-    model->SortData(keys, dirs, count);
+    if (model->GetSortModel()->GetRowCount() < SORT_DIALOG_ROWS) {
+        model->SortData(keys, dirs, count);
+    } else {
+        // A large table is ordered on the sort worker while the window stays alive; the rows
+        // move only once the order is complete and the user did not stop it.
+        std::vector<int> order;
+        if (RunSortWorker(this, model, keys, dirs, count, &order) != RC_OK)
+            return;
+        model->SortInOrder(order);
+    }
     doc->UpdateAllViews(nullptr, HINT_REDRAW);
 }
 

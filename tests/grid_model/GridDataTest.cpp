@@ -1,4 +1,5 @@
 // The model interface's defaults: column widths, windows, selection, cursor, statistics, search.
+#include <algorithm>
 #include <cfloat>
 
 #include "GridTestSupport.h"
@@ -338,6 +339,59 @@ TEST(GridSort, SortRowsMovesRowsOnlyThroughSwapRows) {
         bySwaps.Undo();
     TestEditableData fresh({u"k", u"n"}, rows);
     EXPECT_EQ(Table(bySwaps), Table(fresh)) << "every swap was recorded";
+}
+
+U16 Number(long long n) {
+    std::string digits = std::to_string(n);
+    return U16(digits.begin(), digits.end());
+}
+
+// A table large enough to be sorted in runs and merges keeps the order of a plain stable sort;
+// the order computed apart and put in place afterwards is the same sort, with its undo step.
+TEST(GridSort, LargeTableSortedInStepsIsStableAndSortInOrderMatches) {
+    std::vector<std::vector<U16>> rows;
+    for (int i = 0; i < 20000; i++)
+        rows.push_back({U16(1, char16_t(u'a' + (i * 7919) % 23)), Number(i)});
+    std::vector<int> expect(rows.size());
+    for (size_t i = 0; i < expect.size(); i++)
+        expect[i] = int(i);
+    std::stable_sort(expect.begin(), expect.end(),
+                     [&rows](int a, int b) { return rows[size_t(a)][0] > rows[size_t(b)][0]; });
+    TestEditableData bySort({u"k", u"n"}, rows), inOrder({u"k", u"n"}, rows);
+    int key = 0, dir = -1;
+    bySort.SortData(&key, &dir, 1);
+    int wrong = 0;
+    for (int r = 0; r < bySort.GetRowCount() && wrong < 5; r++)
+        if (Cell(bySort, r, 1) != rows[size_t(expect[size_t(r)])][1])
+            ADD_FAILURE() << "place " << r << " should hold row " << expect[size_t(r)], ++wrong;
+    std::vector<int> order;
+    GridCancelWord run{0};
+    ASSERT_TRUE(inOrder.GetSortModel()->ComputeSortOrder(&key, &dir, 1, inOrder.GetRowCount(),
+                                                         order, &run));
+    EXPECT_EQ(order, expect);
+    inOrder.SortInOrder(order);
+    EXPECT_EQ(Table(inOrder), Table(bySort));
+    EXPECT_TRUE(inOrder.IsModified());
+    inOrder.Undo();
+    TestEditableData fresh({u"k", u"n"}, rows);
+    EXPECT_EQ(Table(inOrder), Table(fresh));
+}
+
+// A stop asked for while the order is computed ends it; nothing has moved.
+TEST(GridSort, CancelledOrderIsRefused) {
+    std::vector<std::vector<U16>> rows;
+    for (int i = 0; i < 10000; i++)
+        rows.push_back({Number(10000 - i)});
+    TestEditableData m({u"k"}, rows, {0});
+    int key = 0, dir = 1;
+    std::vector<int> order;
+    GridCancelWord stop{1};
+    EXPECT_FALSE(m.ComputeSortOrder(&key, &dir, 1, m.GetRowCount(), order, &stop));
+    EXPECT_EQ(Cell(m, 0, 0), u"10000");
+    EXPECT_FALSE(m.IsModified());
+    m.SortInOrder({0, 1}); // an order of the wrong length moves nothing
+    EXPECT_EQ(Cell(m, 0, 0), u"10000");
+    EXPECT_FALSE(m.IsModified());
 }
 
 TEST(GridSort, GenericModelSortsThroughSwapRows) {

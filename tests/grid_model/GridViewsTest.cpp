@@ -136,6 +136,22 @@ TEST_F(Filter, SortThroughTheViewThenUndoBoth) {
     CheckModelInvariants(*m, "filter and sort redone");
 }
 
+// The order of a sort computed over the model a view filters, put in place through the view.
+TEST_F(Filter, SortInOrderThroughTheViewSortsTheInnerModel) {
+    ASSERT_EQ(Set(u"ap"), 0);
+    ASSERT_EQ(View().GetSortModel(), m.get());
+    int key = 0, dir = -1;
+    std::vector<int> order;
+    ASSERT_TRUE(View().GetSortModel()->ComputeSortOrder(&key, &dir, 1, m->GetRowCount(), order));
+    View().SortInOrder(order);
+    EXPECT_EQ(Column(*m, 0),
+              (std::vector<U16>{u"grape", u"cherry", u"banana", u"apricot", u"apple"}));
+    EXPECT_EQ(Column(View(), 0), (std::vector<U16>{u"grape", u"apricot", u"apple"}));
+    m->Undo();
+    EXPECT_EQ(Column(View(), 0), (std::vector<U16>{u"apple", u"apricot", u"grape"}));
+    CheckModelInvariants(*m, "sorted in a computed order while filtering");
+}
+
 TEST_F(Filter, RefilterReplacesAndUndoRestoresThePrevious) {
     ASSERT_EQ(Set(u"ap"), 0);
     ASSERT_EQ(Set(u"an"), 0);
