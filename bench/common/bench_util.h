@@ -3,13 +3,16 @@
 // fetch table.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <libpq-fe.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qvbench {
 
@@ -17,6 +20,39 @@ inline double Now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
+
+// The process's peak resident size so far, in KiB.
+inline long PeakKiB() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
+}
+
+// Every ratio and time is printed as the median of interleaved rounds: single best-of runs on a
+// shared machine straddle the goals.
+constexpr int kRounds = 7;
+
+inline double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One measured quantity over the rounds of two sides taking turns: the medians of each side
+// and the median of the per-round ratios (mine / theirs).
+struct Paired {
+    std::vector<double> mine, theirs, ratios;
+    void Add(double a, double b) {
+        mine.push_back(a);
+        theirs.push_back(b);
+        ratios.push_back(b > 0 ? a / b : 0);
+    }
+    double Mine() const { return Median(mine); }
+    double Theirs() const { return Median(theirs); }
+    double Ratio() const { return Median(ratios); }
+};
 
 inline bool Exec(PGconn* conn, const std::string& sql) {
     PGresult* r = PQexec(conn, sql.c_str());

@@ -1,13 +1,14 @@
 // Times fetching 1,000,000 rows x 9 columns through pg_create_dataset against one plain PQexec of
-// the same query, and pg_save_dataset against psql's COPY ... TO STDOUT (FORMAT csv) into a file.
+// the same query, and the export of the fetched rows (connect, fetch and pg_save_dataset) against
+// psql running COPY (query) TO STDOUT (FORMAT csv) into a file, which does the same work.
 //
 // Usage: pgclient_fetch_bench [connection string]   (default: $QUORVIN_TEST_PG)
-// Each measurement runs in a child process of its own, so each peak memory is its own.
+// Each measurement runs in a child process of its own, so each peak memory is its own; the two
+// sides take turns for kRounds rounds and the medians are printed.
 #include <cstdio>
 #include <cstdlib>
 #include <libpq-fe.h>
 #include <string>
-#include <sys/resource.h>
 
 #include "bench/common/bench_util.h"
 #include "pgclient/pg_client.h"
@@ -19,10 +20,12 @@ using qvbench::BenchDatabase;
 using qvbench::CreateBenchRows;
 using qvbench::Exec;
 using qvbench::InChild;
+using qvbench::kRounds;
 using qvbench::Now;
+using qvbench::Paired;
+using qvbench::PeakKiB;
 
 constexpr int kRows = 1000000;
-constexpr int kRepeats = 5;
 const char* const kDatabase = "qv_pgclient_bench";
 const char* const kQuery = "select * from bench_rows order by id";
 
@@ -32,12 +35,6 @@ struct Sample {
     long startKiB = 0; // its resident size before the measured work
     long long rows = 0;
 };
-
-long PeakKiB() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_maxrss;
-}
 
 // Integers, numeric, Japanese text, timestamp, boolean and a mostly-NULL column.
 bool PrepareTable(const std::string& conn) {
@@ -96,15 +93,15 @@ Sample LayerFetch(const std::string& conn) {
     return s;
 }
 
-Sample LayerSave(const std::string& conn, const std::string& path) {
+// The export as the user waits for it: log in, fetch the rows, write the file.
+Sample LayerExport(const std::string& conn, const std::string& path) {
     Sample s;
+    double t0 = Now();
     PgSession* session = Login(conn);
     if (!session)
         return s;
     WCHAR msg[PG_MESSAGE_CAPACITY];
     PgDataset* ds = pg_create_dataset(session, Utf8ToUtf16(kQuery).c_str(), msg);
-    s.startKiB = PeakKiB();
-    double t0 = Now();
     int rc = pg_save_dataset(Utf8ToUtf16(path).c_str(), ds, 1, msg, pg_dataset_cols(ds), u',');
     s.seconds = Now() - t0;
     s.rows = rc == RC_OK ? pg_dataset_rows(ds) : -1;
@@ -122,24 +119,23 @@ Sample PsqlCopy(const std::string& conn, const std::string& path) {
     int rc = std::system(cmd.c_str());
     s.seconds = Now() - t0;
     s.rows = rc == 0 ? kRows : -1;
+    rusage ru{};
+    getrusage(RUSAGE_CHILDREN, &ru); // psql's own peak
+    s.peakKiB = ru.ru_maxrss;
     return s;
 }
 
-// The best of kRepeats runs of each, the two taking turns so that a busy moment of the machine
-// weighs on both alike.
+// kRounds rounds of the two, taking turns so that a busy moment of the machine weighs on both
+// alike; times and peaks are paired round by round.
 template <typename WorkA, typename WorkB>
-void BestOfTurns(WorkA a, WorkB b, Sample* bestA, Sample* bestB) {
-    for (int i = 0; i < kRepeats; ++i) {
+void Rounds(WorkA a, WorkB b, Paired* seconds, Paired* peaks, long long* rowsA) {
+    for (int i = 0; i < kRounds; ++i) {
         Sample sa = InChild<Sample>(a), sb = InChild<Sample>(b);
-        if (i == 0 || sa.seconds < bestA->seconds)
-            *bestA = sa;
-        if (i == 0 || sb.seconds < bestB->seconds)
-            *bestB = sb;
+        seconds->Add(sa.seconds, sb.seconds);
+        peaks->Add(double(sa.peakKiB), double(sb.peakKiB));
+        if (i == 0 || sa.rows != kRows)
+            *rowsA = sa.rows;
     }
-}
-
-double BytesPerRow(const Sample& s) {
-    return s.rows > 0 ? (s.peakKiB - s.startKiB) * 1024.0 / s.rows : 0;
 }
 
 } // namespace
@@ -151,26 +147,32 @@ int main(int argc, char** argv) {
     if (!PrepareTable(conn))
         return 1;
 
-    Sample plain, layer;
-    BestOfTurns([&] { return PlainExec(conn); }, [&] { return LayerFetch(conn); }, &plain, &layer);
-    std::printf("fetch %lld rows x 9 columns (best of %d)\n", layer.rows, kRepeats);
-    std::printf("  PQexec             %7.3f s  %6.0f bytes/row peak\n", plain.seconds,
-                BytesPerRow(plain));
-    std::printf("  pg_create_dataset  %7.3f s  %6.0f bytes/row peak\n", layer.seconds,
-                BytesPerRow(layer));
-    std::printf("  ratio              %7.3f    (goal <= 1.15)\n", layer.seconds / plain.seconds);
+    Paired fetch, fetchPeak;
+    long long fetched = 0;
+    Rounds([&] { return LayerFetch(conn); }, [&] { return PlainExec(conn); }, &fetch, &fetchPeak,
+           &fetched);
+    std::printf("fetch %lld rows x 9 columns (medians of %d interleaved rounds)\n", fetched,
+                kRounds);
+    std::printf("  PQexec             %7.3f s  peak %6.0f MiB\n", fetch.Theirs(),
+                fetchPeak.Theirs() / 1024);
+    std::printf("  pg_create_dataset  %7.3f s  peak %6.0f MiB\n", fetch.Mine(),
+                fetchPeak.Mine() / 1024);
+    std::printf("  time ratio         %7.3f    (goal <= 1.15)\n", fetch.Ratio());
+    std::printf("  peak ratio         %7.3f\n", fetchPeak.Ratio());
 
     std::string dir = "/tmp/qv_pgclient_bench_" + std::to_string(getpid());
     std::string mk = "mkdir -p '" + dir + "'";
     if (std::system(mk.c_str()) != 0)
         return 1;
-    Sample save, copy;
-    BestOfTurns([&] { return LayerSave(conn, dir + "/layer.csv"); },
-                [&] { return PsqlCopy(conn, dir + "/psql.csv"); }, &save, &copy);
-    std::printf("export\n");
-    std::printf("  psql COPY csv      %7.3f s\n", copy.seconds);
-    std::printf("  pg_save_dataset    %7.3f s\n", save.seconds);
-    std::printf("  ratio              %7.3f    (goal <= 1.5)\n", save.seconds / copy.seconds);
+    Paired exportTime, exportPeak;
+    long long exported = 0;
+    Rounds([&] { return LayerExport(conn, dir + "/layer.csv"); },
+           [&] { return PsqlCopy(conn, dir + "/psql.csv"); }, &exportTime, &exportPeak, &exported);
+    std::printf("export: connect, fetch and write a csv file (medians of %d interleaved rounds)\n",
+                kRounds);
+    std::printf("  psql COPY csv      %7.3f s\n", exportTime.Theirs());
+    std::printf("  pg_save_dataset    %7.3f s\n", exportTime.Mine());
+    std::printf("  ratio              %7.3f    (goal <= 1.2)\n", exportTime.Ratio());
     std::string rm = "rm -rf '" + dir + "'";
-    return std::system(rm.c_str()) == 0 && layer.rows == kRows && save.rows == kRows ? 0 : 1;
+    return std::system(rm.c_str()) == 0 && fetched == kRows && exported == kRows ? 0 : 1;
 }

@@ -1,9 +1,12 @@
 // Times fetching 1,000,000 rows through the query worker into CEditablePgGridData against one
 // plain PQexec of the same SELECT, and saving 10,000 updated rows through SaveEditedData against
-// psql running the same statements from a file in one transaction.
+// psql running the same statements from a file in one transaction. psql's own start-up and
+// connect, timed in the same round with an empty file, are taken off its time, so both sides
+// count the statements and the commit on a session that is already open.
 //
 // Usage: tableedit_query_bench [connection string]   (default: $QUORVIN_TEST_PG)
-// Each measurement runs in a child process of its own; the best of five turns is reported.
+// Each measurement runs in a child process of its own; the sides take turns for kRounds rounds
+// and the medians are printed.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,16 +27,19 @@ using qvbench::BenchDatabase;
 using qvbench::CreateBenchRows;
 using qvbench::Exec;
 using qvbench::InChild;
+using qvbench::kRounds;
 using qvbench::Now;
+using qvbench::Paired;
+using qvbench::PeakKiB;
 
 constexpr int kFetchRows = 1000000;
 constexpr int kSaveRows = 10000;
-constexpr int kRepeats = 5;
 const char* const kDatabase = "qv_qry_bench";
 
 struct Sample {
     double seconds = -1;
     long long count = 0;
+    long peakKiB = 0;
 };
 
 bool ExecOn(const std::string& conn, const std::string& sql) {
@@ -120,6 +126,7 @@ Sample WorkerFetch(const std::string& conn) {
                           param.statement, 0) == 0) {
         s.seconds = Now() - t0;
         s.count = model.GetRowCount();
+        s.peakKiB = PeakKiB();
     }
     model.SetPgResult(nullptr, nullptr, nullptr, u"", u"", u"", 0);
     pg_free_dataset(param.result);
@@ -142,6 +149,7 @@ Sample PlainFetch(const std::string& conn) {
     PGresult* r = PQexec(c, sql.c_str());
     s.seconds = Now() - t0;
     s.count = PQntuples(r);
+    s.peakKiB = PeakKiB();
     PQclear(r);
     PQfinish(c);
     return s;
@@ -201,30 +209,40 @@ bool WriteStatements(const std::string& conn, const std::string& path) {
     return ok && out.good();
 }
 
-Sample PsqlSave(const std::string& conn, const std::string& path) {
-    Sample s;
+double PsqlRun(const std::string& conn, const std::string& path, int* rc) {
     std::string cmd =
         "psql -X -q -1 -v ON_ERROR_STOP=1 '" + conn + "' -f '" + path + "' > /dev/null";
     double t0 = Now();
-    int rc = std::system(cmd.c_str());
-    s.seconds = Now() - t0;
-    s.count = rc == 0 ? kSaveRows : -1;
+    *rc = std::system(cmd.c_str());
+    return Now() - t0;
+}
+
+// The statements from the file, less what psql takes to start, connect, begin, commit an empty
+// file and end.
+Sample PsqlSave(const std::string& conn, const std::string& path) {
+    Sample s;
+    int rcEmpty = 0, rc = 0;
+    double startup = PsqlRun(conn, "/dev/null", &rcEmpty);
+    double whole = PsqlRun(conn, path, &rc);
+    s.seconds = whole - startup;
+    s.count = rc == 0 && rcEmpty == 0 ? kSaveRows : -1;
     return s;
 }
 
-// The best of kRepeats turns of each, taking turns so that a busy moment weighs on both alike;
-// before sets the table up again before each run.
+// kRounds rounds of the two, taking turns so that a busy moment weighs on both alike; before
+// sets the table up again before each run.
 template <typename A, typename B, typename Before>
-void BestOfTurns(A a, B b, Before before, Sample* bestA, Sample* bestB) {
-    for (int i = 0; i < kRepeats; ++i) {
+void Rounds(A a, B b, Before before, Paired* seconds, Paired* peaks, long long* countA,
+            long long* countB) {
+    for (int i = 0; i < kRounds; ++i) {
         before();
         Sample sa = InChild<Sample>(a);
         before();
         Sample sb = InChild<Sample>(b);
-        if (i == 0 || sa.seconds < bestA->seconds)
-            *bestA = sa;
-        if (i == 0 || sb.seconds < bestB->seconds)
-            *bestB = sb;
+        seconds->Add(sa.seconds, sb.seconds);
+        peaks->Add(double(sa.peakKiB), double(sb.peakKiB));
+        *countA = (i == 0 || sa.count == *countA) ? sa.count : -1;
+        *countB = (i == 0 || sb.count == *countB) ? sb.count : -1;
     }
 }
 
@@ -237,26 +255,33 @@ int main(int argc, char** argv) {
     if (!PrepareTables(conn))
         return 1;
 
-    Sample plain, worker;
-    BestOfTurns([&] { return PlainFetch(conn); }, [&] { return WorkerFetch(conn); }, [] {}, &plain,
-                &worker);
-    std::printf("fetch %lld rows x 9 columns and the key (best of %d)\n", worker.count, kRepeats);
-    std::printf("  PQexec                          %7.3f s\n", plain.seconds);
-    std::printf("  query worker + editable model   %7.3f s\n", worker.seconds);
-    std::printf("  ratio                           %7.3f    (goal <= 1.2)\n",
-                worker.seconds / plain.seconds);
+    Paired fetch, fetchPeak;
+    long long worker = 0, plain = 0;
+    Rounds([&] { return WorkerFetch(conn); }, [&] { return PlainFetch(conn); }, [] {}, &fetch,
+           &fetchPeak, &worker, &plain);
+    std::printf("fetch %lld rows x 9 columns and the key (medians of %d interleaved rounds)\n",
+                worker, kRounds);
+    std::printf("  PQexec                          %7.3f s  peak %6.0f MiB\n", fetch.Theirs(),
+                fetchPeak.Theirs() / 1024);
+    std::printf("  query worker + editable model   %7.3f s  peak %6.0f MiB\n", fetch.Mine(),
+                fetchPeak.Mine() / 1024);
+    std::printf("  time ratio                      %7.3f    (goal <= 1.2)\n", fetch.Ratio());
+    std::printf("  peak ratio                      %7.3f\n", fetchPeak.Ratio());
 
     std::string path = "/tmp/qv_qry_bench_" + std::to_string(getpid()) + ".sql";
     if (!ResetSaveRows(conn) || !WriteStatements(conn, path))
         return 1;
-    Sample save, psql;
-    BestOfTurns([&] { return ModelSave(conn); }, [&] { return PsqlSave(conn, path); },
-                [&] { ResetSaveRows(conn); }, &save, &psql);
-    std::printf("save %d updated rows (best of %d)\n", kSaveRows, kRepeats);
-    std::printf("  psql -1 -f                      %7.3f s\n", psql.seconds);
-    std::printf("  SaveEditedData                  %7.3f s\n", save.seconds);
-    std::printf("  ratio                           %7.3f    (goal <= 1.2)\n",
-                save.seconds / psql.seconds);
+    Paired save, savePeak;
+    long long saved = 0, psql = 0;
+    Rounds([&] { return ModelSave(conn); }, [&] { return PsqlSave(conn, path); },
+           [&] { ResetSaveRows(conn); }, &save, &savePeak, &saved, &psql);
+    std::printf("save %d updated rows, psql's start-up left out (medians of %d interleaved rounds)\n",
+                kSaveRows, kRounds);
+    std::printf("  psql -1 -f                      %7.3f s\n", save.Theirs());
+    std::printf("  SaveEditedData                  %7.3f s\n", save.Mine());
+    std::printf("  ratio                           %7.3f    (goal <= 1.2)\n", save.Ratio());
     std::remove(path.c_str());
-    return worker.count == kFetchRows && save.count == kSaveRows && psql.count == kSaveRows ? 0 : 1;
+    return worker == kFetchRows && plain == kFetchRows && saved == kSaveRows && psql == kSaveRows
+               ? 0
+               : 1;
 }
