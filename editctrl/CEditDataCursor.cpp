@@ -207,7 +207,15 @@ int CEditData::GetDisplayColumn(int line, int column) {
     CCharWidthCache& widths = m_disp.GetWidths();
     int tab = widths.GetTabSize() > 0 ? widths.GetTabSize() : 1;
     int shown = 0;
+    int full = widths.GetFullWidth();
     for (int i = 0; i < pos.column;) {
+        WCHAR c = text[i];
+        int stored = c != u'\t' && (c < 0xD800 || c > 0xDFFF) ? widths.GetStoredWidth(c) : -1;
+        if (stored >= 0) { // measured before: no lookup through the font
+            shown += stored < full ? 1 : 2;
+            i++;
+            continue;
+        }
         char32_t cp = GetCodePoint(text + i);
         i += cp > 0xFFFF ? 2 : 1;
         if (cp == u'\t')

@@ -24,6 +24,15 @@ int GetStringWidth(const WCHAR* text, CEditDispData* disp, CFontDCHolder* holder
     CCharWidthCache& widths = disp->GetWidths();
     int x = 0;
     for (int i = 0; text[i] && (n < 0 || i < n);) {
+        // A unit measured before takes its advance straight from the table: this loop runs
+        // over whole lines after every keystroke.
+        WCHAR c = text[i];
+        int stored = c != u'\t' && (c < 0xD800 || c > 0xDFFF) ? widths.GetStoredWidth(c) : -1;
+        if (stored >= 0) {
+            x += widths.AdvanceOf(stored);
+            i++;
+            continue;
+        }
         int units = 1;
         x += CharAdvance(text + i, x, widths, holder, &units);
         i += units;
