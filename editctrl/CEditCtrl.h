@@ -407,6 +407,7 @@ private:
     CSize m_backSize = {-1, -1};
     CPoint m_caretPoint = {0, 0};   // where the caret was placed last (client pixels)
     BOOL m_forceFullLayout = FALSE; // the next layout treats the line count as changed
+    BOOL m_ensuringCaretVisible = FALSE; // UpdateCaret is scrolling the caret into view
     // The units of one input-method commit arrive one by one; while a composition is open
     // they are typed inside this group, which ends with the commit, so each commit is one
     // undo step (also over a selection it replaces).

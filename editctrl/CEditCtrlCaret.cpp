@@ -146,8 +146,13 @@ void CEditCtrl::UpdateCaret(BOOL ensureVisible, BOOL evenUnfocused, BOOL preferR
     int rowWidth = RowTextWidth(row, cursor.column - RowStart(row));
     if (focus)
         InvalidateRuler(m_caretPoint.x);
-    if (ensureVisible)
+    if (ensureVisible) {
+        // A scroll here would place the caret from OnScrolled too; this call places it
+        // after the scroll anyway, and measuring a long line twice per keystroke is slow.
+        m_ensuringCaretVisible = TRUE;
         EnsureVisible(rowWidth / m_columnWidth, row);
+        m_ensuringCaretVisible = FALSE;
+    }
     if (focus)
         PlaceCaret(row, rowWidth);
     OnCaretUpdated();

@@ -143,7 +143,8 @@ int CEditCtrl::GetHScrollPage() {
 void CEditCtrl::OnScrolled(int dx, int, BOOL) {
     if (InParentMode() && dx != 0)
         SendToPanes(ECM_PANE_REDRAW, TRUE, 0);
-    UpdateCaret(FALSE, FALSE, FALSE);
+    if (!m_ensuringCaretVisible)
+        UpdateCaret(FALSE, FALSE, FALSE);
     SetPointerShape();
     Notify(ECN_SCROLLED, 0, 0);
 }
