@@ -23,13 +23,17 @@ CString BuildConnectText(const PgSession* session) {
     return text;
 }
 
-BOOL FindLogonString(const WCHAR* commandLine, CString& connectString) {
-    CString line(commandLine);
-    int at = line.Find(u"LOGON=");
-    if (at < 0) {
-        connectString.Empty();
+BOOL FindLogonString(const std::vector<CString>& args, CString& connectString) {
+    connectString.Empty();
+    size_t at = 0;
+    while (at < args.size() && args[at].Find(u"LOGON=") != 0)
+        ++at;
+    if (at == args.size())
         return FALSE;
+    connectString = args[at].Mid(6);
+    for (size_t i = at + 1; i < args.size(); ++i) {
+        connectString += u' ';
+        connectString += args[i];
     }
-    connectString = line.Mid(at + 6);
     return TRUE;
 }

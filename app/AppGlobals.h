@@ -2,6 +2,8 @@
 // the shared error text and the selection summary. All are used on the user-interface thread.
 #pragma once
 
+#include <vector>
+
 #include "pgclient/pg_client.h"
 #include "platform/base/CString.h"
 
@@ -22,6 +24,8 @@ extern WCHAR g_errorText[PG_MESSAGE_CAPACITY];
 extern const WCHAR kNotConnectedText[];
 // The connection text of a session ("未接続" for none).
 CString BuildConnectText(const PgSession* session);
-// The connection string of a command line: everything after the first "LOGON=", blanks and
-// further arguments included; nothing (FALSE) when the line has no "LOGON=".
-BOOL FindLogonString(const WCHAR* commandLine, CString& connectString);
+// The connection string of a command line: the first argument that begins with "LOGON=", after
+// that prefix, and every argument after it, joined by blanks; nothing (FALSE) when no argument
+// begins with "LOGON=" (one that holds it elsewhere, such as a file in a folder of that name,
+// does not count).
+BOOL FindLogonString(const std::vector<CString>& args, CString& connectString);

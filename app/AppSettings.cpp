@@ -2,9 +2,9 @@
 #include "app/AppSettings.h"
 
 #include "grid/GridDispData.h"
+#include "platform/base/module.h"
 #include "platform/controls/commdlg.h"
 #include "platform/framework/CWinApp.h"
-#include "textutil/winutil/winutil.h"
 
 AppSettingsValues AppSettings;
 CFont g_gridFont;
@@ -125,7 +125,7 @@ void LoadSettings() {
     s.TIMEZONE = GetText(kSession, u"TIMEZONE", u"+09:00");
     s.INITIAL_DIR = GetText(kApplication, u"INITIAL_DIR", u"");
     if (s.INITIAL_DIR.IsEmpty())
-        s.INITIAL_DIR = GetAppPath();
+        s.INITIAL_DIR = GetCurrentDirectoryPath(); // at start-up: where the program was started
     LoadGridSettings(s);
 }
 

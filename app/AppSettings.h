@@ -57,7 +57,8 @@ extern AppSettingsValues AppSettings;
 extern CFont g_gridFont;
 
 // Reads "SETUP", "SESSION", "APPLICATION" and "GRID"; an empty "INITIAL_DIR" becomes the
-// program's folder (not stored back until SaveSettings).
+// current folder, at start-up the one the program was started from (not stored back until
+// SaveSettings).
 void LoadSettings();
 // Writes every "SETUP", "SESSION", "APPLICATION" and "GRID" value.
 void SaveSettings();

@@ -10,8 +10,10 @@
 #include "app/CSQLStrToken.h"
 #include "app/LoginFlow.h"
 #include "app/OptionsCommand.h"
+#include "app/QuorvinCommandLine.h"
 #include "app/QuorvinDocTemplate.h"
 #include "app/TableSelectDialog.h"
+#include "platform/base/module.h"
 #include "platform/base/msgboxroute.h"
 #include "platform/base/sysservices.h"
 #include "platform/base/threads.h"
@@ -25,6 +27,7 @@
 #include "platform/window/cursor.h"
 #include "platform/window/msgbox.h"
 #include "res/resource_frame.h"
+#include "tableedit/CQuorvinDoc.h"
 
 namespace {
 
@@ -51,6 +54,9 @@ CQuorvinApp::CQuorvinApp() {
 CQuorvinApp::~CQuorvinApp() = default;
 
 BOOL CQuorvinApp::InitInstance() {
+    // File arguments name files as the user sees them from where the program was started,
+    // whatever start-up folder the settings choose.
+    CString startFolder = GetCurrentDirectoryPath();
     g_previousRoute = SetMessageBoxRoute(WindowMessageBox);
     if (!AfxOleInit())
         return FALSE;
@@ -70,7 +76,7 @@ BOOL CQuorvinApp::InitInstance() {
 
     SetTableSelectDialog(RunTableListDialog);
     AddDocTemplate(CreateQuorvinDocTemplate());
-    CCommandLineInfo cmdInfo;
+    CQuorvinCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
 
     HANDLE keywordThread = reinterpret_cast<HANDLE>(
@@ -95,7 +101,9 @@ BOOL CQuorvinApp::InitInstance() {
         ShowErrorText();
         return FALSE;
     }
-    if (!ProcessShellCommand(cmdInfo) || !m_pMainWnd)
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
+        cmdInfo.m_strFileName = ResolveCommandLinePath(startFolder, cmdInfo.m_strFileName);
+    if (!ProcessStartCommand(cmdInfo))
         return FALSE;
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
@@ -106,9 +114,22 @@ BOOL CQuorvinApp::InitInstance() {
     return TRUE;
 }
 
+// The shell command of the start-up. A search-condition file that cannot be opened, loaded or
+// run (or whose dialog the user cancelled) leaves the program running with an empty document.
+BOOL CQuorvinApp::ProcessStartCommand(CQuorvinCommandLineInfo& info) {
+    SetOpenDocumentRunsQuery(info.m_bRunQuery);
+    BOOL done = ProcessShellCommand(info);
+    SetOpenDocumentRunsQuery(0); // later File > Open never runs a file unseen
+    if (!done && info.m_nShellCommand == CCommandLineInfo::FileOpen && !m_pMainWnd) {
+        info.m_nShellCommand = CCommandLineInfo::FileNew;
+        done = ProcessShellCommand(info);
+    }
+    return done && m_pMainWnd;
+}
+
 void CQuorvinApp::LoginFromCommandLine(CCommandLineInfo& info) {
     CString connectString;
-    if (FindLogonString(m_lpCmdLine, connectString) && pg_library_loaded()) {
+    if (FindLogonString(m_args, connectString) && pg_library_loaded()) {
         if (PgSession* session = pg_login(connectString, g_errorText)) {
             g_connection = session;
             g_connectString = connectString;

@@ -5,6 +5,8 @@
 #include "platform/framework/CWinApp.h"
 
 class CCmdUI;
+class CCommandLineInfo;
+class CQuorvinCommandLineInfo;
 class CObject;
 
 class CQuorvinApp : public CWinApp {
@@ -43,6 +45,7 @@ public:
 private:
     void ShowErrorText();
     void LoginFromCommandLine(CCommandLineInfo& info);
+    BOOL ProcessStartCommand(CQuorvinCommandLineInfo& info);
     void BringMainWindowToFront();
 
     // A completion-list thread was given up at a join: it may still be inside the client

@@ -1,14 +1,13 @@
 // Writing a result record to a comma- or tab-separated text file.
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "pgclient/pg_client.h"
 #include "pgclient/pg_text.h"
+#include "platform/base/filereplace.h"
 
 namespace {
 
@@ -128,7 +127,8 @@ void PathMessage(WCHAR* msg, const char16_t* before, const WCHAR* path, const ch
 } // namespace
 
 // Written as UTF-8, the code page of the desktop's locale here; every write and the close are
-// checked, so a full disk is reported instead of leaving a short file behind as a success.
+// checked, so a full disk is reported instead of leaving a short file behind as a success, and
+// the old file is replaced only by a complete new one.
 int pg_save_dataset(const WCHAR* path, const PgDataset* dataset, int header, WCHAR* message,
                     int colLimit, WCHAR separator) {
     int cols = pg_dataset_cols(dataset);
@@ -141,31 +141,31 @@ int pg_save_dataset(const WCHAR* path, const PgDataset* dataset, int header, WCH
         MsgSet(message, kMsgNoMemory);
         return RC_ERROR;
     }
-    int fd =
-        file.empty() ? -1 : ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    // The rows go to a new file beside the old one, which replaces it only once all is written.
+    FileReplacement out;
+    if (file.empty() || !out.Open(file)) {
         PathMessage(message, u"ファイルを開けません(", path, u")。");
         return RC_FILE_OPEN_ERROR;
     }
     bool written = false, memory = true;
     try {
-        ExportWriter w(fd);
+        ExportWriter w(out.Fd());
         WriteRecord(w, dataset, header, cols, separator);
         written = w.Flush();
     } catch (const std::bad_alloc&) {
         memory = false;
     }
-    if (::close(fd) != 0) {
-        MsgSet(message, u"ファイルのクローズに失敗しました。");
-        return RC_FILE_CLOSE_ERROR;
-    }
     if (!memory) {
         MsgSet(message, kMsgNoMemory);
-        return RC_ERROR;
+        return RC_ERROR; // the temporary goes with out; the old file stays
     }
     if (!written) {
         PathMessage(message, u"ファイルに書き込めません(", path, u")。");
         return RC_ERROR;
+    }
+    if (!out.Commit()) {
+        MsgSet(message, u"ファイルのクローズに失敗しました。");
+        return RC_FILE_CLOSE_ERROR;
     }
     return RC_OK;
 }

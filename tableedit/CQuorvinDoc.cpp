@@ -19,6 +19,11 @@ IMPLEMENT_DYNCREATE(CQuorvinDoc, CDocument)
 namespace {
 
 TableSelectDialogFn g_tableSelectDialog = nullptr;
+int g_openRunsQuery = 0;
+
+const WCHAR kLoginFirst[] =
+    u"データベースに接続していません。\n"
+    u"「接続先を変更...」でログインしてから、検索条件ファイルを開いてください。";
 
 HWND MainWindowHandle() {
     CWnd* main = AfxGetMainWnd();
@@ -49,6 +54,10 @@ TableSelectDialogFn SetTableSelectDialog(TableSelectDialogFn dialog) {
     TableSelectDialogFn old = g_tableSelectDialog;
     g_tableSelectDialog = dialog;
     return old;
+}
+
+void SetOpenDocumentRunsQuery(int runAtOnce) {
+    g_openRunsQuery = runAtOnce ? 1 : 0;
 }
 
 CQuorvinDoc::CQuorvinDoc() {
@@ -212,7 +221,12 @@ BOOL CQuorvinDoc::OnOpenDocument(LPCWSTR path) {
     if (!CDocument::OnNewDocument())
         return FALSE;
     SetQuery(nullptr, nullptr, u"", u"", u"", 1);
-    if (SelectTable(1, path) != 0)
+    if (!g_connection) {
+        // A file opened while not logged in: nothing can be listed; the document stays empty.
+        MessageBoxW(MainWindowHandle(), kLoginFirst, u"メッセージ", MB_OK | MB_ICONINFORMATION);
+        return FALSE;
+    }
+    if (SelectTable(g_openRunsQuery, path) != 0)
         return FALSE;
     if (CWnd* main = AfxGetMainWnd())
         main->SetForegroundWindow();

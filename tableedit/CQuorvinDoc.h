@@ -68,6 +68,10 @@ using TableSelectDialogFn = INT_PTR (*)(CWnd* parent, TableSelectRequest& reques
 // Installs the dialog (the program installs CTableListDlg at start-up; tests their own);
 // answers the one replaced. Without one a table selection is cancelled.
 TableSelectDialogFn SetTableSelectDialog(TableSelectDialogFn dialog);
+// Whether opening a search-condition file runs its query at once (0 at start). Only the
+// program's explicit "--run" switch sets it, for the one file it names; otherwise the dialog
+// opens filled from the file and its query runs when the user presses OK.
+void SetOpenDocumentRunsQuery(int runAtOnce);
 
 class CQuorvinDoc : public CDocument {
     DECLARE_DYNCREATE(CQuorvinDoc)

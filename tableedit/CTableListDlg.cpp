@@ -640,6 +640,7 @@ void CTableListDlg::WriteSearchConditionFile() {
     SearchConditionData data;
     data.owner = m_owner;
     data.tableText = m_tableText;
+    data.alias = m_alias;
     data.columns = m_columns;
     data.where = m_where;
     SearchConditionFile::Write(path, data, m_hWnd);

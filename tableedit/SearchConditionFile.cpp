@@ -1,8 +1,9 @@
 // SearchConditionFile: writing and reading search-condition files.
 #include "tableedit/SearchConditionFile.h"
 
-#include <cstdio>
+#include <sys/stat.h>
 
+#include "platform/base/filereplace.h"
 #include "platform/base/textconv.h"
 #include "platform/controls/commdlg.h"
 #include "platform/window/msgbox.h"
@@ -27,6 +28,8 @@ const WCHAR kNoOwner[]     = u"オーナーが見つかりません";
 const WCHAR kNoTable[]     = u"テーブルが見つかりません (%s)";
 const WCHAR kNoColumn[]    = u"カラムが見つかりません";
 const WCHAR kBadFormat[]   = u"ファイルフォーマットが違います";
+const WCHAR kTooLarge[]    = u"ファイルが大きすぎます";
+const WCHAR kBadName[]     = u"この名前は検索条件ファイルに保存できません (%s)";
 constexpr DWORD kSaveFlags = OFN_EXPLORER | OFN_NOREADONLYRETURN | OFN_PATHMUSTEXIST |
                              OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT; // 0x88806
 constexpr DWORD kLoadFlags = OFN_EXPLORER | OFN_FILEMUSTEXIST;        // 0x81000
@@ -65,6 +68,8 @@ public:
     bool Next(CString& line) {
         if (!NextRaw(line))
             return false;
+        if (line.Find(u'\0') >= 0)
+            m_sawNul = true;
         int n = line.GetLength();
         while (n > 0 && (line[n - 1] == u'\r' || line[n - 1] == u'\n'))
             --n;
@@ -73,10 +78,21 @@ public:
     }
     bool NextRaw(CString& line) { return m_file.ReadLine(line) != nullptr; }
     void Close() { m_file.Close(); }
+    // A NUL character was read: the file is no text this program wrote.
+    bool SawNul() const { return m_sawNul; }
 
 private:
     CTextFile m_file;
+    bool m_sawNul = false;
 };
+
+// The file's size in bytes, -1 when it cannot be asked.
+long long FileSize(const WCHAR* path) {
+    struct stat st {};
+    if (::stat(Utf16ToUtf8(CString(path).str()).c_str(), &st) != 0)
+        return -1;
+    return S_ISREG(st.st_mode) ? (long long)st.st_size : -1;
+}
 
 // The reading steps; each failure shows its message and answers 0.
 class ConditionReader {
@@ -85,6 +101,7 @@ public:
     int Run(const WCHAR* path);
 
 private:
+    int ReadSections(const WCHAR* path);
     int Fail(const WCHAR* text) {
         ShowError(m_owner, text);
         m_in.Close();
@@ -98,7 +115,7 @@ private:
     }
     bool SelectTable(const CString& table);
     int ReadColumns();
-    void ReadWhere();
+    bool ReadWhere(CString& where);
 
     SearchConditionTarget& m_target;
     HWND m_owner;
@@ -116,10 +133,18 @@ bool ConditionReader::SelectTable(const CString& table) {
 }
 
 int ConditionReader::Run(const WCHAR* path) {
+    if (FileSize(path) > SearchConditionFile::kMaxFileBytes) {
+        ShowError(m_owner, kTooLarge);
+        return 0;
+    }
     if (!m_in.Open(path)) {
         ShowError(m_owner, kCannotOpen);
         return 0;
     }
+    return ReadSections(path);
+}
+
+int ConditionReader::ReadSections(const WCHAR*) {
     CString line;
     do {
         if (!m_in.Next(line))
@@ -139,7 +164,7 @@ int ConditionReader::Run(const WCHAR* path) {
         return Fail(kNoOwner);
     }
     CString table;
-    if (!m_in.Next(table))
+    if (!m_in.Next(table) || m_in.SawNul())
         return Fail(kBadFormat);
     if (!SelectTable(table)) {
         CString text;
@@ -165,26 +190,36 @@ int ConditionReader::ReadColumns() {
         return Fail(kBadFormat);
     m_target.DeselectAllColumns();
     for (;;) {
-        if (!m_in.Next(line))
+        if (!m_in.Next(line) || m_in.SawNul())
             return Fail(kBadFormat);
         if (line == kWhereMark)
             break;
         if (!m_target.AddChosenColumn(line))
             return Fail(kNoColumn);
     }
-    ReadWhere();
+    CString where;
+    if (!ReadWhere(where))
+        return Fail(kBadFormat);
+    m_target.SetWhereText(where);
     m_in.Close();
     return 1;
 }
 
-// The rest of the file as the WHERE text. A CR LF pair counts as one line feed, as a text-mode
-// read takes it: the Windows program wrote the editor's CR LF breaks as CR CR LF.
-void ConditionReader::ReadWhere() {
-    CString raw, line;
+// The rest of the file as the WHERE text, without the one line feed the writer puts after it,
+// so that a save of what was loaded writes the same bytes. A CR LF pair counts as one line
+// feed, as a text-mode read takes it: the Windows program wrote the editor's CR LF breaks as
+// CR CR LF. false for a text holding a NUL character, which no editor text can hold.
+bool ConditionReader::ReadWhere(CString& where) {
+    CString line;
+    where.Empty();
     while (m_in.NextRaw(line))
-        raw += line;
-    raw.Replace(u"\r\n", u"\n");
-    m_target.SetWhereText(raw);
+        where += line;
+    if (where.Find(u'\0') >= 0)
+        return false;
+    where.Replace(u"\r\n", u"\n");
+    if (where.Right(1) == u"\n")
+        where = where.Left(where.GetLength() - 1);
+    return true;
 }
 
 } // namespace
@@ -205,6 +240,10 @@ CString SearchConditionFile::FormatText(const SearchConditionData& data) {
     AppendLine(out, data.owner);
     AppendLine(out, kTableMark);
     AppendLine(out, data.tableText);
+    if (!data.alias.IsEmpty()) {
+        AppendLine(out, kAliasMark);
+        AppendLine(out, data.alias);
+    }
     AppendLine(out, kColumnMark);
     for (const CString& column : data.columns)
         AppendLine(out, column);
@@ -223,16 +262,38 @@ std::string SearchConditionFile::EncodeText(const CString& text) {
     return "\xEF\xBB\xBF" + Utf16ToUtf8(text.str());
 }
 
+const CString* SearchConditionFile::FindUnwritableName(const SearchConditionData& data) {
+    auto breaks = [](const CString& name) {
+        return name.FindOneOf(u"\r\n") >= 0 || name.Find(u'\0') >= 0;
+    };
+    for (const CString* name : {&data.owner, &data.tableText, &data.alias})
+        if (breaks(*name))
+            return name;
+    const WCHAR* const marks[] = {kOwnerMark, kTableMark, kAliasMark, kColumnMark, kWhereMark};
+    for (const CString& column : data.columns) {
+        if (breaks(column))
+            return &column;
+        for (const WCHAR* mark : marks)
+            if (column == mark)
+                return &column;
+    }
+    return nullptr;
+}
+
 int SearchConditionFile::Write(const WCHAR* path, const SearchConditionData& data, HWND owner) {
+    if (const CString* name = FindUnwritableName(data)) {
+        CString text;
+        text.Format(kBadName, name->GetString());
+        ShowError(owner, text);
+        return 0;
+    }
     std::string bytes = EncodeText(FormatText(data));
-    std::FILE* file = std::fopen(Utf16ToUtf8(CString(path).str()).c_str(), "wb");
-    if (file == nullptr) {
+    FileReplacement file;
+    if (!file.Open(Utf16ToUtf8(CString(path).str()))) {
         ShowError(owner, kCannotOpen);
         return 0;
     }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = (std::fclose(file) == 0) && written;
-    if (!written) {
+    if (!file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
         ShowError(owner, kCannotWrite);
         return 0;
     }

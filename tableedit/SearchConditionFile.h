@@ -26,6 +26,7 @@ struct SearchConditionData {
     CString tableText; // "schema"."name" as statements write it
     std::vector<CString> columns;
     CString where; // the editor's whole text
+    CString alias; // written only when not empty
 };
 
 // The table-selection dialog's side of a load. Each call works on the dialog's controls.
@@ -56,11 +57,21 @@ public:
     static int RunSaveDialog(CWnd* parent, CString& path);
     static int RunLoadDialog(CWnd* parent, CString& path);
 
-    // Writes the file, replacing an existing one: 1 written, 0 failed (shown over owner).
+    // Writes the file, replacing an existing one as a whole (a failed write leaves the old file
+    // as it was): 1 written, 0 failed (shown over owner). A name that would read back as
+    // something else (a line break in it, a column named like a section marker) is refused
+    // before anything is written.
     static int Write(const WCHAR* path, const SearchConditionData& data, HWND owner);
     // Reads the file into the dialog: 1 loaded, 0 failed (shown over owner); what was loaded
-    // into the dialog before a failure stays.
+    // into the dialog before a failure stays. A file larger than kMaxFileBytes, or holding a
+    // NUL character, is refused before anything is loaded.
     static int Read(const WCHAR* path, SearchConditionTarget& target, HWND owner);
+
+    // The largest file Read takes: a condition is a few lines, never megabytes.
+    static constexpr long long kMaxFileBytes = 4 * 1024 * 1024;
+
+    // The name that the file cannot hold as it stands, or nullptr when all can be written.
+    static const CString* FindUnwritableName(const SearchConditionData& data);
 
     // The file's text, lines ending in CR LF.
     static CString FormatText(const SearchConditionData& data);

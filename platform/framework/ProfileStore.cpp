@@ -23,16 +23,29 @@ QString ConfigHome() {
     return QDir::homePath() + QStringLiteral("/.config");
 }
 
-// Creates the folder (0700) and an empty file (0600) when missing, and keeps the mode 0600.
-void SecureFile(const QString& path) {
-    QFileInfo info(path);
-    QDir().mkpath(info.absolutePath());
-    ::chmod(QFile::encodeName(info.absolutePath()).constData(), 0700);
+// Before the first write of a profile that does not exist yet: the folders it needs (0700,
+// only those made here) and an empty file of mode 0600, whose mode every later write keeps.
+// A profile that exists is left as its owner set it; reading one changes nothing.
+bool PrepareNewFile(const QString& path) {
     QByteArray native = QFile::encodeName(path);
-    int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
-    ::chmod(native.constData(), 0600);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0)
+        return true;
+    QFileInfo info(path);
+    QStringList missing;
+    for (QString dir = info.absolutePath(); !QFileInfo::exists(dir);
+         dir = QFileInfo(dir).absolutePath()) {
+        missing.prepend(dir);
+        if (dir == QFileInfo(dir).absolutePath())
+            break;
+    }
+    for (const QString& dir : missing)
+        if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST;
+    return ::close(fd) == 0;
 }
 
 QString Key(const WCHAR* section, const WCHAR* entry) { return Q(section) + QLatin1Char('/') + Q(entry); }
@@ -44,12 +57,14 @@ struct ProfileStore::Impl {
     std::unique_ptr<QSettings> settings;
 
     explicit Impl(const QString& p) : path(p) {
-        SecureFile(path);
         settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        // Written as a whole new file renamed over the old one, never in place.
+        settings->setAtomicSyncRequired(true);
     }
     BOOL Flush() {
+        if (!PrepareNewFile(path))
+            return FALSE;
         settings->sync();
-        ::chmod(QFile::encodeName(path).constData(), 0600);
         return settings->status() == QSettings::NoError ? TRUE : FALSE;
     }
 };

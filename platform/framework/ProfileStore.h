@@ -2,9 +2,12 @@
 //
 // The registry key "VANTEK\POSTGRESQL" with profile "quorvin" is the file
 // $XDG_CONFIG_HOME/VANTEK/POSTGRESQL/quorvin.ini (~/.config when unset); a sibling profile
-// ("brevant") sits beside it. The file holds stored logins, so it is kept at mode 0600 and its
-// folder at 0700. A missing value, or one that does not read as the asked type, answers the
-// caller's default. Every write is flushed at once; a failed write answers FALSE.
+// ("brevant") sits beside it. The file holds stored logins: a profile this program creates is
+// made with mode 0600 (and the folders it makes with 0700); an existing one keeps the mode its
+// owner gave it, and reading a profile changes nothing. A missing value, or one that does not
+// read as the asked type, answers the caller's default. Every write is flushed at once as a
+// whole new file renamed over the old one, so a failed write leaves the old file as it was and
+// answers FALSE.
 #pragma once
 
 #include <memory>

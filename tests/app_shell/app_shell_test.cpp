@@ -18,28 +18,32 @@
 
 namespace {
 
-TEST(FindLogonString, TakesEverythingAfterTheFirstLogon) {
+TEST(FindLogonString, TakesTheArgumentThatBeginsWithLogonAndEverythingAfterIt) {
     struct Row {
         const char* name;
-        const WCHAR* line;
+        std::vector<CString> args;
         BOOL found;
         const WCHAR* connect;
     };
     // clang-format off
     const Row rows[] = {
-        {"none",              u"cond.qvn",                          FALSE, u""},
-        {"empty line",        u"",                                  FALSE, u""},
-        {"first argument",    u"LOGON=host=h dbname=d",             TRUE,  u"host=h dbname=d"},
-        {"after a file",      u"cond.qvn LOGON=host=h user='a b'",  TRUE,  u"host=h user='a b'"},
-        {"second LOGON kept", u"LOGON=host=h LOGON=x",              TRUE,  u"host=h LOGON=x"},
-        {"nothing after it",  u"x LOGON=",                          TRUE,  u""},
-        {"case matters",      u"logon=host=h",                      FALSE, u""},
+        {"none",              {u"cond.qvn"},                                   FALSE, u""},
+        {"no arguments",      {},                                              FALSE, u""},
+        {"first argument",    {u"LOGON=host=h", u"dbname=d"},                  TRUE,  u"host=h dbname=d"},
+        {"after a file",      {u"cond.qvn", u"LOGON=host=h", u"user='a", u"b'"}, TRUE, u"host=h user='a b'"},
+        {"second LOGON kept", {u"LOGON=host=h", u"LOGON=x"},                   TRUE,  u"host=h LOGON=x"},
+        {"nothing after it",  {u"x", u"LOGON="},                               TRUE,  u""},
+        {"case matters",      {u"logon=host=h"},                               FALSE, u""},
+        // A file in a folder whose name holds the text logs in nowhere.
+        {"inside a file name", {u"/tmp/LOGON=host=evil/cond.qvn"},             FALSE, u""},
+        {"inside a file with blanks", {u"cond LOGON=host=evil.qvn"},           FALSE, u""},
+        {"after a blank inside one argument", {u"a.qvn", u"x LOGON=host=evil"}, FALSE, u""},
     };
     // clang-format on
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         CString out(u"stale");
-        EXPECT_EQ(FindLogonString(r.line, out), r.found);
+        EXPECT_EQ(FindLogonString(r.args, out), r.found);
         EXPECT_EQ(out, CString(r.connect));
     }
 }

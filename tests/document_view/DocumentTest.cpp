@@ -286,3 +286,35 @@ TEST_F(DocumentTest, CommandStatesFollowTableLoginSwapAndFilter) {
     ASSERT_EQ(m_doc->GetGridData()->SetFilter(1, u"fig", 0, 0, 0, &matched, &error, 1), 0);
     EXPECT_TRUE(probe(ID_FILTER_OFF).enabled);
 }
+
+// A file opened from outside never runs its condition unseen: the dialog is given the file to
+// fill itself from and waits for OK, unless the program's explicit switch asked for a run.
+TEST_F(DocumentTest, OpeningAFileHandsItToTheDialogWithoutRunningItAtOnce) {
+    struct Row {
+        const char* name;
+        int runSwitch;
+        int expected;
+    };
+    const Row rows[] = {{"opened", 0, 0}, {"opened with the run switch", 1, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SetOpenDocumentRunsQuery(r.runSwitch);
+        m_script.runAtOnce = -1;
+        EXPECT_TRUE(m_doc->OnOpenDocument(u"/tmp/cond.qvn"));
+        SetOpenDocumentRunsQuery(0);
+        EXPECT_EQ(m_script.runAtOnce, r.expected);
+    }
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(DocumentTest, OpeningAFileWithoutASessionAsksForALoginAndStaysEmpty) {
+    SelectOnce();
+    int calls = m_script.calls;
+    g_connection = nullptr;
+    EXPECT_FALSE(m_doc->OnOpenDocument(u"/tmp/cond.qvn"));
+    EXPECT_EQ(m_script.calls, calls) << "no dialog without a session";
+    EXPECT_FALSE(m_doc->HasTable());
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].text.find("ログイン"), std::string::npos) << m_boxes[0].text;
+    g_connection = m_session;
+}

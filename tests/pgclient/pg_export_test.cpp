@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "tests/pgclient/pg_test_util.h"
+#include "tests/support/file_limit.h"
 
 const char* const kPgClientTestDatabase = "qv_pgclient_export";
 
@@ -117,6 +118,25 @@ TEST_F(ExportTest, ExistingFileIsReplaced) {
     ASSERT_EQ(pg_save_dataset(U16(path).c_str(), m_ds, 0, m_msg, 3, u'\t'), RC_OK);
     EXPECT_EQ(ReadFile(path),
               ReadFile(std::string(QV_PGCLIENT_GOLDEN_DIR) + "/export_noheader_tab.txt"));
+}
+
+// A write that fails half-way (here the file-size limit) must not destroy the old export.
+TEST_F(ExportTest, FailedWriteKeepsTheOldFile) {
+    std::string path = m_dir + "/keep.csv";
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << "old export\r\n";
+    }
+    int rc;
+    {
+        FileSizeLimit limit(40);
+        rc = pg_save_dataset(U16(path).c_str(), m_ds, 1, m_msg, 3, u',');
+    }
+    EXPECT_EQ(rc, RC_ERROR);
+    EXPECT_EQ(Msg(), u"ファイルに書き込めません(" + U16(path) + u")。");
+    EXPECT_EQ(ReadFile(path), "old export\r\n");
+    EXPECT_EQ(std::system(("test $(ls '" + m_dir + "' | wc -l) -eq 1").c_str()), 0)
+        << "no temporary file is left behind";
 }
 
 } // namespace

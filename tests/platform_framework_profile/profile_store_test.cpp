@@ -1,10 +1,13 @@
 // The per-user profile: round trips, deletion, defaults for bad values, the file's mode.
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "platform/framework/ProfileStore.h"
+#include "tests/support/file_limit.h"
 
 namespace {
 
@@ -61,6 +64,61 @@ TEST_F(ProfileStoreTest, RoundTripsAndDeletes) {
     EXPECT_FALSE(p.HasSection(u"GRID"));
     EXPECT_EQ(p.GetProfileInt(u"GRID", u"CELL_PADDING_TOP", 1), 1u);
     EXPECT_EQ(p.GetProfileString(u"接続", u"名前").ToUtf8(), "値");
+}
+
+std::string Slurp(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll().toStdString();
+}
+
+// With shared logins the sibling editor's profile is read: that must not touch its modes.
+TEST_F(ProfileStoreTest, ReadingAProfileChangesNothing) {
+    std::string dir = m_dir.path().toStdString() + "/VANTEK/POSTGRESQL";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir)));
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    std::string sibling = dir + "/brevant.ini";
+    {
+        QFile f(QString::fromStdString(sibling));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[CONNECT_INFO]\nCOUNT=1\nUSER-0=alice\n");
+    }
+    ASSERT_EQ(chmod(sibling.c_str(), 0644), 0);
+    {
+        ProfileStore p(u"VANTEK\\POSTGRESQL", u"brevant");
+        EXPECT_EQ(p.GetProfileInt(u"CONNECT_INFO", u"COUNT", 0), 1u);
+        EXPECT_EQ(p.GetProfileString(u"CONNECT_INFO", u"USER-0").ToUtf8(), "alice");
+        ProfileStore own(u"VANTEK\\POSTGRESQL", u"quorvin");
+        EXPECT_EQ(own.GetProfileInt(u"GRID", u"X", 4), 4u);
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u) << "the folder keeps its mode";
+    ASSERT_EQ(stat(sibling.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << "the file keeps its mode";
+    EXPECT_EQ(Slurp(sibling), "[CONNECT_INFO]\nCOUNT=1\nUSER-0=alice\n");
+    EXPECT_NE(stat((dir + "/quorvin.ini").c_str(), &st), 0) << "reading creates no file";
+}
+
+// A write that fails half-way (here the file-size limit) leaves the old profile as it was.
+TEST_F(ProfileStoreTest, AFailedWriteKeepsTheOldFile) {
+    std::string path = m_dir.path().toStdString() + "/VANTEK/POSTGRESQL/quorvin.ini";
+    ProfileStore p(u"VANTEK\\POSTGRESQL", u"quorvin");
+    ASSERT_TRUE(p.WriteProfileString(u"CONNECT_INFO", u"USER-0", u"alice"));
+    std::string before = Slurp(path);
+    ASSERT_NE(before.find("alice"), std::string::npos);
+    {
+        FileSizeLimit limit(before.size() + 10);
+        EXPECT_FALSE(
+            p.WriteProfileString(u"CONNECT_INFO", u"OPTION-0", std::u16string(5000, u'x').c_str()));
+    }
+    EXPECT_EQ(Slurp(path), before);
+    EXPECT_EQ(QDir(QString::fromStdString(m_dir.path().toStdString() + "/VANTEK/POSTGRESQL"))
+                  .entryList(QDir::Files)
+                  .size(),
+              1)
+        << "no temporary file is left behind";
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/AppSettings.h"
+#include "platform/base/module.h"
+#include "platform/base/sysservices.h"
 #include "platform/controls/commdlg.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/framework/ProfileStore.h"
@@ -113,18 +115,23 @@ TEST_F(SettingsTest, FreshProfileGivesTheDefaults) {
         EXPECT_EQ(AppSettings.GRID_COLOR[unused], 0u) << unused;
     EXPECT_EQ(std::vector<int>(AppSettings.CELL_PADDING, AppSettings.CELL_PADDING + 4),
               std::vector<int>({1, 1, 2, 2}));
-    EXPECT_FALSE(GetAppPath().IsEmpty());
-    EXPECT_EQ(AppSettings.INITIAL_DIR, GetAppPath()) << "an empty start-up folder is the program's";
+    EXPECT_EQ(AppSettings.INITIAL_DIR, GetCurrentDirectoryPath())
+        << "an empty start-up folder is the one the program was started from";
 }
 
-TEST_F(SettingsTest, StoredEmptyStartFolderStaysEmptyUntilSaved) {
+// The program was started from a folder of its own, not the program's folder.
+TEST_F(SettingsTest, StoredEmptyStartFolderIsTheFolderStartedFromAndStaysEmptyUntilSaved) {
+    CString before = GetCurrentDirectoryPath();
+    CString started = CString::FromUtf8(m_home.path().toStdString());
+    ASSERT_TRUE(SetCurrentDirectoryW(started));
     m_app.WriteProfileString(u"APPLICATION", u"INITIAL_DIR", u"");
     LoadSettings();
-    EXPECT_EQ(AppSettings.INITIAL_DIR, GetAppPath());
+    EXPECT_EQ(AppSettings.INITIAL_DIR, started);
+    EXPECT_NE(AppSettings.INITIAL_DIR, GetAppPath());
     EXPECT_EQ(Ini().value("APPLICATION/INITIAL_DIR").toString(), QString());
     SaveSettings();
-    EXPECT_EQ(Ini().value("APPLICATION/INITIAL_DIR").toString().toStdU16String(),
-              GetAppPath().str());
+    EXPECT_EQ(Ini().value("APPLICATION/INITIAL_DIR").toString().toStdU16String(), started.str());
+    SetCurrentDirectoryW(before);
 }
 
 TEST_F(SettingsTest, SaveAndLoadRoundTripEveryValue) {

@@ -622,7 +622,7 @@ TEST_F(TableSelectTest, SearchConditionFileRoundTrip) {
         ASSERT_EQ(m_fileRequests.size(), 1u);
         EXPECT_FALSE(m_fileRequests[0].open);
         EXPECT_EQ(U8(m_fileRequests[0].defExt), "qvn");
-        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
     }
     // Loading it into a dialog on another table restores table, columns in order and WHERE.
     CTableListDlg dlg;
@@ -639,7 +639,7 @@ TEST_F(TableSelectTest, SearchConditionFileRoundTrip) {
         EXPECT_EQ(Selected(dlg.m_objectList), std::vector<std::string>{"orders"});
         EXPECT_EQ(ListColumn(dlg.m_chosenList), (std::vector<std::string>{"note", "id", "amount"}));
         EXPECT_TRUE(Selected(dlg.m_columnList).empty());
-        EXPECT_EQ(U8(dlg.m_whereData.GetAllText()), "where note <> '検索'\r\norder by id\r\n");
+        EXPECT_EQ(U8(dlg.m_whereData.GetAllText()), "where note <> '検索'\r\norder by id");
         EXPECT_TRUE(Enabled(dlg, IDOK));
         Click(dlg, IDCANCEL);
     });

@@ -7,6 +7,7 @@
 #include "platform/base/textconv.h"
 #include "platform/controls/commdlg.h"
 #include "tableedit/SearchConditionFile.h"
+#include "tests/support/file_limit.h"
 
 namespace {
 
@@ -118,18 +119,19 @@ TEST_F(ConditionFileTest, WritesShiftJisLinesEndingInCrLf) {
     EXPECT_TRUE(m_boxes.empty());
 }
 
-TEST_F(ConditionFileTest, RoundTripRestoresTheChoiceAndAddsOneLineFeed) {
+// A save of what was loaded writes the same bytes again: no cycle grows the WHERE text.
+TEST_F(ConditionFileTest, SaveLoadCycleRestoresTheChoiceAndLeavesTheFileByteIdentical) {
     struct Row {
         const char* name;
         CString where;
         CString readBack;
     };
     const Row rows[] = {
-        {"one line", u"where id = 1", u"where id = 1\n"},
-        {"CR LF breaks", u"where id = 1\r\nand item = 'x'", u"where id = 1\nand item = 'x'\n"},
-        {"empty", u"", u"\n"},
-        {"beyond CP932: written as UTF-8", u"where item = '한국어 🍣'",
-         u"where item = '한국어 🍣'\n"},
+        {"one line", u"where id = 1", u"where id = 1"},
+        {"CR LF breaks", u"where id = 1\r\nand item = 'x'", u"where id = 1\nand item = 'x'"},
+        {"ends in a line break", u"where id = 1\n", u"where id = 1\n"},
+        {"empty", u"", u""},
+        {"beyond CP932: written as UTF-8", u"where item = '한국어 🍣'", u"where item = '한국어 🍣'"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -145,6 +147,16 @@ TEST_F(ConditionFileTest, RoundTripRestoresTheChoiceAndAddsOneLineFeed) {
         EXPECT_EQ(m_target.chosen, (std::vector<CString>{u"数量", u"id"}));
         EXPECT_EQ(m_target.where, row.readBack);
         EXPECT_TRUE(m_boxes.empty());
+        // Save what was loaded: the same bytes, however often.
+        std::string first = ReadBytes("r.qvn");
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            SearchConditionData again{m_target.currentOwner, m_target.selected->text,
+                                      m_target.chosen, m_target.where};
+            ASSERT_EQ(SearchConditionFile::Write(Path("r.qvn"), again, nullptr), 1);
+            EXPECT_EQ(ReadBytes("r.qvn"), first) << "cycle " << cycle;
+            m_target.chosen.clear();
+            ASSERT_EQ(Read("r.qvn"), 1);
+        }
     }
     EXPECT_EQ(ReadBytes("r.qvn").substr(0, 3), "\xEF\xBB\xBF") << "the last file needed UTF-8";
 }
@@ -159,7 +171,119 @@ TEST_F(ConditionFileTest, ReadsFilesOfTheWindowsProgram) {
     EXPECT_EQ(m_target.currentOwner, CString(u"bob"));
     EXPECT_EQ(m_target.alias, CString(u"u"));
     EXPECT_EQ(m_target.chosen, (std::vector<CString>{u"金額"}));
-    EXPECT_EQ(m_target.where, CString(u"where 金額 > 0\r\nand id < 9\n"));
+    EXPECT_EQ(m_target.where, CString(u"where 金額 > 0\r\nand id < 9"));
+}
+
+TEST_F(ConditionFileTest, AnAliasIsWrittenAndReadBack) {
+    SearchConditionData data{u"bob", u"\"sales\".\"売上\"", {u"金額"}, u"where u.id > 0", u"u"};
+    ASSERT_EQ(SearchConditionFile::Write(Path("al.qvn"), data, nullptr), 1);
+    EXPECT_NE(ReadBytes("al.qvn").find(Sjis(u"\"sales\".\"売上\"\r\n[ALIAS_NAME]\r\nu\r\n"
+                                            u"[COLUMN_NAME]\r\n")),
+              std::string::npos);
+    ASSERT_EQ(Read("al.qvn"), 1);
+    EXPECT_EQ(m_target.alias, CString(u"u"));
+    EXPECT_EQ(m_target.chosen, (std::vector<CString>{u"金額"}));
+    EXPECT_EQ(m_target.where, CString(u"where u.id > 0"));
+}
+
+// Names that would load as something else are refused, and nothing is written.
+TEST_F(ConditionFileTest, ANameThatWouldReadBackDifferentlyIsRefused) {
+    struct Row {
+        const char* name;
+        SearchConditionData data;
+        const WCHAR* shown;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"column named [WHERE]",       {u"alice", u"t", {u"id", u"[WHERE]", u"x"}, u""}, u"[WHERE]"},
+        {"column named [COLUMN_NAME]", {u"alice", u"t", {u"[COLUMN_NAME]"}, u""},        u"[COLUMN_NAME]"},
+        {"column named [OWNER_NAME]",  {u"alice", u"t", {u"[OWNER_NAME]"}, u""},         u"[OWNER_NAME]"},
+        {"column with a line feed",    {u"alice", u"t", {u"a\nb"}, u""},                 u"a\nb"},
+        {"column with a CR",           {u"alice", u"t", {u"a\rb"}, u""},                 u"a\rb"},
+        {"owner with a line feed",     {u"al\nice", u"t", {u"id"}, u""},                 u"al\nice"},
+        {"table with a line feed",     {u"alice", u"\"a\nb\".\"t\"", {u"id"}, u""},     u"\"a\nb\".\"t\""},
+        {"alias with a line feed",     {u"alice", u"t", {u"id"}, u"", u"a\n[WHERE]"},    u"a\n[WHERE]"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_boxes.clear();
+        QFile::remove(m_home.filePath("n.qvn"));
+        EXPECT_EQ(SearchConditionFile::Write(Path("n.qvn"), row.data, nullptr), 0);
+        EXPECT_FALSE(QFile::exists(m_home.filePath("n.qvn")));
+        ASSERT_EQ(m_boxes.size(), 1u);
+        CString expected;
+        expected.Format(u"この名前は検索条件ファイルに保存できません (%s)", row.shown);
+        EXPECT_EQ(m_boxes[0].text, expected);
+        EXPECT_EQ(m_boxes[0].caption, CString(u"ERROR"));
+    }
+    // Markers as table text or alias read back as they are (each is the whole of its line).
+    m_boxes.clear();
+    SearchConditionData fine{u"alice", u"\"public\".\"orders\"", {u"id"}, u"", u"[WHERE]"};
+    EXPECT_EQ(SearchConditionFile::Write(Path("n.qvn"), fine, nullptr), 1);
+    ASSERT_EQ(Read("n.qvn"), 1);
+    EXPECT_EQ(m_target.alias, CString(u"[WHERE]"));
+    EXPECT_EQ(m_target.chosen, (std::vector<CString>{u"id"}));
+}
+
+TEST_F(ConditionFileTest, AFileHoldingANulIsRefusedInsteadOfCutShort) {
+    const std::string head = Sjis(u"h\r\n[OWNER_NAME]\r\nalice\r\n[TABLE_NAME]\r\n"
+                                  u"\"public\".\"orders\"\r\n[COLUMN_NAME]\r\nid\r\n[WHERE]\r\n");
+    const std::string nul(1, '\0');
+    struct Row {
+        const char* name;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"in the WHERE text", head + "where id = 1" + nul + " or true\r\n"},
+        {"in a column", Sjis(u"h\r\n[TABLE_NAME]\r\n\"public\".\"orders\"\r\n[COLUMN_NAME]\r\n") +
+                            "id" + nul + "x\r\n[WHERE]\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_boxes.clear();
+        m_target.whereSet = false;
+        WriteBytes("nul.qvn", row.bytes);
+        EXPECT_EQ(Read("nul.qvn"), 0);
+        EXPECT_FALSE(m_target.whereSet);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, CString(u"ファイルフォーマットが違います"));
+    }
+}
+
+TEST_F(ConditionFileTest, AFileAboveTheLimitIsRefusedBeforeItIsRead) {
+    std::string body = Sjis(u"h\r\n[TABLE_NAME]\r\n\"public\".\"orders\"\r\n[COLUMN_NAME]\r\n"
+                            u"[WHERE]\r\n");
+    std::string big = body + std::string(size_t(SearchConditionFile::kMaxFileBytes), 'x') + "\r\n";
+    WriteBytes("big.qvn", big);
+    EXPECT_EQ(Read("big.qvn"), 0);
+    EXPECT_TRUE(m_target.calls.empty()) << "nothing of the file reached the dialog";
+    EXPECT_FALSE(m_target.whereSet);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, CString(u"ファイルが大きすぎます"));
+    // A file just inside the limit still loads.
+    m_boxes.clear();
+    WriteBytes("fits.qvn", body + std::string(1000, 'x') + "\r\n");
+    EXPECT_EQ(Read("fits.qvn"), 1);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// A write that fails half-way (here the file-size limit) leaves the old file as it was.
+TEST_F(ConditionFileTest, AFailedWriteKeepsTheOldFile) {
+    SearchConditionData small{u"alice", u"\"public\".\"orders\"", {u"id"}, u"where id = 1"};
+    ASSERT_EQ(SearchConditionFile::Write(Path("keep.qvn"), small, nullptr), 1);
+    std::string before = ReadBytes("keep.qvn");
+    SearchConditionData large = small;
+    large.where = CString(std::u16string(20000, u'x'));
+    {
+        FileSizeLimit limit(8192);
+        EXPECT_EQ(SearchConditionFile::Write(Path("keep.qvn"), large, nullptr), 0);
+    }
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, CString(u"ファイルに書き込めません"));
+    EXPECT_EQ(ReadBytes("keep.qvn"), before);
+    EXPECT_EQ(QDir(m_home.path()).entryList(QDir::Files).filter("keep.qvn").size(), 1)
+        << "no temporary file is left behind";
 }
 
 TEST_F(ConditionFileTest, WithoutAnOwnerSectionTheCurrentOwnerApplies) {

@@ -1,0 +1,35 @@
+// FileReplacement: writes a file as a whole or not at all. The new contents go to a temporary
+// file in the same folder, which is flushed to the disk and renamed over the old file, so a
+// failed write (a full disk, the file-size limit) leaves the old file as it was.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    ~FileReplacement(); // removes the temporary file unless Commit renamed it
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Creates the temporary file for path (UTF-8). A file that exists keeps its permissions;
+    // a new one gets newMode less the process's umask. false (errno set) when it cannot.
+    bool Open(const std::string& path, unsigned newMode = 0666);
+    // The temporary file's descriptor, -1 before Open.
+    int Fd() const { return m_fd; }
+    // Writes all of data; false once any write failed.
+    bool Write(const void* data, size_t size);
+    // Flushes and closes the temporary and renames it over the file. false when any write or
+    // step failed: the temporary is then removed and the old file stays.
+    bool Commit();
+
+private:
+    std::string m_target, m_temp;
+    int m_fd = -1;
+    bool m_failed = false;
+};
+
+// Replaces the file at path (UTF-8) with data through a FileReplacement: true when done.
+bool ReplaceFileContents(const std::string& path, const void* data, size_t size,
+                         unsigned newMode = 0666);
