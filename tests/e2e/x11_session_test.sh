@@ -89,11 +89,11 @@ printf '[OWNER_NAME]\r\n%s\r\n[TABLE_NAME]\r\n"x11"."fruit"\r\n' \
 printf '[COLUMN_NAME]\r\nid\r\nname\r\n[WHERE]\r\norder by id\r\n' >> "$FILE"
 
 # ---- The program
-step "start the program with the search-condition file"
+step "start the program with the search-condition file and --run"
 mkdir -p "$WORK/config" "$WORK/data" "$WORK/runtime"
 chmod 700 "$WORK/runtime"
 XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/runtime" \
-  QT_QPA_PLATFORM=xcb "$PROGRAM" "$FILE" "LOGON=$DB" > "$WORK/program.log" 2>&1 < /dev/null &
+  QT_QPA_PLATFORM=xcb "$PROGRAM" --run "$FILE" "LOGON=$DB" > "$WORK/program.log" 2>&1 < /dev/null &
 APP=$!
 PIDS+=("$APP")
 
