@@ -21,24 +21,36 @@ public:
     bool failed() const { return m_failed; }
 
     void Field(const WCHAR* text, WCHAR separator) {
-        Byte('"');
+        size_t len = std::char_traits<char16_t>::length(text);
+        // A unit gives at most three bytes (a doubled quote two, CR LF two, a pair four for
+        // two units), so a field that fits that way is written without further checks.
+        size_t room = 3 * len + 2 + 3;
+        if (room > m_buf.size() - m_used)
+            Flush();
+        if (room > m_buf.size() - m_used) {
+            SlowField(text, separator);
+            return;
+        }
+        char* out = m_buf.data() + m_used;
+        *out++ = '"';
         WCHAR prev = 0;
         for (const WCHAR* p = text; *p; prev = *p++) {
             WCHAR c = *p;
-            if (c == u'"') {
-                Byte('"');
-                Byte('"');
+            if (c < 0x80 && c != u'"' && c != u'\n') {
+                *out++ = char(c);
+            } else if (c == u'"') {
+                *out++ = '"';
+                *out++ = '"';
             } else if (c == u'\n') {
                 if (prev != u'\r')
-                    Byte('\r'); // a lone LF is a line end of this file too: CR LF
-                Byte('\n');
-            } else if (c < 0x80) {
-                Byte(char(c));
+                    *out++ = '\r'; // a lone LF is a line end of this file too: CR LF
+                *out++ = '\n';
             } else {
-                p += Wide(p) - 1;
+                p += Utf8Of(p, out) - 1;
             }
         }
-        Byte('"');
+        *out++ = '"';
+        m_used = size_t(out - m_buf.data());
         WCHAR sep[2] = {separator, 0};
         Wide(sep);
     }
@@ -64,14 +76,33 @@ public:
     }
 
 private:
-    void Byte(char b) {
-        if (m_used == m_buf.size())
-            Flush();
-        m_buf[m_used++] = b;
+    // The field as Field writes it, byte by byte (for a field larger than the buffer).
+    void SlowField(const WCHAR* text, WCHAR separator) {
+        Byte('"');
+        WCHAR prev = 0;
+        for (const WCHAR* p = text; *p; prev = *p++) {
+            WCHAR c = *p;
+            if (c == u'"') {
+                Byte('"');
+                Byte('"');
+            } else if (c == u'\n') {
+                if (prev != u'\r')
+                    Byte('\r');
+                Byte('\n');
+            } else if (c < 0x80) {
+                Byte(char(c));
+            } else {
+                p += Wide(p) - 1;
+            }
+        }
+        Byte('"');
+        WCHAR sep[2] = {separator, 0};
+        Wide(sep);
     }
 
-    // Writes the character at p (a surrogate pair or one unit) as UTF-8; returns units taken.
-    int Wide(const WCHAR* p) {
+    // Writes the character at p (a surrogate pair or one unit) as UTF-8 at out, moving out on;
+    // returns the units taken.
+    static int Utf8Of(const WCHAR* p, char*& out) {
         uint32_t c = p[0];
         int units = 1;
         if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
@@ -81,20 +112,36 @@ private:
             c = 0xFFFD;
         }
         if (c < 0x80) {
-            Byte(char(c));
+            *out++ = char(c);
         } else if (c < 0x800) {
-            Byte(char(0xC0 | (c >> 6)));
-            Byte(char(0x80 | (c & 0x3F)));
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            Byte(char(0xE0 | (c >> 12)));
-            Byte(char(0x80 | ((c >> 6) & 0x3F)));
-            Byte(char(0x80 | (c & 0x3F)));
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
         } else {
-            Byte(char(0xF0 | (c >> 18)));
-            Byte(char(0x80 | ((c >> 12) & 0x3F)));
-            Byte(char(0x80 | ((c >> 6) & 0x3F)));
-            Byte(char(0x80 | (c & 0x3F)));
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
         }
+        return units;
+    }
+
+    void Byte(char b) {
+        if (m_used == m_buf.size())
+            Flush();
+        m_buf[m_used++] = b;
+    }
+
+    // Writes the character at p (a surrogate pair or one unit) as UTF-8; returns units taken.
+    int Wide(const WCHAR* p) {
+        char bytes[4];
+        char* end = bytes;
+        int units = Utf8Of(p, end);
+        for (char* b = bytes; b < end; ++b)
+            Byte(*b);
         return units;
     }
 

@@ -109,6 +109,30 @@ TEST_F(ExportTest, FailingWriteIsAnError) {
     EXPECT_EQ(Msg(), u"ファイルに書き込めません(/dev/full)。");
 }
 
+// Fields are written in one piece when the buffer holds them and byte by byte when it cannot:
+// both ways give the same bytes (quotes doubled, a lone LF as CR LF, pairs as four bytes).
+TEST_F(ExportTest, FieldsLargerThanTheBufferAreWrittenTheSameWay) {
+    for (int repeat : {3, 400000}) {
+        SCOPED_TRACE(repeat);
+        std::string n = std::to_string(repeat);
+        PgDataset* ds = pg_create_dataset(
+            m_session,
+            U16("select repeat(E'a\"é\\n𠮷', " + n + "), repeat(E'x\\r\\n', " + n + ")")
+                .c_str(),
+            m_msg);
+        ASSERT_NE(ds, nullptr) << U8(Msg());
+        std::string path = m_dir + "/big.csv";
+        ASSERT_EQ(pg_save_dataset(U16(path).c_str(), ds, 0, m_msg, 2, u','), RC_OK);
+        pg_free_dataset(ds);
+        std::string first, second;
+        for (int i = 0; i < repeat; ++i) {
+            first += "a\"\"\xC3\xA9\r\n\xF0\xA0\xAE\xB7";
+            second += "x\r\n";
+        }
+        EXPECT_EQ(ReadFile(path), "\"" + first + "\",\"" + second + "\",\r\n");
+    }
+}
+
 TEST_F(ExportTest, ExistingFileIsReplaced) {
     std::string path = m_dir + "/old.txt";
     {
