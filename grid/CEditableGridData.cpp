@@ -57,6 +57,8 @@ int CEditableGridData::SetCellTextUndo(int row, int col, const WCHAR* text, int 
     if (len > GetMaxTextLen(row, col))
         return 1;
     GridEditRow& rec = RowRef(row);
+    if (!EnsureRowBlocks(rec))
+        return 1; // no room to mark the cell edited: the edit is refused, nothing recorded
     if (!rec.values) {
         auto** values = static_cast<const WCHAR**>(m_valuesPool->Alloc());
         if (!values)
@@ -94,8 +96,16 @@ BYTE* CEditableGridData::GetCellExtraData(int row, int col) {
     return extra ? extra + size_t(col) * size_t(m_extraSize) : nullptr;
 }
 
+// GetCellExtraData, with the row's extra block made when the row has none yet.
+BYTE* CEditableGridData::WritableCellExtra(int row, int col) {
+    if (!GetCellExtraData(row, col) && InTable(row) && col >= 0 && col < m_colCount &&
+        m_extraSize > 0)
+        EnsureRowBlocks(RowRef(row));
+    return GetCellExtraData(row, col);
+}
+
 void CEditableGridData::SetCellExtraData(int row, int col, const BYTE* bytes) {
-    BYTE* extra = GetCellExtraData(row, col);
+    BYTE* extra = WritableCellExtra(row, col);
     if (!extra || !bytes)
         return;
     const int units = (m_extraSize + 1) / 2;

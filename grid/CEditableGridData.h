@@ -52,7 +52,7 @@ enum {
 struct GridEditRow {
     int dataRow;        // index in the data as loaded; -1 for an inserted row
     int flags;          // GRID_ROW_*
-    BYTE* modifiedBits; // bit col % 8 of byte col / 8: the cell was edited
+    BYTE* modifiedBits; // bit col % 8 of byte col / 8: the cell was edited; none: no bit set
     const WCHAR**
         values;  // one entry per column, nullptr = not edited; nullptr until the first edit
     BYTE* extra; // extra-size bytes per cell, or nullptr
@@ -140,7 +140,11 @@ private:
     // Row storage (CEditableGridDataRows.cpp).
     void MoveGap(int pos);
     bool EnsureCapacity();
-    bool NewRowRecord(GridEditRow& rec, int dataRow, int flags);
+    // A fetched row gets its modified-bits and extra blocks on its first change (most rows of
+    // a large table are never edited); an inserted row gets them at once.
+    bool NewRowRecord(GridEditRow& rec, int dataRow, int flags, bool withBlocks = true);
+    bool EnsureRowBlocks(GridEditRow& rec); // false when memory ran out
+    BYTE* WritableCellExtra(int row, int col);
     void FreeRowBlocks(GridEditRow& rec);
     bool InsertRecord(int row, const GridEditRow& rec);
     GridEditRow RemoveRecord(int row);

@@ -58,7 +58,7 @@ int CEditableGridData::InitData(int rows, int cols) {
             m_colFlags[c] = 7;
     }
     for (int r = 0; r < rows; r++) {
-        if (!NewRowRecord(m_rows[r], r, 0)) {
+        if (!NewRowRecord(m_rows[r], r, 0, false)) {
             FreeData();
             return 1;
         }
@@ -88,21 +88,22 @@ void CEditableGridData::FreeData() {
     m_insertedCount = m_deletedCount = m_updatedCount = 0;
 }
 
-bool CEditableGridData::NewRowRecord(GridEditRow& rec, int dataRow, int flags) {
+bool CEditableGridData::NewRowRecord(GridEditRow& rec, int dataRow, int flags, bool withBlocks) {
     rec = GridEditRow{dataRow, flags, nullptr, nullptr, nullptr};
-    if (m_bitsPool) {
+    return !withBlocks || EnsureRowBlocks(rec);
+}
+
+bool CEditableGridData::EnsureRowBlocks(GridEditRow& rec) {
+    if (m_bitsPool && !rec.modifiedBits) {
         rec.modifiedBits = static_cast<BYTE*>(m_bitsPool->Alloc());
         if (!rec.modifiedBits)
             return false;
         std::memset(rec.modifiedBits, 0, m_bitsPool->BlockStride());
     }
-    if (m_extraPool) {
+    if (m_extraPool && !rec.extra) {
         rec.extra = static_cast<BYTE*>(m_extraPool->Alloc());
-        if (!rec.extra) {
-            m_bitsPool->Free(rec.modifiedBits);
-            rec.modifiedBits = nullptr;
-            return false;
-        }
+        if (!rec.extra)
+            return false; // the bits block stays, zeroed, and is freed with the row
         std::memset(rec.extra, 0, m_extraPool->BlockStride());
     }
     return true;
@@ -196,7 +197,7 @@ bool CEditableGridData::RowHasModifiedCell(int row) const {
 
 void CEditableGridData::SetModifiedBit(int row, int col, bool on) {
     GridEditRow& rec = RowRef(row);
-    if (!rec.modifiedBits)
+    if (!rec.modifiedBits && (!on || !EnsureRowBlocks(rec) || !rec.modifiedBits))
         return;
     BYTE bit = BYTE(1u << (col % 8));
     if (on)

@@ -161,7 +161,7 @@ void CEditableGridData::ReplayRecord(CUndoRecord* rec, bool redo) {
     case GRID_UNDO_EXTRA_AFTER:
         if ((rec->m_kind == GRID_UNDO_EXTRA_AFTER) != redo)
             break;
-        if (BYTE* extra = GetCellExtraData(rec->m_value1, rec->m_value2)) {
+        if (BYTE* extra = WritableCellExtra(rec->m_value1, rec->m_value2)) {
             MoveCursorTo(rec->m_value1, rec->m_value2);
             std::memcpy(extra, rec->m_text, size_t(m_extraSize));
         }

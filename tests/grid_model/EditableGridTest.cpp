@@ -174,6 +174,31 @@ TEST_F(EditableGrid, UndoingASecondEditInADeletedRowKeepsTheFirst) {
     CheckModelInvariants(m, "second edit undone in a deleted row");
 }
 
+// A fetched row has no blocks of its own until its first change; it reads as unchanged, and
+// its first edit or extra byte behaves as on any row, undo included.
+TEST_F(EditableGrid, FetchedRowsGetTheirBlocksOnTheFirstChange) {
+    TestEditableData e({u"a", u"b"}, Rows(3, 2), {}, 1);
+    EXPECT_EQ(e.GetCellExtraData(0, 1), nullptr);
+    EXPECT_EQ(e.IsCellModified(0, 1), 0);
+    BYTE one = 1;
+    e.SetCellExtraData(0, 1, &one);
+    ASSERT_NE(e.GetCellExtraData(0, 1), nullptr);
+    EXPECT_EQ(*e.GetCellExtraData(0, 1), 1);
+    EXPECT_EQ(*e.GetCellExtraData(0, 0), 0);
+    e.Undo();
+    EXPECT_EQ(*e.GetCellExtraData(0, 1), 0);
+    e.Redo();
+    EXPECT_EQ(*e.GetCellExtraData(0, 1), 1);
+    EXPECT_EQ(e.SetCellText(1, 0, u"new", -1), 0);
+    EXPECT_EQ(e.IsCellModified(1, 0), 1);
+    EXPECT_EQ(e.IsCellModified(1, 1), 0);
+    EXPECT_EQ(e.IsCellModified(2, 0), 0);
+    e.Undo();
+    EXPECT_EQ(e.IsCellModified(1, 0), 0);
+    EXPECT_EQ(e.IsRowUpdated(1), 0);
+    CheckModelInvariants(e, "after changes to fetched rows");
+}
+
 TEST_F(EditableGrid, RemovedInsertedRowComesBackWithItsExtraBytes) {
     TestEditableData e({u"a", u"b"}, Rows(2, 2), {}, 1);
     e.m_cursorRow = 1;
