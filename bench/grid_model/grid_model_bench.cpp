@@ -110,23 +110,41 @@ double BaselineSortMs(BenchData& data, int col, int rows, bool numeric) {
     return Ms(t0);
 }
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The sort as the view runs a large one: the order computed with a cancel word (as the sort
+// worker does), then put in place as one undo step. Five rounds, taking turns with the baseline;
+// each round's sort is undone before the next.
 void SortCase(const char* name, int col, int rows, bool numeric) {
     BenchData data(rows);
     int dir = 1;
-    auto t0 = std::chrono::steady_clock::now();
-    data.SortData(&col, &dir, 1);
-    double model = Ms(t0);
-    double base = BaselineSortMs(data, col, rows, numeric);
-    CUndoHistory* h = data.GetUndoHistory();
+    std::vector<double> model, base, ratios;
     size_t undoBytes = 0;
-    for (CUndoRecord* r = h->SlotRecord(h->CurrentSlot()); r; r = r->m_next)
-        undoBytes += sizeof(CUndoRecord) + r->m_textCap;
+    double undoMs = 0;
+    for (int round = 0; round < 5; round++) {
+        GridCancelWord running{0};
+        std::vector<int> order;
+        auto t0 = std::chrono::steady_clock::now();
+        data.GetSortModel()->ComputeSortOrder(&col, &dir, 1, data.GetRowCount(), order, &running);
+        data.SortInOrder(order);
+        model.push_back(Ms(t0));
+        base.push_back(BaselineSortMs(data, col, rows, numeric));
+        ratios.push_back(model.back() / base.back());
+        CUndoHistory* h = data.GetUndoHistory();
+        undoBytes = 0;
+        for (CUndoRecord* r = h->SlotRecord(h->CurrentSlot()); r; r = r->m_next)
+            undoBytes += sizeof(CUndoRecord) + r->m_textCap;
+        t0 = std::chrono::steady_clock::now();
+        data.Undo();
+        undoMs = Ms(t0);
+    }
     std::printf("sort by %-8s %9.1f ms   std::stable_sort %8.1f ms   ratio %.2f (goal <= 2.5)   "
-                "undo %.2f bytes/row\n",
-                name, model, base, model / base, double(undoBytes) / rows);
-    t0 = std::chrono::steady_clock::now();
-    data.Undo();
-    std::printf("  undo of the sort %9.1f ms\n", Ms(t0));
+                "undo %.2f bytes/row   (medians of 5 rounds)\n",
+                name, Median(model), Median(base), Median(ratios), double(undoBytes) / rows);
+    std::printf("  undo of the sort %9.1f ms\n", undoMs);
 }
 
 } // namespace

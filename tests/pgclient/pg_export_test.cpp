@@ -117,8 +117,7 @@ TEST_F(ExportTest, FieldsLargerThanTheBufferAreWrittenTheSameWay) {
         std::string n = std::to_string(repeat);
         PgDataset* ds = pg_create_dataset(
             m_session,
-            U16("select repeat(E'a\"é\\n𠮷', " + n + "), repeat(E'x\\r\\n', " + n + ")")
-                .c_str(),
+            U16("select repeat(E'a\"é\\n𠮷', " + n + "), repeat(E'x\\r\\n', " + n + ")").c_str(),
             m_msg);
         ASSERT_NE(ds, nullptr) << U8(Msg());
         std::string path = m_dir + "/big.csv";
