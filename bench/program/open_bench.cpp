@@ -1,6 +1,6 @@
 // Times the whole program opening bench_rows (1,000,000 rows x 9 columns) as a user does: started
-// with a search-condition file and a LOGON= connection, it logs in, reads the table's key, runs
-// the SELECT on its query worker into the editable model and shows the grid. Against it, one
+// with --run, a search-condition file and a LOGON= connection, it logs in, reads the table's key,
+// runs the SELECT on its query worker into the editable model and shows the grid. Against it, one
 // PQexec of the same statement in a process of its own. Both with and without the row lock.
 //
 // Usage: program_open_bench [connection string]   (default: $QUORVIN_TEST_PG)
@@ -148,8 +148,9 @@ Sample ProgramOpen(const std::string& conn, const ProgramHome& home) {
         int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, 1);
         dup2(devnull, 2);
-        char* argv[] = {const_cast<char*>(QV_PROGRAM_PATH), const_cast<char*>(home.qvn.c_str()),
-                        logon.data(), nullptr};
+        char run[] = "--run";
+        char* argv[] = {const_cast<char*>(QV_PROGRAM_PATH), run,
+                        const_cast<char*>(home.qvn.c_str()), logon.data(), nullptr};
         execve(QV_PROGRAM_PATH, argv, envp.data());
         _exit(127);
     }
