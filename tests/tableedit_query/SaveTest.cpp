@@ -972,7 +972,9 @@ TEST_F(SaveTest, LockingAgainAfterAFailedSaveIsCancellableAndBounded) {
         Exec("drop schema if exists sv21 cascade; create schema sv21;"
              "create table sv21.t (k int primary key, n int check (n < 100));"
              "insert into sv21.t values (1, 1), (2, 2);");
-        Open(u"sv21", u"t", {CString(u"n")}, u"order by k", 1);
+        // The condition is slow on purpose: the other session, woken when the failed save lets
+        // go of row 1, takes it well before the re-lock's scan gets there.
+        Open(u"sv21", u"t", {CString(u"n")}, u"where pg_sleep(0.3) is not null order by k", 1);
         Set(1, 0, u"500"); // fails the save
         const std::string pid = BackendPid();
         OtherSession other(s_conn), watcher(s_conn);
@@ -1011,6 +1013,7 @@ TEST_F(SaveTest, LockingAgainAfterAFailedSaveIsCancellableAndBounded) {
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.back(), u"行を再びロックしています");
         EXPECT_EQ(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK) << MsgText();
+        pg_rollback(m_session, nullptr); // should the re-lock have won the row, it lets go here
         EXPECT_TRUE(other.Finish());
         other.Run("rollback");
         EXPECT_EQ(Joined("select k, n from sv21.t order by k"), "1|1,2|2");
