@@ -139,8 +139,12 @@ int pg_parameter_status(const PgSession* session, const WCHAR* name, WCHAR* valu
 // Sets auto_begin, runs "rollback" (result unused), then "begin".
 int pg_trans_start(PgSession* session, WCHAR* message);
 // "commit", then "begin" when auto_begin is set. A commit that the server answers with
-// ROLLBACK (the transaction had already failed) is RC_ERROR: nothing was saved.
-int pg_commit(PgSession* session, WCHAR* message);
+// ROLLBACK (the transaction had already failed) is RC_ERROR: nothing was saved. The wait
+// honours `cancel` (null: none) by sending a cancel request, and then still reads the commit's
+// answer: RC_OK when it committed before the request reached it, RC_ERROR with the server's
+// text when it was rolled back, RC_ERROR with pg_connection_lost set when the answer never
+// came (the outcome is then unknown).
+int pg_commit(PgSession* session, WCHAR* message, const CancelState* cancel = nullptr);
 int pg_rollback(PgSession* session, WCHAR* message); // "rollback", then "begin" when auto_begin
 
 // ---- Statements ----
@@ -156,9 +160,11 @@ int pg_exec_sql(PgSession* session, const WCHAR* sql, WCHAR* message,
 int pg_exec_sql_cancel(PgSession* session, const WCHAR* sql, WCHAR* message,
                        const CancelState* cancel, long long* processed = nullptr);
 // The same over the extended protocol: $1..$n take values[0..n-1] as text (null = SQL NULL),
-// so no value is ever spliced into the statement. One statement only.
+// so no value is ever spliced into the statement. One statement only. The wait honours
+// `cancel` (null: none) as pg_exec_sql_cancel's does.
 int pg_exec_sql_params(PgSession* session, const WCHAR* sql, int nParams,
-                       const WCHAR* const* values, WCHAR* message, long long* processed = nullptr);
+                       const WCHAR* const* values, WCHAR* message, long long* processed = nullptr,
+                       const CancelState* cancel = nullptr);
 // Sends a statement asynchronously (RC_OK or RC_ERROR); wait with pg_wait_query_result.
 int pg_send_query(PgSession* session, const WCHAR* sql, WCHAR* message);
 int pg_send_query_params(PgSession* session, const WCHAR* sql, int nParams,

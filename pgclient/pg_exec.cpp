@@ -285,13 +285,18 @@ void PgWriteProcessedMessage(const PGresult* result, WCHAR* msg) {
 
 int PgExecStatement(PgSession* session, const WCHAR* sql, int nParams, const WCHAR* const* values,
                     WCHAR* msg, long long* processed, std::string* cmdStatus,
-                    const CancelState* cancel) {
+                    const CancelState* cancel, bool outcomeAfterCancel) {
     MsgClear(msg);
     if (processed)
         *processed = -1;
     if (SendStatement(session, sql, nParams, values, msg) != RC_OK)
         return RC_ERROR;
-    int waited = pg_wait_result(session, msg, cancel, nullptr, 1);
+    int waited = pg_wait_result(session, msg, cancel, nullptr, outcomeAfterCancel ? 0 : 1);
+    if (waited == RC_CANCELLED && outcomeAfterCancel) {
+        // A server that stays silent is dropped: the answer then reads as a lost connection.
+        PgWaitIdleBounded(session);
+        waited = RC_OK;
+    }
     if (waited != RC_OK)
         return waited == RC_CANCELLED ? RC_CANCELLED : RC_ERROR;
     PGresult* r = g_pq.PQgetResult(session->connection);
@@ -323,9 +328,10 @@ int pg_exec_sql(PgSession* session, const WCHAR* sql, WCHAR* message, long long*
 }
 
 int pg_exec_sql_params(PgSession* session, const WCHAR* sql, int nParams,
-                       const WCHAR* const* values, WCHAR* message, long long* processed) {
+                       const WCHAR* const* values, WCHAR* message, long long* processed,
+                       const CancelState* cancel) {
     return PgExecStatement(session, sql, nParams < 0 ? 0 : nParams, values, message, processed,
-                           nullptr);
+                           nullptr, cancel);
 }
 
 int pg_exec_sql_cancel(PgSession* session, const WCHAR* sql, WCHAR* message,

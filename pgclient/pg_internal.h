@@ -17,9 +17,12 @@ void PgSessionError(const PgSession* session, WCHAR* msg);
 // Runs one statement to its end (pg_exec_sql and pg_exec_sql_params). values == nullptr and
 // nParams < 0 selects the simple protocol. The command status ("COMMIT", "ROLLBACK", ...) goes
 // to *cmdStatus when given. The wait honours `cancel` (null: none): RC_CANCELLED, drained.
+// With `outcomeAfterCancel` the cancel request is sent but the statement's own answer is still
+// awaited (within the drain's bound) and judged as usual: it tells whether the statement took
+// effect before the request reached it.
 int PgExecStatement(PgSession* session, const WCHAR* sql, int nParams, const WCHAR* const* values,
                     WCHAR* msg, long long* processed, std::string* cmdStatus,
-                    const CancelState* cancel = nullptr);
+                    const CancelState* cancel = nullptr, bool outcomeAfterCancel = false);
 
 // Writes "%s行処理されました。" or "SQLが実行されました。" for a command's result.
 void PgWriteProcessedMessage(const PGresult* result, WCHAR* msg);

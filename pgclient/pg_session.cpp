@@ -90,6 +90,17 @@ PgSession* LoginConnected(PgSession* s, WCHAR* msg) {
     }
     MsgSet(msg, reason);
     s->server_version = ReadServerVersion(s);
+    // Floating-point values are read in full: a rounded text would not find its row again when
+    // a key or a compared value is written back. Servers before 9.0 take at most 2, which is
+    // already exact there.
+    const WCHAR* floatDigits = s->server_version >= 90000 || s->server_version == 0
+                                   ? u"set extra_float_digits to 3"
+                                   : u"set extra_float_digits to 2";
+    if (pg_exec_sql(s, floatDigits, reason) != RC_OK) {
+        LoginFailed(msg, reason, kLoginErrorChars);
+        Abandon(s);
+        return nullptr;
+    }
     s->column_comments = 1;
     s->user = SessionText(g_pq.PQuser(s->connection));
     s->host = SessionText(g_pq.PQhost(s->connection));
@@ -222,9 +233,10 @@ int pg_trans_start(PgSession* session, WCHAR* message) {
     return pg_exec_sql(session, u"begin", message);
 }
 
-int pg_commit(PgSession* session, WCHAR* message) {
+int pg_commit(PgSession* session, WCHAR* message, const CancelState* cancel) {
     std::string status;
-    int rc = PgExecStatement(session, u"commit", -1, nullptr, message, nullptr, &status);
+    int rc =
+        PgExecStatement(session, u"commit", -1, nullptr, message, nullptr, &status, cancel, true);
     if (rc != RC_OK)
         return rc;
     if (status == "ROLLBACK") {

@@ -43,16 +43,19 @@ public:
     // Runs the whole save in the session's open transaction and commits. RC_OK (the report in
     // message; a failure of the next "begin" after a committed save is added to it, the save
     // stays RC_OK), RC_ERROR, RC_CANCELLED or RC_FATAL_ERROR. On failure everything is rolled
-    // back and, with locking on, the rows are locked again. Each statement's wait watches
-    // `cancel` (null: none), so a statement waiting for a row locked elsewhere can be stopped;
-    // between statements the progress window is asked. A connection lost during the commit
-    // leaves the outcome unknown: RC_ERROR with a text saying so, nothing rolled back. A
-    // session other than the one the rows were read on is refused (RC_ERROR): nothing runs.
+    // back and, with locking on, the rows are locked again (bounded and cancellable; when that
+    // fails, RC_FATAL_ERROR with a text saying that the rows are no longer locked). Each
+    // statement's wait, the commit's included, watches `cancel` (null: none), so a statement
+    // waiting for a row locked elsewhere can be stopped; between statements the progress
+    // window is asked. A connection lost before the commit is reported as such (RC_ERROR,
+    // nothing saved); one lost during the commit leaves the outcome unknown (RC_ERROR with a
+    // text saying so). The edits stay in the model whatever the outcome. A session other than
+    // the one the rows were read on is refused (RC_ERROR): nothing runs.
     int SaveEditedData(PgSession* session, SaveFailCell* failCell, WCHAR* message, HWND progress,
-                       const CancelState* cancel = nullptr);
+                       CancelState* cancel = nullptr);
 
-    // The three phases; each adds the statements it ran to *counter. A DELETE or UPDATE that
-    // does not process exactly one row fails the phase at that row.
+    // The three phases; each adds the statements it ran to *counter. A statement that does not
+    // process exactly one row fails the phase at that row.
     int ExecDeleteRows(PgSession* session, SaveFailCell* failCell, int* counter, WCHAR* message,
                        HWND progress);
     int ExecUpdateRows(PgSession* session, SaveFailCell* failCell, int* counter, WCHAR* message,
@@ -61,12 +64,16 @@ public:
                        HWND progress);
 
     // The statements of one row; an empty text for an updated row without a modified shown
-    // column (there is nothing to set).
+    // column (there is nothing to set). UPDATE and DELETE find the row by its fetched key and
+    // also require the columns they set (UPDATE) or every shown column (DELETE) to hold the
+    // fetched values; INSERT gives a never-filled cell the column's default.
     CString MakeDeleteStatement(int row);
     CString MakeUpdateStatement(int row);
     CString MakeInsertStatement(int row);
     // "\nwhere  "key" = 'value'  and ..." over the row's fetched key values.
     CString MakeKeyWhereClause(int row);
+    // " and ..." requiring the column of the row to hold its fetched value (NULL included).
+    CString MakeFetchedValueCheck(int row, int col);
     // "''" for an explicitly empty cell, "null" for NULL, else the quoted text.
     CString MakeSqlLiteral(int row, int col);
     // 1 when the cell holds the empty string (not NULL).
@@ -81,24 +88,34 @@ public:
     unsigned int GetColType(int col) const { return pg_dataset_col_type(m_data, col); }
     int GetColTypeMod(int col) const { return pg_dataset_col_mod(m_data, col); }
 
+    PgSession* GetSession() const { return m_session; }
     const CString& GetOwner() const { return m_owner; }
     const CString& GetTable() const { return m_table; }
     const CString& GetLockStatement() const { return m_lockStatement; }
     int GetLockFlag() const { return m_lockFlag; }
-    // 1 when the rows were read with locking on and the session no longer holds their locks.
+    // 1 when the rows were read with locking on and the session no longer holds their locks
+    // (a commit, a re-lock that did not succeed, or a lost connection).
     int AreRowLocksLost() const { return m_locksLost; }
     // The session let the rows' locks go (a commit, or a re-lock that did not succeed).
     void SetRowLocksLost() { m_locksLost = m_lockFlag; }
+    // Moves the rows and their edits to a new login after the one they were read on was lost;
+    // the rows are not locked there.
+    void MoveToSession(PgSession* session) {
+        m_session = session;
+        m_sessionSerial = session ? session->serial : 0;
+        m_locksLost = m_lockFlag;
+    }
 
 private:
     typedef CString (CEditablePgGridData::*StatementMaker)(int row);
     int ExecPhase(PgSession* session, SaveFailCell* failCell, int* counter, WCHAR* message,
                   HWND progress, int (CEditablePgGridData::*inPhase)(int), StatementMaker make,
-                  bool exactlyOneRow);
+                  const WCHAR* notOneRow);
     int RunSavePhases(PgSession* session, SaveFailCell* failCell, WCHAR* message, HWND progress,
                       int counts[3]);
     int CommitSave(PgSession* session, WCHAR* message, const int counts[3], bool* outcomeUnknown);
-    int UndoFailedSave(PgSession* session, WCHAR* message, int rc);
+    int UndoFailedSave(PgSession* session, WCHAR* message, HWND progress, int rc);
+    int LockRowsAgain(PgSession* session, WCHAR* reason, HWND progress);
     int IsFetchedRowToDelete(int row);
     int SetCellTextKeepingEmpty(int row, int col, const WCHAR* text, int len, BYTE explicitEmpty);
 
@@ -113,7 +130,7 @@ private:
     int m_locksLost = 0;
     int m_keyCount = 1;
     int m_backslashEscape = 1; // read from the session at the start of each save
-    const CancelState* m_saveCancel = nullptr; // the running save's cancel word
+    CancelState* m_saveCancel = nullptr; // the running save's cancel word
 };
 
 // The parameter block of the save worker; lives until the worker has been joined.

@@ -19,8 +19,23 @@ const WCHAR kCommitOutcomeUnknown[] =
 const WCHAR kOtherSession[] =
     u"表示中の行は別の接続で読み込まれたため、現在の接続には保存できません。\n"
     u"テーブルを選択し直してください。";
+const WCHAR kCommitCancelled[] =
+    u"キャンセルされました。コミットは取り消され、編集結果は保存されていません(rollback)。\n%s";
+const WCHAR kCommitNotCancelled[] =
+    u"\n\nキャンセルは間に合いませんでした。コミットは完了しています。";
+const WCHAR kConnectionLost[] =
+    u"データベースとの接続が切れたため、保存できませんでした。コミット前に切れたので、"
+    u"編集結果は何も保存されていません。\n編集結果はそのまま残っています。"
+    u"再接続してから保存し直してください。\n%s";
+const WCHAR kRelockFailed[] =
+    u"\n\n行のロックを取得し直せませんでした。表示中の行はロックされていません。\n%s";
+// Bounds each row lock of the re-locking; reset by "to default" once the rows are locked.
+const WCHAR kSetLockTimeout[] = u"set local lock_timeout = 10000";
 const WCHAR kRowChanged[] =
     u"この行は他のセッションで変更または削除されたため、保存できませんでした。"
+    u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
+const WCHAR kRowNotInserted[] =
+    u"この行は1行として挿入されなかったため、保存できませんでした。"
     u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
 
 void SetFirstLine(HWND progress, const WCHAR* text) {
@@ -38,7 +53,8 @@ CString CEditablePgGridData::MakeSqlLiteral(int row, int col) {
     return SqlLiteral(GetCellText(row, col), m_backslashEscape);
 }
 
-// The key values are always the fetched ones: a row is found as it was read.
+// The key values are always the fetched ones: a row is found as it was read. Keys are compared
+// with "=" so that the key's index finds the row.
 CString CEditablePgGridData::MakeKeyWhereClause(int row) {
     CString out(u"\nwhere ");
     const int shown = GetColCount();
@@ -54,12 +70,39 @@ CString CEditablePgGridData::MakeKeyWhereClause(int row) {
     return out;
 }
 
-CString CEditablePgGridData::MakeDeleteStatement(int row) {
-    return CString(u"delete from ") + m_table + u" " + MakeKeyWhereClause(row);
+// " and <the column still holds its fetched value>". The value is compared as the server
+// writes it out (format's %s uses the type's output function, as the fetch did), so the check
+// works for every type, also those without "=" (json, point) and those whose cast to text
+// differs from their output (boolean, char(n), inet). format gives '' for NULL, hence the
+// separate NULL tests.
+CString CEditablePgGridData::MakeFetchedValueCheck(int row, int col) {
+    CString name = SqlName(GetColName(col));
+    CString out(u" and ");
+    int dataRow = GetDataRow(row);
+    if (dataRow < 0 || pg_dataset_is_null(m_data, dataRow, col))
+        return out + name + u" is null";
+    const WCHAR* fetched = GetOrgText(row, col);
+    if (*fetched == 0)
+        out += name + u" is not null and ";
+    out += u"format('%s', " + name + u") = ";
+    AppendSqlLiteral(out, fetched, m_backslashEscape);
+    return out;
 }
 
+// Every shown column must still hold what was fetched: a row another session changed since is
+// not deleted.
+CString CEditablePgGridData::MakeDeleteStatement(int row) {
+    CString sql = CString(u"delete from ") + m_table + u" " + MakeKeyWhereClause(row);
+    const int shown = GetColCount();
+    for (int c = 0; c < shown; ++c)
+        sql += MakeFetchedValueCheck(row, c);
+    return sql;
+}
+
+// Each column set must still hold what was fetched: a change another session made to it since
+// is not overwritten.
 CString CEditablePgGridData::MakeUpdateStatement(int row) {
-    CString sets;
+    CString sets, checks;
     const int shown = GetColCount();
     for (int c = 0; c < shown; ++c) {
         if (!IsCellModified(row, c))
@@ -68,12 +111,14 @@ CString CEditablePgGridData::MakeUpdateStatement(int row) {
             sets += u",";
         AppendSqlName(sets, GetColName(c));
         sets += u" = " + MakeSqlLiteral(row, c);
+        checks += MakeFetchedValueCheck(row, c);
     }
     if (sets.IsEmpty())
         return sets; // nothing to set: the row is left as it is
-    return CString(u"update ") + m_table + u" set " + sets + MakeKeyWhereClause(row);
+    return CString(u"update ") + m_table + u" set " + sets + MakeKeyWhereClause(row) + checks;
 }
 
+// A cell the user never filled gets the column's default; one set to NULL is NULL.
 CString CEditablePgGridData::MakeInsertStatement(int row) {
     CString names, values;
     const int shown = GetColCount();
@@ -83,7 +128,7 @@ CString CEditablePgGridData::MakeInsertStatement(int row) {
             values += u",";
         }
         AppendSqlName(names, GetColName(c));
-        values += MakeSqlLiteral(row, c);
+        values += IsCellModified(row, c) ? MakeSqlLiteral(row, c) : CString(u"default");
     }
     return CString(u"insert into ") + m_table + u" (\n" + names + u") values (\n" + values + u")";
 }
@@ -107,7 +152,7 @@ int CEditablePgGridData::IsFetchedRowToDelete(int row) {
 int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, int* counter,
                                    WCHAR* message, HWND progress,
                                    int (CEditablePgGridData::*inPhase)(int), StatementMaker make,
-                                   bool exactlyOneRow) {
+                                   const WCHAR* notOneRow) {
     const int rows = GetRowCount();
     for (int row = 0; row < rows; ++row) {
         if (progress && row % kRowsPerStep == 0) {
@@ -128,8 +173,8 @@ int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, i
             *failCell = SaveFailCell{0, row};
             return rc == RC_CANCELLED ? RC_CANCELLED : RC_ERROR;
         }
-        if (exactlyOneRow && processed != 1) {
-            WriteMessageText(message, CString(FormatString(kRowChanged, processed)));
+        if (processed != 1) {
+            WriteMessageText(message, CString(FormatString(notOneRow, processed)));
             *failCell = SaveFailCell{0, row};
             return RC_ERROR;
         }
@@ -142,21 +187,21 @@ int CEditablePgGridData::ExecDeleteRows(PgSession* session, SaveFailCell* failCe
                                         WCHAR* message, HWND progress) {
     return ExecPhase(session, failCell, counter, message, progress,
                      &CEditablePgGridData::IsFetchedRowToDelete,
-                     &CEditablePgGridData::MakeDeleteStatement, true);
+                     &CEditablePgGridData::MakeDeleteStatement, kRowChanged);
 }
 
 int CEditablePgGridData::ExecUpdateRows(PgSession* session, SaveFailCell* failCell, int* counter,
                                         WCHAR* message, HWND progress) {
     return ExecPhase(session, failCell, counter, message, progress,
                      &CEditablePgGridData::IsRowUpdated, &CEditablePgGridData::MakeUpdateStatement,
-                     true);
+                     kRowChanged);
 }
 
 int CEditablePgGridData::ExecInsertRows(PgSession* session, SaveFailCell* failCell, int* counter,
                                         WCHAR* message, HWND progress) {
     return ExecPhase(session, failCell, counter, message, progress,
                      &CEditablePgGridData::IsRowInserted, &CEditablePgGridData::MakeInsertStatement,
-                     false);
+                     kRowNotInserted);
 }
 
 // counts: delete, update, insert.
@@ -179,23 +224,31 @@ int CEditablePgGridData::RunSavePhases(PgSession* session, SaveFailCell* failCel
 }
 
 // Commits without the next "begin", so that a failure of that "begin" cannot be taken for a
-// failed save: once the commit went through, the save is done and reported as such. When the
-// connection is lost during the commit, the server may have committed: *outcomeUnknown is set
-// and the report says so, so that the edits still shown are not simply saved a second time.
+// failed save: once the commit went through, the save is done and reported as such. Cancel
+// during the commit sends a cancel request; the commit's answer then tells what happened, and
+// the report says it as it is. When the connection is lost during the commit, the server may
+// have committed: *outcomeUnknown is set and the report says so, so that the edits still shown
+// are not simply saved a second time.
 int CEditablePgGridData::CommitSave(PgSession* session, WCHAR* message, const int counts[3],
                                     bool* outcomeUnknown) {
     const int autoBegin = session->auto_begin;
     session->auto_begin = 0;
-    int rc = pg_commit(session, message);
+    int rc = pg_commit(session, message, m_saveCancel);
     session->auto_begin = autoBegin;
+    const bool cancelled = m_saveCancel && m_saveCancel->load() == CANCEL_STATE_REQUESTED;
     if (rc != RC_OK) {
         if (pg_connection_lost(session)) {
             *outcomeUnknown = true;
             WriteMessageText(message, CString(FormatString(kCommitOutcomeUnknown, message)));
+        } else if (cancelled) {
+            WriteMessageText(message, CString(FormatString(kCommitCancelled, message)));
+            rc = RC_CANCELLED;
         }
         return rc;
     }
     CString report(FormatString(kSaved, counts[0], counts[2], counts[1]));
+    if (cancelled)
+        report += kCommitNotCancelled;
     if (autoBegin) {
         WCHAR beginError[PG_MESSAGE_CAPACITY];
         if (pg_exec_sql(session, u"begin", beginError) != RC_OK)
@@ -205,23 +258,57 @@ int CEditablePgGridData::CommitSave(PgSession* session, WCHAR* message, const in
     return RC_OK;
 }
 
-int CEditablePgGridData::UndoFailedSave(PgSession* session, WCHAR* message, int rc) {
-    if (pg_rollback(session, nullptr) != RC_OK) {
-        WriteMessageText(message, u"fatal error: rollback error");
-        rc = RC_FATAL_ERROR;
+// Locks the fetched rows again in the fresh transaction after a failed save. The wait for each
+// row is bounded (where the server can bound it) and Cancel in the progress window stops it; a
+// cancel that ended the save itself is taken back first, so that a new one can stop this. The
+// rows' SELECT runs as one statement and its rows are not kept (on a large table a record would
+// double the memory in use). 0, or 1 with the reason when the rows stay unlocked; the session is
+// then in a fresh transaction again.
+int CEditablePgGridData::LockRowsAgain(PgSession* session, WCHAR* reason, HWND progress) {
+    SetFirstLine(progress, u"行を再びロックしています");
+    if (m_saveCancel) {
+        int requested = CANCEL_STATE_REQUESTED;
+        m_saveCancel->compare_exchange_strong(requested, CANCEL_STATE_NONE);
     }
-    // The rows are locked again by the table's SELECT as one statement; its rows are not
-    // needed, so no record is built (on a large table that would double the memory in use).
-    if (m_lockFlag &&
-        pg_exec_sql_params(session, m_lockStatement, 0, nullptr, nullptr, nullptr) != RC_OK) {
-        WriteMessageText(message, u"fatal error: lock data error");
-        return RC_FATAL_ERROR;
+    const bool bounded = pg_server_version(session) >= 90300;
+    int rc = bounded ? pg_exec_sql(session, kSetLockTimeout, reason) : RC_OK;
+    if (rc == RC_OK)
+        rc =
+            pg_exec_sql_params(session, m_lockStatement, 0, nullptr, reason, nullptr, m_saveCancel);
+    if (rc == RC_OK && bounded)
+        rc = pg_exec_sql(session, u"set local lock_timeout to default", reason);
+    m_locksLost = rc == RC_OK ? 0 : 1;
+    if (rc == RC_OK)
+        return 0;
+    if (!pg_connection_lost(session))
+        pg_rollback(session, nullptr);
+    return 1;
+}
+
+int CEditablePgGridData::UndoFailedSave(PgSession* session, WCHAR* message, HWND progress, int rc) {
+    if (pg_connection_lost(session) || pg_rollback(session, nullptr) != RC_OK) {
+        if (!pg_connection_lost(session)) {
+            WriteMessageText(message, u"fatal error: rollback error");
+            return RC_FATAL_ERROR;
+        }
+        // Nothing was committed, and the server rolls back what a lost session left open.
+        m_locksLost = m_lockFlag;
+        WriteMessageText(message, CString(FormatString(kConnectionLost, message)));
+        return RC_ERROR;
     }
-    return rc;
+    if (!m_lockFlag)
+        return rc;
+    WCHAR reason[PG_MESSAGE_CAPACITY] = {};
+    if (LockRowsAgain(session, reason, progress) == 0)
+        return rc;
+    CString text(message);
+    text += CString(FormatString(kRelockFailed, reason));
+    WriteMessageText(message, text);
+    return RC_FATAL_ERROR;
 }
 
 int CEditablePgGridData::SaveEditedData(PgSession* session, SaveFailCell* failCell, WCHAR* message,
-                                        HWND progress, const CancelState* cancel) {
+                                        HWND progress, CancelState* cancel) {
     *failCell = SaveFailCell{};
     if (!session || session != m_session || session->serial != m_sessionSerial) {
         // The rows, their keys and their locks belong to the login they were read on.
@@ -238,16 +325,17 @@ int CEditablePgGridData::SaveEditedData(PgSession* session, SaveFailCell* failCe
     }
     int counts[3] = {0, 0, 0};
     int rc = RunSavePhases(session, failCell, message, progress, counts);
-    m_saveCancel = nullptr;
     if (rc == RC_OK) {
         bool outcomeUnknown = false;
         rc = CommitSave(session, message, counts, &outcomeUnknown);
-        if (rc == RC_OK)
-            return RC_OK;
-        if (outcomeUnknown)
-            return RC_ERROR; // no connection left to roll back or lock on
+        if (rc == RC_OK || outcomeUnknown) {
+            m_saveCancel = nullptr;
+            return rc; // done, or no connection left to roll back or lock on
+        }
     }
-    return UndoFailedSave(session, message, rc);
+    rc = UndoFailedSave(session, message, progress, rc);
+    m_saveCancel = nullptr;
+    return rc;
 }
 
 unsigned SaveThreadProc(void* arg) {

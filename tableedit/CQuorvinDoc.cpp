@@ -38,6 +38,26 @@ CObject* HintObject(intptr_t value) {
     return reinterpret_cast<CObject*>(value);
 }
 
+const WCHAR kKeepForRetryQuestion[] =
+    u"データベースとの接続が切れています。編集中のデータはまだ保存されていません。\n"
+    u"編集中のデータを残して再接続しますか？\n\n"
+    u"はい: 残します。同じデータベースに再接続した後、もう一度保存できます。\n"
+    u"いいえ: 編集中のデータを破棄して再接続します。";
+const WCHAR kRetryOtherDatabase[] =
+    u"接続先のデータベースが変わったため、残していた編集中のデータを破棄しました。";
+
+// Who is connected where: the edits kept over a reconnect are saved only on the same database.
+CString SessionIdentity(const PgSession* session) {
+    CString text(pg_session_user(session));
+    text += u"@";
+    text += pg_session_host(session);
+    text += u":";
+    text += pg_session_port(session);
+    text += u".";
+    text += pg_session_dbname(session);
+    return text;
+}
+
 bool SameColumns(const std::vector<CString>& a, const std::vector<CString>& b) {
     if (a.size() != b.size())
         return false;
@@ -202,12 +222,41 @@ int CQuorvinDoc::ConfirmDiscard() {
     // A text still in a cell editor is an edit too: it is stored before the question.
     UpdateAllViews(nullptr, HINT_END_CELL_EDIT);
     if (HasTable() && m_gridData.IsModified()) {
-        if (Ask(u"編集中のデータは保存されません。よろしいですか？", MB_YESNO | MB_ICONQUESTION) ==
-            IDNO)
+        if (pg_connection_lost(g_connection)) {
+            // Nothing of these edits reached the database: they can be saved again once the
+            // program is connected anew.
+            if (Ask(kKeepForRetryQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+                m_retrySession = g_connection;
+                m_retryIdentity = SessionIdentity(g_connection);
+                return 2;
+            }
+        } else if (Ask(u"編集中のデータは保存されません。よろしいですか？",
+                       MB_YESNO | MB_ICONQUESTION) == IDNO) {
             return 0;
+        }
     }
     SetQuery(nullptr, nullptr, u"", u"", u"", 1);
     return 1;
+}
+
+void CQuorvinDoc::AfterReconnect() {
+    PgSession* old = m_retrySession;
+    m_retrySession = nullptr;
+    if (!old || !HasTable()) {
+        // Each pane passes this on: the edits moved for the first stay titled.
+        if (!(HasTable() && m_gridData.GetSession() == g_connection))
+            SetTitle(u"");
+        return;
+    }
+    if (g_connection == old)
+        return; // no new session: the edits stay where they were
+    if (g_connection && SessionIdentity(g_connection) == m_retryIdentity) {
+        m_gridData.MoveToSession(g_connection);
+        return;
+    }
+    SetQuery(nullptr, nullptr, u"", u"", u"", 1);
+    SetTitle(u"");
+    MessageBoxW(MainWindowHandle(), kRetryOtherDatabase, u"MESSAGE", MB_ICONINFORMATION);
 }
 
 BOOL CQuorvinDoc::OnNewDocument() {

@@ -94,8 +94,12 @@ public:
                  const WCHAR* lockStatement, int changed);
     // 0 when a new result was taken, 1 when the dialog was cancelled.
     int SelectTable(int runAtOnce, const WCHAR* filePath);
-    // 0 when the user keeps the pending edits, else 1 after emptying the table.
+    // Before a reconnect: 0 when the user keeps the pending edits, 1 after emptying the table,
+    // 2 when the session was lost and the user keeps the edits to save them after reconnecting.
     int ConfirmDiscard();
+    // After a reconnect: edits kept by ConfirmDiscard move to the new session when it is on the
+    // same database (user, host, port, database), else they are discarded with a message.
+    void AfterReconnect();
     // Recomputes g_selectionSummaryText from the selection of the model on show.
     void CalcSelection();
 
@@ -146,6 +150,8 @@ private:
     CString m_where;
     CString m_alias;
     WCHAR m_errorText[PG_MESSAGE_CAPACITY] = {};
+    PgSession* m_retrySession = nullptr; // the lost session whose edits are kept; compared only
+    CString m_retryIdentity;
     int m_swap = 0;
     int m_swapBuilt = 0;
 };

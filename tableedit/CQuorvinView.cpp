@@ -244,7 +244,7 @@ void CQuorvinView::OnUpdate(CView*, LPARAM hint, CObject* hintObject) {
         break;
     }
     case HINT_AFTER_RECONNECT:
-        doc->SetTitle(u"");
+        doc->AfterReconnect();
         break;
     case HINT_SWAP_ROWCOL: {
         DWORD style = m_grid.GetGridStyle();

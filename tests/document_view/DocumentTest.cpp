@@ -1,6 +1,8 @@
 // The table document against the test server: taking results, the changed flag of a new
 // result, the save with its questions and failures, the export's separators, swap and filter.
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "platform/framework/CCmdUI.h"
 #include "tests/document_view/DocViewFixture.h"
@@ -317,4 +319,52 @@ TEST_F(DocumentTest, OpeningAFileWithoutASessionAsksForALoginAndStaysEmpty) {
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_NE(m_boxes[0].text.find("ログイン"), std::string::npos) << m_boxes[0].text;
     g_connection = m_session;
+}
+
+// A save cut off by a lost connection saved nothing and keeps the edits; reconnecting offers to
+// keep them, and once connected again to the same database the same edits are saved there.
+TEST_F(DocumentTest, EditsKeptOverAReconnectAfterALostConnectionAreSavedOnTheNewSession) {
+    SelectOnce();
+    ASSERT_EQ(m_doc->GetGridData()->SetCellText(0, 1, u"kiwi", -1), 0);
+    PgDataset* pid = pg_create_dataset(m_session, u"select pg_backend_pid()", m_msg);
+    ASSERT_NE(pid, nullptr) << MsgText();
+    const std::string backend = U8(pg_dataset_value(pid, 0, 0));
+    pg_free_dataset(pid);
+    Exec("select pg_terminate_backend(" + backend + ")");
+    for (int i = 0; i < 1000 && Rows("select count(*) from pg_stat_activity where pid = " +
+                                     backend) != std::vector<std::string>{"0"};
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    m_answers = {IDYES};
+    m_doc->OnSaveCommit();
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].caption, "ERROR");
+    EXPECT_EQ(m_boxes[1].text.rfind("データベースとの接続が切れたため、保存できませんでした。", 0),
+              0u)
+        << m_boxes[1].text;
+    EXPECT_TRUE(m_doc->GetGridData()->IsModified());
+
+    m_boxes.clear();
+    m_answers = {IDYES};
+    EXPECT_EQ(m_doc->ConfirmDiscard(), 2);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].text.find("編集中のデータを残して再接続しますか？"), std::string::npos)
+        << m_boxes[0].text;
+    EXPECT_NE(m_boxes[0].text.find("もう一度保存できます"), std::string::npos) << m_boxes[0].text;
+    ASSERT_TRUE(m_doc->HasTable());
+
+    // The reconnect: a new session on the same database becomes current.
+    PgSession* lost = m_session;
+    m_session = Login();
+    pg_logout(lost);
+    g_connection = m_session;
+    m_doc->AfterReconnect();
+    EXPECT_EQ(m_doc->GetGridData()->GetSession(), m_session);
+    m_boxes.clear();
+    m_answers = {IDYES, IDNO};
+    m_doc->OnSaveCommit();
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].text.rfind("編集結果を保存しました。", 0), 0u) << m_boxes[1].text;
+    EXPECT_EQ(Rows("select name from docv.items where id = 1"), (std::vector<std::string>{"kiwi"}));
 }

@@ -383,4 +383,46 @@ TEST_F(RequestRoadTest, ReconnectAsksAboutTheEditorsTextAndNoKeepsSessionAndEdit
     EXPECT_EQ(ServerRows().size(), 4u);
 }
 
+TEST_F(RequestRoadTest, NewRowsTakeTheDefaultsAndAChangeMadeMeanwhileIsNotOverwritten) {
+    AppSettings.DATA_LOCK = 0;
+    ASSERT_EQ(Exec("alter table e2e.stock alter qty set default 1"), "");
+    SelectStock();
+    if (HasFatalFailure())
+        return;
+    // A new row of which only the key and the name are filled: qty takes its default, the
+    // untouched note stays NULL.
+    MoveTo(0, 3);
+    Command(ID_INSERT_ROW);
+    ASSERT_TRUE(Model()->IsRowInserted(4));
+    TypeIntoCell(0, 4, u"京都");
+    TypeIntoCell(1, 4, u"3");
+    TypeIntoCell(2, 4, u"ぶどう");
+    m_answers = {IDYES, IDYES};
+    Command(ID_SAVE_COMMIT);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].text.rfind("編集結果を保存しました。", 0), 0u) << m_boxes[1].text;
+    const std::vector<std::string> saved{"大阪|1|梨||7", "東京|1|りんご|あか|3",
+                                         "大阪|2|柿|あき|<NULL>", "東京|2|みかん|<NULL>|5",
+                                         "京都|3|ぶどう|<NULL>|1"};
+    EXPECT_EQ(ServerRows(), saved);
+    ASSERT_EQ(g_dialogRuns, 2);
+    ASSERT_EQ(ModelRows(), saved);
+
+    // 東京/1's name is edited here while another session changes it.
+    TypeIntoCell(2, 1, u"ふじ");
+    ASSERT_EQ(Exec("update e2e.stock set name = 'つがる' where shop = '東京' and code = 1"), "");
+    m_boxes.clear();
+    m_answers = {IDYES};
+    Command(ID_SAVE_COMMIT);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].caption, "ERROR");
+    EXPECT_EQ(m_boxes[1].text.rfind("この行は他のセッションで変更または削除されたため、", 0), 0u)
+        << m_boxes[1].text;
+    std::vector<std::string> changed = saved;
+    changed[1] = "東京|1|つがる|あか|3";
+    EXPECT_EQ(ServerRows(), changed) << "the other session's change stays";
+    EXPECT_EQ(Model()->m_cursorRow, 1);
+    EXPECT_TRUE(Model()->IsRowUpdated(1)) << "the edit stays for the user to decide";
+}
+
 } // namespace

@@ -48,10 +48,14 @@ public:
         return ok;
     }
     // Waits (up to 10 s) until a statement of this database waits for a lock; false if none did.
-    bool AwaitLockWaiter() {
+    bool AwaitLockWaiter() { return AwaitActivity("wait_event_type = 'Lock'"); }
+    // Waits (up to 10 s) until a backend of this database matches the pg_stat_activity condition.
+    bool AwaitActivity(const std::string& condition) {
+        const std::string sql = "select count(*) from pg_stat_activity where datname = "
+                                "current_database() and " +
+                                condition;
         for (int i = 0; i < 1000; ++i) {
-            PGresult* r = PQexec(m_conn, "select count(*) from pg_stat_activity where datname = "
-                                         "current_database() and wait_event_type = 'Lock'");
+            PGresult* r = PQexec(m_conn, sql.c_str());
             bool found = PQresultStatus(r) == PGRES_TUPLES_OK && std::atoi(PQgetvalue(r, 0, 0)) > 0;
             PQclear(r);
             if (found)
@@ -59,6 +63,17 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
+    }
+    // Sends sql without waiting for it; Finish takes its answer.
+    bool Send(const std::string& sql) { return PQsendQuery(m_conn, sql.c_str()) == 1; }
+    bool Finish() {
+        bool ok = true;
+        while (PGresult* r = PQgetResult(m_conn)) {
+            ExecStatusType st = PQresultStatus(r);
+            ok = ok && (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK);
+            PQclear(r);
+        }
+        return ok;
     }
 
 private:
@@ -104,6 +119,34 @@ protected:
     int Save(HWND progress = nullptr) {
         return m_model.SaveEditedData(m_session, &m_fail, m_msg, progress);
     }
+    // The save on the worker's procedure, with a progress window and a cancel word.
+    unsigned SaveOnWorker(RecordingProgress& progress, CancelState* cancel) {
+        SaveThreadParam param;
+        param.model = &m_model;
+        param.session = m_session;
+        param.failCell = &m_fail;
+        param.errorText = m_msg;
+        param.progressWnd = progress.hwnd();
+        param.cancel = cancel;
+        return SaveThreadProc(&param);
+    }
+    std::string BackendPid() {
+        PgDataset* ds = pg_create_dataset(m_session, u"select pg_backend_pid()", m_msg);
+        std::string pid = ds ? U8(pg_dataset_value(ds, 0, 0)) : "0";
+        pg_free_dataset(ds);
+        return pid;
+    }
+    std::string Joined(const std::string& sql) {
+        std::string rows;
+        for (const std::string& r : Committed(sql))
+            rows += (rows.empty() ? "" : ",") + r;
+        return rows;
+    }
+    void Relogin() {
+        TearDown();
+        m_session = Login();
+        m_data = m_keys = nullptr;
+    }
     // The save ran its statements on m_session; another session sees only what was committed.
     std::vector<std::string> Committed(const std::string& sql) { return Rows(sql); }
 
@@ -130,9 +173,11 @@ TEST_F(SaveTest, StatementsOfACompositeKeyTable) {
     Set(added, 0, u"new");
     Set(added, 1, u"7");
     EXPECT_EQ(U8(m_model.MakeUpdateStatement(0).str()),
-              "update \"sv1\".\"pairs\" set \"v\" = 'x2'\nwhere  \"b\" = '1'  and  \"a\" = '1' ");
+              "update \"sv1\".\"pairs\" set \"v\" = 'x2'\nwhere  \"b\" = '1'  and  \"a\" = '1' "
+              " and format('%s', \"v\") = 'x'");
     EXPECT_EQ(U8(m_model.MakeDeleteStatement(1).str()),
-              "delete from \"sv1\".\"pairs\" \nwhere  \"b\" = '1'  and  \"a\" = '2' ");
+              "delete from \"sv1\".\"pairs\" \nwhere  \"b\" = '1'  and  \"a\" = '2' "
+              " and format('%s', \"v\") = 'y' and format('%s', \"n\") = '2'");
     EXPECT_EQ(U8(m_model.MakeInsertStatement(added).str()),
               "insert into \"sv1\".\"pairs\" (\n\"v\",\"n\") values (\n'new','7')");
 
@@ -185,8 +230,10 @@ TEST_F(SaveTest, EmptyStringNullAndNeverFilledCells) {
     EXPECT_EQ(U8(m_model.MakeSqlLiteral(0, 3).str()), "''");
     int added = AppendRow();
     Set(added, 0, u"2");
-    Set(added, 1, g_blankStrMarker); // '' in a new row; t and u never filled
-    EXPECT_EQ(U8(m_model.MakeSqlLiteral(added, 2).str()), "null");
+    Set(added, 1, g_blankStrMarker); // '' in a new row; t and u never filled: their defaults
+    EXPECT_EQ(U8(m_model.MakeInsertStatement(added).str()),
+              "insert into \"sv3\".\"cells\" (\n\"k\",\"s\",\"t\",\"u\") values "
+              "(\n'2','',default,default)");
     ASSERT_EQ(Save(), RC_OK) << MsgText();
     EXPECT_EQ(MsgText(), Report(0, 1, 1));
     EXPECT_EQ(Committed("select k, coalesce(s, '<NULL>'), coalesce(t, '<NULL>'), "
@@ -437,9 +484,10 @@ TEST_F(SaveTest, RowIdsServeAsTheKeyWhenThereIsNoPrimaryKey) {
     EXPECT_EQ(m_model.GetColCount(), 1);
     Set(0, 0, u"z");
     EXPECT_EQ(U8(m_model.MakeUpdateStatement(0).str()),
-              "update \"old\" set \"v\" = 'z'\nwhere  \"oid\" = '4711' ");
+              "update \"old\" set \"v\" = 'z'\nwhere  \"oid\" = '4711'  and format('%s', \"v\") = "
+              "'x''y'");
     EXPECT_EQ(U8(m_model.MakeDeleteStatement(0).str()),
-              "delete from \"old\" \nwhere  \"oid\" = '4711' ");
+              "delete from \"old\" \nwhere  \"oid\" = '4711'  and format('%s', \"v\") = 'x''y'");
 }
 
 TEST_F(SaveTest, CancelSeenAtEveryHundredthRowAndBeforeTheCommit) {
@@ -624,5 +672,351 @@ TEST_F(SaveTest, CancelStopsAStatementWaitingForALockedRow) {
         TearDown();
         m_session = Login();
         m_data = m_keys = nullptr;
+    }
+}
+
+// With locking off nothing holds the fetched rows: an UPDATE must still find each column it
+// sets as it was read, a DELETE the whole row, else the save fails instead of overwriting.
+TEST_F(SaveTest, ChangesMadeMeanwhileByAnotherSessionAreNotOverwritten) {
+    enum Edit { kSetS, kDeleteRow };
+    struct Case {
+        const char* name;
+        int row; // 0: k=1 's' 10, 1: k=2 NULL 20, 2: k=3 '' 30
+        Edit edit;
+        const char* other;
+        bool saved;
+        const char* after; // the committed table
+    };
+    const Case cases[] = {
+        {"update of a value changed meanwhile", 0, kSetS, "update sv14.t set s = 'b' where k = 1",
+         false, "1|b|10,2|<NULL>|20,3||30"},
+        {"update of a NULL set meanwhile", 1, kSetS, "update sv14.t set s = 'x' where k = 2", false,
+         "1|s|10,2|x|20,3||30"},
+        {"update of an empty text made NULL meanwhile", 2, kSetS,
+         "update sv14.t set s = null where k = 3", false, "1|s|10,2|<NULL>|20,3|<NULL>|30"},
+        {"update of a column other than the one changed meanwhile", 0, kSetS,
+         "update sv14.t set n = 11 where k = 1", true, "1|mine|11,2|<NULL>|20,3||30"},
+        {"delete of a row whose other column changed", 0, kDeleteRow,
+         "update sv14.t set n = 11 where k = 1", false, "1|s|11,2|<NULL>|20,3||30"},
+        {"delete of a row whose empty text became NULL", 2, kDeleteRow,
+         "update sv14.t set s = null where k = 3", false, "1|s|10,2|<NULL>|20,3|<NULL>|30"},
+        {"delete of an unchanged row", 1, kDeleteRow, "update sv14.t set n = 31 where k = 3", true,
+         "1|s|10,3||31"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("drop schema if exists sv14 cascade; create schema sv14;"
+             "create table sv14.t (k int primary key, s text, n int);"
+             "insert into sv14.t values (1, 's', 10), (2, null, 20), (3, '', 30);");
+        Open(u"sv14", u"t", {CString(u"s"), CString(u"n")}, u"order by k");
+        if (c.edit == kSetS)
+            Set(c.row, 0, u"mine");
+        else
+            m_model.DeleteRows(c.row, c.row);
+        Exec(c.other);
+        const int rc = Save();
+        if (c.saved) {
+            EXPECT_EQ(rc, RC_OK) << MsgText();
+        } else {
+            EXPECT_EQ(rc, RC_ERROR);
+            EXPECT_EQ(m_fail.row, c.row);
+            EXPECT_EQ(MsgText().rfind("この行は他のセッションで変更または削除されたため、保存"
+                                      "できませんでした。(処理された行数: 0)",
+                                      0),
+                      0u)
+                << MsgText();
+            EXPECT_TRUE(m_model.IsModified()) << "the edit stays for another try";
+        }
+        EXPECT_EQ(Joined("select k, coalesce(s, '<NULL>'), n from sv14.t order by k"), c.after);
+        Relogin();
+    }
+}
+
+// The fetched value is compared as the server wrote it out, so no type gives a false conflict:
+// neither types without "=" (json) nor those whose cast to text reads otherwise than their
+// output (boolean, char(n), inet).
+TEST_F(SaveTest, RowsOfEveryTypeAreFoundAsFetched) {
+    Exec("drop schema if exists sv15 cascade; create schema sv15;"
+         "create table sv15.t (k int primary key, b boolean, c char(5), i inet, j json, f float8,"
+         " m numeric(8,3), ts timestamptz, a int[], x text);"
+         "insert into sv15.t values"
+         " (1, true, 'ab', '10.0.0.1', '{\"x\":  [1, 2]}', 0.1, 1.5, '2024-01-02 03:04:05+00',"
+         "  '{1,2}', 'it''s \\ \"q\"'),"
+         " (2, null, null, null, null, null, null, null, null, null),"
+         " (3, false, '', '::1', '[]', -1e300, 0, 'infinity', '{}', '');");
+    const std::vector<CString> columns{CString(u"b"),  CString(u"c"), CString(u"i"),
+                                       CString(u"j"),  CString(u"f"), CString(u"m"),
+                                       CString(u"ts"), CString(u"a"), CString(u"x")};
+    Open(u"sv15", u"t", columns, u"order by k");
+    const WCHAR* const newValues[] = {
+        u"false", u"cd", u"10.0.0.2", u"{\"y\": 3}", u"0.25", u"2.25", u"2025-01-01 00:00:00+00",
+        u"{3}",   u"new"};
+    for (int col = 0; col < int(columns.size()); ++col) {
+        Set(0, col, newValues[col]);
+        Set(1, col, newValues[col]);
+    }
+    m_model.DeleteRows(2, 2);
+    ASSERT_EQ(Save(), RC_OK) << MsgText();
+    EXPECT_EQ(MsgText(), Report(1, 0, 2));
+    EXPECT_EQ(Committed("select k, b, c, i, j, f, m, ts at time zone 'UTC', a, x from sv15.t"
+                        " order by k"),
+              (std::vector<std::string>{
+                  "1|f|cd   |10.0.0.2|{\"y\": 3}|0.25|2.250|2025-01-01 00:00:00|{3}|new",
+                  "2|f|cd   |10.0.0.2|{\"y\": 3}|0.25|2.250|2025-01-01 00:00:00|{3}|new"}));
+}
+
+// A cell of an inserted row that the user never filled gets the column's default (a serial key,
+// a default text); a cell set and cleared again is NULL, one set to the empty string ''.
+TEST_F(SaveTest, NeverFilledCellsOfAnInsertedRowGetTheColumnDefault) {
+    Exec("drop schema if exists sv16 cascade; create schema sv16;"
+         "create table sv16.t (k serial primary key, s text default 'dflt',"
+         " n int not null default 7, e text default 'e');");
+    Open(u"sv16", u"t", {CString(u"k"), CString(u"s"), CString(u"n"), CString(u"e")},
+         u"order by k");
+    int first = AppendRow();
+    Set(first, 1, u"x");
+    int second = AppendRow();
+    Set(second, 1, g_blankStrMarker);
+    Set(second, 3, u"tmp");
+    Set(second, 3, u"");
+    EXPECT_EQ(U8(m_model.MakeInsertStatement(first).str()),
+              "insert into \"sv16\".\"t\" (\n\"k\",\"s\",\"n\",\"e\") values (\n"
+              "default,'x',default,default)");
+    ASSERT_EQ(Save(), RC_OK) << MsgText();
+    EXPECT_EQ(Committed("select k, coalesce(s, '<NULL>'), n, coalesce(e, '<NULL>') from sv16.t"
+                        " order by k"),
+              (std::vector<std::string>{"1|x|7|e", "2||7|<NULL>"}));
+}
+
+// An INSERT that a trigger or a rule turned into nothing fails the save at its row, like an
+// UPDATE or DELETE that found no row.
+TEST_F(SaveTest, AnInsertThatInsertsNoRowFailsTheSave) {
+    struct Case {
+        const char* name;
+        const char* setup;
+    };
+    const Case cases[] = {
+        {"a trigger returning no row",
+         "create function sv19.skip() returns trigger language plpgsql as"
+         " $$ begin if new.v = 'skip' then return null; end if; return new; end $$;"
+         "create trigger skip before insert on sv19.t for each row execute function sv19.skip();"},
+        {"a rule doing nothing instead",
+         "create rule skip as on insert to sv19.t where new.v = 'skip' do instead nothing;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(std::string("drop schema if exists sv19 cascade; create schema sv19;"
+                         "create table sv19.t (k int primary key, v text);") +
+             c.setup);
+        Open(u"sv19", u"t", {CString(u"k"), CString(u"v")}, u"order by k");
+        int kept = AppendRow();
+        Set(kept, 0, u"1");
+        Set(kept, 1, u"kept");
+        int skipped = AppendRow();
+        Set(skipped, 0, u"2");
+        Set(skipped, 1, u"skip");
+        EXPECT_EQ(Save(), RC_ERROR);
+        EXPECT_EQ(m_fail.row, skipped);
+        EXPECT_EQ(MsgText().rfind("この行は1行として挿入されなかったため、保存できませんでした。"
+                                  "(処理された行数: 0)",
+                                  0),
+                  0u)
+            << MsgText();
+        EXPECT_EQ(Committed("select count(*) from sv19.t"), (std::vector<std::string>{"0"}));
+        Relogin();
+    }
+}
+
+// A session whose server rounds floating-point output (extra_float_digits 0) still reads the
+// values exactly, so a float key finds its row with "=".
+TEST_F(SaveTest, FloatKeysAreReadExactlyWhateverTheServerDefault) {
+    struct ResetDigits {
+        std::string conn;
+        ~ResetDigits() {
+            QvTestExec(std::string("alter database ") + kQueryTestDatabase +
+                           " reset extra_float_digits",
+                       nullptr, conn);
+        }
+    } reset{s_conn};
+    Exec(std::string("alter database ") + kQueryTestDatabase +
+         " set extra_float_digits = 0;"
+         "drop schema if exists sv17 cascade; create schema sv17;"
+         "create table sv17.f (k float8 primary key, r real, v text);"
+         "insert into sv17.f values (0.1::float8 + 0.2, 1.0/3, 'a'), (1.0/3, 0.1, 'b');");
+    Relogin();
+    Open(u"sv17", u"f", {CString(u"r"), CString(u"v")}, u"order by k");
+    ASSERT_EQ(m_model.GetRowCount(), 2);
+    EXPECT_EQ(U8(m_model.GetCellText(0, 2)), "0.30000000000000004");
+    EXPECT_EQ(U8(m_model.MakeKeyWhereClause(0).str()), "\nwhere  \"k\" = '0.30000000000000004' ");
+    Set(0, 1, u"a2");
+    Set(1, 0, u"0.5");
+    ASSERT_EQ(Save(), RC_OK) << MsgText();
+    EXPECT_EQ(Committed("select v, r in ((1.0 / 3)::real, 0.5) from sv17.f order by k"),
+              (std::vector<std::string>{"a2|t", "b|t"}));
+}
+
+// Cancel during a commit held by a deferred trigger sends a cancel request; the report says
+// what came of it. Nothing is left of the save then, and the edits stay.
+TEST_F(SaveTest, CancelDuringTheCommitIsSentAndItsOutcomeReported) {
+    enum Act { kCancel, kKillBackend };
+    struct Case {
+        const char* name;
+        Act act;
+        int rc;
+        const char* lead;
+    };
+    const Case cases[] = {
+        {"cancelled", kCancel, RC_CANCELLED,
+         "キャンセルされました。コミットは取り消され、編集結果は保存されていません(rollback)。"},
+        {"connection lost", kKillBackend, RC_ERROR,
+         "コミット中にデータベースとの接続が切れました。編集結果は保存された可能性があります。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("drop schema if exists sv18 cascade; create schema sv18;"
+             "create table sv18.t (k int primary key, n int);"
+             "insert into sv18.t values (1, 1);"
+             "create function sv18.slow() returns trigger language plpgsql as"
+             " $$ begin perform pg_sleep(30); return null; end $$;"
+             "create constraint trigger slow after update on sv18.t deferrable initially deferred"
+             " for each row execute function sv18.slow();");
+        Open(u"sv18", u"t", {CString(u"n")}, u"");
+        Set(0, 0, u"2");
+        const std::string pid = BackendPid();
+        OtherSession watcher(s_conn);
+        ASSERT_TRUE(watcher.Ok());
+        CancelState cancel{CANCEL_STATE_NONE};
+        RecordingProgress progress;
+        bool sawCommit = false;
+        std::chrono::steady_clock::time_point acted;
+        std::thread actor([&] {
+            sawCommit = watcher.AwaitActivity("pid = " + pid +
+                                              " and query = 'commit' and "
+                                              "wait_event = 'PgSleep'");
+            acted = std::chrono::steady_clock::now();
+            if (c.act == kCancel)
+                cancel = CANCEL_STATE_REQUESTED;
+            else
+                watcher.Run("select pg_terminate_backend(" + pid + ")");
+        });
+        unsigned rc = SaveOnWorker(progress, &cancel);
+        auto returned = std::chrono::steady_clock::now();
+        actor.join();
+        EXPECT_TRUE(sawCommit) << "the commit never ran the deferred trigger";
+        EXPECT_LT(returned - acted, std::chrono::seconds(5));
+        EXPECT_EQ(rc, unsigned(c.rc));
+        EXPECT_EQ(MsgText().rfind(c.lead, 0), 0u) << MsgText();
+        EXPECT_EQ(MsgText().find("fatal error"), std::string::npos) << MsgText();
+        EXPECT_EQ(Committed("select n from sv18.t"), (std::vector<std::string>{"1"}));
+        EXPECT_EQ(m_model.IsRowUpdated(0), 1);
+        if (c.act == kCancel) {
+            // The session works on, in a fresh transaction.
+            EXPECT_EQ(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK) << MsgText();
+        }
+        Relogin();
+    }
+}
+
+// A connection lost while a statement of the save runs: the report says so and that nothing can
+// have been saved (no commit was sent); every edit stays.
+TEST_F(SaveTest, ConnectionLostDuringTheSaveSaysNothingWasSaved) {
+    for (int lock = 0; lock <= 1; ++lock) {
+        SCOPED_TRACE(lock ? "locking on" : "locking off");
+        Exec("drop schema if exists sv20 cascade; create schema sv20;"
+             "create table sv20.t (k int primary key, n int);"
+             "insert into sv20.t values (1, 1), (2, 2);"
+             "create function sv20.slow() returns trigger language plpgsql as"
+             " $$ begin perform pg_sleep(30); return new; end $$;"
+             "create trigger slow before update on sv20.t for each row"
+             " execute function sv20.slow();");
+        Open(u"sv20", u"t", {CString(u"n")}, u"where k = 2", lock);
+        Set(0, 0, u"20");
+        int added = AppendRow();
+        Set(added, 0, u"30"); // k has no value: would fail, but the save never gets there
+        OtherSession watcher(s_conn);
+        ASSERT_TRUE(watcher.Ok());
+        const std::string pid = BackendPid();
+        std::thread killer([&] {
+            if (watcher.AwaitActivity("pid = " + pid + " and query like 'update%'"))
+                watcher.Run("select pg_terminate_backend(" + pid + ")");
+        });
+        EXPECT_EQ(Save(), RC_ERROR);
+        killer.join();
+        EXPECT_EQ(MsgText().rfind("データベースとの接続が切れたため、保存できませんでした。"
+                                  "コミット前に切れたので、編集結果は何も保存されていません。",
+                                  0),
+                  0u)
+            << MsgText();
+        EXPECT_EQ(MsgText().find("fatal error"), std::string::npos) << MsgText();
+        EXPECT_EQ(m_fail.row, 0);
+        EXPECT_EQ(m_model.AreRowLocksLost(), lock);
+        EXPECT_EQ(m_model.IsRowUpdated(0), 1);
+        EXPECT_EQ(m_model.IsRowInserted(added), 1);
+        EXPECT_EQ(Joined("select k, n from sv20.t order by k"), "1|1,2|2");
+        Relogin();
+    }
+}
+
+// After a failed save the rows are locked again; a row another session took in the meantime
+// makes that wait, which Cancel stops and which ends by itself within a bound. The user is then
+// told that the rows are no longer locked, and the session works on.
+TEST_F(SaveTest, LockingAgainAfterAFailedSaveIsCancellableAndBounded) {
+    struct Case {
+        const char* name;
+        bool cancel;
+        int withinSeconds; // from the moment the re-lock waits
+    };
+    const Case cases[] = {{"cancelled", true, 3}, {"left to its bound", false, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("drop schema if exists sv21 cascade; create schema sv21;"
+             "create table sv21.t (k int primary key, n int check (n < 100));"
+             "insert into sv21.t values (1, 1), (2, 2);");
+        // The condition is slow on purpose: the other session, woken when the failed save lets
+        // go of row 1, takes it well before the re-lock's scan gets there.
+        Open(u"sv21", u"t", {CString(u"n")}, u"where pg_sleep(0.3) is not null order by k", 1);
+        Set(1, 0, u"500"); // fails the save
+        const std::string pid = BackendPid();
+        OtherSession other(s_conn), watcher(s_conn);
+        ASSERT_TRUE(other.Ok() && watcher.Ok());
+        ASSERT_TRUE(other.Run("begin"));
+        // Waits for the save's locks; takes row 1 as soon as the failed save lets go of it.
+        ASSERT_TRUE(other.Send("select * from sv21.t where k = 1 for update"));
+        ASSERT_TRUE(watcher.AwaitLockWaiter());
+
+        CancelState cancel{CANCEL_STATE_NONE};
+        RecordingProgress progress;
+        bool sawWait = false;
+        std::chrono::steady_clock::time_point waiting;
+        std::thread actor([&] {
+            sawWait = watcher.AwaitActivity("pid = " + pid + " and wait_event_type = 'Lock'");
+            waiting = std::chrono::steady_clock::now();
+            if (c.cancel)
+                cancel = CANCEL_STATE_REQUESTED;
+        });
+        unsigned rc = SaveOnWorker(progress, &cancel);
+        auto returned = std::chrono::steady_clock::now();
+        actor.join();
+        EXPECT_TRUE(sawWait) << "the re-lock never waited for the row";
+        EXPECT_LT(returned - waiting, std::chrono::seconds(c.withinSeconds));
+        EXPECT_EQ(rc, unsigned(RC_FATAL_ERROR));
+        EXPECT_NE(MsgText().find("t_n_check"), std::string::npos) << MsgText();
+        EXPECT_NE(MsgText().find("行のロックを取得し直せませんでした。表示中の行はロックされて"
+                                 "いません。"),
+                  std::string::npos)
+            << MsgText();
+        EXPECT_EQ(m_model.AreRowLocksLost(), 1);
+        std::vector<std::u16string> texts;
+        for (const auto& m : progress.Messages())
+            if (m.msg == kSetText && m.wp == 1)
+                texts.push_back(m.text);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back(), u"行を再びロックしています");
+        EXPECT_EQ(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK) << MsgText();
+        pg_rollback(m_session, nullptr); // should the re-lock have won the row, it lets go here
+        EXPECT_TRUE(other.Finish());
+        other.Run("rollback");
+        EXPECT_EQ(Joined("select k, n from sv21.t order by k"), "1|1,2|2");
+        Relogin();
     }
 }
