@@ -16,9 +16,10 @@
 #define REGEX_IGNORE_WIDTH 2
 #define REGEX_NO_OPTIMIZE 4
 
-// Result of a search that needed more backtracking than the engine allows (32768 frames at
-// once, or 10 million backtracking steps at one start position). It is not "no match": whoever
-// acts on a search result shows REGEX_TOO_COMPLEX_TEXT.
+// Result of a search that needed more backtracking than the engine allows (10 million
+// backtracking steps in one search call, over all its start positions, or more frames than
+// memory allows). It is not "no match": whoever acts on a search result shows
+// REGEX_TOO_COMPLEX_TEXT.
 #define REGEX_TOO_COMPLEX (-2)
 // The message for REGEX_TOO_COMPLEX, shown with the caption "メッセージ".
 #define REGEX_TOO_COMPLEX_TEXT u"正規表現が複雑すぎるため、検索を続けられません"

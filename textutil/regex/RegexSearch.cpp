@@ -4,6 +4,7 @@
 #include "textutil/regex/RegexStep.h"
 
 #include <climits>
+#include <string>
 
 namespace {
 
@@ -11,19 +12,96 @@ bool PastLimit(const TextPos& pos, const TextPos* limit) {
     return limit && limit->line >= 0 && RegexPosLess(*limit, pos);
 }
 
+// The program's required unit, where the matcher would read it.
+bool IsRequired(const RegexProgram* p, WCHAR u) {
+    return (p->requiredFlags ? (WCHAR)RegexFold(u, p->requiredFlags) : u) == p->requiredUnit;
+}
+
+// The first position at or after from whose unit is the program's required unit (a line end
+// counts as a line feed); false when the rest of the text has none.
+bool FindRequired(const RegexProgram* p, const RegexTextSource* src, const TextPos& from,
+                  TextPos* at) {
+    TextPos pos = from;
+    const WCHAR* t = RegexTextAt(src, &pos);
+    for (;;) {
+        const WCHAR* q = t;
+        for (; *q; ++q) {
+            if (IsRequired(p, *q)) {
+                *at = TextPos{pos.line, pos.column + (int)(q - t)};
+                return true;
+            }
+        }
+        TextPos lineEnd{pos.line, pos.column + (int)(q - t)};
+        TextPos next = lineEnd;
+        const WCHAR* n = src->NextLine(src->user, &next);
+        if (!n || !RegexPosLess(lineEnd, next))
+            return false;
+        if (p->requiredUnit == u'\n') {
+            *at = lineEnd;
+            return true;
+        }
+        pos = next;
+        t = n;
+    }
+}
+
+// Where the search goes on after a failed attempt at pos; false when no later start can match.
+// A required unit that the rest of the text lacks ends the search; a pattern that begins with
+// a loop over "." goes on at the next line (or nowhere with option s).
+class StartFilter {
+public:
+    StartFilter(const RegexProgram* p, const RegexTextSource* src) : m_p(p), m_src(src) {}
+
+    // false: no start at or after pos can match.
+    bool Admit(const TextPos& pos) {
+        if (!m_p->hasRequired || (m_known && !RegexPosLess(m_at, pos)))
+            return true;
+        m_known = true;
+        return FindRequired(m_p, m_src, pos, &m_at);
+    }
+    // After a failed attempt at *pos: false when no later start can match, else whether the
+    // search was moved to the next line (*pos, *cur and *prev set).
+    bool AfterFailure(TextPos* pos, const WCHAR** cur, const WCHAR** prev, bool* moved) {
+        *moved = false;
+        if (m_p->leadingAnyLoop == 0)
+            return true;
+        if (m_p->leadingAnyLoop == 2)
+            return false;
+        TextPos next = *pos;
+        const WCHAR* t = m_src->NextLine(m_src->user, &next);
+        if (!t || !RegexPosLess(*pos, next))
+            return false;
+        *pos = next;
+        *cur = t;
+        *prev = kRegexPrevUnknown;
+        *moved = true;
+        return true;
+    }
+
+private:
+    const RegexProgram* m_p;
+    const RegexTextSource* m_src;
+    bool m_known = false;
+    TextPos m_at{0, 0};
+};
+
 // Modes 1, 2, 5 and 6: every position from *start on where test() holds is attempted. Units
 // for which quick() is false are passed over without the full stepping; quick() is true for
 // every unit that may begin a match, for the terminator, surrogates and the carriage return.
-// The last unit of the text the scan holds is always left to the full stepping.
+// The last unit of the text the scan holds is always left to the full stepping, and a
+// carriage return before a line feed is passed over as the full stepping does.
 template <class Test, class Quick>
 int ScanSearch(RegexProgram* p, const RegexTextSource* src, TextPos* start, TextPos* end,
                const TextPos* limit, Test test, Quick quick) {
-    RegexMatcher matcher(p, src);
+    RegexMatcher matcher(p, src, *start);
+    StartFilter filter(p, src);
     TextPos pos = *start;
     const WCHAR* cur = RegexTextAt(src, &pos);
     const WCHAR* prev = kRegexPrevUnknown;
     for (;;) {
         if (PastLimit(pos, limit))
+            return 0;
+        if (!filter.Admit(pos))
             return 0;
         if (test(pos, cur, &prev)) {
             TextPos s, e;
@@ -34,6 +112,11 @@ int ScanSearch(RegexProgram* p, const RegexTextSource* src, TextPos* start, Text
             }
             if (r != 0)
                 return r;
+            bool moved;
+            if (!filter.AfterFailure(&pos, &cur, &prev, &moved))
+                return 0;
+            if (moved)
+                continue;
         }
         if (!*cur)
             return 0;
@@ -55,6 +138,10 @@ int ScanSearch(RegexProgram* p, const RegexTextSource* src, TextPos* start, Text
             pos.column += (int)(q - cur);
             prev = q - 1;
             cur = q;
+            if (cur[0] == u'\r' && cur[1] == u'\n') {
+                ++cur;
+                ++pos.column;
+            }
         }
     }
 }
@@ -113,12 +200,15 @@ int SearchWordBoundary(RegexProgram* p, const RegexTextSource* src, TextPos* sta
 
 int SearchLineStarts(RegexProgram* p, const RegexTextSource* src, TextPos* start, TextPos* end,
                      const TextPos* limit) {
-    RegexMatcher matcher(p, src);
+    RegexMatcher matcher(p, src, *start);
+    StartFilter filter(p, src);
     TextPos pos = *start;
     if (!src->IsLineStart(src->user, &pos) && !src->NextLine(src->user, &pos))
         return 0;
     for (;;) {
         if (PastLimit(pos, limit))
+            return 0;
+        if (!filter.Admit(pos))
             return 0;
         TextPos s, e;
         int r = matcher.Attempt(pos, RegexTextAt(src, &pos), kRegexPrevUnknown, &s, &e);
@@ -160,7 +250,7 @@ int SearchSkipTable(RegexProgram* p, const RegexTextSource* src, TextPos* start,
                     const TextPos* limit) {
     if (p->literalLength == 0)
         return 0;
-    RegexMatcher matcher(p, src);
+    RegexMatcher matcher(p, src, *start);
     for (int line = start->line;; ++line) {
         if (limit && limit->line >= 0 && line > limit->line)
             return 0;
@@ -181,8 +271,20 @@ int SearchSkipTable(RegexProgram* p, const RegexTextSource* src, TextPos* start,
                 continue; // inside a surrogate pair
             TextPos s{line, c}, e;
             if (p->pureLiteral) {
+                // a line feed of the text is read with the carriage return before it, except
+                // where the search began between the two
+                bool atStart = line == start->line && c == start->column;
+                if (p->literal[0] == u'\n' && c > 0 && text[c - 1] == u'\r' && !atStart)
+                    continue;
+                // as the matcher steps: a match never ends between the carriage return and
+                // the line feed of a pair, and a pair after it belongs to it up to its LF
+                int stop = c + p->literalLength;
+                if (text[stop - 1] == u'\r' && stop < length && text[stop] == u'\n')
+                    continue;
+                if (stop + 1 < length && text[stop] == u'\r' && text[stop + 1] == u'\n')
+                    ++stop;
                 *start = s;
-                *end = TextPos{line, c + p->literalLength};
+                *end = TextPos{line, stop};
                 return 1;
             }
             const WCHAR* prev = kRegexPrevUnknown;
