@@ -144,6 +144,47 @@ TEST(RegexCost, LongPlainTextsCompileWithWidthFolding) {
     }
 }
 
+// The literal search picks windows many at a time: every window of every length is found.
+TEST(RegexCost, LiteralSearchFindsEveryWindow) {
+    std::mt19937 rng(77);
+    auto pick = [&](int n) { return (int)(rng() % (unsigned)n); };
+    auto fold = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? (char16_t)(c + 0x20) : c; };
+    for (int i = 0; i < 3000; ++i) {
+        U16 text, literal;
+        for (int k = 0, n = pick(90); k < n; ++k)
+            text += u"abAB"[pick(pick(2) ? 2 : 4)];
+        int length = 1 + pick(40);
+        int at = text.empty() ? 0 : pick((int)text.size());
+        literal = text.substr(at, length);
+        if (literal.empty() || pick(4) == 0)
+            literal = U16(1 + pick(3), u'a');
+        for (int options : {0, REGEX_IGNORE_CASE}) {
+            RegexProgram* p = RegexCompilePlain(literal.c_str(), options);
+            ASSERT_NE(p, nullptr);
+            for (int start = 0; start <= (int)text.size(); start += 1 + pick(7)) {
+                SCOPED_TRACE(Utf8(literal) + " in " + Utf8(text) + " from " +
+                             std::to_string(start) + " options " + std::to_string(options));
+                int expect = -1;
+                for (size_t w = start; expect < 0 && w + literal.size() <= text.size(); ++w) {
+                    bool same = true;
+                    for (size_t j = 0; same && j < literal.size(); ++j)
+                        same = options ? fold(text[w + j]) == fold(literal[j])
+                                       : text[w + j] == literal[j];
+                    if (same)
+                        expect = (int)w;
+                }
+                int column = -1, got = -1;
+                if (RegexSearchStr(p, text.c_str(), start, &column, &got) == 1)
+                    got = column;
+                else
+                    got = -1;
+                ASSERT_EQ(got, expect);
+            }
+            RegexFree(p);
+        }
+    }
+}
+
 // ---- a carriage return before a line feed ------------------------------------------------
 
 // Every search strategy steps over a CR LF as the matcher does: a match never begins or ends

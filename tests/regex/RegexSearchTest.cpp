@@ -206,7 +206,6 @@ TEST(RegexSearch, StringSearchEdges) {
     RegexGetLastMatch(p, &s, &e);
     EXPECT_EQ(Pos(s), Pos(TextPos{0, 3}));
     EXPECT_EQ(Pos(e), Pos(TextPos{0, 4}));
-    EXPECT_EQ(RegexSearchStr(p, u"abc", 4, &column, &length), 0);
     EXPECT_EQ(RegexSearchStr(p, u"abc", -1, &column, &length), 0);
     EXPECT_EQ(length, 0);
     EXPECT_EQ(RegexTestStr(p, u"bbb"), 0);

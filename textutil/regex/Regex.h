@@ -109,9 +109,19 @@ const RegexCapture* RegexGetCapture(const RegexProgram* program, int group);
 // use. It has no range tests.
 void RegexInitStrSource(RegexTextSource* source, const WCHAR* text);
 
-// Searches text from startColumn. 1: *matchColumn and *matchLength set and the last match
-// stored; 0: none (length 0; also for a start column outside the text); -1: program is none;
-// REGEX_TOO_COMPLEX.
+// A source over a terminated string, as above, that measures the string once however many
+// searches it serves: for a caller that goes through the matches of one long string.
+struct RegexStrSource {
+    RegexTextSource source;
+    const WCHAR* text;
+    int length; // -1 until a search needs it
+};
+void RegexInitStrSource(RegexStrSource* source, const WCHAR* text);
+
+// Searches text from startColumn, which must lie within the text (0 to its length): the search
+// starts there without reading the text before it. 1: *matchColumn and *matchLength set and
+// the last match stored; 0: none (length 0; also for a negative start column); -1: program is
+// none; REGEX_TOO_COMPLEX.
 int RegexSearchStr(RegexProgram* program, const WCHAR* text, int startColumn, int* matchColumn,
                    int* matchLength);
 // 1 when text holds a match (the last match stored); 0 when not or the program is none;

@@ -569,13 +569,20 @@ bool RegexOptimize(RegexProgram* program, const std::vector<RegexNode*>& nodes) 
 
 bool RegexSetLiteral(RegexProgram* program, const WCHAR* units, int length, bool caseFold) {
     program->literal = (WCHAR*)std::malloc((length + 1) * sizeof(WCHAR));
-    program->skipTable = (uint16_t*)std::malloc(65536 * sizeof(uint16_t));
-    if (!program->literal || !program->skipTable)
+    if (!program->literal)
         return false;
     for (int i = 0; i < length; ++i)
         program->literal[i] = caseFold ? (WCHAR)FoldCase(units[i]) : units[i];
     program->literal[length] = 0;
     program->literalLength = length;
+    program->strategyFlags = caseFold ? RNF_CASE : 0;
+    program->mode = 3;
+    program->entry = RegexEntryForMode(3);
+    if (length <= REGEX_SHORT_LITERAL)
+        return true; // found by its first and last units, without a skip table
+    program->skipTable = (uint16_t*)std::malloc(65536 * sizeof(uint16_t));
+    if (!program->skipTable)
+        return false;
     uint16_t* shift = program->skipTable;
     uint16_t whole = (uint16_t)(length + 1 > 65535 ? 65535 : length + 1);
     for (int u = 0; u < 65536; ++u)
@@ -588,9 +595,6 @@ bool RegexSetLiteral(RegexProgram* program, const WCHAR* units, int length, bool
         for (int u = 0xFF21; u <= 0xFF3A; ++u)
             shift[u] = shift[u + 0x20];
     }
-    program->strategyFlags = caseFold ? RNF_CASE : 0;
-    program->mode = 3;
-    program->entry = RegexEntryForMode(3);
     return true;
 }
 

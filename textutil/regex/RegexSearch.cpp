@@ -4,6 +4,9 @@
 #include "textutil/regex/RegexStep.h"
 
 #include <climits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <string>
 
 namespace {
@@ -221,23 +224,92 @@ int SearchLineStarts(RegexProgram* p, const RegexTextSource* src, TextPos* start
     }
 }
 
-// The first window at or after from where the literal lies, or -1. The window moves by the
-// shift of the unit just after it.
-int FindLiteral(const WCHAR* text, int length, int from, const RegexProgram* p) {
+// Whether the literal lies at text + i (folded as the program says).
+bool LiteralAt(const WCHAR* text, const RegexProgram* p, bool fold) {
     const WCHAR* lit = p->literal;
-    int n = p->literalLength;
-    const uint16_t* shift = p->skipTable;
-    bool fold = (p->strategyFlags & RNF_CASE) != 0;
-    for (int i = from; i + n <= length;) {
-        int j = n - 1;
-        if (fold) {
-            while (j >= 0 && (WCHAR)FoldCase(text[i + j]) == lit[j])
-                --j;
-        } else {
-            while (j >= 0 && text[i + j] == lit[j])
-                --j;
+    int j = p->literalLength - 1;
+    if (fold) {
+        while (j >= 0 && (WCHAR)FoldCase(text[j]) == lit[j])
+            --j;
+    } else {
+        while (j >= 0 && text[j] == lit[j])
+            --j;
+    }
+    return j < 0;
+}
+
+// The unit that case folding maps to the folded unit u, other than u itself (or u).
+WCHAR Unfolded(WCHAR u) {
+    return ((u >= 'a' && u <= 'z') || (u >= 0xFF41 && u <= 0xFF5A)) ? (WCHAR)(u - 0x20) : u;
+}
+
+// The first window at or after from where a short literal lies, or -1: windows whose first and
+// last units are the literal's are picked eight at a time and then compared in full.
+int FindShortLiteral(const WCHAR* text, int length, int from, const RegexProgram* p, bool fold) {
+    const int n = p->literalLength;
+    const WCHAR first = p->literal[0], last = p->literal[n - 1];
+    const WCHAR first2 = fold ? Unfolded(first) : first, last2 = fold ? Unfolded(last) : last;
+    const int end = length - n; // the last window
+    int i = from;
+#ifdef __SSE2__
+    const __m128i f1 = _mm_set1_epi16((short)first), f2 = _mm_set1_epi16((short)first2);
+    const __m128i l1 = _mm_set1_epi16((short)last), l2 = _mm_set1_epi16((short)last2);
+    auto pick = [&](int at) {
+        __m128i a = _mm_loadu_si128((const __m128i*)(text + at));
+        __m128i b = _mm_loadu_si128((const __m128i*)(text + at + n - 1));
+        __m128i ma = _mm_or_si128(_mm_cmpeq_epi16(a, f1), _mm_cmpeq_epi16(a, f2));
+        __m128i mb = _mm_or_si128(_mm_cmpeq_epi16(b, l1), _mm_cmpeq_epi16(b, l2));
+        return _mm_and_si128(ma, mb);
+    };
+    // mask: bit k for the window at + k
+    auto found = [&](int at, unsigned mask) {
+        while (mask) {
+            int bit = __builtin_ctz(mask);
+            if (LiteralAt(text + at + bit, p, fold))
+                return at + bit;
+            mask &= mask - 1;
         }
-        if (j < 0)
+        return -1;
+    };
+    for (; i + 15 <= end; i += 16) {
+        int at = found(i, (unsigned)_mm_movemask_epi8(_mm_packs_epi16(pick(i), pick(i + 8))));
+        if (at >= 0)
+            return at;
+    }
+    // the last windows as one more block that overlaps windows already seen
+    if (i <= end && end - 15 >= from) {
+        int b = end - 15;
+        unsigned mask = (unsigned)_mm_movemask_epi8(_mm_packs_epi16(pick(b), pick(b + 8)));
+        return found(b, mask & ~((1u << (i - b)) - 1));
+    }
+    if (i + 7 <= end) {
+        unsigned mask =
+            (unsigned)_mm_movemask_epi8(_mm_packs_epi16(pick(i), _mm_setzero_si128())) & 0xFF;
+        int at = found(i, mask);
+        if (at >= 0)
+            return at;
+        i += 8;
+    }
+#endif
+    for (; i <= end; ++i) {
+        WCHAR a = text[i], b = text[i + n - 1];
+        if ((a == first || a == first2) && (b == last || b == last2) &&
+            LiteralAt(text + i, p, fold))
+            return i;
+    }
+    return -1;
+}
+
+// The first window at or after from where the literal lies, or -1. A long literal moves the
+// window by the shift of the unit just after it.
+int FindLiteral(const WCHAR* text, int length, int from, const RegexProgram* p) {
+    int n = p->literalLength;
+    bool fold = (p->strategyFlags & RNF_CASE) != 0;
+    if (n <= REGEX_SHORT_LITERAL)
+        return FindShortLiteral(text, length, from, p, fold);
+    const uint16_t* shift = p->skipTable;
+    for (int i = from; i + n <= length;) {
+        if (LiteralAt(text + i, p, fold))
             return i;
         if (i + n >= length)
             return -1;
@@ -336,14 +408,11 @@ int RegexSearchStr(RegexProgram* program, const WCHAR* text, int startColumn, in
         *matchLength = 0;
     if (!text || startColumn < 0)
         return 0;
-    for (int i = 0; i < startColumn; ++i)
-        if (!text[i])
-            return 0; // the start lies beyond the text
-    RegexTextSource source;
+    RegexStrSource source;
     RegexInitStrSource(&source, text);
     TextPos s{0, startColumn}, e{0, startColumn};
     TextPos noLimit{-1, -1};
-    int r = RegexSearchEntry(program, &source, &s, &e, &noLimit);
+    int r = RegexSearchEntry(program, &source.source, &s, &e, &noLimit);
     if (r != 1)
         return r;
     RegexSetLastMatch(program, &s, &e);
