@@ -1,6 +1,7 @@
 // What searches answer where their cost used to grow without bound: the step budget of a
 // search call, long greedy loops, patterns that used to be quadratic on lines without a match,
 // long plain texts; and how a carriage return before a line feed is read by every strategy.
+#include "LinesSource.h"
 #include "RegexTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,53 @@ TEST(RegexCost, LongPlainTextsCompileWithWidthFolding) {
         EXPECT_EQ(column, 3 + 5000 + 1);
         EXPECT_EQ(length, (int)needle.size());
         RegexFree(p);
+    }
+}
+
+// Over the lines of a source: a pattern whose matches lie on one line looks for its required
+// unit no further than the limit's line, one that spans lines looks beyond it.
+TEST(RegexCost, RequiredUnitsAcrossTheLinesOfASource) {
+    struct Row {
+        const char16_t* pattern;
+        std::vector<U16> lines;
+        TextPos limit;
+        int result;
+        TextPos start;
+        TextPos end;
+    };
+    const std::vector<U16> abc = {u"aaa", u"bbb", u"cxc"};
+    // clang-format off
+    const Row rows[] = {
+        {u".*x", abc, {-1, -1}, 1, {2, 0}, {2, 2}},
+        {u".*x", abc, {1, 3}, 0, {0, 0}, {0, 0}},
+        {u".*x", abc, {2, 0}, 1, {2, 0}, {2, 2}},
+        {u"b\\nc", abc, {1, 2}, 1, {1, 2}, {2, 1}},
+        {u"b\\nc", abc, {1, 1}, 0, {0, 0}, {0, 0}},
+        {u"a.*z", {u"a", u"bz"}, {-1, -1}, 0, {0, 0}, {0, 0}},
+        {u"a.*z", {u"a", u"az"}, {-1, -1}, 1, {1, 0}, {1, 2}},
+        {u"(?i)bX", abc, {-1, -1}, 0, {0, 0}, {0, 0}},
+        {u"(?i)cX", abc, {-1, -1}, 1, {2, 0}, {2, 2}},
+        {u"^c.", abc, {-1, -1}, 1, {2, 0}, {2, 2}},
+        {u"^c.", abc, {1, 0}, 0, {0, 0}, {0, 0}},
+        {u"\\n", abc, {0, 3}, 1, {0, 3}, {1, 0}},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        for (int options : {0, REGEX_NO_OPTIMIZE}) {
+            SCOPED_TRACE(Utf8(r.pattern) + " options " + std::to_string(options));
+            LinesSource lines(r.lines);
+            RegexProgram* p = RegexCompile(r.pattern, options);
+            ASSERT_NE(p, nullptr);
+            TextPos s{0, 0}, e{0, 0};
+            EXPECT_EQ(RegexSearchEntry(p, lines.Source(), &s, &e, &r.limit), r.result);
+            if (r.result == 1) {
+                EXPECT_EQ(std::to_string(s.line) + ":" + std::to_string(s.column),
+                          std::to_string(r.start.line) + ":" + std::to_string(r.start.column));
+                EXPECT_EQ(std::to_string(e.line) + ":" + std::to_string(e.column),
+                          std::to_string(r.end.line) + ":" + std::to_string(r.end.column));
+            }
+            RegexFree(p);
+        }
     }
 }
 

@@ -417,6 +417,32 @@ void FindRequiredUnit(RegexProgram* program) {
     }
 }
 
+// Whether no node of the pattern (lookaround bodies included) can take a line feed.
+bool TakesNoLineFeed(const std::vector<RegexNode*>& nodes) {
+    for (const RegexNode* n : nodes) {
+        switch (n->kind) {
+        case RNK_CHAR:
+            if (n->value == u'\n')
+                return false;
+            break;
+        case RNK_STRING:
+            for (int i = 0; i < n->value; ++i)
+                if (((const char32_t*)n->extra)[i] == u'\n')
+                    return false;
+            break;
+        case RNK_ANY:
+            return false;
+        case RNK_CLASS:
+            if (RegexClassTest((const RegexClass*)n->extra, u'\n'))
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 // A pattern that begins with a loop over ".": after a failed attempt, a later start on the
 // same line (on the whole text for option s) sees only a part of what that attempt saw.
 void FindLeadingAnyLoop(RegexProgram* program) {
@@ -563,6 +589,7 @@ bool RegexOptimize(RegexProgram* program, const std::vector<RegexNode*>& nodes) 
     if (!BuildTables(program, all) || !MakeStrings(program, all))
         return false;
     FindRequiredUnit(program);
+    program->singleLine = TakesNoLineFeed(all);
     FindLeadingAnyLoop(program);
     return true;
 }

@@ -145,6 +145,8 @@ struct RegexProgram {
     bool hasRequired;
     WCHAR requiredUnit;
     int requiredFlags;
+    // No node can take a line feed: a match lies on the line where it begins.
+    bool singleLine;
     // The pattern begins with a loop over "." (1: without option s, so after a failed attempt
     // no later start on the same line can match; 2: with it, no later start at all).
     int leadingAnyLoop;

@@ -21,9 +21,10 @@ bool IsRequired(const RegexProgram* p, WCHAR u) {
 }
 
 // The first position at or after from whose unit is the program's required unit (a line end
-// counts as a line feed); false when the rest of the text has none.
+// counts as a line feed); false when the text up to the end of the search has none. A pattern
+// whose matches lie on one line needs it on a line no later than the limit's.
 bool FindRequired(const RegexProgram* p, const RegexTextSource* src, const TextPos& from,
-                  TextPos* at) {
+                  const TextPos* limit, TextPos* at) {
     TextPos pos = from;
     const WCHAR* t = RegexTextAt(src, &pos);
     for (;;) {
@@ -43,24 +44,39 @@ bool FindRequired(const RegexProgram* p, const RegexTextSource* src, const TextP
             *at = lineEnd;
             return true;
         }
+        if (limit && limit->line >= 0 && next.line > limit->line)
+            return false;
         pos = next;
         t = n;
     }
 }
 
-// Where the search goes on after a failed attempt at pos; false when no later start can match.
-// A required unit that the rest of the text lacks ends the search; a pattern that begins with
-// a loop over "." goes on at the next line (or nowhere with option s).
+// Where the search may go on: a required unit that the rest of the text lacks ends the search
+// (a pattern whose matches lie on one line goes on at the line that holds one); a pattern that
+// begins with a loop over "." goes on at the next line after a failed attempt (or nowhere
+// with option s).
 class StartFilter {
 public:
-    StartFilter(const RegexProgram* p, const RegexTextSource* src) : m_p(p), m_src(src) {}
+    StartFilter(const RegexProgram* p, const RegexTextSource* src, const TextPos* limit)
+        : m_p(p), m_src(src), m_limit(limit && limit->line >= 0 ? limit : nullptr),
+          m_on(p->hasRequired && (p->singleLine || !m_limit)) {}
 
-    // false: no start at or after pos can match.
-    bool Admit(const TextPos& pos) {
-        if (!m_p->hasRequired || (m_known && !RegexPosLess(m_at, pos)))
+    // Before an attempt at *pos: false when no start at or after it can match; *moved when
+    // *pos went on to the line that holds the required unit (*cur and *prev set).
+    bool Admit(TextPos* pos, const WCHAR** cur, const WCHAR** prev, bool* moved) {
+        *moved = false;
+        if (!m_on || (m_known && !RegexPosLess(m_at, *pos)))
             return true;
         m_known = true;
-        return FindRequired(m_p, m_src, pos, &m_at);
+        if (!FindRequired(m_p, m_src, *pos, m_p->singleLine ? m_limit : nullptr, &m_at))
+            return false;
+        if (m_p->singleLine && m_at.line > pos->line) {
+            *pos = TextPos{m_at.line, 0};
+            *cur = RegexTextAt(m_src, pos);
+            *prev = kRegexPrevUnknown;
+            *moved = true;
+        }
+        return true;
     }
     // After a failed attempt at *pos: false when no later start can match, else whether the
     // search was moved to the next line (*pos, *cur and *prev set).
@@ -84,6 +100,8 @@ public:
 private:
     const RegexProgram* m_p;
     const RegexTextSource* m_src;
+    const TextPos* m_limit;
+    bool m_on;
     bool m_known = false;
     TextPos m_at{0, 0};
 };
@@ -97,15 +115,18 @@ template <class Test, class Quick>
 int ScanSearch(RegexProgram* p, const RegexTextSource* src, TextPos* start, TextPos* end,
                const TextPos* limit, Test test, Quick quick) {
     RegexMatcher matcher(p, src, *start);
-    StartFilter filter(p, src);
+    StartFilter filter(p, src, limit);
     TextPos pos = *start;
     const WCHAR* cur = RegexTextAt(src, &pos);
     const WCHAR* prev = kRegexPrevUnknown;
     for (;;) {
         if (PastLimit(pos, limit))
             return 0;
-        if (!filter.Admit(pos))
+        bool moved;
+        if (!filter.Admit(&pos, &cur, &prev, &moved))
             return 0;
+        if (moved)
+            continue;
         if (test(pos, cur, &prev)) {
             TextPos s, e;
             int r = matcher.Attempt(pos, cur, prev, &s, &e);
@@ -204,15 +225,20 @@ int SearchWordBoundary(RegexProgram* p, const RegexTextSource* src, TextPos* sta
 int SearchLineStarts(RegexProgram* p, const RegexTextSource* src, TextPos* start, TextPos* end,
                      const TextPos* limit) {
     RegexMatcher matcher(p, src, *start);
-    StartFilter filter(p, src);
+    StartFilter filter(p, src, limit);
     TextPos pos = *start;
     if (!src->IsLineStart(src->user, &pos) && !src->NextLine(src->user, &pos))
         return 0;
     for (;;) {
         if (PastLimit(pos, limit))
             return 0;
-        if (!filter.Admit(pos))
+        const WCHAR* cur = nullptr;
+        const WCHAR* prev = nullptr;
+        bool moved;
+        if (!filter.Admit(&pos, &cur, &prev, &moved))
             return 0;
+        if (moved)
+            continue;
         TextPos s, e;
         int r = matcher.Attempt(pos, RegexTextAt(src, &pos), kRegexPrevUnknown, &s, &e);
         if (r == 1) {
