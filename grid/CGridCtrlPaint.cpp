@@ -331,9 +331,17 @@ int CGridCtrl::DrawTextRun(CDC* dc, CDC* paintDC, const RECT& rect, const WCHAR*
         return DrawRunPlain(dc, paintDC, rect, text, len, shift, 0);
     CRect piece = rect;
     int pos = 0;
+    // one source for all the hits, so that a long cell text is measured once; no hit may
+    // begin after the first line
+    RegexStrSource source;
+    RegexInitStrSource(&source, text);
+    const TextPos limit{0, len - 1};
     while (pos < len) {
-        int at = 0, hitLen = 0;
-        if (RegexSearchStr(prog, text, pos, &at, &hitLen) != 1 || hitLen <= 0 || at >= len)
+        TextPos s{0, pos}, e{0, pos};
+        if (RegexSearchEntry(prog, &source.source, &s, &e, &limit) != 1)
+            break;
+        int at = s.column, hitLen = e.column - s.column;
+        if (hitLen <= 0 || at >= len)
             break;
         if (at > pos) {
             piece.left = DrawRunPlain(dc, paintDC, piece, text + pos, at - pos, shift, 0);

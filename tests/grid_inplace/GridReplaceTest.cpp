@@ -42,8 +42,9 @@ TEST_F(GridReplaceTest, ReplaceOnceShowsTheHitFirstThenReplacesTheWholeCell) {
 // A replacement that would make a cell longer than it takes leaves that cell as it was and
 // says so; cells it fits are replaced. Limit 6: "aaaa" would become "bbbbbbbb".
 TEST_F(GridReplaceTest, ReplaceKeepsCellsWhoseTextWouldPassTheLimit) {
-    const U16 told = U16(u"置換後の文字列がセルの最大長を超えるため、1件のセルを置換しませんでした") +
-                     u"|メッセージ";
+    const U16 told =
+        U16(u"置換後の文字列がセルの最大長を超えるため、1件のセルを置換しませんでした") +
+        u"|メッセージ";
     struct Row {
         const char* name;
         bool all;
@@ -178,13 +179,15 @@ TEST_F(GridReplaceTest, BadAndTooComplexPatternsStopWithOneMessage) {
 
     boxes.clear();
     data->maxLen = 100000;
-    grid.SetCellText(1, 0, (U16(40000, u'a')).c_str(), 40000);
+    // alternatives that multiply before the 'c' of "cx"
+    const U16 heavy = U16(40, u'a') + u"cx";
+    grid.SetCellText(1, 0, heavy.c_str(), (int)heavy.size());
     grid.SetCellText(3, 0, u"c", 1);
-    EXPECT_EQ(grid.ReplaceAllCells(u"(?:.)*c", u"-", TRUE, TRUE, TRUE, FALSE, &count), 0);
+    EXPECT_EQ(grid.ReplaceAllCells(u"(.|a)*c(?!x)", u"-", TRUE, TRUE, TRUE, FALSE, &count), 0);
     EXPECT_EQ(boxes.size(), 1u) << "told once";
     EXPECT_EQ(Text(0, 0), u"-0") << "cells before the stop are replaced";
     EXPECT_EQ(Text(0, 2), u"-2");
-    EXPECT_EQ(Text(1, 0).size(), 40000u);
+    EXPECT_EQ(Text(1, 0), heavy);
     EXPECT_EQ(Text(3, 0), u"c") << "cells after it are not";
     EXPECT_EQ(count, 3);
     grid.UndoEdit();

@@ -174,6 +174,12 @@ TEST_F(GridPaintTest, SearchHitsOnlyInTheFirstLine) {
     EXPECT_TRUE(Has(CRect(hit.left + 17, hit.top, hit.left + 31, hit.bottom), RGB(0, 255, 255)));
     EXPECT_FALSE(Has(CRect(hit.left, hit.top, hit.left + 15, hit.bottom), RGB(0, 255, 255)));
     EXPECT_FALSE(Has(TextArea(0, 2), RGB(0, 255, 255))) << "a hit in the second line";
+    model->Set(3, 0, u"abxxab\nab");
+    CRect two = TextArea(0, 3);
+    EXPECT_TRUE(Has(CRect(two.left + 1, two.top, two.left + 15, two.bottom), RGB(0, 255, 255)));
+    EXPECT_FALSE(Has(CRect(two.left + 17, two.top, two.left + 31, two.bottom), RGB(0, 255, 255)));
+    EXPECT_TRUE(Has(CRect(two.left + 33, two.top, two.left + 47, two.bottom), RGB(0, 255, 255)))
+        << "every hit of the first line";
     grid.SetGridColor(GRID_COLOR_SEARCH, RGB(255, 255, 255));
     grid.SetGridColor(GRID_COLOR_BG, RGB(255, 255, 255));
     EXPECT_FALSE(Has(hit, RGB(0, 255, 255)));

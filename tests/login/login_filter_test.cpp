@@ -170,9 +170,9 @@ TEST(MatchFilter, CasesOfPatternAndField) {
 }
 
 TEST(MatchFilter, TooComplexPatternKeepsTheConnection) {
-    RegexProgram* p = RegexCompileSimple(u"(?:.)*c", 1);
+    RegexProgram* p = RegexCompileSimple(u"(.|a)*c\\b", 1);
     ASSERT_NE(p, nullptr);
-    std::u16string field(40000, u'a');
+    std::u16string field = std::u16string(40, u'a') + u"cx";
     RegexTextSource source;
     RegexInitStrSource(&source, field.c_str());
     ASSERT_EQ(RegexSearchSource(p, &source), REGEX_TOO_COMPLEX); // the case under test

@@ -15,10 +15,10 @@ namespace {
 
 using U16 = std::u16string;
 
-// Needs more choice points than the engine allows on a long run without a 'c', yet matches
-// short texts that hold one.
-const char16_t kHeavyPattern[] = u"(?:.)*c";
-const U16 kHeavy(40000, u'a');
+// Needs more backtracking steps than one search may take on a run of 'a' before a 'c' that
+// ends no word (its alternatives multiply), yet matches short texts that end a word in 'c'.
+const char16_t kHeavyPattern[] = u"(.|a)*c\\b";
+const U16 kHeavy = U16(40, u'a') + u"cx";
 const U16 kTooComplex = REGEX_TOO_COMPLEX_TEXT;
 
 struct Program {

@@ -16,9 +16,10 @@
 #define REGEX_IGNORE_WIDTH 2
 #define REGEX_NO_OPTIMIZE 4
 
-// Result of a search that needed more backtracking than the engine allows (32768 frames at
-// once, or 10 million backtracking steps at one start position). It is not "no match": whoever
-// acts on a search result shows REGEX_TOO_COMPLEX_TEXT.
+// Result of a search that needed more backtracking than the engine allows (10 million
+// backtracking steps in one search call, over all its start positions, or more frames than
+// memory allows). It is not "no match": whoever acts on a search result shows
+// REGEX_TOO_COMPLEX_TEXT.
 #define REGEX_TOO_COMPLEX (-2)
 // The message for REGEX_TOO_COMPLEX, shown with the caption "メッセージ".
 #define REGEX_TOO_COMPLEX_TEXT u"正規表現が複雑すぎるため、検索を続けられません"
@@ -108,9 +109,19 @@ const RegexCapture* RegexGetCapture(const RegexProgram* program, int group);
 // use. It has no range tests.
 void RegexInitStrSource(RegexTextSource* source, const WCHAR* text);
 
-// Searches text from startColumn. 1: *matchColumn and *matchLength set and the last match
-// stored; 0: none (length 0; also for a start column outside the text); -1: program is none;
-// REGEX_TOO_COMPLEX.
+// A source over a terminated string, as above, that measures the string once however many
+// searches it serves: for a caller that goes through the matches of one long string.
+struct RegexStrSource {
+    RegexTextSource source;
+    const WCHAR* text;
+    int length; // -1 until a search needs it
+};
+void RegexInitStrSource(RegexStrSource* source, const WCHAR* text);
+
+// Searches text from startColumn, which must lie within the text (0 to its length): the search
+// starts there without reading the text before it. 1: *matchColumn and *matchLength set and
+// the last match stored; 0: none (length 0; also for a negative start column); -1: program is
+// none; REGEX_TOO_COMPLEX.
 int RegexSearchStr(RegexProgram* program, const WCHAR* text, int startColumn, int* matchColumn,
                    int* matchLength);
 // 1 when text holds a match (the last match stored); 0 when not or the program is none;

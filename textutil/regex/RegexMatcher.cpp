@@ -23,43 +23,42 @@ bool NameEquals(const WCHAR* a, const WCHAR* b) {
 
 } // namespace
 
-RegexMatcher::RegexMatcher(RegexProgram* program, const RegexTextSource* source)
-    : m_program(program), m_src(source), m_groups(program->groupCount) {}
+RegexMatcher::RegexMatcher(RegexProgram* program, const RegexTextSource* source,
+                           const TextPos& from)
+    : m_program(program), m_src(source), m_groups(program->groupCount), m_from(from) {}
 
 void RegexMatcher::CopyFrame(RegexFrame* dst, const RegexFrame* src) const {
-    std::memcpy((void*)dst, (const void*)src, offsetof(RegexFrame, caps));
-    for (int i = 0; i < m_groups; ++i) {
-        dst->caps[i] = src->caps[i];
-        dst->openPos[i] = src->openPos[i];
-    }
+    std::memcpy((void*)dst, (const void*)src, m_program->frameStride);
 }
 
 bool RegexMatcher::Push() {
     RegexProgram* p = m_program;
     if (p->frameTop + 1 >= p->frameCapacity) {
-        if (p->frameCapacity >= REGEX_MAX_FRAMES)
+        size_t stride = (size_t)p->frameStride;
+        int most = (int)(REGEX_MAX_FRAME_BYTES / stride);
+        if (p->frameCapacity >= most)
             return false;
         int capacity = p->frameCapacity * 2;
-        if (capacity > REGEX_MAX_FRAMES)
-            capacity = REGEX_MAX_FRAMES;
-        RegexFrame* frames = (RegexFrame*)std::malloc(capacity * sizeof(RegexFrame));
+        if (capacity > most)
+            capacity = most;
+        RegexFrame* frames = (RegexFrame*)std::malloc(capacity * stride);
         if (!frames)
             return false;
-        std::memcpy((void*)frames, (const void*)p->frames, (p->frameTop + 1) * sizeof(RegexFrame));
+        std::memcpy((void*)frames, (const void*)p->frames, (p->frameTop + 1) * stride);
         std::free(p->frames);
         p->frames = frames;
         p->frameCapacity = capacity;
     }
-    CopyFrame(&p->frames[p->frameTop + 1], &p->frames[p->frameTop]);
+    CopyFrame(RegexFrameAt(p, p->frameTop + 1), RegexFrameAt(p, p->frameTop));
     ++p->frameTop;
     return true;
 }
 
 bool RegexMatcher::Backtrack(int base) {
-    RegexFrame* frames = m_program->frames;
     for (int t = m_program->frameTop; t >= base; --t) {
-        if (frames[t].type == RFT_CHOICE) {
-            frames[t].type = RFT_RUN;
+        RegexFrame* f = RegexFrameAt(m_program, t);
+        if (f->type == RFT_CHOICE) {
+            f->type = RFT_RUN;
             m_program->frameTop = t;
             return true;
         }
@@ -72,7 +71,7 @@ int RegexMatcher::Attempt(const TextPos& pos, const WCHAR* cur, const WCHAR* pre
                           TextPos* end) {
     RegexProgram* p = m_program;
     p->frameTop = 0;
-    RegexFrame& f = p->frames[0];
+    RegexFrame& f = *RegexFrameAt(p, 0);
     f.node = p->root;
     f.pos = f.matchStart = pos;
     f.cur = cur;
@@ -84,18 +83,18 @@ int RegexMatcher::Attempt(const TextPos& pos, const WCHAR* cur, const WCHAR* pre
     f.guardPrev = -1;
     f.guardNode = nullptr;
     f.type = RFT_RUN;
+    f.runCount = 0;
     for (int i = 0; i < m_groups; ++i) {
-        f.caps[i] = RegexCapture{-1, -1, -1, -1, -1};
-        f.openPos[i] = TextPos{-1, -1};
+        f.groups[i].cap = RegexCapture{-1, -1, -1, -1, -1};
+        f.groups[i].open = TextPos{-1, -1};
     }
     m_depth = 0;
-    m_backtracks = 0;
     int r = Run(0);
     if (r != 1)
         return r;
     const RegexFrame& last = Top();
     for (int i = 0; i < m_groups; ++i)
-        p->captures[i] = last.caps[i];
+        p->captures[i] = last.groups[i].cap;
     p->lastClosed = last.lastClosed;
     *start = last.matchStart;
     *end = last.pos;
@@ -134,7 +133,7 @@ RegexMatcher::Result RegexMatcher::Exec(const RegexNode* n) {
     case RNK_BRANCH:
         return ExecBranch(n);
     case RNK_GROUP_OPEN:
-        f.openPos[n->value] = f.pos;
+        f.groups[n->value].open = f.pos;
         f.node = n->next;
         return NEXT;
     case RNK_GROUP_CLOSE:
@@ -164,6 +163,8 @@ RegexMatcher::Result RegexMatcher::Exec(const RegexNode* n) {
         return ExecCall(n);
     case RNK_POSSESSIVE:
         return ExecPossessive(n);
+    case RNK_RUN:
+        return ExecRun(n);
     case RNK_KEEP:
         f.matchStart = f.pos;
         f.node = n->next;
@@ -183,6 +184,28 @@ RegexMatcher::Result RegexMatcher::ExecText(const RegexNode* n) {
         return FAIL;
     switch (n->kind) {
     case RNK_CHAR:
+        if (n->flags & RNF_CRLF) {
+            // a CR LF of the pattern: the pair at the position, or the line feed of a pair
+            // whose carriage return the previous step passed over (a match that begins here
+            // begins at that carriage return)
+            if (f.cur[0] == u'\r' && f.cur[1] == u'\n')
+                break;
+            if (f.cur[0] != u'\n' || !RegexAtPairLf(m_src, f.pos))
+                return FAIL;
+            if (RegexPosEqual(f.matchStart, f.pos)) {
+                TextPos cr{f.pos.line, f.pos.column - 1};
+                if (RegexPosLess(cr, m_from))
+                    return FAIL; // the search began between the two
+                f.matchStart = cr;
+            }
+            break;
+        }
+        if (n->flags & RNF_LONE_LF) {
+            // the line feed of a pair counts only where the search began between the two
+            if (f.cur[0] != u'\n' || (RegexAtPairLf(m_src, f.pos) && !RegexPosEqual(f.pos, m_from)))
+                return FAIL;
+            break;
+        }
         if (RegexFold(RegexReadChar(f.cur), n->flags) != (char32_t)n->value)
             return FAIL;
         break;
@@ -292,7 +315,7 @@ RegexMatcher::Result RegexMatcher::ExecBranch(const RegexNode* n) {
     int choice = m_program->frameTop;
     if (!Push())
         return EXHAUSTED;
-    RegexFrame& c = m_program->frames[choice];
+    RegexFrame& c = *RegexFrameAt(m_program, choice);
     c.type = RFT_CHOICE;
     c.node = n->order ? n->next : n->alt;
     Top().node = n->order ? n->alt : n->next;
@@ -304,11 +327,11 @@ RegexMatcher::Result RegexMatcher::ExecBranch(const RegexNode* n) {
 // A guard with value 1 stands at the loop's entry: its marker hides the iterations of earlier
 // runs of the same loop (an outer loop running it again).
 RegexMatcher::Result RegexMatcher::ExecGuard(const RegexNode* n) {
-    RegexFrame* frames = m_program->frames;
     const RegexFrame& f = Top();
-    for (int i = f.guardTop; i >= 0 && n->value == 0; i = frames[i].guardPrev) {
-        if (frames[i].guardNode == n) {
-            if (RegexPosEqual(frames[i].pos, f.pos))
+    for (int i = f.guardTop; i >= 0 && n->value == 0; i = RegexFrameAt(m_program, i)->guardPrev) {
+        const RegexFrame* g = RegexFrameAt(m_program, i);
+        if (g->guardNode == n) {
+            if (RegexPosEqual(g->pos, f.pos))
                 return FAIL;
             break;
         }
@@ -316,7 +339,7 @@ RegexMatcher::Result RegexMatcher::ExecGuard(const RegexNode* n) {
     int marker = m_program->frameTop;
     if (!Push())
         return EXHAUSTED;
-    RegexFrame& m = m_program->frames[marker];
+    RegexFrame& m = *RegexFrameAt(m_program, marker);
     m.type = RFT_GUARD;
     m.guardNode = n->value ? n->sub : n;
     m.guardPrev = m.guardTop;
@@ -332,12 +355,12 @@ RegexMatcher::Result RegexMatcher::ExecGroupClose(const RegexNode* n) {
     int g = n->value;
     if (f.recGroup == g + 1)
         return Return();
-    RegexCapture& c = f.caps[g];
-    c.startLine = f.openPos[g].line;
-    c.startColumn = f.openPos[g].column;
+    RegexCapture& c = f.groups[g].cap;
+    c.startLine = f.groups[g].open.line;
+    c.startColumn = f.groups[g].open.column;
     c.endLine = f.pos.line;
     c.endColumn = f.pos.column;
-    c.length = RegexDistance(m_src, f.openPos[g], f.pos);
+    c.length = RegexDistance(m_src, f.groups[g].open, f.pos);
     f.lastClosed = g;
     f.node = n->next;
     return NEXT;
@@ -346,7 +369,8 @@ RegexMatcher::Result RegexMatcher::ExecGroupClose(const RegexNode* n) {
 int RegexMatcher::GroupByName(const WCHAR* name, const RegexFrame* capturedIn) const {
     for (int i = 0; i < m_groups; ++i) {
         const WCHAR* g = m_program->groupNames[i];
-        if (g && *g && NameEquals(g, name) && (!capturedIn || capturedIn->caps[i].length >= 0))
+        if (g && *g && NameEquals(g, name) &&
+            (!capturedIn || capturedIn->groups[i].cap.length >= 0))
             return i;
     }
     return -1;
@@ -358,7 +382,7 @@ RegexMatcher::Result RegexMatcher::ExecBackref(const RegexNode* n, int group) {
     if (group < 0)
         return FAIL;
     RegexFrame& f = Top();
-    const RegexCapture& cap = f.caps[group];
+    const RegexCapture& cap = f.groups[group].cap;
     if (cap.length < 0)
         return FAIL;
     TextPos gp{cap.startLine, cap.startColumn};
@@ -373,5 +397,66 @@ RegexMatcher::Result RegexMatcher::ExecBackref(const RegexNode* n, int group) {
         RegexAdvance(m_src, &f.pos, &f.cur, &f.prev);
     }
     f.node = n->next;
+    return NEXT;
+}
+
+// Steps from the position after a character of a run to the position before it, the way the
+// matcher stepped forward: a surrogate pair and the carriage return of a CR LF pair that the
+// forward step passed over are passed back over. Never called for the run's first character.
+void RegexMatcher::StepBack(TextPos* pos, const WCHAR** cur) const {
+    if (pos->column == 0) {
+        const WCHAR* t = m_src->PrevChar(m_src->user, pos);
+        *cur = t ? t : RegexTextAt(m_src, pos);
+        return;
+    }
+    TextPos lineStart{pos->line, 0};
+    const WCHAR* line = RegexTextAt(m_src, &lineStart);
+    int c = pos->column - 1;
+    if (c > 0 && line[c] == u'\r' && line[c + 1] == u'\n')
+        --c;
+    if (c > 0 && RegexIsLow(line[c]) && RegexIsHigh(line[c - 1]))
+        --c;
+    pos->column = c;
+    *cur = RegexTextAt(m_src, pos);
+}
+
+// A run takes as many characters as its atom accepts (up to its maximum) without a frame per
+// character; one choice point gives them back one at a time, unless the run is possessive.
+RegexMatcher::Result RegexMatcher::ExecRun(const RegexNode* n) {
+    RegexFrame& f = Top();
+    int count;
+    if (f.runCount > 0) { // resumed: one character fewer
+        count = f.runCount - 1;
+        if (count == 0) {
+            f.pos = f.runStart;
+            f.cur = f.runStartCur;
+        } else {
+            StepBack(&f.pos, &f.cur);
+        }
+        f.prev = kRegexPrevUnknown;
+        f.runCount = 0;
+    } else {
+        const RegexNode* atom = n->sub;
+        int max = n->value2;
+        f.runStart = f.pos;
+        f.runStartCur = f.cur;
+        count = 0;
+        while ((max < 0 || count < max) && *f.cur && RegexAtomTest(atom, RegexReadChar(f.cur))) {
+            RegexAdvance(m_src, &f.pos, &f.cur, &f.prev);
+            ++count;
+        }
+        if (count < n->value)
+            return FAIL;
+    }
+    if (count > n->value && !n->order) {
+        int choice = m_program->frameTop;
+        if (!Push())
+            return EXHAUSTED;
+        RegexFrame& c = *RegexFrameAt(m_program, choice);
+        c.type = RFT_CHOICE;
+        c.node = n;
+        c.runCount = count;
+    }
+    Top().node = n->next;
     return NEXT;
 }

@@ -3,14 +3,16 @@
 
 #include "textutil/regex/RegexProgram.h"
 
-// Backtracking steps one attempt may take before the search ends as too complex: a pattern
-// whose alternatives multiply (such as "(a|a)*c") would otherwise run for ever on a short text.
+// Backtracking steps one search call may take, over all its attempts, before it ends as too
+// complex: a pattern whose alternatives multiply (such as "(a|a)*c") would otherwise run for
+// ever, and a search over a long text would restart the count at every start position.
 constexpr long REGEX_MAX_BACKTRACKS = 10000000;
 
-// One matcher serves the attempts of one search.
+// One matcher serves the attempts of one search call and holds its step budget.
 class RegexMatcher {
 public:
-    RegexMatcher(RegexProgram* program, const RegexTextSource* source);
+    // from: where the search call began (a match never begins before it).
+    RegexMatcher(RegexProgram* program, const RegexTextSource* source, const TextPos& from);
 
     // One attempt at pos, where cur is the source's text and prev the previous character
     // (or kRegexPrevUnknown). 1: *start and *end hold the match and the program its captures;
@@ -34,6 +36,8 @@ private:
     Result ExecConditional(const RegexNode* n);
     Result ExecCall(const RegexNode* n);
     Result ExecPossessive(const RegexNode* n);
+    Result ExecRun(const RegexNode* n);
+    void StepBack(TextPos* pos, const WCHAR** cur) const;
     Result Return();
     int Sub(const RegexNode* body, const TextPos* at, const WCHAR* atText);
     void Adopt(int caller, bool keepPosition);
@@ -41,11 +45,12 @@ private:
     bool Backtrack(int base);
     void CopyFrame(RegexFrame* dst, const RegexFrame* src) const;
     int GroupByName(const WCHAR* name, const RegexFrame* capturedIn) const;
-    RegexFrame& Top() { return m_program->frames[m_program->frameTop]; }
+    RegexFrame& Top() { return *RegexFrameAt(m_program, m_program->frameTop); }
 
     RegexProgram* m_program;
     const RegexTextSource* m_src;
     int m_groups;
+    TextPos m_from;
     int m_depth = 0;
     long m_backtracks = 0;
 };

@@ -39,10 +39,10 @@ int RegexMatcher::Sub(const RegexNode* body, const TextPos* at, const WCHAR* atT
 // asked); the sub-match's frames and choice points are gone.
 void RegexMatcher::Adopt(int caller, bool keepPosition) {
     RegexFrame& s = Top();
-    RegexFrame& c = m_program->frames[caller];
+    RegexFrame& c = *RegexFrameAt(m_program, caller);
     for (int i = 0; i < m_groups; ++i) {
-        c.caps[i] = s.caps[i];
-        c.openPos[i] = s.openPos[i];
+        c.groups[i].cap = s.groups[i].cap;
+        c.groups[i].open = s.groups[i].open;
     }
     c.lastClosed = s.lastClosed;
     if (keepPosition) {
@@ -109,7 +109,7 @@ RegexMatcher::Result RegexMatcher::ExecConditional(const RegexNode* n) {
     if (!c) {
         yes = true;
     } else if (c->kind == RNK_COND_GROUP) {
-        yes = c->value < m_groups && f.caps[c->value].length >= 0;
+        yes = c->value < m_groups && f.groups[c->value].cap.length >= 0;
     } else if (c->kind == RNK_COND_NAME) {
         yes = GroupByName((const WCHAR*)c->extra, &f) >= 0;
     } else if (c->kind == RNK_COND_RECURSION) {
@@ -141,7 +141,7 @@ RegexMatcher::Result RegexMatcher::ExecCall(const RegexNode* n) {
     int caller = m_program->frameTop;
     if (!Push())
         return EXHAUSTED;
-    m_program->frames[caller].type = RFT_CALLER;
+    RegexFrameAt(m_program, caller)->type = RFT_CALLER;
     RegexFrame& t = Top();
     t.node = target;
     t.recGroup = group;
@@ -153,10 +153,10 @@ RegexMatcher::Result RegexMatcher::ExecCall(const RegexNode* n) {
 // caller goes on after its call node, from the position reached.
 RegexMatcher::Result RegexMatcher::Return() {
     RegexFrame& f = Top();
-    const RegexFrame& c = m_program->frames[f.recCaller];
+    const RegexFrame& c = *RegexFrameAt(m_program, f.recCaller);
     for (int i = 0; i < m_groups; ++i) {
-        f.caps[i] = c.caps[i];
-        f.openPos[i] = c.openPos[i];
+        f.groups[i].cap = c.groups[i].cap;
+        f.groups[i].open = c.groups[i].open;
     }
     f.lastClosed = c.lastClosed;
     f.recGroup = c.recGroup;
@@ -171,7 +171,7 @@ RegexMatcher::Result RegexMatcher::ExecPossessive(const RegexNode* n) {
     int max = n->value2;
     int count = 0;
     while (max < 0 || count < max) {
-        TextPos before = m_program->frames[caller].pos;
+        TextPos before = RegexFrameAt(m_program, caller)->pos;
         int r = Sub(n->sub, nullptr, nullptr);
         if (r == REGEX_TOO_COMPLEX)
             return EXHAUSTED;
@@ -179,7 +179,7 @@ RegexMatcher::Result RegexMatcher::ExecPossessive(const RegexNode* n) {
             break;
         Adopt(caller, true);
         ++count;
-        if (RegexPosEqual(before, m_program->frames[caller].pos)) {
+        if (RegexPosEqual(before, RegexFrameAt(m_program, caller)->pos)) {
             if (count < min)
                 count = min; // an empty iteration would repeat the same way
             break;

@@ -106,6 +106,11 @@ bool WalkFirst(const RegexNode* n, FirstSet* s, std::vector<char>* seen, bool ha
     case RNK_BRANCH:
         return WalkFirst(n->next, s, seen, hasCalls, depth + 1) &&
                WalkFirst(n->alt, s, seen, hasCalls, depth + 1);
+    case RNK_RUN:
+        if (n->sub->kind != RNK_CHAR && n->sub->kind != RNK_CLASS)
+            return false;
+        return WalkFirst(n->sub, s, seen, hasCalls, depth + 1) &&
+               (n->value > 0 || WalkFirst(n->next, s, seen, hasCalls, depth + 1));
     case RNK_CHAR:
     case RNK_STRING: {
         char32_t c = n->kind == RNK_CHAR ? (char32_t)n->value : ((const char32_t*)n->extra)[0];
@@ -181,6 +186,279 @@ bool MakeStrings(RegexProgram* program, const std::vector<RegexNode*>& nodes) {
         n->next = m;
     }
     return true;
+}
+
+bool IsSingleAtom(const RegexNode* n) {
+    return n && !n->alt &&
+           ((n->kind == RNK_CHAR && !(n->flags & (RNF_CRLF | RNF_LONE_LF)) &&
+             n->value != (int)REGEX_NO_CHAR) ||
+            n->kind == RNK_ANY || n->kind == RNK_ANY_BUT_LF || n->kind == RNK_CLASS);
+}
+
+// The loop node of a greedy "x*" or "x+" over one single-character atom becomes a run (the
+// atom taken as often as it matches, then what follows), which needs no frame per character.
+// "x+" keeps its first, required x in front of the run.
+void MakeRuns(const std::vector<RegexNode*>& nodes) {
+    for (RegexNode* loop : nodes) {
+        RegexNode* atom = loop->alt;
+        if (loop->kind != RNK_BRANCH || (loop->value != '*' && loop->value != '+') ||
+            loop->order != 1 || loop->extra || !IsSingleAtom(atom) || atom->next != loop)
+            continue;
+        loop->kind = RNK_RUN;
+        loop->value = 0;
+        loop->value2 = -1;
+        loop->sub = atom;
+        loop->alt = nullptr;
+        loop->order = 0;
+    }
+}
+
+// Characters to try when asking whether two single-character nodes can accept the same
+// character: every character that folding changes, and c itself. A literal accepts nothing
+// outside them but its own value; a class without characters above U+00FF neither.
+template <class Fn> bool AnyCandidate(char32_t c, Fn fn) {
+    for (char32_t u = 0; u < 256; ++u)
+        if (fn(u))
+            return true;
+    for (char32_t u = 0xFF01; u <= 0xFF5D; ++u)
+        if (fn(u))
+            return true;
+    for (char32_t u : {0x3000u, 0xFFE5u, 0xFFE3u, 0x201Du, 0x2019u, 0x2018u})
+        if (fn(u))
+            return true;
+    return fn(c);
+}
+
+bool SmallClass(const RegexNode* n) {
+    if (n->kind != RNK_CLASS)
+        return false;
+    const RegexClass* cls = (const RegexClass*)n->extra;
+    return !(cls->flags & (RCF_NEGATED | RCF_ABOVE_FF)) && !cls->singleCount && !cls->rangeCount;
+}
+
+// Whether no character is accepted both by the run's atom and by the single-character node b.
+bool Disjoint(const RegexNode* a, const RegexNode* b) {
+    if (!IsSingleAtom(b) || b->kind == RNK_ANY)
+        return false;
+    auto both = [&](char32_t u) { return RegexAtomTest(a, u) && RegexAtomTest(b, u); };
+    if (a->kind == RNK_CHAR)
+        return !AnyCandidate((char32_t)a->value, both);
+    if (b->kind == RNK_CHAR)
+        return !AnyCandidate((char32_t)b->value, both);
+    if (SmallClass(a) || SmallClass(b))
+        return !AnyCandidate(0, both);
+    return false;
+}
+
+// A run is possessive when what follows it can never take a character the run gave back: the
+// next node is a single character (or a run that needs one) its atom never accepts, or the end
+// of a line or of the text where the atom does not accept a line feed.
+void MakePossessive(const RegexProgram* program, const std::vector<RegexNode*>& nodes) {
+    for (RegexNode* run : nodes) {
+        if (run->kind != RNK_RUN)
+            continue;
+        const RegexNode* n = run->next;
+        while (n && !program->hasCalls && (n->kind == RNK_GROUP_OPEN || n->kind == RNK_GROUP_CLOSE))
+            n = n->next;
+        if (!n)
+            continue;
+        const RegexNode* atom = run->sub;
+        bool possessive = false;
+        switch (n->kind) {
+        case RNK_CHAR:
+        case RNK_CLASS:
+        case RNK_ANY_BUT_LF:
+            possessive = !(n->flags & RNF_CRLF) && Disjoint(atom, n);
+            if (n->kind == RNK_CHAR && (n->flags & RNF_CRLF))
+                possessive = !RegexAtomTest(atom, u'\n');
+            break;
+        case RNK_STRING: {
+            RegexNode first = *n;
+            first.kind = RNK_CHAR;
+            first.value = (int)((const char32_t*)n->extra)[0];
+            first.extra = nullptr;
+            possessive = Disjoint(atom, &first);
+            break;
+        }
+        case RNK_RUN:
+            possessive = n->value > 0 && Disjoint(atom, n->sub);
+            break;
+        case RNK_LINE_END:
+        case RNK_END_OR_FINAL_LF:
+            possessive = !RegexAtomTest(atom, u'\n');
+            break;
+        case RNK_TEXT_END:
+            possessive = true;
+            break;
+        default:
+            break;
+        }
+        if (possessive)
+            run->order = 1;
+    }
+}
+
+// Successors of a node on the way through the pattern; none stands for the end of the
+// pattern. The bodies of lookarounds, atomic groups and possessive repeats are not entered.
+int Successors(const RegexNode* n, const RegexNode* out[2]) {
+    switch (n->kind) {
+    case RNK_BRANCH:
+    case RNK_CONDITIONAL:
+        out[0] = n->next;
+        out[1] = n->alt;
+        return 2;
+    case RNK_LOOKAHEAD:
+    case RNK_NEG_LOOKAHEAD:
+    case RNK_ATOMIC:
+    case RNK_LOOKBEHIND:
+    case RNK_NEG_LOOKBEHIND:
+        out[0] = n->sub ? n->sub->next : nullptr;
+        return 1;
+    case RNK_BODY_END:
+        return 0;
+    default:
+        out[0] = n->next;
+        return 1;
+    }
+}
+
+// The unit that a literal node on every way from the root to the end of the pattern consumes,
+// taking the last such node (the nodes that dominate the end).
+void FindRequiredUnit(RegexProgram* program) {
+    if (program->hasCalls || !program->root)
+        return;
+    const int exitId = program->nodeCount;
+    const int count = exitId + 1;
+    std::vector<const RegexNode*> byId(count, nullptr);
+    std::vector<int> order(count, -1); // postorder number
+    std::vector<std::vector<int>> preds(count);
+    std::vector<int> post;
+    // iterative depth-first walk for the postorder
+    struct Item {
+        const RegexNode* n;
+        int next;
+    };
+    std::vector<Item> stack;
+    std::vector<char> seen(count, 0);
+    auto idOf = [&](const RegexNode* n) { return n ? n->number : exitId; };
+    stack.push_back({program->root, 0});
+    seen[program->root->number] = 1;
+    byId[program->root->number] = program->root;
+    while (!stack.empty()) {
+        Item& it = stack.back();
+        const RegexNode* succ[2];
+        int k = it.n ? Successors(it.n, succ) : 0;
+        if (it.next < k) {
+            const RegexNode* s = succ[it.next++];
+            int sid = idOf(s);
+            if (sid < 0 || sid >= count)
+                return;
+            preds[sid].push_back(it.n->number);
+            if (!seen[sid]) {
+                seen[sid] = 1;
+                byId[sid] = s;
+                stack.push_back({s, 0});
+            }
+            continue;
+        }
+        int id = idOf(it.n);
+        order[id] = (int)post.size();
+        post.push_back(id);
+        stack.pop_back();
+    }
+    if (!seen[exitId])
+        return;
+    // dominators (Cooper, Harvey and Kennedy), in reverse postorder
+    std::vector<int> idom(count, -1);
+    int rootId = program->root->number;
+    idom[rootId] = rootId;
+    auto intersect = [&](int a, int b) {
+        while (a != b) {
+            while (order[a] < order[b])
+                a = idom[a];
+            while (order[b] < order[a])
+                b = idom[b];
+        }
+        return a;
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = (int)post.size() - 1; i >= 0; --i) {
+            int b = post[i];
+            if (b == rootId)
+                continue;
+            int d = -1;
+            for (int p : preds[b])
+                if (idom[p] >= 0)
+                    d = d < 0 ? p : intersect(p, d);
+            if (d >= 0 && idom[b] != d) {
+                idom[b] = d;
+                changed = true;
+            }
+        }
+    }
+    for (int d = idom[exitId]; d >= 0; d = idom[d]) {
+        const RegexNode* n = byId[d];
+        if (n->kind == RNK_RUN && n->value > 0)
+            n = n->sub;
+        char32_t c = REGEX_NO_CHAR;
+        if (n->kind == RNK_CHAR)
+            c = (char32_t)n->value;
+        else if (n->kind == RNK_STRING)
+            c = ((const char32_t*)n->extra)[n->value - 1];
+        if (c <= 0x10FFFF) {
+            program->hasRequired = true;
+            program->requiredUnit = (WCHAR)(c >= 0x10000 ? 0xD800 + ((c - 0x10000) >> 10) : c);
+            program->requiredFlags = c >= 0x10000 ? 0 : (n->flags & (RNF_CASE | RNF_WIDTH));
+            return;
+        }
+        if (d == rootId)
+            break;
+    }
+}
+
+// Whether no node of the pattern (lookaround bodies included) can take a line feed.
+bool TakesNoLineFeed(const std::vector<RegexNode*>& nodes) {
+    for (const RegexNode* n : nodes) {
+        switch (n->kind) {
+        case RNK_CHAR:
+            if (n->value == u'\n')
+                return false;
+            break;
+        case RNK_STRING:
+            for (int i = 0; i < n->value; ++i)
+                if (((const char32_t*)n->extra)[i] == u'\n')
+                    return false;
+            break;
+        case RNK_ANY:
+            return false;
+        case RNK_CLASS:
+            if (RegexClassTest((const RegexClass*)n->extra, u'\n'))
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+// A pattern that begins with a loop over ".": after a failed attempt, a later start on the
+// same line (on the whole text for option s) sees only a part of what that attempt saw.
+void FindLeadingAnyLoop(RegexProgram* program) {
+    const RegexNode* n = program->root;
+    const RegexNode* atom = nullptr;
+    if (n && IsSingleAtom(n) && n->next && n->next->kind == RNK_RUN && n->next->sub == n)
+        n = n->next; // ".+"
+    if (n && n->kind == RNK_RUN && n->value2 < 0)
+        atom = n->sub;
+    else if (n && n->kind == RNK_BRANCH && (n->value == '*' || n->value == '+') && n->alt &&
+             n->alt->next == n && IsSingleAtom(n->alt))
+        atom = n->alt;
+    if (atom && atom->kind == RNK_ANY_BUT_LF)
+        program->leadingAnyLoop = 1;
+    else if (atom && atom->kind == RNK_ANY)
+        program->leadingAnyLoop = 2;
 }
 
 // The units of a string node; -1 when it holds a code that no text character equals.
@@ -304,18 +582,34 @@ bool BuildStartMap(RegexProgram* program) {
 bool RegexOptimize(RegexProgram* program, const std::vector<RegexNode*>& nodes) {
     std::vector<RegexNode*> all(nodes);
     RemoveEmpties(program, all);
-    return FactorBranches(program, &all) && BuildTables(program, all) && MakeStrings(program, all);
+    if (!FactorBranches(program, &all))
+        return false;
+    MakeRuns(all);
+    MakePossessive(program, all);
+    if (!BuildTables(program, all) || !MakeStrings(program, all))
+        return false;
+    FindRequiredUnit(program);
+    program->singleLine = TakesNoLineFeed(all);
+    FindLeadingAnyLoop(program);
+    return true;
 }
 
 bool RegexSetLiteral(RegexProgram* program, const WCHAR* units, int length, bool caseFold) {
     program->literal = (WCHAR*)std::malloc((length + 1) * sizeof(WCHAR));
-    program->skipTable = (uint16_t*)std::malloc(65536 * sizeof(uint16_t));
-    if (!program->literal || !program->skipTable)
+    if (!program->literal)
         return false;
     for (int i = 0; i < length; ++i)
         program->literal[i] = caseFold ? (WCHAR)FoldCase(units[i]) : units[i];
     program->literal[length] = 0;
     program->literalLength = length;
+    program->strategyFlags = caseFold ? RNF_CASE : 0;
+    program->mode = 3;
+    program->entry = RegexEntryForMode(3);
+    if (length <= REGEX_SHORT_LITERAL)
+        return true; // found by its first and last units, without a skip table
+    program->skipTable = (uint16_t*)std::malloc(65536 * sizeof(uint16_t));
+    if (!program->skipTable)
+        return false;
     uint16_t* shift = program->skipTable;
     uint16_t whole = (uint16_t)(length + 1 > 65535 ? 65535 : length + 1);
     for (int u = 0; u < 65536; ++u)
@@ -328,9 +622,6 @@ bool RegexSetLiteral(RegexProgram* program, const WCHAR* units, int length, bool
         for (int u = 0xFF21; u <= 0xFF3A; ++u)
             shift[u] = shift[u + 0x20];
     }
-    program->strategyFlags = caseFold ? RNF_CASE : 0;
-    program->mode = 3;
-    program->entry = RegexEntryForMode(3);
     return true;
 }
 

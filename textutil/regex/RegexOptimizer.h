@@ -11,6 +11,9 @@
 bool RegexOptimize(RegexProgram* program, const std::vector<RegexNode*>& nodes);
 // Chooses the strategy (mode, entry and its data) from the tree. false when memory runs out.
 bool RegexChooseStrategy(RegexProgram* program);
+// Literals of up to this many units are searched by their first and last units; longer ones
+// with the skip table.
+constexpr int REGEX_SHORT_LITERAL = 32;
 // Makes the program a skip-table search (mode 3) for the units of a literal; caseFold folds
 // the literal and the text as the matcher does.
 bool RegexSetLiteral(RegexProgram* program, const WCHAR* units, int length, bool caseFold);

@@ -37,12 +37,25 @@ RegexParser::RegexParser(RegexProgram* program, const WCHAR* pattern, bool plain
 bool RegexParser::Parse() {
     Frag all;
     if (m_plain) {
+        // runs of characters become string nodes, so that a text of any length makes few
+        // nodes; line feeds and carriage returns stay single (a string never holds them)
         bool have = false;
-        for (char32_t c : m_pat) {
-            Frag ch;
-            if (!MakeChar(c, &ch))
+        for (size_t i = 0; i < m_pat.size();) {
+            size_t run = i;
+            while (run < m_pat.size() && run - i < kPlainRun && m_pat[run] != u'\n' &&
+                   m_pat[run] != u'\r')
+                ++run;
+            Frag piece;
+            if (run - i >= 2) {
+                if (!MakeString(i, run, &piece))
+                    return false;
+                i = run;
+            } else if (!MakeChar(m_pat[i++], &piece)) {
                 return false;
-            Append(&all, &have, ch);
+            } else if (m_pat[i - 1] == u'\n') {
+                piece.first->flags |= RNF_LONE_LF;
+            }
+            Append(&all, &have, piece);
         }
         if (!have && !MakeEmpty(&all))
             return false;
@@ -52,13 +65,51 @@ bool RegexParser::Parse() {
     }
     all.tail->next = nullptr;
     m_program->root = all.first;
+    JoinCrLf();
     m_program->groupCount = m_groupTotal < REGEX_MAX_GROUPS ? m_groupTotal : REGEX_MAX_GROUPS;
     m_program->nodeCount = (int)m_nodes.size();
     return true;
 }
 
+// A literal carriage return followed by a literal line feed, neither repeated, becomes one
+// node that matches a CR LF pair of the text (which the matcher reads as one line feed).
+void RegexParser::JoinCrLf() {
+    std::vector<int> into(m_nodes.size());
+    for (const RegexNode* n : m_nodes)
+        for (const RegexNode* to : {n->next, n->alt, n->sub})
+            if (to)
+                ++into[to->number];
+    for (RegexNode* n : m_nodes) {
+        RegexNode* lf = n->next;
+        if (n->kind != RNK_CHAR || n->value != u'\r' || (n->flags & RNF_CRLF) || !lf ||
+            lf->kind != RNK_CHAR || lf->value != u'\n' || (lf->flags & RNF_CRLF) ||
+            into[lf->number] != 1 || lf == m_program->root)
+            continue;
+        n->value = u'\n';
+        n->flags |= RNF_CRLF;
+        n->next = lf->next;
+        lf->next = nullptr;
+    }
+}
+
+bool RegexParser::MakeString(size_t from, size_t to, Frag* out) {
+    int count = (int)(to - from);
+    char32_t* chars = (char32_t*)RegexAlloc(m_program, count * sizeof(char32_t));
+    if (!chars || !MakeSimple(RNK_STRING, count, false, out))
+        return false;
+    int flags = NodeFlags();
+    for (int k = 0; k < count; ++k) {
+        char32_t c = m_pat[from + k];
+        chars[k] = c == REGEX_NO_CHAR ? c : RegexFold(c, flags);
+    }
+    out->first->flags = (uint8_t)flags;
+    out->first->value = count;
+    out->first->extra = chars;
+    return true;
+}
+
 RegexNode* RegexParser::NewNode(int kind) {
-    if ((int)m_nodes.size() >= REGEX_MAX_NODES)
+    if (!m_plain && (int)m_nodes.size() >= REGEX_MAX_NODES)
         return nullptr;
     RegexNode* n = RegexNewNode(m_program, kind);
     if (n) {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-// Upper bounds that keep a pattern from exhausting memory or the stack while it compiles.
+// Upper bounds that keep a pattern from exhausting memory or the stack while it compiles (a
+// plain text has no node bound: its runs of characters become string nodes).
 constexpr int REGEX_MAX_NODES = 100000;
 constexpr int REGEX_MAX_REPEAT = 65535;
 constexpr int REGEX_MAX_NESTING = 250;
@@ -60,11 +61,15 @@ private:
     bool ParseName(char32_t closer, std::u16string* name);
     bool ParseClass(Frag* out);
     bool SkipComments();
+    void JoinCrLf();
 
     RegexNode* NewNode(int kind);
     bool MakeSimple(int kind, int length, bool canBeEmpty, Frag* out);
     bool MakeChar(char32_t c, Frag* out);
     bool MakeEmpty(Frag* out);
+    // A string node of the plain text's characters [from, to).
+    bool MakeString(size_t from, size_t to, Frag* out);
+    static constexpr size_t kPlainRun = 4096;
     bool MakeSetClass(char32_t escape, Frag* out);
     void Append(Frag* seq, bool* have, const Frag& piece);
     const WCHAR* StoreName(const std::u16string& name);

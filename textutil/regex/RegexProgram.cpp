@@ -2,6 +2,7 @@
 #include "textutil/regex/RegexOptimizer.h"
 #include "textutil/regex/RegexParser.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -21,7 +22,10 @@ int OptionWord(int options) {
 }
 
 bool AllocFrames(RegexProgram* program) {
-    program->frames = (RegexFrame*)std::malloc(REGEX_FIRST_FRAMES * sizeof(RegexFrame));
+    size_t stride = offsetof(RegexFrame, groups) + program->groupCount * sizeof(RegexFrameGroup);
+    stride = (stride + alignof(RegexFrame) - 1) & ~(alignof(RegexFrame) - 1);
+    program->frameStride = (int)stride;
+    program->frames = (RegexFrame*)std::malloc(REGEX_FIRST_FRAMES * stride);
     program->frameCapacity = program->frames ? REGEX_FIRST_FRAMES : 0;
     return program->frames != nullptr;
 }

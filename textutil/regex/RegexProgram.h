@@ -48,11 +48,18 @@ enum RegexNodeKind : int {
     RNK_KEEP = 33,
     RNK_CALL = 34,             // value: 0 whole pattern, n group n
     RNK_POSSESSIVE = 35,       // value: minimum; value2: maximum (-1 none); sub: body
+    RNK_RUN = 36,              // greedy repeat of one single-character atom (sub), made by
+                               // the optimiser: value minimum, value2 maximum (-1 none);
+                               // order 1: possessive (nothing after it can take its characters)
 };
 // clang-format on
 
 // Node flags: the folding of a literal, class or back reference.
-enum : uint8_t { RNF_CASE = 1, RNF_WIDTH = 2 };
+// RNF_CRLF: a literal line feed that stands for a carriage return and line feed written in the
+// pattern; it matches a CR LF pair of the text and nothing else. RNF_LONE_LF: a line feed of a
+// plain text, which matches a line feed of the text that is no part of a CR LF pair (as the
+// literal search reads it).
+enum : uint8_t { RNF_CASE = 1, RNF_WIDTH = 2, RNF_CRLF = 4, RNF_LONE_LF = 8 };
 
 // Option word bits while compiling.
 enum : int { ROPT_DOTALL = 1, ROPT_SPACE_LF = 2, ROPT_CASE = 4, ROPT_WIDTH = 8 };
@@ -98,7 +105,10 @@ struct RegexFrame;
 typedef int (*RegexEntry)(RegexProgram* program, const RegexTextSource* source, TextPos* start,
                           TextPos* end, const TextPos* limit);
 
-constexpr int REGEX_MAX_FRAMES = 32768;
+// The frame stack grows by doubling up to this many bytes (about 350,000 frames of a pattern
+// without capture groups, 90,000 with ten); the step budget of a search call (RegexMatcher.h)
+// ends most searches sooner.
+constexpr size_t REGEX_MAX_FRAME_BYTES = 32u << 20;
 constexpr int REGEX_FIRST_FRAMES = 32;
 
 struct RegexProgram {
@@ -122,13 +132,24 @@ struct RegexProgram {
     RegexNode* groupNodes[REGEX_MAX_GROUPS];
     TextPos lastStart;
     TextPos lastEnd;
-    RegexFrame* frames;
+    RegexFrame* frames; // frameCapacity frames of frameStride bytes each
     int frameTop;
     int frameCapacity;
+    int frameStride;
     int options;
     int nodeCount;
     bool hasCalls;
     bool optimized; // the optimiser ran (REGEX_NO_OPTIMIZE not given)
+    // A unit that lies inside every match, as the matcher reads it folded by requiredFlags
+    // (found by the optimiser); a search stops where the rest of the text lacks it.
+    bool hasRequired;
+    WCHAR requiredUnit;
+    int requiredFlags;
+    // No node can take a line feed: a match lies on the line where it begins.
+    bool singleLine;
+    // The pattern begins with a loop over "." (1: without option s, so after a failed attempt
+    // no later start on the same line can match; 2: with it, no later start at all).
+    int leadingAnyLoop;
 };
 
 // Memory of a program's blocks; none when memory runs out.
@@ -188,6 +209,23 @@ inline bool RegexClassTest(const RegexClass* cls, char32_t c) {
     return (cls->flags & RCF_NEGATED) ? !in : in;
 }
 
+// Whether a single-character node (literal character, ".", class) accepts the character c
+// that the matcher read at a position (not the end of the text).
+inline bool RegexAtomTest(const RegexNode* n, char32_t c) {
+    switch (n->kind) {
+    case RNK_CHAR:
+        return RegexFold(c, n->flags) == (char32_t)n->value;
+    case RNK_ANY_BUT_LF:
+        return c != u'\n';
+    case RNK_ANY:
+        return true;
+    case RNK_CLASS:
+        return RegexClassTest((const RegexClass*)n->extra, c);
+    default:
+        return false;
+    }
+}
+
 inline bool RegexPosLess(const TextPos& a, const TextPos& b) {
     return a.line < b.line || (a.line == b.line && a.column < b.column);
 }
@@ -198,6 +236,12 @@ inline bool RegexPosEqual(const TextPos& a, const TextPos& b) {
 // Backtracking frames. A choice point waits to take the other way of its branch; marker frames
 // (loop guards, callers of a recursion) hold a state that later frames refer to.
 enum : uint8_t { RFT_RUN = 0, RFT_CHOICE = 1, RFT_GUARD = 2, RFT_CALLER = 3 };
+
+// What a frame knows of one capture group: its capture, and where it was opened.
+struct RegexFrameGroup {
+    RegexCapture cap;
+    TextPos open;
+};
 
 struct RegexFrame {
     const RegexNode* node; // node to run; for a choice point the way still to take
@@ -212,6 +256,17 @@ struct RegexFrame {
     int guardPrev; // on a guard marker: the marker before it
     const RegexNode* guardNode;
     uint8_t type;
-    RegexCapture caps[REGEX_MAX_GROUPS];
-    TextPos openPos[REGEX_MAX_GROUPS]; // start of a group that is open
+    // A choice point of a run (RNK_RUN): the characters it took (it gives one back when
+    // resumed), and where it began.
+    int runCount;
+    TextPos runStart;
+    const WCHAR* runStartCur;
+    // One entry per group the pattern defines: a frame in the stack is only as long as its
+    // program's groups need (RegexProgram::frameStride).
+    RegexFrameGroup groups[REGEX_MAX_GROUPS];
 };
+
+// Frame i of the program's stack.
+inline RegexFrame* RegexFrameAt(const RegexProgram* p, int i) {
+    return (RegexFrame*)((char*)p->frames + (size_t)i * p->frameStride);
+}

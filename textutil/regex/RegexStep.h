@@ -60,3 +60,12 @@ inline int RegexDistance(const RegexTextSource* src, const TextPos& a, const Tex
         return b.column - a.column;
     return src->Distance(src->user, &a, &b);
 }
+
+// Whether pos is at the line feed of a CR LF pair (the carriage return just before it).
+inline bool RegexAtPairLf(const RegexTextSource* src, const TextPos& pos) {
+    if (pos.column <= 0)
+        return false;
+    TextPos before{pos.line, pos.column - 1};
+    const WCHAR* t = RegexTextAt(src, &before);
+    return t[0] == u'\r' && t[1] == u'\n';
+}
