@@ -245,7 +245,10 @@ void CTableListDlg::RelockShownRows() {
 BOOL CTableListDlg::FillOwnerList(const CString& owner) {
     m_ownerBox.ResetContent();
     WCHAR* message = m_ownerErrorText ? m_ownerErrorText : m_errorText;
-    PgDataset* owners = CreateOwnerList(m_session, message);
+    PgDataset* owners = nullptr;
+    RunUnderProgress(
+        m_hWnd, [&](const CancelState* cancel) { owners = CreateOwnerList(m_session, message, cancel); },
+        message);
     if (!owners) {
         ShowError(message, u"Error");
         RecoverSession(false);
@@ -264,7 +267,15 @@ BOOL CTableListDlg::FillOwnerList(const CString& owner) {
 BOOL CTableListDlg::LoadObjects(const CString& owner) {
     pg_free_dataset(m_objectRecord);
     m_objectRecord = nullptr;
-    if (CreateObjectList(m_session, owner, m_editOtherOwner, m_errorText, &m_objectRecord) != 0) {
+    int failed = 1;
+    RunUnderProgress(
+        m_hWnd,
+        [&](const CancelState* cancel) {
+            failed = CreateObjectList(m_session, owner, m_editOtherOwner, m_errorText,
+                                      &m_objectRecord, cancel);
+        },
+        m_errorText);
+    if (failed != 0) {
         m_objectRecord = nullptr;
         ShowError(m_errorText, u"Error");
         RecoverSession(false);
@@ -381,7 +392,13 @@ BOOL CTableListDlg::LoadColumns(const CString& owner, const CString& schema, con
         UpdateButtons();
         return TRUE;
     }
-    PgDataset* record = CreateColumnList(m_session, table, schema, m_errorText);
+    PgDataset* record = nullptr;
+    RunUnderProgress(
+        m_hWnd,
+        [&](const CancelState* cancel) {
+            record = CreateColumnList(m_session, table, schema, m_errorText, cancel);
+        },
+        m_errorText);
     if (!record) {
         m_columnList.DeleteAllItems();
         m_columnsOf.Empty();
@@ -688,7 +705,13 @@ BOOL CTableListDlg::SelectObjectByName(const CString& tableText) {
 }
 
 CString CTableListDlg::LookupTableOwner(const CString& tableText) {
-    CString owner = ::LookupTableOwner(m_session, tableText, m_errorText);
+    CString owner;
+    RunUnderProgress(
+        m_hWnd,
+        [&](const CancelState* cancel) {
+            owner = ::LookupTableOwner(m_session, tableText, m_errorText, cancel);
+        },
+        m_errorText);
     RecoverSession(false);
     return owner;
 }

@@ -3,8 +3,8 @@
 //
 // The caller fills the inputs, runs DoModal and, on IDOK, takes the outputs: the data and keys
 // records then belong to the caller. On IDCANCEL nothing is to be used; the records of a failed
-// query have been freed. Every catalog read and the query run on m_session, on this thread,
-// except the SELECT itself, which runs on the query worker behind the progress dialog.
+// query have been freed. Every catalog read and the query run on m_session, each on a worker
+// thread behind the query progress dialog, which can cancel it.
 #pragma once
 
 #include <vector>

@@ -174,37 +174,47 @@ CString MakeTableOwnerQuery(const WCHAR* schema, const WCHAR* table, int bs) {
     return Fmt(kTableOwner, Body(schema, bs).GetString(), Body(table, bs).GetString());
 }
 
-PgDataset* CreateOwnerList(PgSession* session, WCHAR* message) {
-    return pg_create_dataset(session, MakeOwnerListQuery(), message);
+namespace {
+
+PgDataset* Read(PgSession* session, const WCHAR* sql, WCHAR* message, const CancelState* cancel) {
+    PgDataset* ds = nullptr;
+    pg_create_dataset_ex(session, sql, message, cancel, nullptr, &ds);
+    return ds;
+}
+
+} // namespace
+
+PgDataset* CreateOwnerList(PgSession* session, WCHAR* message, const CancelState* cancel) {
+    return Read(session, MakeOwnerListQuery(), message, cancel);
 }
 
 int CreateObjectList(PgSession* session, const WCHAR* owner, int editOtherOwner, WCHAR* message,
-                     PgDataset** record) {
+                     PgDataset** record, const CancelState* cancel) {
     CString sql = MakeObjectListQuery(pg_server_version(session), owner, editOtherOwner,
                                       SqlBackslashIsEscape(session));
-    *record = pg_create_dataset(session, sql, message);
+    *record = Read(session, sql, message, cancel);
     return *record ? 0 : 1;
 }
 
 PgDataset* CreateColumnList(PgSession* session, const WCHAR* table, const WCHAR* schema,
-                            WCHAR* message) {
+                            WCHAR* message, const CancelState* cancel) {
     CString sql = MakeColumnListQuery(pg_server_version(session), pg_column_comments(session),
                                       table, schema, SqlBackslashIsEscape(session));
-    return pg_create_dataset(session, sql, message);
+    return Read(session, sql, message, cancel);
 }
 
 PgDataset* CreatePrimaryKeyList(PgSession* session, const WCHAR* table, const WCHAR* schema,
-                                WCHAR* message) {
+                                WCHAR* message, const CancelState* cancel) {
     CString sql = MakePrimaryKeyQuery(pg_server_version(session), table, schema,
                                       SqlBackslashIsEscape(session));
-    return pg_create_dataset(session, sql, message);
+    return Read(session, sql, message, cancel);
 }
 
 PgDataset* CreateKeyColumnList(PgSession* session, const WCHAR* table, const WCHAR* schema,
-                               WCHAR* message) {
+                               WCHAR* message, const CancelState* cancel) {
     CString sql = MakeTablePropertyQuery(pg_server_version(session), table, schema,
                                          SqlBackslashIsEscape(session));
-    PgDataset* props = pg_create_dataset(session, sql, message);
+    PgDataset* props = Read(session, sql, message, cancel);
     if (!props)
         return nullptr;
     if (pg_dataset_rows(props) == 0) {
@@ -216,20 +226,21 @@ PgDataset* CreateKeyColumnList(PgSession* session, const WCHAR* table, const WCH
     bool hasOids = CString(pg_dataset_value_by_name(props, 0, u"RELHASOIDS")) == u"t";
     pg_free_dataset(props);
     if (hasKey)
-        return CreatePrimaryKeyList(session, table, schema, message);
+        return CreatePrimaryKeyList(session, table, schema, message, cancel);
     if (hasOids)
-        return pg_create_dataset(session, kOidKey, message);
+        return Read(session, kOidKey, message, cancel);
     WriteMessageText(message, kNoKey);
     return nullptr;
 }
 
-CString LookupTableOwner(PgSession* session, const WCHAR* qualifiedTable, WCHAR* message) {
+CString LookupTableOwner(PgSession* session, const WCHAR* qualifiedTable, WCHAR* message,
+                         const CancelState* cancel) {
     CString schema, table;
     SplitQualifiedName(qualifiedTable, &schema, &table);
     if (schema.IsEmpty())
         schema = u"public";
     CString sql = MakeTableOwnerQuery(schema, table, SqlBackslashIsEscape(session));
-    PgDataset* ds = pg_create_dataset(session, sql, message);
+    PgDataset* ds = Read(session, sql, message, cancel);
     CString owner;
     if (ds && pg_dataset_rows(ds) == 1)
         owner = pg_dataset_value_by_name(ds, 0, u"TABLEOWNER");

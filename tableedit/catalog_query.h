@@ -7,11 +7,9 @@
 // where the session treats them as escapes), so a name can never change what a query does.
 #pragma once
 
+#include "pgclient/pg_client.h"
 #include "platform/base/CString.h"
 #include "platform/base/wintypes.h"
-
-struct PgSession;
-struct PgDataset;
 
 // clang-format off
 CString MakeOwnerListQuery();
@@ -23,23 +21,26 @@ CString MakePrimaryKeyQuery(int serverVersion, const WCHAR* table, const WCHAR* 
 CString MakeTableOwnerQuery(const WCHAR* schema, const WCHAR* table, int backslashEscape);
 // clang-format on
 
+// Each reader's wait honours `cancel` (null: none): a cancel fails it with "キャンセルされました。".
+
 // Rows of USENAME, by name.
-PgDataset* CreateOwnerList(PgSession* session, WCHAR* message);
+PgDataset* CreateOwnerList(PgSession* session, WCHAR* message, const CancelState* cancel = nullptr);
 // Rows of OBJECT_NAME, NSPNAME, OWNER, OBJECT_TYPE by name; only the owner's objects unless
 // editOtherOwner is set. 0 done (*record set), 1 failed.
 int CreateObjectList(PgSession* session, const WCHAR* owner, int editOtherOwner, WCHAR* message,
-                     PgDataset** record);
+                     PgDataset** record, const CancelState* cancel = nullptr);
 // Rows of ATTNAME, TYPNAME, ATTLEN, ATTNOTNULL, DESCRIPTION, OBJSUBID (ATTNUM on the oldest
 // servers) in column order; dropped columns are left out.
 PgDataset* CreateColumnList(PgSession* session, const WCHAR* table, const WCHAR* schema,
-                            WCHAR* message);
+                            WCHAR* message, const CancelState* cancel = nullptr);
 // The primary-key columns in index order (COLUMNNAME).
 PgDataset* CreatePrimaryKeyList(PgSession* session, const WCHAR* table, const WCHAR* schema,
-                                WCHAR* message);
+                                WCHAR* message, const CancelState* cancel = nullptr);
 // The key-column list: the primary-key columns, else the single name "oid" when the rows have
 // ids; none (with the reason) for a table that has neither.
 PgDataset* CreateKeyColumnList(PgSession* session, const WCHAR* table, const WCHAR* schema,
-                               WCHAR* message);
+                               WCHAR* message, const CancelState* cancel = nullptr);
 // The owner of a table written as schema.table (either part may be quoted; no schema means
 // "public"); an empty text when the server knows no such table.
-CString LookupTableOwner(PgSession* session, const WCHAR* qualifiedTable, WCHAR* message);
+CString LookupTableOwner(PgSession* session, const WCHAR* qualifiedTable, WCHAR* message,
+                         const CancelState* cancel = nullptr);

@@ -20,6 +20,47 @@ const int kLockTimeoutVersion = 90300;
 
 } // namespace
 
+namespace {
+
+struct CatalogWork {
+    const std::function<void(const CancelState*)>* work = nullptr;
+    HWND progressWnd = nullptr; // filled in by the progress dialog before it resumes the worker
+    CancelState* cancel = nullptr;
+};
+
+unsigned CatalogWorkProc(void* arg) {
+    auto* w = static_cast<CatalogWork*>(arg);
+    if (w->progressWnd)
+        SendMessage(w->progressWnd, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(u"SQL実行中"));
+    (*w->work)(w->cancel);
+    if (w->progressWnd) {
+        SendMessage(w->progressWnd, WM_PROGRESS_ENABLE_CANCEL, 0, 0);
+        PostMessage(w->progressWnd, WM_PROGRESS_DONE, WPARAM(RC_OK), 0);
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunUnderProgress(HWND owner, const std::function<void(const CancelState* cancel)>& work,
+                     WCHAR* message) {
+    CCancelDlg dlg(owner ? CWnd::FromHandle(owner) : nullptr);
+    CatalogWork w;
+    w.work = &work;
+    w.cancel = &dlg.m_cancelState;
+    HANDLE thread = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, CatalogWorkProc, &w, CREATE_SUSPENDED, nullptr));
+    if (!thread) {
+        WriteMessageText(message, u"スレッド作成エラー");
+        return 1;
+    }
+    dlg.SetWorkerThread(&w.progressWnd, thread);
+    dlg.DoModal(); // the work's outcome is its own, whatever the dialog answers
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return 0;
+}
+
 int RunQueryWorker(HWND owner, QueryThreadParam* param) {
     CCancelDlg dlg(owner ? CWnd::FromHandle(owner) : nullptr);
     param->cancel = &dlg.m_cancelState;
@@ -67,7 +108,14 @@ int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorTe
     *keys = nullptr;
     if (choice.alias.IsEmpty())
         choice.alias = CString(u"a");
-    PgDataset* keyList = CreateKeyColumnList(session, choice.tableName, choice.schema, errorText);
+    PgDataset* keyList = nullptr;
+    RunUnderProgress(
+        owner,
+        [&](const CancelState* cancel) {
+            keyList =
+                CreateKeyColumnList(session, choice.tableName, choice.schema, errorText, cancel);
+        },
+        errorText);
     if (!keyList) {
         ShowQueryError(owner, errorText);
         return 1;

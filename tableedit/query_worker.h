@@ -2,6 +2,7 @@
 // the progress dialog, and the worker itself.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "pgclient/pg_client.h"
@@ -56,6 +57,13 @@ int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorTe
 // dialog (so it can be cancelled) and with each row's wait bounded. 0 done; 1 with the reason
 // in message, the session then rolled back (nothing locked).
 int RelockRows(HWND owner, PgSession* session, const WCHAR* lockStatement, WCHAR* message);
+
+// Runs work (catalog reads on the session) on a worker thread under the query progress dialog,
+// whose cancel word work is given, and returns when it has ended: the user-interface thread
+// never waits on the server itself. 0, or 1 with "スレッド作成エラー" in message when the thread
+// could not be created (work did not run).
+int RunUnderProgress(HWND owner, const std::function<void(const CancelState* cancel)>& work,
+                     WCHAR* message);
 
 // Starts the worker suspended and runs it under the progress dialog, returning when the
 // worker has ended. 0, or 1 with "スレッド作成エラー" when the thread could not be created.

@@ -107,6 +107,17 @@ main_only() {
   [ "$(windows '.*' | wc -l)" = 1 ]
 }
 wait_main_only() { wait_until 30 "the main window alone" main_only; }
+# The program's session has run the table's SELECT last and waits: the table is on show. (Each
+# catalog read and the query flash a progress window of their own, so a lone main window alone
+# does not tell that the program is done.)
+shown_table() {
+  [ "$(sql "select count(*) from pg_stat_activity where datname = '$DB_NAME'
+            and state = 'idle in transaction' and query like 'select a.%'
+            and position('\"x11\".\"$1\"' in query) > 0")" = 1 ] && main_only
+}
+wait_table() { wait_until 30 "the table $1 on show" shown_table "$1"; }
+# The table-selection dialog waits for the user: no progress window over it.
+dialog_ready() { has_window '^検索条件設定$' && [ "$(windows '.*' | wc -l)" = 2 ]; }
 focus() { xdotool windowactivate --sync "$1" 2> /dev/null || xdotool windowfocus --sync "$1"; }
 # Presses Return in the message box captioned $1 (its first button: はい or OK).
 answer_box() {
@@ -120,7 +131,7 @@ answer_box() {
 # Geometry of the table-selection dialog; clicks at points laid out from its size.
 DLG=""
 open_dialog_geometry() {
-  wait_until 30 "the table-selection dialog" has_window '^検索条件設定$'
+  wait_until 30 "the table-selection dialog" dialog_ready
   DLG="$(window '^検索条件設定$')"
   eval "$(xdotool getwindowgeometry --shell "$DLG")"
   focus "$DLG"
@@ -134,6 +145,23 @@ set_where() {
   xdotool type --delay 40 "$1"
 }
 press_ok() { click $((WIDTH / 2 - 48)) $((HEIGHT - 20)); }
+# Opens the file menu (waiting until its popup is up, so no key goes elsewhere) and presses keys.
+menu_open() { [ "$(windows '.*' | wc -l)" -ge 2 ]; }
+file_menu() {
+  local deadline=$((SECONDS + 30)) tries
+  until menu_open; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for the file menu"
+    wait_until 30 "the main window alone" main_only
+    focus "$MAIN"
+    xdotool key alt+f
+    # A key that arrived before the window had the focus is lost: press it again.
+    for ((tries = 0; tries < 30; tries++)); do
+      menu_open && break
+      sleep 0.1
+    done
+  done
+  xdotool key "$@"
+}
 main_title_has() { xdotool getwindowname "$MAIN" | grep -qF "$1"; }
 edit_second_name() {
   focus "$MAIN"
@@ -142,33 +170,31 @@ edit_second_name() {
   xdotool key Return
 }
 save() {
-  focus "$MAIN"
-  xdotool key alt+f Down Return
+  file_menu Down Return
   answer_box MESSAGE # 編集結果を保存します。よろしいですか？
   answer_box MESSAGE # 編集結果を保存しました ... 再検索しますか？ -> はい
-  wait_main_only
+  wait_table "$1"
 }
 
 wait_until 40 "the main window" has_window ' - '
 MAIN="$(window ' - ')"
 # The file either runs at once, or opens the dialog filled from it: then OK runs it.
-dialog_or_rows() { has_window '^検索条件設定$' || locked_elsewhere fruit; }
-wait_until 30 "the table or its dialog" dialog_or_rows
-if ! locked_elsewhere fruit; then
+dialog_or_table() { dialog_ready || shown_table fruit; }
+wait_until 40 "the table or its dialog" dialog_or_table
+if ! shown_table fruit; then
   open_dialog_geometry
   press_ok
 fi
-wait_main_only
-wait_until 30 "the rows of fruit locked by the program" locked_elsewhere fruit
+wait_table fruit
+locked_elsewhere fruit || fail "the rows on show are not locked"
 
 step "edit a cell and save"
 edit_second_name plum
-save
+save fruit
 value_is fruit 2 plum || fail "the edit did not reach the server"
 
 step "a failing query"
-focus "$MAIN"
-xdotool key alt+f Return
+file_menu Return
 open_dialog_geometry
 set_where "where nosuch = 1"
 press_ok
@@ -182,10 +208,10 @@ open_dialog_geometry
 click 69 122 # the second table of the list: veg
 set_where "order by id"
 press_ok
-wait_main_only
-wait_until 30 "the veg table on show" main_title_has veg
+wait_table veg
+main_title_has veg || fail "the title does not show the veg table"
 edit_second_name chard
-save
+save veg
 value_is veg 2 chard || fail "the second edit did not reach the server"
 
 step "the rows on the server"
@@ -196,8 +222,7 @@ step "the rows on the server"
 no_aborted_session || fail "a session is left aborted"
 
 step "quit"
-focus "$MAIN"
-xdotool key alt+f x
+file_menu x
 wait_until 30 "the program to end" sh -c "! kill -0 $APP"
 wait "$APP" || fail "the program exited with $?"
 echo "1 passed, 0 failed"

@@ -6,8 +6,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pgclient/pg_client.h"
@@ -16,6 +21,7 @@
 #include "platform/window/CDC.h"
 #include "platform/window/seams.h"
 #include "res/resource_tablelist.h"
+#include "tableedit/CCancelDlg.h"
 #include "tableedit/CTableListDlg.h"
 #include "tests/support/pg_fixture.h"
 #include "textutil/CStrToken.h"
@@ -186,12 +192,20 @@ protected:
     // Runs the dialog; action runs inside its modal loop. The records of an IDOK are freed later.
     INT_PTR Run(CTableListDlg& dlg, std::function<void()> action) {
         bool ran = false;
-        QObject steps; // a timer not yet fired is dropped with this call
+        // The action runs once the dialog is up and waits for the user: its initialisation
+        // reads the catalog under progress dialogs of its own, whose loops come first. The
+        // timer belongs to this call.
+        QTimer ready;
+        QObject::connect(&ready, &QTimer::timeout, &ready, [&] {
+            if (!dlg.m_hWnd || !dlg.IsWindowVisible() ||
+                QApplication::activeModalWidget() != dlg.GetWidget())
+                return;
+            ready.stop();
+            ran = true;
+            action();
+        });
         if (action)
-            QTimer::singleShot(0, &steps, [&] {
-                ran = true;
-                action();
-            });
+            ready.start(5);
         INT_PTR result = dlg.DoModal();
         if (action) {
             EXPECT_TRUE(ran) << "the dialog ended before the test acted";
@@ -577,6 +591,81 @@ TEST_F(TableSelectTest, RowsThatCannotBeLockedAgainAreReportedUnlocked) {
         << m_boxes[1].text;
     EXPECT_EQ(dlg.m_locksLost, 1);
     EXPECT_FALSE(pg_transaction_failed(m_session));
+}
+
+// The catalog queries ran on the user-interface thread without a cancel: with the server stuck
+// the window froze for as long as it lasted.
+TEST_F(TableSelectTest, AStuckCatalogQueryCanBeCancelledFromItsProgressDialog) {
+    // Another session holds the comments' catalog, which the column list reads.
+    WCHAR msg[PG_MESSAGE_CAPACITY];
+    PgSession* blocker = pg_login(CString::FromUtf8(s_conn), msg);
+    ASSERT_NE(blocker, nullptr) << U8(CString(msg));
+    ASSERT_EQ(pg_exec_sql(blocker, u"begin", msg), RC_OK);
+    ASSERT_EQ(pg_exec_sql(blocker, u"lock table pg_catalog.pg_description in access exclusive mode",
+                          msg),
+              RC_OK)
+        << U8(CString(msg));
+    // The lock goes when the dialog has ended, or without a cancel after a while, so that the
+    // test ends either way.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool dialogEnded = false;
+    std::thread release([&] {
+        std::unique_lock<std::mutex> hold(lock);
+        ended.wait_for(hold, std::chrono::seconds(8), [&] { return dialogEnded; });
+        WCHAR m[PG_MESSAGE_CAPACITY];
+        pg_exec_sql(blocker, u"rollback", m);
+    });
+    SetMessageBoxHook([this](HWND, const CString& text, const CString& caption, UINT type) {
+        m_boxes.push_back(Box{U8(text), U8(caption)});
+        return (type & MB_YESNO) ? IDYES : IDOK; // yes, cancel
+    });
+    // A person presses Cancel in each progress dialog whose query waits for the lock.
+    std::vector<HWND> cancelled;
+    CTableListDlg dlg;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, &person, [&] {
+        if (dlg.m_hWnd && dlg.IsWindowVisible() &&
+            QApplication::activeModalWidget() == dlg.GetWidget()) {
+            dlg.EndDialog(IDABORT); // it opened: the wait was not cancelled
+            return;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* progress = dynamic_cast<CCancelDlg*>(CWnd::FromWidget(w));
+            if (!progress || !w->isVisible() ||
+                std::find(cancelled.begin(), cancelled.end(), progress->m_hWnd) != cancelled.end())
+                continue;
+            if (Rows("select count(*) from pg_stat_activity where wait_event_type = 'Lock'"
+                     " and datname = current_database()") == std::vector<std::string>{"0"})
+                return;
+            cancelled.push_back(progress->m_hWnd);
+            progress->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return;
+        }
+    });
+    person.start(20);
+    auto start = std::chrono::steady_clock::now();
+    Prepare(dlg);
+    INT_PTR result = dlg.DoModal(); // opening reads the columns of the chosen table
+    auto waited = std::chrono::steady_clock::now() - start;
+    person.stop();
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        dialogEnded = true;
+    }
+    ended.notify_one();
+    release.join();
+    pg_logout(blocker);
+    EXPECT_FALSE(cancelled.empty()) << "the column list ran under a progress dialog";
+    EXPECT_LT(waited, std::chrono::seconds(7)) << "each cancel ended its wait";
+    EXPECT_EQ(result, IDCANCEL) << "the dialog cannot open without its column list";
+    ASSERT_EQ(m_boxes.size(), 2 * cancelled.size());
+    for (size_t i = 0; i < m_boxes.size(); i += 2) {
+        EXPECT_EQ(m_boxes[i].text, "キャンセルしますか？");
+        EXPECT_EQ(m_boxes[i + 1].text, "キャンセルされました。");
+    }
+    EXPECT_FALSE(pg_transaction_failed(m_session));
+    EXPECT_EQ(pg_exec_sql(m_session, u"select 1", msg), RC_OK) << U8(CString(msg));
 }
 
 TEST_F(TableSelectTest, RunAtOnceRunsWithoutAPersonAndClosesOnFailure) {

@@ -131,18 +131,18 @@ TEST_F(DataEditTest, KeysOfTheEditor) {
         data.SetAllText(u"abc");
         CDataEditDlg dlg;
         dlg.SetEditData(&data, 1, &m_font, 0, 0, m_colors);
-        QObject ender; // the ending timer below never outlives this row's dialog
+        QObject ender; // the deadline below never outlives this row's dialog
         INT_PTR result = RunModalWith(dlg, [&] {
             dlg.CheckDlgButton(IDC_DATAEDIT_WRAP, BST_CHECKED);
             ClickButton(dlg, IDC_DATAEDIT_WRAP);
             dlg.GetEditCtrl().SetFocus();
             QTest::keyClick(dlg.GetEditCtrl().GetClientWidget(), row.key, row.modifiers);
-            // A key that did not close the dialog: end it so the test goes on.
-            if (dlg.m_hWnd && dlg.IsWindowVisible())
-                QTimer::singleShot(200, &ender, [&dlg] {
-                    if (dlg.m_hWnd)
-                        dlg.EndDialog(-5);
-                });
+            // A key closes the dialog through a posted message, which a loaded machine may take
+            // a while to deliver; a key that did not close it fails the row at this deadline.
+            QTimer::singleShot(5000, &ender, [&dlg] {
+                if (dlg.m_hWnd)
+                    dlg.EndDialog(-5);
+            });
         });
         EXPECT_EQ(result, row.result);
         EXPECT_EQ(data.GetAllText(), CString(u"abc")) << "the key is not typed";

@@ -89,8 +89,8 @@ TEST_F(QueryDialogTest, QuickQueryStillOpensAndClosesTheDialog) {
          "'y');");
     QueryChoice choice = Choice(u"order by k");
     ASSERT_EQ(Run(choice), 0) << MsgText();
-    EXPECT_EQ(m_watch.shown, 1);
-    EXPECT_EQ(m_watch.hidden, 1);
+    EXPECT_EQ(m_watch.shown, 2) << "the key columns, then the query, each under the dialog";
+    EXPECT_EQ(m_watch.hidden, 2);
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(choice.alias, u"a");
     EXPECT_EQ(U8(m_statement.str()), "select a.\"v\", a.\"k\" \nfrom \"qd\".\"t\" a \norder by k");
@@ -150,13 +150,13 @@ TEST_F(QueryDialogTest, FailuresAreShownOnceAndKeepNoRecords) {
         const WCHAR* where;
         int rc;
         const char* text; // the start of the box's text
-        int dialogs;
+        int dialogs; // the key columns are read under one, the query under another
     };
     const Case cases[] = {
         {"no key", u"heap", u"", 1, "OIDまたはPrimary Keyの存在しないテーブルでは利用できません",
-         0},
-        {"second statement", u"t", u"; delete from qd.t", RC_ERROR, "ERROR:", 1},
-        {"bad where", u"t", u"where nosuch = 1", RC_ERROR, "ERROR:", 1},
+         1},
+        {"second statement", u"t", u"; delete from qd.t", RC_ERROR, "ERROR:", 2},
+        {"bad where", u"t", u"where nosuch = 1", RC_ERROR, "ERROR:", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
