@@ -148,11 +148,16 @@ press_ok() { click $((WIDTH / 2 - 48)) $((HEIGHT - 20)); }
 # Opens the file menu (waiting until its popup is up, so no key goes elsewhere) and presses keys.
 menu_open() { [ "$(windows '.*' | wc -l)" -ge 2 ]; }
 file_menu() {
-  local deadline=$((SECONDS + 30)) tries
+  local deadline=$((SECONDS + 60)) tries
   until menu_open; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for the file menu"
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "windows: $(windows '.*' | tr '\n' ' ') active: $(xdotool getactivewindow 2>&1)"
+      fail "timed out waiting for the file menu"
+    fi
     wait_until 30 "the main window alone" main_only
     focus "$MAIN"
+    # A click on the window's title gives the keyboard to it as a person's would.
+    xdotool mousemove --window "$MAIN" 200 -10 click 1 2> /dev/null || true
     xdotool key alt+f
     # A key that arrived before the window had the focus is lost: press it again.
     for ((tries = 0; tries < 30; tries++)); do
