@@ -96,8 +96,11 @@ void CGridCtrl::OnDestroy() {
 }
 
 int CGridCtrl::SetGridData(CGridData* model) {
-    if (IsEditorShown())
-        EndEditing();
+    if (IsEditorShown() && !EditingEnded()) {
+        // The model the editor's cell belongs to is leaving: a refused text goes with it.
+        ResetEditor();
+        m_editCtrl->ShowWindow(SW_HIDE);
+    }
     if (m_hWnd)
         m_model->DetachWnd(m_hWnd);
     m_model = model ? model : &g_defaultGridData;

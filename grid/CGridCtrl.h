@@ -205,8 +205,15 @@ public:
     // be edited.
     BOOL StartEditing(BOOL caretAtStart, BOOL focusEditor);
     // Closes the editor and commits a changed text: 0 when it was not open, the cell cannot
-    // be edited or the model refused the text; 1 otherwise.
+    // be edited or the model refused the text; 1 otherwise. A refused text stays in the open
+    // editor and the user is told why.
     BOOL EndEditing();
+    // Ends an open edit before an operation on the table: false when the editor stays open
+    // (its text was refused), and the operation must then not run.
+    bool EditingEnded() {
+        EndEditing();
+        return !IsEditorShown();
+    }
     BOOL IsEditorShown() const;
     BOOL IsEditorVisible() const { return IsEditorShown(); }
     // A line feed at the editor's caret while a cell is edited: the edit's result, else 0.
@@ -333,6 +340,7 @@ protected:
     std::vector<unsigned char> EditorLineBreaks(const std::vector<std::u16string_view>& now) const;
     void SetEditorColours(int row, int col);
     void ResetEditor();
+    void RefuseEditorText();
     int ModelRowOf(int row, int col) const;
     BOOL CanEditCursorCell();
     void OnEditKeyDown(UINT key, LPARAM keyData);

@@ -145,7 +145,8 @@ void CGridCtrl::RepaintCursorMove(int oldCol, int oldRow, int col, int row) {
 }
 
 void CGridCtrl::MoveCursor(POINT cell, BOOL extend, BOOL keep) {
-    EndEditing();
+    if (!EditingEnded())
+        return; // the editor keeps a refused text on its cell
     CGridData* m = m_model;
     int col = NearestVisibleColumn(std::max(0, int(cell.x)));
     col = std::min(col, m->GetColCount() - 1);

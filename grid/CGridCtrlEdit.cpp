@@ -121,6 +121,9 @@ int CGridCtrl::CreateEditor() {
     // Also when this window was destroyed and made again: its child went with it.
     if (m_hWnd && !m_editCtrl->m_hWnd) {
         m_editCtrl->Create(WS_CHILD, CRect(0, 0, 100, 10), this, kEditorId);
+        // Hidden for good: a child made before its parent is first shown would otherwise
+        // appear with it, as an editor open on no cell.
+        m_editCtrl->ShowWindow(SW_HIDE);
         m_editCtrl->SetEditStyle(EditorStyleFromGrid(), 0);
         m_editCtrl->SetFont(&m_font, FALSE);
     }
@@ -328,16 +331,11 @@ BOOL CGridCtrl::EndEditing() {
     CGridData* m = m_model;
     int row = m->m_cursorRow, col = m->m_cursorCol, r = ModelRowOf(row, col);
     BOOL wasUpdated = m->IsRowUpdated(r) != 0;
-    BOOL result = 1;
     if (m_editData->IsModified()) {
         CString text = GetEditorText();
         if (m->SetCellText(row, col, text.GetString(), text.GetLength()) != 0) {
-            CString error = m->GetErrorMessage();
-            if (!error.IsEmpty()) {
-                m_editData->ClearAll();
-                MessageBoxW(m_hWnd, error.GetString(), u"Error", MB_ICONHAND);
-            }
-            result = 0;
+            RefuseEditorText();
+            return 0;
         }
         if (GetUseParentScrollBar()) {
             RedrawCell(col, row);
@@ -355,7 +353,20 @@ BOOL CGridCtrl::EndEditing() {
         SetFocus();
     m_endingEdit = FALSE;
     PostToParent(GCN_DATACHANGED);
-    return result;
+    return 1;
+}
+
+// The model refused the editor's text: the editor stays open with it, and the user is told
+// why (in the model's words when it has them).
+void CGridCtrl::RefuseEditorText() {
+    BOOL hadFocus = ::GetFocus() == m_editCtrl->m_hWnd;
+    CString error = m_model->GetErrorMessage();
+    if (error.IsEmpty())
+        error = u"この値はセルに設定できません。";
+    MessageBoxW(m_hWnd, error.GetString(), u"Error", MB_ICONHAND);
+    if (hadFocus && IsEditorShown())
+        m_editCtrl->SetFocus();
+    m_endingEdit = FALSE;
 }
 
 int CGridCtrl::InsertNewline() {

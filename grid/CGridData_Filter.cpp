@@ -62,6 +62,9 @@ int CGridData_Filter::IsEditable() {
 int CGridData_Filter::GetMaxTextLen(int row, int col) {
     return m_inner->GetMaxTextLen(ViewToInnerRow(row), col);
 }
+CString CGridData_Filter::GetErrorMessage() {
+    return m_inner->GetErrorMessage();
+}
 int CGridData_Filter::InsertRows(int, int) {
     return 1;
 }

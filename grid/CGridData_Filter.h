@@ -53,6 +53,7 @@ public:
     void SortData(const int* keyCols, const int* dirs, int keyCount) override;
     CGridData* GetSortModel() override;
     void SortInOrder(const std::vector<int>& order) override;
+    CString GetErrorMessage() override;
 
     // Kept for the interface's sake; always fails with a message.
     virtual int FilterData(int col, const WCHAR* pattern, int matchCase, int matchWidth, int regex,

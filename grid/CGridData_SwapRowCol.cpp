@@ -70,6 +70,10 @@ int CGridData_SwapRowCol::GetMaxTextLen(int row, int col) {
     return Inner(m_inner).GetMaxTextLen(col, row);
 }
 
+CString CGridData_SwapRowCol::GetErrorMessage() {
+    return Inner(m_inner).GetErrorMessage();
+}
+
 int CGridData_SwapRowCol::InsertRows(int row, int count) {
     InnerCursorFromView();
     int result = Inner(m_inner).InsertRows(row, count);

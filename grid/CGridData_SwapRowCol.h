@@ -57,6 +57,7 @@ public:
     int HasCursor() override;
     void SortData(const int* keyCols, const int* dirs, int keyCount) override;
     void SortInOrder(const std::vector<int>& order) override;
+    CString GetErrorMessage() override;
 
     // Rebuilds the column widths (dropping them first when asked) and the row-header width;
     // returns whether the inner model is editable.

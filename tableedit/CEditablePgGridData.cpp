@@ -1,6 +1,9 @@
 // CEditablePgGridData: attaching a result, the cells over the records, explicit empty strings.
 #include "tableedit/CEditablePgGridData.h"
 
+#include <climits>
+
+#include "platform/base/wstr.h"
 #include "textutil/CUndoGroup.h"
 
 const WCHAR g_blankStrMarker[] = u"\b_blank_str";
@@ -12,8 +15,23 @@ const unsigned kTypeInt2   = 21;
 const unsigned kTypeInt4   = 23;
 const unsigned kTypeFloat4 = 700;
 const unsigned kTypeFloat8 = 701;
+const unsigned kTypeBpchar  = 1042;
+const unsigned kTypeVarchar = 1043;
+const unsigned kTypeNumeric = 1700;
 // clang-format on
 const WCHAR kIntermediate[] = u"\b";
+const int kTypmodHeader = 4; // the server adds it to the declared length of every modifier
+
+// Characters (code points) in a UTF-16 text: a surrogate pair counts once.
+int CountChars(const WCHAR* text, int len) {
+    int chars = len;
+    for (int i = 0; i + 1 < len; i++)
+        if (IsHighSurrogate(text[i]) && IsLowSurrogate(text[i + 1])) {
+            chars--;
+            i++;
+        }
+    return chars;
+}
 } // namespace
 
 CEditablePgGridData::CEditablePgGridData() {
@@ -69,6 +87,13 @@ int CEditablePgGridData::GetColDataSize(int col) {
     return m_data ? pg_dataset_col_size(m_data, col) : 0;
 }
 
+int CEditablePgGridData::GetColDecimals(int col) {
+    if (!m_data || pg_dataset_col_type(m_data, col) != kTypeNumeric)
+        return 0;
+    int mod = pg_dataset_col_mod(m_data, col);
+    return mod >= kTypmodHeader ? (mod - kTypmodHeader) & 0xFFFF : 0;
+}
+
 int CEditablePgGridData::IsTextCell(int, int col) {
     switch (pg_dataset_col_type(m_data, col)) {
     case kTypeInt8:
@@ -76,6 +101,7 @@ int CEditablePgGridData::IsTextCell(int, int col) {
     case kTypeInt4:
     case kTypeFloat4:
     case kTypeFloat8:
+    case kTypeNumeric:
         return 0;
     default:
         return 2;
@@ -112,21 +138,75 @@ int CEditablePgGridData::IsNull(int row, int col) {
     return dataRow < 0 ? 0 : pg_dataset_is_null(m_data, dataRow, col);
 }
 
+int CEditablePgGridData::ColumnCharLimit(int col) {
+    if (!m_data || col < 0 || col >= GetDataColCount())
+        return -1;
+    unsigned type = pg_dataset_col_type(m_data, col);
+    if (type != kTypeBpchar && type != kTypeVarchar)
+        return -1;
+    int mod = pg_dataset_col_mod(m_data, col);
+    return mod > kTypmodHeader ? mod - kTypmodHeader : -1;
+}
+
+int CEditablePgGridData::GetMaxTextLen(int, int col) {
+    int chars = ColumnCharLimit(col);
+    return chars < 0 || chars > INT_MAX / 2 ? INT_MAX : chars * 2;
+}
+
+bool CEditablePgGridData::TextFitsColumn(int col, const WCHAR* text, int len) {
+    int limit = ColumnCharLimit(col);
+    if (limit < 0 || len <= limit)
+        return true;
+    int chars = CountChars(text, len);
+    if (chars <= limit)
+        return true;
+    m_errorText.Format(u"カラム\"%s\"に入力できるのは%d文字までです。(入力された値は%d文字)",
+                       GetColName(col), limit, chars);
+    return false;
+}
+
+CString CEditablePgGridData::GetErrorMessage() {
+    return m_errorText;
+}
+
 int CEditablePgGridData::SetCellText(int row, int col, const WCHAR* text, int len) {
+    m_errorText.Empty();
     if (text == g_blankStrMarker)
         return SetCellTextKeepingEmpty(row, col, u"", 0, 1);
+    if (!text)
+        text = u"";
+    if (len < 0)
+        len = int(wcslen(text));
+    if (!TextFitsColumn(col, text, len))
+        return 1;
     return SetCellTextKeepingEmpty(row, col, text, len, 0);
 }
 
 // Sets the text; when the explicit-empty flag must change, first an intermediate text (so the
 // cell counts as edited even when its text stays the same) and the flag, all in one undo group.
+// A refused last set puts the text and the flag back, so the intermediate text never stays.
 int CEditablePgGridData::SetCellTextKeepingEmpty(int row, int col, const WCHAR* text, int len,
                                                  BYTE explicitEmpty) {
+    if (row < 0 || row >= GetRowCount() || col < 0 || col >= GetDataColCount())
+        return 1;
     CUndoGroup group;
-    if ((IsExplicitEmpty(row, col) != 0) != (explicitEmpty != 0)) {
+    const BYTE flagBefore = IsExplicitEmpty(row, col) ? 1 : 0;
+    const bool flagChanges = flagBefore != (explicitEmpty ? 1 : 0);
+    CString textBefore;
+    if (flagChanges) {
+        textBefore = GetCellText(row, col);
         group.Begin(GetUndoHistory(), 0);
         SetCellTextUndo(row, col, kIntermediate, 1);
         SetCellExtraData(row, col, &explicitEmpty);
     }
-    return SetCellTextUndo(row, col, text, len);
+    int result = SetCellTextUndo(row, col, text, len);
+    if (result != 0) {
+        if (flagChanges) {
+            SetCellTextUndo(row, col, textBefore.GetString(), textBefore.GetLength());
+            SetCellExtraData(row, col, &flagBefore);
+        }
+        if (m_errorText.IsEmpty())
+            m_errorText = u"メモリが確保できません";
+    }
+    return result;
 }

@@ -30,10 +30,19 @@ public:
     int IsNull(int row, int col) override;
     const WCHAR* GetColName(int col) override;
     int GetColDataSize(int col) override;
+    // The scale of a numeric(p, s) column; 0 for every other column.
+    int GetColDecimals(int col) override;
     int IsTextCell(int row, int col) override;
+    // A varchar(n) or char(n) column takes n characters, which may need up to 2n UTF-16 units;
+    // every other column has no limit (INT_MAX).
+    int GetMaxTextLen(int row, int col) override;
+    // Refuses (1) a text of more characters than the column takes, leaving the cell exactly as
+    // it was; GetErrorMessage then says why.
     int SetCellText(int row, int col, const WCHAR* text, int len) override;
     const WCHAR* GetOrgText(int row, int col) override;
     int GetKeyColumnCount() override;
+    // Why the last refused SetCellText was refused; empty after one that was done.
+    CString GetErrorMessage() override;
 
     // Attaches a new result (or detaches, with data none). 0 done, 1 when the editable data
     // cannot be allocated.
@@ -118,6 +127,9 @@ private:
     int LockRowsAgain(PgSession* session, WCHAR* reason, HWND progress);
     int IsFetchedRowToDelete(int row);
     int SetCellTextKeepingEmpty(int row, int col, const WCHAR* text, int len, BYTE explicitEmpty);
+    // The n of a varchar(n) or char(n) column in characters, or -1 when the column has none.
+    int ColumnCharLimit(int col);
+    bool TextFitsColumn(int col, const WCHAR* text, int len);
 
     PgSession* m_session = nullptr;
     unsigned long long m_sessionSerial = 0; // the login the rows were read on
@@ -131,6 +143,8 @@ private:
     int m_keyCount = 1;
     int m_backslashEscape = 1; // read from the session at the start of each save
     CancelState* m_saveCancel = nullptr; // the running save's cancel word
+    // Why the last SetCellText was refused.
+    CString m_errorText;
 };
 
 // The parameter block of the save worker; lives until the worker has been joined.

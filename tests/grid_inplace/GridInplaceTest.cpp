@@ -93,24 +93,42 @@ TEST_F(GridInplaceTest, EscStoresTheTextAndKeepsTheCursorCell) {
     EXPECT_EQ(Cursor(), CPoint(1, 1));
 }
 
-TEST_F(GridInplaceTest, ARefusedTextIsShownDroppedAndTheCursorStays) {
+// A refused commit keeps the editor open with the typed text, says why, and nothing that
+// would take the editor off its cell (Tab, a cursor move, a click, a table operation) runs.
+TEST_F(GridInplaceTest, ARefusedTextStaysInTheOpenEditorWithTheReason) {
     MakeData();
     data->refuse = 1;
     data->error = u"値が不正です";
     Type(u'q');
     EditorKey(VK_TAB);
-    EXPECT_FALSE(grid.IsEditorShown()) << "the typed text is given up";
+    ASSERT_TRUE(grid.IsEditorShown()) << "the typed text is kept";
+    EXPECT_EQ(EditorText(), u"q");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], u"値が不正です|Error");
     EXPECT_EQ(Cursor(), CPoint(1, 1)) << "the Tab does nothing more";
     EXPECT_EQ(Text(1, 1), u"r1c1");
 
-    data->error.clear(); // refused without a text: no box, still 0
-    ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
-    Editor()->InsertText(u"w", FALSE);
+    grid.MoveCursor(CPoint(2, 2), FALSE, FALSE);
+    EXPECT_EQ(Cursor(), CPoint(1, 1)) << "the cursor stays on the edited cell";
+    EXPECT_TRUE(grid.IsEditorShown());
+    grid.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PumpEvents();
+    EXPECT_EQ(Cursor(), CPoint(1, 1));
+    int rows = data->GetRowCount();
+    EXPECT_EQ(grid.InsertRows(1), 0);
+    EXPECT_EQ(data->GetRowCount(), rows) << "no row inserted under the open editor";
+    EXPECT_EQ(EditorText(), u"q");
+
+    data->error.clear(); // refused without a text of the model's: still told
     EXPECT_FALSE(grid.EndEditing());
-    EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_FALSE(grid.EndEditing()) << "nothing open any more";
+    ASSERT_EQ(boxes.size(), 5u);
+    EXPECT_EQ(boxes.back(), u"この値はセルに設定できません。|Error");
+
+    data->refuse = 0; // the text is taken once the model accepts it
+    EditorKey(VK_TAB);
+    EXPECT_FALSE(grid.IsEditorShown());
+    EXPECT_EQ(Text(1, 1), u"q");
+    EXPECT_EQ(Cursor(), CPoint(2, 1));
 }
 
 TEST_F(GridInplaceTest, TheUpdateColourShowsOnlyOnACleanCellOfAnUntouchedRow) {
@@ -285,7 +303,11 @@ TEST_F(GridInplaceTest, TheLengthLimitOfTheCellHoldsInTheEditor) {
     EditorKey(VK_BACK);
     EXPECT_EQ(EditorText().size(), 1029u);
     EXPECT_FALSE(grid.EndEditing()) << "still too long for the cell: refused";
+    EXPECT_TRUE(grid.IsEditorShown()) << "the refused text stays in the editor";
+    EXPECT_EQ(EditorText().size(), 1029u);
     EXPECT_EQ(Cell(longer, 0, 0), U16(1030, u'x'));
+    Editor()->Undo(); // back to the loaded text: nothing to commit
+    EXPECT_TRUE(grid.EndEditing());
     int count = -1;
     EXPECT_EQ(grid.ReplaceAllCells(u"xx", u"x", TRUE, TRUE, FALSE, FALSE, &count), 0);
     EXPECT_EQ(count, 1) << "short enough after the replacement";
