@@ -360,8 +360,9 @@ void CGridCtrl::ClearCells() {
     if (!m->IsEditable() || !IsCursorValid())
         return;
     // An open edit is committed first: closing it later would write its text over the
-    // emptied cell.
-    EndEditing();
+    // emptied cell. A refused one stays open on its cell, and nothing is cleared.
+    if (!EditingEnded())
+        return;
     if (m_model->HasRangeSelection()) {
         POINT a = {m->m_selCol1, m->m_selRow1}, b = {m->m_selCol2, m->m_selRow2};
         m->FillRange(a, b, u"", 0);

@@ -150,6 +150,8 @@ int CGridCtrl::ReplaceText(const WCHAR* text, const WCHAR* replacement, int dir,
             ShowTooLong(m_hWnd, 1);
         BOOL committed = EndEditing();
         outcome = r < 0 ? 0 : r == 0 ? -1 : committed ? 1 : 0;
+        if (IsEditorShown())
+            return 0; // refused: the replaced text stays in the editor, the user was told
     }
     // The next hit is shown whether or not this one could be replaced.
     SearchText(text, dir, matchCase, matchWidth, regex, TRUE, wrapped, FALSE);
@@ -289,7 +291,8 @@ void CGridCtrl::AfterModelEdit() {
 int CGridCtrl::InsertRows(int count) {
     bool swapped = (m_style & GCS_SWAPROWCOL) != 0;
     int r = swapped ? m_model->m_cursorCol : m_model->m_cursorRow;
-    EndEditing();
+    if (!EditingEnded())
+        return 0;
     m_model->InsertRows(r, count);
     if (m_hWnd)
         MoveCursor(swapped ? CPoint(r + 1, 0) : CPoint(0, r + 1), TRUE, FALSE);
@@ -306,7 +309,8 @@ int CGridCtrl::DeleteRows() {
         return 0;
     bool swapped = (m_style & GCS_SWAPROWCOL) != 0, selection = m_model->HasRangeSelection() != 0;
     int r = swapped ? m->m_cursorCol : m->m_cursorRow;
-    EndEditing();
+    if (!EditingEnded())
+        return 0;
     int first = r, last = r;
     if (selection) {
         first = swapped ? std::min(m->m_selCol1, m->m_selCol2) : m->m_selRow1;
@@ -326,9 +330,8 @@ int CGridCtrl::DeleteRows() {
 }
 
 int CGridCtrl::DeleteEmptyRows(int all) {
-    if (!m_model->IsEditable())
+    if (!m_model->IsEditable() || !EditingEnded())
         return 0;
-    EndEditing();
     int n = m_model->DeleteEmptyRows(all);
     if (n > 0) {
         AfterModelEdit();
@@ -406,11 +409,7 @@ void CGridCtrl::PasteText() {
             CString copy = text; // the clipboard's block lives only while it is open
             GlobalUnlock(block);
             CloseClipboard();
-            if (PasteToCells(copy.GetString()) != 0) {
-                CString error = m_model->GetErrorMessage();
-                if (!error.IsEmpty())
-                    MessageBoxW(m_hWnd, error.GetString(), u"Error", MB_ICONHAND);
-            }
+            PasteToCells(copy.GetString());
             PostToParent(GCN_DATACHANGED);
             return;
         }
@@ -418,12 +417,16 @@ void CGridCtrl::PasteText() {
     CloseClipboard();
 }
 
+// A paste that could not put every field into a cell says so, in one message.
 int CGridCtrl::PasteToCells(const WCHAR* text) {
     if (!m_model->HasCursor())
         return 0;
     int result = m_model->PasteText(text);
     RecalcLayoutAll();
     PostToParent(GCN_DATACHANGED);
+    const CString& report = m_model->GetPasteMessage();
+    if (result != 0 && !report.IsEmpty())
+        MessageBoxW(m_hWnd, report.GetString(), u"Error", MB_ICONEXCLAMATION);
     return result;
 }
 
@@ -473,26 +476,31 @@ int CGridCtrl::AfterConversion(int changed) {
 }
 
 int CGridCtrl::ToUpper() {
-    EndEditing();
+    if (!EditingEnded())
+        return 0;
     return AfterConversion(m_model->ToUpper());
 }
 
 int CGridCtrl::ToLower() {
-    EndEditing();
+    if (!EditingEnded())
+        return 0;
     return AfterConversion(m_model->ToLower());
 }
 
 int CGridCtrl::ToHankaku(int ascii, int kana) {
-    EndEditing();
+    if (!EditingEnded())
+        return 0;
     return AfterConversion(m_model->ToHankaku(ascii, kana));
 }
 
 int CGridCtrl::ToZenkaku(int ascii, int kana) {
-    EndEditing();
+    if (!EditingEnded())
+        return 0;
     return AfterConversion(m_model->ToZenkaku(ascii, kana));
 }
 
 void CGridCtrl::InputSequence(__int64 start, __int64 step) {
-    EndEditing();
+    if (!EditingEnded())
+        return;
     AfterConversion(m_model->InputSequence(start, step));
 }

@@ -169,6 +169,11 @@ public:
 
     int MeasureText(const WCHAR* text, int limit, CDC* dc, CFontDCHolder* holder, const WCHAR* end);
 
+    // What the latest paste into this model could not do, as one message for the user: the
+    // refused fields (how many, the first one and why) and the rows and fields that lay beyond
+    // the pasted range; empty when everything was pasted.
+    const CString& GetPasteMessage() const { return m_pasteMessage; }
+
     GridDispData* GetDispData() { return m_dispData; }
     int IsFiltering() const { return m_filtering; }
     CGridData_Filter* GetFilterView() { return m_filterView; }
@@ -194,6 +199,9 @@ protected:
     // a selection.
     int PasteTsv(const WCHAR* text, bool widen);
     int PasteFields(const WCHAR* text, int r1, int r2, int c1, int c2, bool repeat);
+    struct PasteLosses;
+    void PasteOneField(int row, int col, const WCHAR* field, PasteLosses& loss);
+    void ReportPasteLosses(const PasteLosses& loss);
     int FillRangeCells(POINT first, POINT second, const WCHAR* text, int len);
     // The filtered view, made when missing; made reports whether it was made now.
     CGridData_Filter* EnsureFilterView(bool* made);
@@ -213,6 +221,7 @@ protected:
     int m_filtering = 0;
     CGridData_Filter* m_filterView = nullptr;
     int m_searchTooComplex = 0;
+    CString m_pasteMessage;
 
     friend int RestoreGridDataFilterCond(CGridData* model, const struct GridFilterCond* cond,
                                          int condBytes, CString* errorText);

@@ -55,6 +55,7 @@ int FirstLineFields(const WCHAR* text) {
 } // namespace
 
 int CGridData::PasteTsv(const WCHAR* text, bool widen) {
+    m_pasteMessage.Empty();
     if (!text)
         return 0;
     const int rows = GetRowCount(), cols = GetColCount();
@@ -77,22 +78,96 @@ int CGridData::PasteTsv(const WCHAR* text, bool widen) {
     return PasteFields(text, r1, std::min(r2, rows - 1), c1, c2, repeat);
 }
 
-// Pastes the text's fields into rows r1..r2 and columns c1..c2 (fields beyond c2 dropped), in
-// one undo group; in repeat mode the text starts again on every row.
+namespace {
+// Lines from p to the end of the text that hold anything (a field in quotes may hold line
+// breaks).
+int CountLines(const WCHAR* p) {
+    int lines = 0;
+    while (*p) {
+        if (*p != u'\r' && *p != u'\n')
+            lines++;
+        p = ReadTsvField(p, nullptr, 0);
+        while (*p && *p != u'\r' && *p != u'\n')
+            p++;
+        if (p[0] == u'\r' && p[1] == u'\n')
+            p++;
+        if (*p)
+            p++;
+    }
+    return lines;
+}
+} // namespace
+
+// What a paste could not do: the fields the model refused and those that found no cell.
+struct CGridData::PasteLosses {
+    int refused = 0;
+    int firstRow = -1, firstCol = -1;
+    CString firstReason;
+    int fieldsBeyond = 0;
+    int linesBeyond = 0;
+};
+
+void CGridData::ReportPasteLosses(const PasteLosses& loss) {
+    m_pasteMessage.Empty();
+    if (loss.refused > 0) {
+        m_pasteMessage.Format(u"%d個のフィールドを貼り付けられませんでした。\n"
+                              u"最初のフィールド: %d行目, カラム\"%s\"\n%s",
+                              loss.refused, loss.firstRow + 1, GetColName(loss.firstCol),
+                              loss.firstReason.GetString());
+    }
+    if (loss.linesBeyond > 0 || loss.fieldsBeyond > 0) {
+        if (!m_pasteMessage.IsEmpty())
+            m_pasteMessage += u"\n";
+        m_pasteMessage += u"貼り付け範囲を超えた";
+        if (loss.linesBeyond > 0)
+            m_pasteMessage.AppendFormat(u"%d行", loss.linesBeyond);
+        if (loss.linesBeyond > 0 && loss.fieldsBeyond > 0)
+            m_pasteMessage += u"と";
+        if (loss.fieldsBeyond > 0)
+            m_pasteMessage.AppendFormat(u"%d個のフィールド", loss.fieldsBeyond);
+        m_pasteMessage += u"は貼り付けられませんでした。";
+    }
+}
+
+// Sets one pasted field; a field the cell does not take (the model refuses it, or the cell
+// cannot be edited and holds another text) is counted, the first one with its reason.
+void CGridData::PasteOneField(int row, int col, const WCHAR* field, PasteLosses& loss) {
+    bool editable = IsCellEditable(row, col) != 0;
+    if (editable ? SetCellText(row, col, field, -1) == 0
+                 : SameText(GetCellText(row, col), field, int(wcslen(field))))
+        return;
+    if (loss.refused++ == 0) {
+        loss.firstRow = row;
+        loss.firstCol = col;
+        loss.firstReason = editable ? GetErrorMessage() : CString(u"このセルは編集できません。");
+        if (loss.firstReason.IsEmpty())
+            loss.firstReason = u"この値はセルに設定できません。";
+    }
+}
+
+// Pastes the text's fields into rows r1..r2 and columns c1..c2, in one undo group; in repeat
+// mode the text starts again on every row. Fields beyond c2 and lines beyond r2 find no cell:
+// they are counted for the paste message with the refused ones. 1 when anything was not
+// pasted, else 0.
 int CGridData::PasteFields(const WCHAR* text, int r1, int r2, int c1, int c2, bool repeat) {
+    m_pasteMessage.Empty();
     std::vector<WCHAR> field;
     try {
         field.resize(kFieldCapacity);
     } catch (const std::bad_alloc&) {
-        return 0;
+        m_pasteMessage = u"メモリが確保できません";
+        return 1;
     }
+    PasteLosses loss;
     BeginUndoGroup();
     const WCHAR* p = text;
     int row = r1, col = c1;
     while (row <= r2) {
         p = ReadTsvField(p, field.data(), kFieldCapacity);
-        if (col <= c2 && IsCellEditable(row, col))
-            SetCellText(row, col, field.data(), -1);
+        if (col <= c2)
+            PasteOneField(row, col, field.data(), loss);
+        else if (field[0])
+            loss.fieldsBeyond++;
         if (*p == u'\t') {
             p++;
             col++;
@@ -119,5 +194,8 @@ int CGridData::PasteFields(const WCHAR* text, int r1, int r2, int c1, int c2, bo
         }
     }
     EndUndoGroup();
-    return 0;
+    if (!repeat)
+        loss.linesBeyond = CountLines(p);
+    ReportPasteLosses(loss);
+    return m_pasteMessage.IsEmpty() ? 0 : 1;
 }

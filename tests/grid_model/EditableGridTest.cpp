@@ -238,6 +238,7 @@ struct PasteCase {
     int selCol1, selRow1, selCol2, selRow2; // selRow1 -1: no selection, cursor at (1, 1)
     const WCHAR* text;
     std::vector<std::vector<U16>> expected; // rows 0..4, columns 0..2
+    const WCHAR* left = u"";                // the paste message: what found no cell
 };
 
 TEST(EditablePaste, Table) {
@@ -263,14 +264,16 @@ TEST(EditablePaste, Table) {
          1,
          1,
          u"1\t2\t3\t4",
-         {{o, o, o}, {u"1", u"2", u"3"}, {o, o, o}, {o, o, o}, {o, o, o}}},
+         {{o, o, o}, {u"1", u"2", u"3"}, {o, o, o}, {o, o, o}, {o, o, o}},
+         u"貼り付け範囲を超えた1個のフィールドは貼り付けられませんでした。"},
         {"no selection runs to the ends",
          0,
          -1,
          0,
          0,
          u"a\tb\tc\r\nd\re\n",
-         {{o, o, o}, {o, u"a", u"b"}, {o, u"d", o}, {o, u"e", o}, {o, o, o}}},
+         {{o, o, o}, {o, u"a", u"b"}, {o, u"d", o}, {o, u"e", o}, {o, o, o}},
+         u"貼り付け範囲を超えた1個のフィールドは貼り付けられませんでした。"},
         {"quoted field holds a tab and a line",
          0,
          -1,
@@ -278,13 +281,29 @@ TEST(EditablePaste, Table) {
          0,
          u"\"x\ty\nz\"\tw",
          {{o, o, o}, {o, u"x\ty\nz", u"w"}, {o, o, o}, {o, o, o}, {o, o, o}}},
-        {"lines beyond the last row are dropped",
+        {"lines beyond the last row are left out and counted",
          0,
          -1,
          0,
          0,
-         u"1\n2\n3\n4\n5\n6",
-         {{o, o, o}, {o, u"1", o}, {o, u"2", o}, {o, u"3", o}, {o, u"4", o}}},
+         u"1\n2\n3\n4\n5\t5b\n\n6\n",
+         {{o, o, o}, {o, u"1", o}, {o, u"2", o}, {o, u"3", o}, {o, u"4", o}},
+         u"貼り付け範囲を超えた2行は貼り付けられませんでした。"},
+        {"lines and fields left out are told together",
+         0,
+         -1,
+         0,
+         0,
+         u"1\t2\t3\n4\n5\n6\n7",
+         {{o, o, o}, {o, u"1", u"2"}, {o, u"4", o}, {o, u"5", o}, {o, u"6", o}},
+         u"貼り付け範囲を超えた1行と1個のフィールドは貼り付けられませんでした。"},
+        {"an empty field beyond the range loses nothing",
+         0,
+         -1,
+         0,
+         0,
+         u"a\tb\t\n",
+         {{o, o, o}, {o, u"a", u"b"}, {o, o, o}, {o, o, o}, {o, o, o}}},
         {"repeat with CR line ends",
          0,
          1,
@@ -300,13 +319,46 @@ TEST(EditablePaste, Table) {
         m.m_cursorRow = 1, m.m_cursorCol = 1;
         m.m_selCol1 = c.selCol1, m.m_selRow1 = c.selRow1, m.m_selCol2 = c.selCol2,
         m.m_selRow2 = c.selRow2;
-        EXPECT_EQ(m.PasteText(c.text), 0);
+        EXPECT_EQ(m.PasteText(c.text), *c.left ? 1 : 0);
+        EXPECT_EQ(m.GetPasteMessage().str(), U16(c.left));
         EXPECT_EQ(Table(m), c.expected);
         EXPECT_EQ(m.GetRowCount(), 5) << "no rows are added";
         CheckModelInvariants(m, c.name);
         m.Undo();
         EXPECT_EQ(Table(m), rows) << "the paste is one undo step";
     }
+}
+
+// A model whose cells take three units at most and say so.
+class ShortCells : public TestEditableData {
+public:
+    using TestEditableData::TestEditableData;
+    int GetMaxTextLen(int, int) override { return 3; }
+    CString GetErrorMessage() override { return CString(u"3文字までです"); }
+};
+
+TEST(EditablePaste, RefusedFieldsAreCountedAndTheFirstIsNamed) {
+    ShortCells m({u"a", u"b", u"c"}, Rows(2));
+    m.SetColFlag(2, 0);
+    m.m_cursorRow = 0, m.m_cursorCol = 0;
+    EXPECT_EQ(m.PasteText(u"ok\ttoolong\tr0c2\nabcd\tx\tnew"), 1);
+    EXPECT_EQ(m.GetPasteMessage().str(),
+              U16(u"3個のフィールドを貼り付けられませんでした。\n"
+                  u"最初のフィールド: 1行目, カラム\"b\"\n3文字までです"))
+        << "the same text on a read-only cell loses nothing; another one is refused";
+    EXPECT_EQ(Table(m),
+              (std::vector<std::vector<U16>>{{u"ok", u"r0c1", u"r0c2"}, {u"r1c0", u"x", u"r1c2"}}));
+    CheckModelInvariants(m, "after a partly refused paste");
+
+    ShortCells readOnly({u"a", u"b", u"c"}, Rows(2));
+    readOnly.SetColFlag(0, 0);
+    readOnly.m_cursorRow = 1, readOnly.m_cursorCol = 0;
+    EXPECT_EQ(readOnly.PasteText(u"z"), 1);
+    EXPECT_EQ(readOnly.GetPasteMessage().str(),
+              U16(u"1個のフィールドを貼り付けられませんでした。\n"
+                  u"最初のフィールド: 2行目, カラム\"a\"\nこのセルは編集できません。"));
+    EXPECT_EQ(readOnly.PasteText(u"a\tb"), 1) << "a new paste tells only of itself";
+    EXPECT_EQ(readOnly.GetPasteMessage().Find(u"1個"), 0);
 }
 
 TEST(EditablePaste, WideningMovesTheLargerSelectionColumn) {

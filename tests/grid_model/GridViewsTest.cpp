@@ -260,7 +260,9 @@ TEST(Transposed, PasteGoesToInnerRowsAndIsNotWidened) {
     view.SetInner(&inner);
     view.m_cursorRow = 0, view.m_cursorCol = 0;
     view.m_selCol1 = 0, view.m_selRow1 = 0, view.m_selCol2 = 1, view.m_selRow2 = 0;
-    EXPECT_EQ(view.PasteText(u"p\tq\tr"), 0);
+    EXPECT_EQ(view.PasteText(u"p\tq\tr"), 1) << "r finds no cell";
+    EXPECT_EQ(view.GetPasteMessage().str(),
+              U16(u"貼り付け範囲を超えた1個のフィールドは貼り付けられませんでした。"));
     EXPECT_EQ(Cell(inner, 0, 0), u"p");
     EXPECT_EQ(Cell(inner, 1, 0), u"q");
     EXPECT_EQ(Cell(inner, 2, 0), u"") << "the selection is not widened";

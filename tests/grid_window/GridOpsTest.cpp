@@ -149,4 +149,38 @@ TEST_F(GridOpsTest, PasteAndCut) {
     CloseClipboard();
 }
 
+// A paste that cannot put everything into cells says so in one message: the rows beyond the
+// table, and the refused fields with the first one named.
+TEST_F(GridOpsTest, APasteTellsWhatItLeftOut) {
+    MakeEditable();
+    grid.MoveCursor(CPoint(1, 2), TRUE, FALSE);
+    U16 text;
+    for (int i = 0; i < 200000; i++)
+        text += u"v" + U16(1, char16_t(u'0' + i % 10)) + u"\r\n";
+    ASSERT_TRUE(OpenClipboard(grid.m_hWnd));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GHND, (text.size() + 1) * 2);
+    text.copy(static_cast<WCHAR*>(GlobalLock(block)), text.size());
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+    grid.PasteText();
+    EXPECT_EQ(Cell(*editable, 2, 1), u"v0");
+    EXPECT_EQ(Cell(*editable, 3, 1), u"v1");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], U16(u"貼り付け範囲を超えた199998行は貼り付けられませんでした。|Error"));
+
+    boxes.clear();
+    editable->SetColFlag(0, 0);
+    grid.MoveCursor(CPoint(0, 0), TRUE, FALSE);
+    EXPECT_EQ(grid.PasteToCells(u"9\tzz\n8\tyy"), 1);
+    EXPECT_EQ(Cell(*editable, 0, 1), u"zz") << "the other fields are still pasted";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0],
+              U16(u"2個のフィールドを貼り付けられませんでした。\n"
+                  u"最初のフィールド: 1行目, カラム\"id\"\nこのセルは編集できません。|Error"));
+    EXPECT_EQ(grid.PasteToCells(u"1\tab"), 0) << "nothing left out: no message";
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
 } // namespace
