@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "grid/CDecimalSum.h"
 #include "grid/GridNumber.h"
 #include "platform/base/wformat.h"
 #include "platform/base/wstr.h"
@@ -33,6 +34,21 @@ namespace {
 int FractionDigits(const WCHAR* text) {
     const WCHAR* point = wcschr(text, u'.');
     return point ? int(wcslen(point + 1)) : 0;
+}
+
+// The sum of the counted cells (as CalcStatistic counts them) added exactly, with `digits`
+// fraction digits at least; false when a counted cell is not a plain decimal (an exponent, NaN,
+// Infinity), whose sum only a double can give.
+bool ExactSum(CGridData& model, int firstCol, int firstRow, int lastCol, int lastRow, int digits,
+              CString& text) {
+    CDecimalSum sum;
+    for (int col = firstCol; col <= lastCol; col++)
+        for (int row = firstRow; row <= lastRow; row++)
+            if (!model.IsNull(row, col) && model.IsTextCell(row, col) == 0 &&
+                !sum.Add(model.GetCellText(row, col)))
+                return false;
+    text = sum.GetText(digits);
+    return true;
 }
 } // namespace
 
@@ -159,8 +175,10 @@ CString CGridData::CalcSelectionStatistics(int calcType, int col1, int row1, int
     if (v == DBL_MAX)
         return CString();
     digits = std::max(digits, colDigits);
-    CString number;
-    if (calcType == GRID_CALC_SUM)
+    CString number, exact;
+    if (calcType == GRID_CALC_SUM && ExactSum(*this, c1, r1, c2, r2, digits, exact))
+        number = FormatNumberText(0, 0, exact.GetString());
+    else if (calcType == GRID_CALC_SUM)
         number = FormatNumberText(digits, v, nullptr);
     else if (calcType == GRID_CALC_AVERAGE)
         number = FormatNumberText(digits + 1, v, nullptr);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <string_view>
@@ -22,6 +23,7 @@ namespace {
 struct NumKey {
     long double value;
     bool null;
+    bool nan; // NaN sorts after every number and before NULL, as the server orders it
 };
 
 struct SortKey {
@@ -91,6 +93,7 @@ bool ReadKey(CGridData& model, int col, int rowCount, SortKey& key, GridCancelWo
         k.null = model.IsNull(r, col) != 0;
         const WCHAR* t = model.GetCellText(r, col);
         k.value = k.null ? 0 : NumericValue(t ? t : u"");
+        k.nan = std::isnan(k.value);
     }
     return true;
 }
@@ -108,6 +111,8 @@ int CompareKey(const SortKey& key, int a, int b) {
     const NumKey& y = key.nums[size_t(b)];
     if (x.null || y.null)
         return int(x.null) - int(y.null);
+    if (x.nan || y.nan)
+        return int(x.nan) - int(y.nan);
     return x.value < y.value ? -1 : (x.value > y.value ? 1 : 0);
 }
 

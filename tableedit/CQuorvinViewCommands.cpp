@@ -1,5 +1,6 @@
 // CQuorvinView: the menu, tool-bar, context-menu and key-assignment commands of the table view.
 #include <algorithm>
+#include <climits>
 
 #include "app/AppSettings.h"
 #include "editctrl/CEditData.h"
@@ -131,15 +132,19 @@ void CQuorvinView::OnDataEdit() {
     const int col = model->m_cursorCol;
     if (!model->IsCellEditable(row, col))
         return;
-    const WCHAR* text = model->GetCopyText(row, col);
-    int lineEnd = GetStrLineEndType(text ? text : u"");
+    const WCHAR* cellText = model->GetCopyText(row, col);
+    const CString original(cellText ? cellText : u"");
+    int lineEnd = GetStrLineEndType(original.GetString());
     CEditData data;
     data.SetUndoLevels(0x7FFFFFFF);
     data.ClearAll();
-    data.SetMaxLength(model->GetMaxTextLen(row, col));
     data.SetLineFeedType(lineEnd);
-    data.InsertText(text ? text : u"", 1);
+    // The whole text is loaded before the limit is set: a text longer than the limit is never
+    // cut (and so never written back cut).
+    data.InsertText(original.GetString(), 1);
     data.ClearUndo();
+    int limit = model->GetMaxTextLen(row, col);
+    data.SetMaxLength(limit == INT_MAX ? -1 : std::max(limit, data.GetUsedLength()));
     data.MoveCursorTo(0, 0);
 
     const AppSettingsValues& s = AppSettings;
@@ -154,8 +159,17 @@ void CQuorvinView::OnDataEdit() {
     dlg.SetEditData(&data, lineEnd, &g_gridFont, style, 0, s.GRID_COLOR);
     if (dlg.DoModal() == IDCANCEL)
         return;
+    // Only a text the user changed (or whose line ends the user chose anew) is written back:
+    // an unchanged '' stays '' and an unchanged NULL stays NULL.
     CString all = data.GetAllText();
-    m_grid.SetCellText(row, col, all, -1);
+    bool changed = data.IsModified() || dlg.GetLineEndType() != lineEnd;
+    if (changed && all != original && m_grid.SetCellText(row, col, all, -1) != 0) {
+        CString error = model->GetErrorMessage();
+        if (error.IsEmpty())
+            error = u"この値はセルに設定できません。";
+        MessageBox(error, u"Error", MB_ICONHAND);
+        return;
+    }
     SetStatusText(u"");
 }
 

@@ -167,6 +167,35 @@ TEST(GridStatistics, EdgeCases) {
     EXPECT_EQ(cell.y, 0) << "the first of equal values keeps the place";
 }
 
+// Plain decimals are summed exactly, as the server sums numeric values; a value only a double
+// can read (an exponent) makes the sum a double's again.
+TEST(GridStatistics, SumOfPlainDecimalsIsExact) {
+    struct Case {
+        const char* name;
+        std::vector<U16> values;
+        const WCHAR* expected;
+    } cases[] = {
+        {"beyond a double's digits",
+         {u"12345678901234567.89", u"0.01"},
+         u"合計:12,345,678,901,234,567.90"},
+        {"signs cancel to zero", {u"-0.30", u"0.10", u"0.20"}, u"合計:0.00"},
+        {"a negative sum", {u"-1000000000.5", u"0.25"}, u"合計:-1,000,000,000.25"},
+        {"past 2^63 in integers",
+         {u"9223372036854775807", u"9223372036854775807"},
+         u"合計:18,446,744,073,709,551,614"},
+        {"an exponent falls back to a double", {u"1e3", u"2.5"}, u"合計:1,002.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<U16>> rows;
+        for (const U16& v : c.values)
+            rows.push_back({v, u""});
+        StatsTable m(rows);
+        EXPECT_EQ(m.CalcSelectionStatistics(GRID_CALC_SUM, 0, 0, 0, int(rows.size()) - 1).str(),
+                  U16(c.expected));
+    }
+}
+
 TEST(GridConversions, NumberSequenceSkipsUneditableCells) {
     TestEditableData m({u"a", u"b"}, {{u"", u""}, {u"", u""}});
     m.SetColFlag(1, 0);
@@ -289,6 +318,32 @@ TEST(GridSort, NumbersNullsAndTexts) {
     EXPECT_EQ(Cell(m, 0, 1), u"10");
     EXPECT_EQ(Cell(m, 1, 1), u"9");
     CheckModelInvariants(m, "after sorting");
+}
+
+// NaN sorts after every number, Infinity included, and before NULL, as the server orders it;
+// descending turns the whole order round.
+TEST(GridSort, NaNSortsAfterEveryNumberAndBeforeNull) {
+    TestEditableData m({u"f", u"k"},
+                       {{u"NaN", u"n1"},
+                        {u"1", u"one"},
+                        {u"\x01", u"null"},
+                        {u"-Infinity", u"-inf"},
+                        {u"NaN", u"n2"},
+                        {u"Infinity", u"inf"},
+                        {u"2.5", u"two"}},
+                       {0});
+    int key = 0, dir = 1;
+    m.SortData(&key, &dir, 1);
+    std::vector<U16> order;
+    for (int r = 0; r < m.GetRowCount(); r++)
+        order.push_back(Cell(m, r, 1));
+    EXPECT_EQ(order, (std::vector<U16>{u"-inf", u"one", u"two", u"inf", u"n1", u"n2", u"null"}));
+    dir = -1;
+    m.SortData(&key, &dir, 1);
+    order.clear();
+    for (int r = 0; r < m.GetRowCount(); r++)
+        order.push_back(Cell(m, r, 1));
+    EXPECT_EQ(order, (std::vector<U16>{u"null", u"n1", u"n2", u"inf", u"two", u"one", u"-inf"}));
 }
 
 TEST(GridSort, LongTextsWithEqualBeginnings) {

@@ -1,0 +1,203 @@
+// A cell's text in the table view over a real result: the column's own length limit in the
+// in-place editor and in pastes, the data-edit dialog writing back only a changed text, and
+// numeric columns counted as numbers.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+#include <climits>
+#include <functional>
+
+#include "editctrl/CEditData.h"
+#include "platform/framework/frameconst.h"
+#include "platform/window/window.h"
+#include "tableedit/CDataEditDlg.h"
+#include "tableedit/CQuorvinView.h"
+#include "tests/document_view/DocViewFixture.h"
+
+namespace {
+
+// The data-edit dialog that is open now.
+CDataEditDlg* OpenDataEditDlg() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dlg = dynamic_cast<CDataEditDlg*>(CWnd::FromWidget(w)))
+            if (w->isVisible())
+                return dlg;
+    return nullptr;
+}
+
+} // namespace
+
+class CellTextTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Exec("alter table docv.items add column code varchar(10), add column price numeric(12,2);"
+             "update docv.items set name = '', code = '', price = 9.00 where id = 1;"
+             "update docv.items set name = null, code = null, price = 10.00 where id = 2;"
+             "update docv.items set name = repeat('x', 1030), code = 'fig' where id = 3;"
+             "insert into docv.items values (4, 'kiwi', 1, 'k', 0.10);");
+        m_script.columns.push_back(CString(u"code"));
+        m_script.columns.push_back(CString(u"price"));
+        SelectOnce();
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = u"QvCellTextTestParent";
+        AfxRegisterClass(&wc);
+        ASSERT_TRUE(m_parent.CreateEx(0, u"QvCellTextTestParent", u"", WS_VISIBLE,
+                                      CRect(0, 0, 800, 600), nullptr, 0));
+        m_tableView = new CQuorvinView; // deletes itself with its window
+        m_doc->AddView(m_tableView);
+        ASSERT_TRUE(m_tableView->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400),
+                                        &m_parent, AFX_IDW_PANE_FIRST));
+        m_tableView->OnInitialUpdate();
+        Pump();
+    }
+    void TearDown() override {
+        if (m_tableView)
+            m_tableView->DestroyWindow();
+        m_parent.DestroyWindow();
+        AppSettings.GRID_CALC_TYPE = 0;
+        DocumentTest::TearDown();
+    }
+    void Pump() {
+        for (int i = 0; i < 5; i++)
+            QCoreApplication::processEvents();
+    }
+    CGridCtrl& Grid() { return m_tableView->GetGridCtrl(); }
+    CEditablePgGridData& Model() { return *m_doc->GetGridData(); }
+    std::u16string Text(int row, int col) { return Model().GetCellText(row, col); }
+    // Runs the data-edit command on a cell; act runs inside the dialog, which it must close.
+    void DataEdit(int row, int col, std::function<void(CDataEditDlg&)> act) {
+        Grid().ClearSelection(TRUE);
+        Grid().SetCursorCell(col, row);
+        bool ran = false;
+        QObject guard; // the timer goes with this call, never into a later dialog
+        QTimer::singleShot(0, &guard, [&] {
+            CDataEditDlg* dlg = OpenDataEditDlg();
+            ASSERT_NE(dlg, nullptr) << "no data-edit dialog";
+            ran = true;
+            act(*dlg);
+        });
+        m_tableView->OnCmdMsg(ID_DATA_EDIT, CN_COMMAND, nullptr, nullptr);
+        EXPECT_TRUE(ran) << "the dialog did not open";
+    }
+    static void PressOk(CDataEditDlg& dlg) { dlg.PostMessage(WM_DATAEDIT_OK, 0, 0); }
+
+    CWnd m_parent;
+    CQuorvinView* m_tableView = nullptr;
+};
+
+// Columns 0 id, 1 name (text), 2 qty, 3 code (varchar(10)), 4 price (numeric(12,2)).
+TEST_F(CellTextTest, TheLengthLimitIsTheColumnsOwn) {
+    EXPECT_EQ(Model().GetMaxTextLen(0, 1), INT_MAX) << "text has no limit";
+    EXPECT_EQ(Model().GetMaxTextLen(0, 2), INT_MAX);
+    EXPECT_EQ(Model().GetMaxTextLen(0, 3), 20) << "10 characters, each up to two units";
+
+    // A 3,000-unit text is taken in place (the old limit of 1,024 dropped it).
+    Grid().SetCursorCell(1, 3);
+    ASSERT_TRUE(Grid().StartEditing(FALSE, TRUE));
+    Grid().GetEditor()->SelectAll();
+    Grid().GetEditor()->InsertText(std::u16string(3000, u'y').c_str(), FALSE);
+    EXPECT_TRUE(Grid().EndEditing());
+    EXPECT_EQ(Text(3, 1), std::u16string(3000, u'y'));
+
+    // Eleven characters do not go into varchar(10): the editor stays open and says why.
+    Grid().SetCursorCell(3, 2);
+    ASSERT_TRUE(Grid().StartEditing(FALSE, TRUE));
+    Grid().GetEditor()->InsertText(u"12345678", FALSE);
+    EXPECT_FALSE(Grid().EndEditing());
+    ASSERT_TRUE(Grid().IsEditorShown());
+    EXPECT_EQ(Grid().GetEditorText().str(), u"fig12345678");
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text,
+              "カラム\"code\"に入力できるのは10文字までです。(入力された値は11文字)");
+    EXPECT_EQ(Text(2, 3), u"fig");
+    // Ten characters of two units each are ten characters.
+    const std::u16string emoji = u"😀😀😀😀😀😀😀😀😀😀";
+    Grid().GetEditor()->SelectAll();
+    Grid().GetEditor()->InsertText(emoji.c_str(), FALSE);
+    EXPECT_TRUE(Grid().EndEditing());
+    EXPECT_EQ(Text(2, 3), emoji);
+}
+
+// A refused paste into a cell that holds '' leaves it '' and untouched (no intermediate text
+// stored); a long paste into a text column is taken.
+TEST_F(CellTextTest, ARefusedSetLeavesAnEmptyStringCellAsItWas) {
+    ASSERT_TRUE(Model().IsExplicitEmpty(0, 3));
+    Grid().ClearSelection(TRUE);
+    Grid().SetCursorCell(3, 0);
+    EXPECT_EQ(Grid().PasteToCells(u"abcdefghijk"), 1);
+    EXPECT_EQ(m_boxes.size(), 1u) << "the refusal is told";
+    EXPECT_EQ(Text(0, 3), u"");
+    EXPECT_TRUE(Model().IsExplicitEmpty(0, 3));
+    EXPECT_FALSE(Model().IsCellModified(0, 3));
+    EXPECT_FALSE(Model().IsRowUpdated(0));
+    EXPECT_FALSE(Model().CanUndo()) << "nothing was recorded";
+
+    Grid().SetCursorCell(1, 0); // name holds ''
+    EXPECT_EQ(Grid().PasteToCells(std::u16string(1100, u'z').c_str()), 0);
+    EXPECT_EQ(Text(0, 1), std::u16string(1100, u'z'));
+    EXPECT_EQ(Model().MakeSqlLiteral(0, 1).str(), u"'" + std::u16string(1100, u'z') + u"'");
+}
+
+// The dialog loads the whole text and writes back only a changed one: '' stays '', NULL stays
+// NULL, and a 1,030-unit text is neither cut nor rewritten.
+TEST_F(CellTextTest, DataEditWritesBackOnlyAChangedText) {
+    struct Case {
+        const char* name;
+        int row;
+        const WCHAR* typed; // nullptr: nothing typed
+        bool backspace;     // then take the typed character back
+        bool modified;
+        const char* literal;
+    } cases[] = {
+        {"'' closed unchanged", 0, nullptr, false, false, "''"},
+        {"'' typed into and taken back", 0, u"a", true, false, "''"},
+        {"NULL closed unchanged", 1, nullptr, false, false, "null"},
+        {"NULL typed into and taken back", 1, u"a", true, false, "null"},
+        {"'' changed", 0, u"b", false, true, "'b'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataEdit(c.row, 1, [&](CDataEditDlg& dlg) {
+            if (c.typed)
+                dlg.GetEditCtrl().InsertText(c.typed, FALSE);
+            if (c.backspace)
+                dlg.GetEditCtrl().SendMessage(WM_KEYDOWN, VK_BACK, 1);
+            PressOk(dlg);
+        });
+        EXPECT_EQ(Model().IsCellModified(c.row, 1) != 0, c.modified);
+        EXPECT_EQ(U8(Model().MakeSqlLiteral(c.row, 1)), c.literal);
+    }
+
+    size_t loaded = 0;
+    DataEdit(2, 1, [&](CDataEditDlg& dlg) {
+        loaded = dlg.GetEditCtrl().GetEditData()->GetAllText().GetLength();
+        PressOk(dlg);
+    });
+    EXPECT_EQ(loaded, 1030u) << "the whole text is loaded";
+    EXPECT_FALSE(Model().IsCellModified(2, 1)) << "an unchanged text is not written back";
+    DataEdit(2, 1, [&](CDataEditDlg& dlg) {
+        dlg.GetEditCtrl().InsertText(u"y", FALSE);
+        PressOk(dlg);
+    });
+    EXPECT_EQ(Text(2, 1), u"y" + std::u16string(1030, u'x'));
+}
+
+// numeric(12,2) is a number: summed exactly to its scale, sorted by value, drawn right-aligned.
+TEST_F(CellTextTest, NumericColumnsAreNumbers) {
+    EXPECT_EQ(Model().IsTextCell(0, 4), 0) << "a number: right-aligned, summed, sorted by value";
+    EXPECT_EQ(Model().GetColDecimals(4), 2);
+    EXPECT_EQ(Model().GetColDecimals(2), 0);
+    EXPECT_EQ(Model().CalcSelectionStatistics(GRID_CALC_SUM, 4, 0, 4, 3).str(), u"合計:19.10");
+    int key = 4, dir = 1;
+    Model().SortData(&key, &dir, 1);
+    std::vector<std::u16string> order;
+    for (int r = 0; r < Model().GetRowCount(); r++)
+        order.push_back(Text(r, 4));
+    EXPECT_EQ(order, (std::vector<std::u16string>{u"0.10", u"9.00", u"10.00", u""}));
+}
