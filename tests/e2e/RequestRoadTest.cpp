@@ -21,6 +21,7 @@
 #include "grid/CGridCtrl.h"
 #include "platform/window/seams.h"
 #include "res/resource_frame.h"
+#include "tableedit/CDataEditDlg.h"
 #include "tableedit/CQuorvinDoc.h"
 #include "tableedit/CQuorvinView.h"
 #include "tests/support/pg_fixture.h"
@@ -36,9 +37,22 @@ const char kSaveQuestion[] = "編集結果を保存します。\nよろしいで
 TableSelectDialogFn g_programDialog = nullptr;
 int g_dialogRuns = 0;
 
+// Another first choice than the stock table, when a test sets one.
+struct TableChoice {
+    const char16_t* table;
+    std::vector<CString> columns;
+    const char16_t* where;
+};
+const TableChoice* g_otherChoice = nullptr;
+
 INT_PTR ChooseStockTable(CWnd* parent, TableSelectRequest& request) {
     g_dialogRuns++;
-    if (request.table.IsEmpty()) {
+    if (request.table.IsEmpty() && g_otherChoice) {
+        request.table = g_otherChoice->table;
+        request.columns = g_otherChoice->columns;
+        request.where = g_otherChoice->where;
+        request.runAtOnce = 1;
+    } else if (request.table.IsEmpty()) {
         request.table = kTableText;
         request.columns = {CString(u"shop"), CString(u"code"), CString(u"name"),
                            CString(u"note"), CString(u"qty")};
@@ -95,6 +109,7 @@ protected:
         if (g_programDialog)
             SetTableSelectDialog(g_programDialog);
         g_programDialog = nullptr;
+        g_otherChoice = nullptr;
         if (m_started) {
             if (m_app->m_pMainWnd)
                 m_app->m_pMainWnd->DestroyWindow();
@@ -423,6 +438,94 @@ TEST_F(RequestRoadTest, NewRowsTakeTheDefaultsAndAChangeMadeMeanwhileIsNotOverwr
     EXPECT_EQ(ServerRows(), changed) << "the other session's change stays";
     EXPECT_EQ(Model()->m_cursorRow, 1);
     EXPECT_TRUE(Model()->IsRowUpdated(1)) << "the edit stays for the user to decide";
+}
+
+// Long, length-limited and multi-line cells go through the in-place editor, the data-edit
+// dialog, replace-all and the save, and the server holds exactly what was meant: nothing cut,
+// no break changed, nothing refused that the column takes.
+TEST_F(RequestRoadTest, LongLimitedAndMultiLineCellsComeBackFromTheServerExactly) {
+    ASSERT_EQ(Exec("create table e2e.cells (id int primary key, t3k text, t100k text,"
+                   " v10 varchar(10), lf text, crlf text);"
+                   "insert into e2e.cells values (1, repeat('a', 3000), repeat('b', 100000),"
+                   " 'abcdefghij', E'one\\ntwo\\nthree', E'one\\r\\ntwo\\r\\nthree');"),
+              "");
+    const TableChoice cells{
+        u"\"e2e\".\"cells\"",
+        {CString(u"t3k"), CString(u"t100k"), CString(u"v10"), CString(u"lf"), CString(u"crlf")},
+        u"order by id"};
+    g_otherChoice = &cells;
+    AppSettings.DATA_LOCK = 0;
+    Command(ID_SELECT_TABLE);
+    ASSERT_TRUE(Doc()->HasTable());
+    ASSERT_EQ(Model()->GetColCount(), 5);
+    ASSERT_EQ(Model()->GetCellText(0, 1), std::u16string(100000, u'b'));
+
+    // In place: the last character becomes Z (Backspace, then Z), committed with Enter.
+    Grid().SetFocus();
+    for (int col = 0; col < 5; col++) {
+        SCOPED_TRACE(col);
+        MoveTo(col, 0);
+        Command(ID_CELL_EDIT);
+        ASSERT_TRUE(Grid().IsEditorShown());
+        Grid().GetEditor()->SendMessage(WM_KEYDOWN, VK_BACK, 1);
+        Grid().GetEditor()->SendMessage(WM_CHAR, u'Z', 1);
+        Grid().GetEditor()->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+        Settle();
+        ASSERT_FALSE(Grid().IsEditorShown());
+    }
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
+
+    // In the data-edit dialog: the first character becomes D (Delete, then D), closed with OK.
+    for (int col = 0; col < 5; col++) {
+        SCOPED_TRACE(col);
+        Grid().ClearSelection(TRUE);
+        MoveTo(col, 0);
+        bool ran = false;
+        QObject guard; // the timer goes with this round, never into a later dialog
+        QTimer::singleShot(0, &guard, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dlg = dynamic_cast<CDataEditDlg*>(CWnd::FromWidget(w));
+                    dlg && w->isVisible()) {
+                    ran = true;
+                    dlg->GetEditCtrl().SendMessage(WM_KEYDOWN, VK_DELETE, 1);
+                    dlg->GetEditCtrl().SendMessage(WM_CHAR, u'D', 1);
+                    dlg->PostMessage(WM_DATAEDIT_OK, 0, 0);
+                }
+        });
+        Command(ID_DATA_EDIT);
+        ASSERT_TRUE(ran) << "no data-edit dialog";
+    }
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
+
+    // Replace all: D becomes R in every cell.
+    SearchCondition& condition = View()->GetSearchCondition();
+    condition.searchText = u"D";
+    condition.replaceText = u"R";
+    condition.matchCase = 1;
+    condition.replaceAll = 1;
+    View()->SendMessage(WM_VIEW_REPLACE_TEXT, 0, 0);
+    Settle();
+
+    m_answers = {IDYES, IDYES};
+    Command(ID_SAVE_COMMIT);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].text, "編集結果を保存しました。\n    delete: 0\n    insert 0\n    update 1"
+                               "\n再検索しますか？");
+    std::vector<std::string> rows;
+    ASSERT_EQ(QvTestExec("select t3k = 'R' || repeat('a', 2998) || 'Z',"
+                         " t100k = 'R' || repeat('b', 99998) || 'Z', v10 = 'RbcdefghiZ',"
+                         " lf = E'Rne\\ntwo\\nthreZ', crlf = E'Rne\\r\\ntwo\\r\\nthreZ',"
+                         " length(t3k), length(t100k), v10, replace(lf, E'\\n', '/'),"
+                         " replace(replace(crlf, E'\\r', '<CR>'), E'\\n', '<LF>') from e2e.cells",
+                         &rows, m_conn),
+              "");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0],
+              "t|t|t|t|t|3000|100000|RbcdefghiZ|Rne/two/threZ|Rne<CR><LF>two<CR><LF>threZ");
+    // Searched again at once: the grid shows what the server holds.
+    ASSERT_TRUE(Doc()->HasTable());
+    EXPECT_EQ(Model()->GetCellText(0, 4), std::u16string(u"Rne\r\ntwo\r\nthreZ"));
+    EXPECT_EQ(Model()->GetCellText(0, 1), u"R" + std::u16string(99998, u'b') + u"Z");
 }
 
 } // namespace
