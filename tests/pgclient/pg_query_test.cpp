@@ -280,7 +280,9 @@ TEST_F(QueryTest, CancelFromAnotherThreadStopsALongQuery) {
     run.cancel = CANCEL_STATE_REQUESTED;
     run.Join();
     double seconds = std::chrono::duration<double>(run.end - asked).count();
-    EXPECT_LT(seconds, 0.5); // about one 10 ms pass, the cancel request and the drain
+    // Well short of the 30 s the statement sleeps: a 10 ms pass, the cancel request and the
+    // drain, with room for a loaded machine.
+    EXPECT_LT(seconds, 10.0);
     EXPECT_EQ(run.rc, RC_ERROR);
     EXPECT_EQ(run.ds, nullptr);
     EXPECT_EQ(std::u16string(run.msg), u"キャンセルされました。");

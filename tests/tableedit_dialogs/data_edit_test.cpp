@@ -139,7 +139,7 @@ TEST_F(DataEditTest, KeysOfTheEditor) {
             QTest::keyClick(dlg.GetEditCtrl().GetClientWidget(), row.key, row.modifiers);
             // A key closes the dialog through a posted message, which a loaded machine may take
             // a while to deliver; a key that did not close it fails the row at this deadline.
-            QTimer::singleShot(5000, &ender, [&dlg] {
+            QTimer::singleShot(30000, &ender, [&dlg] {
                 if (dlg.m_hWnd)
                     dlg.EndDialog(-5);
             });

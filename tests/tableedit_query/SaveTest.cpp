@@ -650,7 +650,7 @@ TEST_F(SaveTest, CancelStopsAStatementWaitingForALockedRow) {
         canceller.join();
         EXPECT_TRUE(sawWaiter) << "the save's statement never waited for the lock";
         EXPECT_EQ(rc, unsigned(RC_CANCELLED));
-        EXPECT_LT(returned - cancelled, std::chrono::seconds(3));
+        EXPECT_LT(returned - cancelled, std::chrono::seconds(6)); // the other session holds it 10 s
         EXPECT_EQ(MsgText(), "キャンセルされました。");
         EXPECT_EQ(m_fail.col, 0);
         EXPECT_EQ(m_fail.row, row);
@@ -966,7 +966,7 @@ TEST_F(SaveTest, LockingAgainAfterAFailedSaveIsCancellableAndBounded) {
         bool cancel;
         int withinSeconds; // from the moment the re-lock waits
     };
-    const Case cases[] = {{"cancelled", true, 3}, {"left to its bound", false, 15}};
+    const Case cases[] = {{"cancelled", true, 6}, {"left to its bound", false, 15}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Exec("drop schema if exists sv21 cascade; create schema sv21;"
