@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 
 #include "platform/controls/commdlg.h"
@@ -378,8 +381,26 @@ void CWinApp::UnregisterShellFileTypes() {
 
 // ---- entry -------------------------------------------------------------------------------
 
+BOOL AfxLoadToolkitTranslations() {
+    static QTranslator* loaded = nullptr;
+    if (loaded)
+        return TRUE;
+    if (!QCoreApplication::instance())
+        return FALSE;
+    auto* tr = new QTranslator(QCoreApplication::instance());
+    if (!tr->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                  QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(tr)) {
+        delete tr;
+        return FALSE;
+    }
+    loaded = tr;
+    return TRUE;
+}
+
 int AfxWinMain(int argc, char** argv) {
     QApplication qa(argc, argv);
+    AfxLoadToolkitTranslations();
     qa.setQuitOnLastWindowClosed(false); // the main frame ends the loop when it goes
     CWinApp* app = AfxGetApp();
     if (!app)

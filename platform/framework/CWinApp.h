@@ -114,3 +114,7 @@ BOOL AfxOleInit();
 // The program's entry: makes the QApplication, runs InitInstance, the loop and ExitInstance
 // of the application object.
 int AfxWinMain(int argc, char** argv);
+// Makes the toolkit's own dialogs and buttons (file, folder, colour and font dialogs, standard
+// buttons) speak Japanese, the program's language, whatever the locale; FALSE when Qt's
+// Japanese translations are not installed. Once per process.
+BOOL AfxLoadToolkitTranslations();
