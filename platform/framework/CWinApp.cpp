@@ -4,12 +4,14 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <QWidget>
 
+#include "platform/base/module.h"
 #include "platform/controls/commdlg.h"
 #include "platform/framework/CCmdUI.h"
 #include "platform/framework/CCommandLineInfo.h"
@@ -398,6 +400,19 @@ BOOL AfxLoadToolkitTranslations() {
     return TRUE;
 }
 
+BOOL AfxLoadAppIcon(LPCWSTR name) {
+    if (!QCoreApplication::instance() || !name || !name[0])
+        return FALSE;
+    QString base = QString::fromUtf16(name);
+    QIcon icon(QString::fromUtf16((GetProgramDataFolder() + name + u".png").GetString()));
+    if (icon.isNull() || icon.availableSizes().isEmpty())
+        icon = QIcon::fromTheme(base);
+    if (icon.isNull())
+        return FALSE;
+    QApplication::setWindowIcon(icon);
+    return TRUE;
+}
+
 int AfxWinMain(int argc, char** argv) {
     QApplication qa(argc, argv);
     AfxLoadToolkitTranslations();
@@ -412,6 +427,7 @@ int AfxWinMain(int argc, char** argv) {
         app->m_pszAppName = title;
     }
     AfxSetAppTitle(app->m_pszAppName);
+    AfxLoadAppIcon(app->m_pszAppName);
     app->AttachToQt();
     if (!app->InitInstance())
         return app->ExitInstance();

@@ -118,3 +118,6 @@ int AfxWinMain(int argc, char** argv);
 // buttons) speak Japanese, the program's language, whatever the locale; FALSE when Qt's
 // Japanese translations are not installed. Once per process.
 BOOL AfxLoadToolkitTranslations();
+// Makes NAME.png of the program's data folder (or the installed icon theme's NAME) the icon of
+// every window of the program; FALSE when neither has it.
+BOOL AfxLoadAppIcon(LPCWSTR name);
