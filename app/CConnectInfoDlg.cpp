@@ -93,11 +93,13 @@ void CConnectInfoDlg::OnAddOrEdit() {
         AppendConnectRow(m_list, Fields());
     else
         SetConnectRow(m_list, row, Fields());
+    FitConnectColumns(m_list);
 }
 
 void CConnectInfoDlg::OnCopy() {
     UpdateData(TRUE);
     int row = AppendConnectRow(m_list, Fields());
+    FitConnectColumns(m_list);
     if (row >= 0)
         SelectRow(row);
 }

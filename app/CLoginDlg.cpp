@@ -197,7 +197,10 @@ void CLoginDlg::OnOK() {
     WCHAR message[kMsgChars] = {0};
     PgSession* session = pg_login(conn, message);
     if (session == nullptr) {
-        MessageBox(message, u"Error", MB_OK | MB_ICONEXCLAMATION);
+        // libpq indents its hint lines with a tab, which a message box shows as a box.
+        CString text(message);
+        text.Replace(u"\n\t", u"\n");
+        MessageBox(text, u"Error", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     m_session = session;

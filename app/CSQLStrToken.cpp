@@ -131,13 +131,6 @@ int QueryCatalog(PgSession* session, const WCHAR* owner, int tablesFlag, int col
     return 0;
 }
 
-// The folder of the running program, ending in "/"; empty when it cannot be told.
-CString GetAppFolder() {
-    CString path = GetModuleFilePath();
-    int slash = path.ReverseFind(u'/');
-    return slash < 0 ? CString() : path.Left(slash + 1);
-}
-
 } // namespace
 
 // ---- Construction -------------------------------------------------------------------------
@@ -420,10 +413,10 @@ unsigned CompletionListThread(void* param) {
 
 unsigned KeywordFileThread(void* param) {
     CStrToken* token = param ? static_cast<CStrToken*>(param) : &g_sqlToken;
-    CString path = GetAppFolder();
+    CString path = GetProgramDataFolder();
     if (path.IsEmpty())
         return 0;
-    path += u"data/keywords.txt";
+    path += u"keywords.txt";
     WCHAR message[CStrToken::MESSAGE_CAPACITY] = {};
     token->LoadKeywordFile(path, message);
     return 0;

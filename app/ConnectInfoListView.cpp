@@ -140,9 +140,13 @@ void FillConnectInfoList(CListCtrl& list, LPCWSTR profileName, LPCWSTR registryK
             stored.password.IsEmpty() ? CString() : UnscramblePassword(stored.password);
         AppendConnectRow(list, plain);
     }
+    FitConnectColumns(list);
+    list.SetRedraw(TRUE);
+}
+
+void FitConnectColumns(CListCtrl& list) {
     for (int c = 0; c < CONNECT_COL_NAME; ++c)
         list.SetColumnWidth(c, LVSCW_AUTOSIZE_USEHEADER);
-    list.SetRedraw(TRUE);
 }
 
 void SortListByColumn(CListCtrl& list, int column, int order) {

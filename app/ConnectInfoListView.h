@@ -44,6 +44,8 @@ void SetConnectRowPassword(CListCtrl& list, int row, LPCWSTR password);
 int AppendConnectRow(CListCtrl& list, const ConnectInfo& plain);
 // Sets a row's seven texts and password.
 void SetConnectRow(CListCtrl& list, int row, const ConnectInfo& plain);
+// Sizes every column but the name to its contents and header.
+void FitConnectColumns(CListCtrl& list);
 // A row's seven texts and password.
 ConnectInfo GetConnectRow(const CListCtrl& list, int row);
 // Deletes a row and frees its password; every row of the list: ClearConnectRows.

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "platform/base/wstr.h"
+#include "tableedit/pg_type_name.h"
 #include "textutil/CUndoGroup.h"
 
 const WCHAR g_blankStrMarker[] = u"\b_blank_str";
@@ -81,6 +82,11 @@ int CEditablePgGridData::GetKeyColumnCount() {
 
 const WCHAR* CEditablePgGridData::GetColName(int col) {
     return m_data ? pg_dataset_col_name(m_data, col) : u"";
+}
+
+CString CEditablePgGridData::GetColTypeName(int col) {
+    return m_data ? PgTypeName(pg_dataset_col_type(m_data, col), pg_dataset_col_mod(m_data, col))
+                  : CString();
 }
 
 int CEditablePgGridData::GetColDataSize(int col) {

@@ -29,6 +29,8 @@ public:
     int GetColCount() override;
     int IsNull(int row, int col) override;
     const WCHAR* GetColName(int col) override;
+    // The server's name of the column's type ("integer", "character varying(60)").
+    CString GetColTypeName(int col) override;
     int GetColDataSize(int col) override;
     // The scale of a numeric(p, s) column; 0 for every other column.
     int GetColDecimals(int col) override;

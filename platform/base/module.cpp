@@ -2,6 +2,7 @@
 #include "platform/base/module.h"
 
 #include <errno.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -20,6 +21,11 @@ std::string ReadLinkWhole(const char* path) {
         }
         buf.resize(buf.size() * 2);
     }
+}
+
+bool IsFolder(const CString& path) {
+    struct stat st;
+    return stat(path.ToUtf8().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -51,4 +57,20 @@ CString GetCurrentDirectoryPath() {
             return CString();
         buf.resize(buf.size() * 2);
     }
+}
+
+CString ProgramDataFolderFor(const CString& programPath) {
+    int slash = programPath.ReverseFind(u'/');
+    if (slash < 0)
+        return CString();
+    CString folder = programPath.Left(slash + 1);
+    CString beside = folder + u"data/";
+    if (IsFolder(beside))
+        return beside;
+    CString installed = folder + u"../share/quorvin/";
+    return IsFolder(installed) ? installed : beside;
+}
+
+CString GetProgramDataFolder() {
+    return ProgramDataFolderFor(GetModuleFilePath());
 }

@@ -9,5 +9,11 @@ CString GetModuleFilePath();
 // Windows: size when the path was cut). module must be null (the program itself).
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 #define GetModuleFileName GetModuleFileNameW
+// The folder of the program's read-only data (keywords), ending in "/": data/ beside the
+// program as the build tree has it, else ../share/quorvin/ from an installed program's bin/;
+// data/ beside the program when neither exists. Empty when the program's path is not known.
+CString GetProgramDataFolder();
+// The same for a program at programPath.
+CString ProgramDataFolderFor(const CString& programPath);
 // The current folder, empty when it cannot be read.
 CString GetCurrentDirectoryPath();

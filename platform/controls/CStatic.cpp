@@ -1,12 +1,15 @@
 // CStatic over QLabel (texts) or a plain frame widget (rectangles and lines).
 #include "platform/controls/CStatic.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 
 #include "platform/controls/QvControlFactories.h"
 #include "platform/controls/QvControls.h"
 #include "platform/controls/qtconv.h"
+#include "platform/window/sysmetrics.h"
 
 namespace {
 
@@ -67,6 +70,11 @@ QWidget* qvctl::MakeStaticWidget(CWnd*, const CREATESTRUCTW& cs) {
         label->setFrameStyle(QFrame::Box | QFrame::Sunken);
     } else if (type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT) {
         label->setAutoFillBackground(true);
+    } else if (type == SS_ICON) {
+        // The program's icon (its only icon resource), at the size of a Windows icon.
+        int size = GetSystemMetrics(SM_CXICON) > 0 ? GetSystemMetrics(SM_CXICON) : 32;
+        label->setPixmap(QApplication::windowIcon().pixmap(size, size));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     } else {
         label->setText(LabelText(cs.lpszName, style));
         label->setAlignment(StaticAlignment(style));

@@ -2,11 +2,15 @@
 #include "platform/controls/commdlg.h"
 
 #include <QColorDialog>
+#include <QComboBox>
+#include <QFontDatabase>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QString>
+#include <cmath>
+#include <cstdlib>
 
 #include "platform/base/module.h"
 #include "platform/controls/qtconv.h"
@@ -79,6 +83,58 @@ BOOL RunQtFileDialog(const FileDialogRequest& r, QWidget* owner, CString& answer
         return FALSE;
     answer = FromQString(dlg.selectedFiles().first());
     return TRUE;
+}
+
+
+// The font the dialog opens on: the installed family of the stored face, that family's style
+// nearest the stored weight and slant (the dialog otherwise takes the family's first style, often
+// an oblique one), and the stored size in points.
+QFont FontDialogStart(const LOGFONTW& lf) {
+    QFont f = ToQFont(lf);
+    QString family = f.family();
+    QString best;
+    int bestDistance = 1 << 30;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        int weight = QFontDatabase::weight(family, style);
+        bool italic = QFontDatabase::italic(family, style);
+        int distance = std::abs(weight - (lf.lfWeight > 0 ? int(lf.lfWeight) : 400)) +
+                       (italic != (lf.lfItalic != 0) ? 10000 : 0);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = style;
+        }
+    }
+    if (!best.isEmpty())
+        f.setStyleName(best);
+    if (f.pixelSize() > 0)
+        f.setPointSizeF(f.pixelSize() * 72.0 / 96.0);
+    return f;
+}
+
+// Shows the faces with Japanese glyphs only. Qt's own monospaced filter cannot be used: it
+// drops the monospaced CJK faces, whose fonts do not say they are fixed pitch.
+void ShowJapaneseFaces(QFontDialog& dlg) {
+    const QString name = QFontDatabase::writingSystemName(QFontDatabase::Japanese);
+    for (QComboBox* box : dlg.findChildren<QComboBox*>()) {
+        int index = box->findText(name);
+        if (index < 0)
+            continue;
+        box->setCurrentIndex(index);
+        emit box->activated(index); // the dialog filters its list on the user's choice
+        return;
+    }
+}
+
+// Runs Qt's font dialog; false when cancelled.
+bool RunQtFontDialog(const LOGFONTW& start, DWORD flags, QWidget* owner, QFont* chosen) {
+    QFontDialog dlg(owner);
+    if (flags & CF_FIXEDPITCHONLY)
+        ShowJapaneseFaces(dlg);
+    dlg.setCurrentFont(FontDialogStart(start));
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    *chosen = dlg.selectedFont();
+    return true;
 }
 
 } // namespace
@@ -245,29 +301,31 @@ INT_PTR CFontDialog::DoModal() {
     if ((m_cf.Flags & CF_INITTOLOGFONTSTRUCT) && m_cf.lpLogFont != nullptr)
         start = *m_cf.lpLogFont;
     LOGFONTW chosen = start;
+    int points = 0; // tenths of a point, as chosen
     BOOL ok;
     if (FontHook()) {
         ok = FontHook()(start, m_cf.Flags, chosen);
     } else {
-        QFontDialog::FontDialogOptions opts;
-        if (m_cf.Flags & CF_FIXEDPITCHONLY)
-            opts |= QFontDialog::MonospacedFonts;
-        bool accepted = false;
-        QFont f = QFontDialog::getFont(&accepted, ToQFont(start), OwnerWidget(m_pParentWnd),
-                                       QString(), opts);
-        ok = accepted;
-        if (ok)
+        QFont f;
+        ok = RunQtFontDialog(start, m_cf.Flags, OwnerWidget(m_pParentWnd), &f) ? TRUE : FALSE;
+        if (ok) {
             chosen = FromQFont(f);
+            if (f.pointSizeF() > 0)
+                points = int(std::lround(f.pointSizeF() * 10));
+        }
     }
     if (!ok)
         return IDCANCEL;
     m_lf = chosen;
+    m_cf.iPointSize = points;
     if (m_cf.lpLogFont != nullptr && m_cf.lpLogFont != &m_lf)
         *m_cf.lpLogFont = m_lf;
     return IDOK;
 }
 
 int CFontDialog::GetSize() const {
+    if (m_cf.iPointSize > 0)
+        return m_cf.iPointSize;
     LONG h = m_lf.lfHeight < 0 ? -m_lf.lfHeight : m_lf.lfHeight;
     return int((h * 72 * 10 + 48) / 96);
 }

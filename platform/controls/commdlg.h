@@ -141,6 +141,7 @@ private:
 struct CHOOSEFONTW {
     HWND hwndOwner = nullptr;
     LPLOGFONTW lpLogFont = nullptr;
+    INT iPointSize = 0; // the chosen size in tenths of a point (0 until a font is chosen)
     DWORD Flags = 0;
 };
 
@@ -153,7 +154,9 @@ public:
     INT_PTR DoModal() override;
     void GetCurrentFont(LPLOGFONTW lf) const { *lf = m_lf; }
     CString GetFaceName() const { return CString(m_lf.lfFaceName); }
-    int GetSize() const; // tenths of a point, at 96 pixels per inch
+    // The chosen size in tenths of a point; from the LOGFONT's height at 96 pixels per inch
+    // when no size was chosen in the dialog.
+    int GetSize() const;
 
     CHOOSEFONTW m_cf;
 

@@ -2,6 +2,7 @@
 #include "platform/framework/CToolBar.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QIcon>
 #include <QToolBar>
 
@@ -30,6 +31,28 @@ public:
     void SetText(LPCWSTR) override {}
 };
 
+// A fly-by bar's button prompt stays in the frame's message pane only while the pointer is over
+// the bar and until its command has run; then the pane takes back its idle text.
+void ShowIdlePrompt(HWND bar) {
+    auto* tb = dynamic_cast<CToolBar*>(CWnd::FromHandle(bar));
+    if (tb && (tb->GetBarStyle() & CBRS_FLYBY))
+        if (CFrameWnd* frame = tb->GetOwnerFrame())
+            frame->SetMessageText(UINT(AFX_IDS_IDLEMESSAGE));
+}
+
+class LeaveWatch : public QObject {
+public:
+    LeaveWatch(HWND bar, QObject* parent) : QObject(parent), m_bar(bar) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Leave)
+            ShowIdlePrompt(m_bar);
+        return false;
+    }
+
+private:
+    HWND m_bar;
+};
+
 } // namespace
 
 CToolBar::CToolBar() = default;
@@ -44,7 +67,10 @@ BOOL CToolBar::CreateEx(CWnd* parent, DWORD, DWORD style, RECT, UINT id) {
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->setToolButtonStyle(Qt::ToolButtonFollowStyle);
-    return CreateBar(bar, parent, style, id);
+    if (!CreateBar(bar, parent, style, id))
+        return FALSE;
+    bar->installEventFilter(new LeaveWatch(m_hWnd, bar));
+    return TRUE;
 }
 
 BOOL CToolBar::LoadToolBar(UINT resourceId) {
@@ -79,6 +105,7 @@ BOOL CToolBar::SetButtons(const UINT* ids, int count) {
             QObject::connect(b.action, &QAction::triggered, bar, [self, id] {
                 if (CWnd* w = CWnd::FromHandle(self); w && w->GetParent())
                     w->GetParent()->SendMessage(WM_COMMAND, id, reinterpret_cast<LPARAM>(self));
+                ShowIdlePrompt(self);
             });
             QObject::connect(b.action, &QAction::hovered, bar, [self, id] {
                 auto* tb = dynamic_cast<CToolBar*>(CWnd::FromHandle(self));

@@ -4,9 +4,14 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 
+#include "platform/base/module.h"
 #include "platform/controls/commdlg.h"
 #include "platform/framework/CCmdUI.h"
 #include "platform/framework/CCommandLineInfo.h"
@@ -378,8 +383,39 @@ void CWinApp::UnregisterShellFileTypes() {
 
 // ---- entry -------------------------------------------------------------------------------
 
+BOOL AfxLoadToolkitTranslations() {
+    static QTranslator* loaded = nullptr;
+    if (loaded)
+        return TRUE;
+    if (!QCoreApplication::instance())
+        return FALSE;
+    auto* tr = new QTranslator(QCoreApplication::instance());
+    if (!tr->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                  QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(tr)) {
+        delete tr;
+        return FALSE;
+    }
+    loaded = tr;
+    return TRUE;
+}
+
+BOOL AfxLoadAppIcon(LPCWSTR name) {
+    if (!QCoreApplication::instance() || !name || !name[0])
+        return FALSE;
+    QString base = QString::fromUtf16(name);
+    QIcon icon(QString::fromUtf16((GetProgramDataFolder() + name + u".png").GetString()));
+    if (icon.isNull() || icon.availableSizes().isEmpty())
+        icon = QIcon::fromTheme(base);
+    if (icon.isNull())
+        return FALSE;
+    QApplication::setWindowIcon(icon);
+    return TRUE;
+}
+
 int AfxWinMain(int argc, char** argv) {
     QApplication qa(argc, argv);
+    AfxLoadToolkitTranslations();
     qa.setQuitOnLastWindowClosed(false); // the main frame ends the loop when it goes
     CWinApp* app = AfxGetApp();
     if (!app)
@@ -391,6 +427,7 @@ int AfxWinMain(int argc, char** argv) {
         app->m_pszAppName = title;
     }
     AfxSetAppTitle(app->m_pszAppName);
+    AfxLoadAppIcon(app->m_pszAppName);
     app->AttachToQt();
     if (!app->InitInstance())
         return app->ExitInstance();

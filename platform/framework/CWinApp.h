@@ -114,3 +114,10 @@ BOOL AfxOleInit();
 // The program's entry: makes the QApplication, runs InitInstance, the loop and ExitInstance
 // of the application object.
 int AfxWinMain(int argc, char** argv);
+// Makes the toolkit's own dialogs and buttons (file, folder, colour and font dialogs, standard
+// buttons) speak Japanese, the program's language, whatever the locale; FALSE when Qt's
+// Japanese translations are not installed. Once per process.
+BOOL AfxLoadToolkitTranslations();
+// Makes NAME.png of the program's data folder (or the installed icon theme's NAME) the icon of
+// every window of the program; FALSE when neither has it.
+BOOL AfxLoadAppIcon(LPCWSTR name);

@@ -76,10 +76,25 @@ void Fill(QMenu* qmenu, HMENU menu, HWND owner) {
 
 } // namespace
 
-UINT ExecPopup(HMENU menu, HWND owner, int x, int y, UINT) {
+QPoint PopupOrigin(QSize size, int x, int y, UINT flags) {
+    if (flags & TPM_RIGHTALIGN)
+        x -= size.width();
+    else if (flags & TPM_CENTERALIGN)
+        x -= size.width() / 2;
+    if (flags & TPM_BOTTOMALIGN)
+        y -= size.height();
+    else if (flags & TPM_VCENTERALIGN)
+        y -= size.height() / 2;
+    return QPoint(x, y);
+}
+
+UINT ExecPopup(HMENU menu, HWND owner, int x, int y, UINT flags) {
     QMenu qmenu;
     Fill(&qmenu, menu, owner);
-    QAction* chosen = qmenu.exec(QPoint(x, y));
+    QAction* chosen = qmenu.exec(PopupOrigin(qmenu.sizeHint(), x, y, flags));
+    // The menu is closed: the owner's message pane takes back its idle text.
+    if (owner)
+        ::SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     if (!chosen)
         return 0;
     QVariant id = chosen->property(kIdProperty);

@@ -1,8 +1,15 @@
 // The About box: version line, link colour and opening the link.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+#include <cstdlib>
+
 #include "app/CAboutDlg.h"
 #include "login_support.h"
+#include "platform/controls/ctrlconst.h"
+#include "platform/framework/CWinApp.h"
 #include "platform/window/CDC.h"
 #include "platform/window/seams.h"
 #include "res/resource_login.h"
@@ -38,6 +45,30 @@ protected:
     UrlOpenHook m_old;
     std::vector<CString> m_opened;
 };
+
+class AboutIconTest : public LoginTest {};
+
+TEST_F(AboutIconTest, TheAboutBoxDrawsTheProgramsIcon) {
+    ASSERT_TRUE(AfxLoadAppIcon(u"quorvin")) << "data/quorvin.png beside the test";
+    CAboutDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_ABOUTBOX));
+    dlg.ShowWindow(SW_SHOW);
+    QWidget* icon = nullptr;
+    for (CWnd* c = dlg.GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+        if ((c->GetStyle() & SS_TYPEMASK) == SS_ICON && qobject_cast<QLabel*>(c->GetWidget()))
+            icon = c->GetWidget();
+    ASSERT_NE(icon, nullptr);
+    QImage shown = icon->grab().toImage();
+    int frame = 0; // pixels of the icon's blue frame
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            QColor c = shown.pixelColor(x, y);
+            frame += std::abs(c.red() - 0x2f) < 24 && std::abs(c.green() - 0x5f) < 24 &&
+                     std::abs(c.blue() - 0xa8) < 24;
+        }
+    EXPECT_GT(frame, 50) << "no icon drawn";
+    dlg.DestroyWindow();
+}
 
 TEST_F(AboutTest, VersionLineNamesProgramAndFourPartVersion) {
     CString line;

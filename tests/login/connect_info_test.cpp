@@ -315,6 +315,23 @@ TEST_F(ConnectInfoDlgTest, AddEditDeleteAndSaveWithScrambledPasswords) {
     EXPECT_EQ(App()->GetProfileInt(u"CONNECT_INFO", u"COUNT", 0), 2u);
 }
 
+TEST_F(ConnectInfoDlgTest, ColumnsFitTheirContentsAfterAddEditAndCopy) {
+    Open();
+    int userWidth = m_dlg.m_list.GetColumnWidth(CONNECT_COL_USER);
+    AddRow(u"a_user_name_much_longer_than_its_header", u"", u"5432");
+    int afterAdd = m_dlg.m_list.GetColumnWidth(CONNECT_COL_USER);
+    EXPECT_GT(afterAdd, userWidth) << "Add";
+    m_dlg.m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    Type(IDC_CONNECT_HOST, u"a.host.name.much.longer.than.its.header.example");
+    int hostWidth = m_dlg.m_list.GetColumnWidth(CONNECT_COL_HOST);
+    Click(IDC_CONNECT_ADD); // Edit
+    EXPECT_GT(m_dlg.m_list.GetColumnWidth(CONNECT_COL_HOST), hostWidth) << "Edit";
+    Type(IDC_CONNECT_OPTION, u"sslmode=require application_name=a_long_option_text");
+    int optionWidth = m_dlg.m_list.GetColumnWidth(CONNECT_COL_OPTION);
+    Click(IDC_CONNECT_COPY);
+    EXPECT_GT(m_dlg.m_list.GetColumnWidth(CONNECT_COL_OPTION), optionWidth) << "Copy";
+}
+
 TEST_F(ConnectInfoDlgTest, UpOnFirstAndDownOnLastChangeNothing) {
     Open();
     AddRow(u"a", u"1", u"1");

@@ -131,6 +131,17 @@ TEST_F(LoginDlgTest, DatabaseNameWithQuoteAndBackslashLogsIn) {
     QvTestExec("DROP DATABASE IF EXISTS \"" + db + "\"");
 }
 
+TEST_F(LoginDlgTest, FailedLoginTextHasNoTabIndent) {
+    ASSERT_TRUE(Open());
+    m_dlg.SetDlgItemText(IDC_LOGIN_HOST, u"/nonexistent-quorvin-socket-folder");
+    m_dlg.SetDlgItemText(IDC_LOGIN_USER, u"postgres");
+    m_dlg.OnOK();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    // libpq's own text: "...failed: No such file or directory\n\tIs the server running...".
+    EXPECT_NE(m_boxes[0].text.Find(u"\nIs the server running"), -1) << m_boxes[0].text.ToUtf8();
+    EXPECT_EQ(m_boxes[0].text.Find(u'\t'), -1) << m_boxes[0].text.ToUtf8();
+}
+
 TEST_F(LoginDlgTest, FailedLoginShowsMessageAndStaysOpen) {
     ASSERT_TRUE(Open());
     SetServerFields("postgres' dbname='postgres");

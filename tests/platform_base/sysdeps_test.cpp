@@ -2,7 +2,13 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+
 #include "platform/base/dynload.h"
+#include "platform/base/module.h"
 #include "platform/base/msgroute.h"
 
 namespace {
@@ -19,6 +25,28 @@ TEST(DynLoad, SystemSearchAndAbsolutePathsOnly) {
         EXPECT_EQ(LoadLibraryW(bad), nullptr);
     }
     EXPECT_EQ(LoadLibraryW(u"libquorvin-no-such-library.so"), nullptr);
+}
+
+// The data folder of a program in the build tree (data/ beside it) and of an installed one
+// (bin/ with share/quorvin/ beside it).
+TEST(ProgramDataFolder, BesideTheProgramOrInstalledUnderShare) {
+    char tmpl[] = "/tmp/qv_datafolder_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string root = tmpl;
+    CString base = CString::FromUtf8(root);
+    ASSERT_EQ(mkdir((root + "/bin").c_str(), 0755), 0);
+    EXPECT_EQ(ProgramDataFolderFor(base + u"/bin/quorvin"), base + u"/bin/data/")
+        << "neither exists: beside the program";
+    ASSERT_EQ(mkdir((root + "/share").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((root + "/share/quorvin").c_str(), 0755), 0);
+    EXPECT_EQ(ProgramDataFolderFor(base + u"/bin/quorvin"), base + u"/bin/../share/quorvin/");
+    ASSERT_EQ(mkdir((root + "/bin/data").c_str(), 0755), 0);
+    EXPECT_EQ(ProgramDataFolderFor(base + u"/bin/quorvin"), base + u"/bin/data/")
+        << "the build tree's folder comes first";
+    EXPECT_EQ(ProgramDataFolderFor(u"quorvin"), CString());
+    EXPECT_EQ(GetProgramDataFolder().Right(6), CString(u"/data/")) << "this test's own folder";
+    for (const char* d : {"/bin/data", "/bin", "/share/quorvin", "/share", ""})
+        rmdir((root + d).c_str());
 }
 
 class Recorder : public MessageTarget {

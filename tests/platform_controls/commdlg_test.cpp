@@ -1,7 +1,11 @@
 // The common dialogs through their seams: default extension, overwrite question, colours, fonts.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontDialog>
+#include <QListView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "platform/controls/commdlg.h"
@@ -153,6 +157,60 @@ TEST(FontDialog, LogfontInAndOut) {
     EXPECT_EQ(out.lfHeight, -20);
     EXPECT_EQ(target.lfHeight, -20) << "the caller's LOGFONT is written back";
     SetFontDialogHook(old);
+}
+
+// Qt's own font dialog: what it opens on, what it lists, and what the caller gets back.
+TEST(FontDialog, OpensOnTheStoredFaceStyleAndSizeAndAnswersTheChosenPoints) {
+    struct Row {
+        const char* name;
+        LONG weight;
+        BYTE italic;
+    };
+    const Row rows[] = {{"regular", FW_NORMAL, 0}, {"bold", FW_BOLD, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        LOGFONTW lf{};
+        lf.lfHeight = -16; // 12 points
+        lf.lfWeight = r.weight;
+        lf.lfItalic = r.italic;
+        std::u16string face = u"ＭＳ ゴシック";
+        std::copy(face.begin(), face.end(), lf.lfFaceName);
+        CFontDialog dlg(&lf, CF_SCREENFONTS | CF_FIXEDPITCHONLY | CF_INITTOLOGFONTSTRUCT);
+        QFont seen;
+        QStringList listed;
+        bool answered = false;
+        QObject scope; // the poll ends with the test
+        QTimer poll(&scope);
+        QObject::connect(&poll, &QTimer::timeout, &scope, [&] {
+            auto* fd = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            if (!fd || answered)
+                return;
+            answered = true;
+            seen = fd->currentFont();
+            if (auto* families = fd->findChild<QListView*>())
+                for (int i = 0; i < families->model()->rowCount(); i++)
+                    listed << families->model()->index(i, 0).data().toString();
+            QFont pick = seen;
+            pick.setPointSize(14); // only the size changes
+            fd->setCurrentFont(pick);
+            fd->accept();
+        });
+        poll.start(10);
+        ASSERT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(seen.family(), QStringLiteral("Noto Sans Mono CJK JP"));
+        EXPECT_FALSE(seen.italic()) << seen.styleName().toStdString();
+        EXPECT_EQ(seen.weight() >= QFont::DemiBold, r.weight >= FW_BOLD)
+            << seen.styleName().toStdString();
+        EXPECT_EQ(seen.pointSize(), 12);
+        EXPECT_TRUE(listed.contains(QStringLiteral("Noto Sans Mono CJK JP")));
+        EXPECT_FALSE(listed.contains(QStringLiteral("DejaVu Sans Mono")))
+            << "only faces with Japanese glyphs";
+        LOGFONTW out{};
+        dlg.GetCurrentFont(&out);
+        EXPECT_EQ(out.lfItalic, 0) << "changing the size keeps the slant";
+        EXPECT_EQ(dlg.GetSize(), 140) << "14 points, not the pixel height's 143";
+        EXPECT_EQ(CString(out.lfFaceName), CString(u"Noto Sans Mono CJK JP"));
+    }
 }
 
 TEST(FolderDialog, AnswersTheChosenFolder) {

@@ -1,4 +1,5 @@
 // The application's profile, command line and shell registration.
+#include <QCoreApplication>
 #include <QFile>
 #include <sys/stat.h>
 
@@ -96,6 +97,17 @@ TEST_F(FrameworkTest, CommandLineGivesTheShellCommand) {
         EXPECT_EQ(info.m_strFileName, CString(r.file));
         EXPECT_EQ(CString(m_app->m_lpCmdLine), CString(r.raw));
     }
+}
+
+TEST(ToolkitTranslations, QtsOwnDialogsAndButtonsSpeakJapanese) {
+    ASSERT_TRUE(AfxLoadToolkitTranslations()) << "qt6-translations-l10n is not installed";
+    EXPECT_TRUE(AfxLoadToolkitTranslations()) << "a second call keeps the one translator";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+              QString::fromUtf8("キャンセル"));
+    EXPECT_NE(QCoreApplication::translate("QFontDialog", "Select Font"),
+              QStringLiteral("Select Font"));
+    EXPECT_NE(QCoreApplication::translate("QColorDialog", "Select Color"),
+              QStringLiteral("Select Color"));
 }
 
 TEST_F(FrameworkTest, ShellCommandNewMakesTheMainWindow) {

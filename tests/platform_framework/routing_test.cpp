@@ -4,8 +4,10 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "platform/framework/CMenu.h"
@@ -137,6 +139,62 @@ TEST_F(FrameworkTest, MessagePaneShowsMenuPromptsAndTheIdleText) {
     EXPECT_EQ(frame->GetMessageText(), CString(u"レディ"));
     frame->SetMessageText(u"Filter中");
     EXPECT_EQ(frame->GetMessageText(), CString(u"Filter中"));
+}
+
+TEST_F(FrameworkTest, ToolBarPromptsLastWhileThePointerIsOverTheBar) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    auto* bar = qobject_cast<QToolBar*>(frame->m_tool.GetWidget());
+    ASSERT_NE(bar, nullptr);
+    QAction* all = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == QStringLiteral("Everything"))
+            all = a;
+    ASSERT_NE(all, nullptr);
+    emit all->hovered();
+    EXPECT_EQ(frame->GetMessageText(), CString(u"Does everything"));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(bar, &leave);
+    EXPECT_EQ(frame->GetMessageText(), CString(u"レディ")) << "the pointer left the bar";
+    emit all->hovered();
+    all->trigger();
+    EXPECT_EQ(frame->GetMessageText(), CString(u"レディ")) << "the command has run";
+}
+
+TEST_F(FrameworkTest, PopupAlignsToThePointAndGivesThePaneBackItsIdleText) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_TEST));
+    struct Row {
+        const char* name;
+        UINT flags;
+    };
+    const Row rows[] = {{"top left at the point", TPM_RIGHTBUTTON},
+                        {"bottom at the point", TPM_RIGHTBUTTON | TPM_BOTTOMALIGN}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QRect shown;
+        CString promptWhileOpen;
+        QObject scope; // the poll ends with the row
+        QTimer poll(&scope);
+        QObject::connect(&poll, &QTimer::timeout, &scope, [&] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!popup || !shown.isNull())
+                return;
+            shown = popup->geometry();
+            emit popup->actions().front()->hovered();
+            promptWhileOpen = frame->GetMessageText();
+            popup->close();
+        });
+        poll.start(10);
+        menu.GetSubMenu(0)->TrackPopupMenu(r.flags, 300, 400, frame);
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.left(), 300);
+        EXPECT_EQ((r.flags & TPM_BOTTOMALIGN) ? shown.bottom() + 1 : shown.top(), 400);
+        EXPECT_EQ(promptWhileOpen, CString(u"Does everything"));
+        EXPECT_EQ(frame->GetMessageText(), CString(u"レディ")) << "the popup has closed";
+    }
 }
 
 TEST_F(FrameworkTest, ViewAndStatusBarsToggleFromTheirCommands) {

@@ -190,6 +190,27 @@ TEST_F(SaveTest, StatementsOfACompositeKeyTable) {
               (std::vector<std::string>{"1|1|x|1", "2|1|y|2", "1|2|z|3"}));
 }
 
+TEST_F(SaveTest, ColumnTypeNamesAreTheServersOwn) {
+    Exec("drop schema if exists sv9 cascade; create schema sv9;"
+         "create table sv9.kinds (id int primary key, a smallint, b bigint, c text,"
+         " d varchar(60), e character(8), f numeric(10,0), g numeric, h date, i timestamp,"
+         " j timestamptz, k timestamp(3), l boolean, m double precision, n real, o bytea,"
+         " p time, q interval, r uuid, s jsonb, t varchar, u bit(3));");
+    std::vector<CString> columns;
+    for (const char16_t* c : {u"id", u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j",
+                              u"k",  u"l", u"m", u"n", u"o", u"p", u"q", u"r", u"s", u"t", u"u"})
+        columns.emplace_back(c);
+    Open(u"sv9", u"kinds", columns, u"");
+    std::vector<std::string> server =
+        Rows("select format_type(atttypid, atttypmod) from pg_attribute"
+             " where attrelid = 'sv9.kinds'::regclass and attnum > 0 order by attnum");
+    ASSERT_EQ(size_t(m_model.GetColCount()), server.size());
+    for (int c = 0; c < m_model.GetColCount(); ++c) {
+        SCOPED_TRACE(U8(m_model.GetColName(c)));
+        EXPECT_EQ(U8(m_model.GetColTypeName(c).GetString()), server[size_t(c)]);
+    }
+}
+
 TEST_F(SaveTest, SavesAllThreeKindsAndCountsThem) {
     Exec("drop schema if exists sv2 cascade; create schema sv2;"
          "create table sv2.pairs (a int, b int, v text, primary key (b, a));"
