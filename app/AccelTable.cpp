@@ -187,11 +187,15 @@ void AccelTable::LoadAccelTable() {
         SetDefaultAccelTable();
         return;
     }
+    if (count > kMaxRecords)
+        count = kMaxRecords; // a larger count can only be a damaged profile
     for (int i = 0; i < count; ++i) {
-        // A missing value reads -1, which passes the test below with all its bits set.
+        // A missing value reads -1: such a record, or one with a negative value, is skipped.
         int cmd = int(app->GetProfileInt(kSection, IndexedKey(u"CMD", i), -1));
         int key = int(app->GetProfileInt(kSection, IndexedKey(u"KEY", i), -1));
         int virt = int(app->GetProfileInt(kSection, IndexedKey(u"VIRT", i), -1));
+        if (cmd < 0 || key < 0 || virt < 0)
+            continue;
         WORD cmd16 = WORD(cmd), key16 = WORD(key);
         BYTE virt8 = BYTE(virt);
         if (cmd16 != 0 && key16 != 0 && virt8 != 0)

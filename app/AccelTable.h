@@ -23,8 +23,12 @@ public:
     // The table becomes the 17 default records.
     void SetDefaultAccelTable();
     // Reads the section "ACCELERATOR": no "ACCEL_CNT" gives the defaults, a count of 0 (or
-    // below -1) an empty table.
+    // below -1) an empty table. At most kMaxRecords records are read; a record with a missing
+    // or negative value is skipped.
     void LoadAccelTable();
+    // Every key with every combination of Alt, Ctrl and Shift: more records than a table can
+    // usefully hold.
+    static constexpr int kMaxRecords = 256 * 8;
     // Writes "ACCEL_CNT" and the records (keys of a longer earlier table stay, unread).
     void SaveAccelTable() const;
 

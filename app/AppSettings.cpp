@@ -91,6 +91,7 @@ void LoadGridSettings(AppSettingsValues& s) {
         c = 0;
     for (const ColorKey& c : kGridColors)
         s.GRID_COLOR[c.index] = COLORREF(GetInt(kGrid, c.key, int(c.def)));
+    SetUnstoredGridColors(s.GRID_COLOR);
     for (int i = 0; i < 4; ++i)
         s.CELL_PADDING[i] = GetInt(kGrid, kPaddingKeys[i], kPaddingDefaults[i]);
 }
@@ -106,6 +107,12 @@ void SaveGridSettings(const AppSettingsValues& s) {
 }
 
 } // namespace
+
+void SetUnstoredGridColors(COLORREF* colors) {
+    colors[GRID_COLOR_CURSOR_FRAME] = 0x000000;
+    colors[GRID_COLOR_HIDDEN_MARK] = 0x787878;
+    colors[GRID_COLOR_CURROW_TEXT] = colors[GRID_COLOR_TEXT];
+}
 
 void LoadSettings() {
     AppSettingsValues& s = AppSettings;

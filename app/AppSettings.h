@@ -1,7 +1,8 @@
 // The program's settings: one variable per profile value, the grid font, load and save.
 //
 // The variables are named after their profile keys; the thirteen stored grid colours live in
-// GRID_COLOR by grid colour index (entries 12, 13 and 15 are 0 and never stored) and the four
+// GRID_COLOR by grid colour index (entries 12, 13 and 15 are never stored: LoadSettings gives
+// them their fixed values, see SetUnstoredGridColors) and the four
 // paddings in CELL_PADDING as top, bottom, left, right. Until LoadSettings runs they hold the
 // static defaults (texts empty, paddings 1, 1, 2, 2, everything else 0).
 #pragma once
@@ -13,6 +14,11 @@ class CWnd;
 
 constexpr int APP_GRID_COLOR_COUNT = 16;
 constexpr int APP_FACENAME_MAX = 31; // a longer stored face name is cut to this
+
+// Gives the grid colours that are never stored their values in a table of APP_GRID_COLOR_COUNT
+// entries: the cursor frame black, the hidden-column mark grey 0x787878, and the cursor-row
+// text the text colour (entry 8), so that the cursor row is drawn like the other rows.
+void SetUnstoredGridColors(COLORREF* colors);
 
 struct AppSettingsValues {
     // "FONT" (read by LoadFontSettings; written by the font command)

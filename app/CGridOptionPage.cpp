@@ -153,6 +153,7 @@ void CGridOptionPage::CreateSampleGrid() {
 void CGridOptionPage::ApplySample() {
     if (!m_sampleGrid.m_hWnd || !UpdateData(TRUE))
         return;
+    SetUnstoredGridColors(m_colors);
     for (int i = 0; i < kOptionGridColorCount; ++i)
         m_sampleGrid.SetGridColor(i, m_colors[i]);
     DWORD style = m_sampleGrid.GetGridStyle();

@@ -55,7 +55,7 @@ BOOL CLoginDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_showing = false;
     if (!pg_library_loaded()) {
-        MessageBox(u"libpq.dllが初期化されていません", u"Error", MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(PG_LIBRARY_NAME u"が初期化されていません", u"Error", MB_OK | MB_ICONEXCLAMATION);
         EndDialog(IDCANCEL);
         return FALSE;
     }

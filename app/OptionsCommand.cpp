@@ -106,6 +106,7 @@ bool StoreGridPage(const CGridOptionPage& g) {
     s.END_KEY_LIKE_EXCEL = g.m_endKeyLikeExcel;
     for (int i = 0; i < kOptionGridColorCount; ++i)
         s.GRID_COLOR[i] = g.m_colors[i];
+    SetUnstoredGridColors(s.GRID_COLOR);
     s.CELL_PADDING[0] = g.m_paddingTop;
     s.CELL_PADDING[1] = g.m_paddingBottom;
     s.CELL_PADDING[2] = g.m_paddingLeft;

@@ -12,7 +12,8 @@
 // - Records made by a login or create function are released only by their own release
 //   function (pg_logout, pg_free_dataset, pg_clear_result).
 // - While the library is not loaded every function that needs it refuses: result codes give
-//   RC_ERROR with "libpq.dllが見つかりません", records come back as none, accessors answer 0 or "".
+//   RC_ERROR with "libpq.so.5が見つかりません", records come back as none, accessors answer 0
+//   or "".
 // - A session is used by one thread at a time; records are read-only once built.
 #pragma once
 
@@ -32,9 +33,9 @@ constexpr int RC_OK               = 0;
 constexpr int RC_ERROR            = 1;   // message from the server, the library or the layer
 constexpr int RC_FILE_OPEN_ERROR  = 101; // "ファイルを開けません(%s)。"
 constexpr int RC_FILE_CLOSE_ERROR = 102; // "ファイルのクローズに失敗しました。"
-constexpr int RC_LIB_NOT_FOUND    = 103; // "libpq.dllが見つかりません"
-constexpr int RC_LIB_INIT_ERROR   = 104; // "libpq.dllの初期化に失敗しました。\nlibpq.dllのバージョンが古い可能性があります。"
-constexpr int RC_LIB_FREE_ERROR   = 105; // "libpq.dllの開放に失敗しました。"
+constexpr int RC_LIB_NOT_FOUND    = 103; // "libpq.so.5が見つかりません"
+constexpr int RC_LIB_INIT_ERROR   = 104; // "libpq.so.5の初期化に失敗しました。\nlibpq.so.5のバージョンが古い可能性があります。"
+constexpr int RC_LIB_FREE_ERROR   = 105; // "libpq.so.5の開放に失敗しました。"
 constexpr int RC_SOCKET_NOT_OPEN  = 106; // "socket is not open."
 constexpr int RC_SELECT_ERROR     = 107; // "socket select error."
 constexpr int RC_CANCELLED        = 110; // "キャンセルされました。"
@@ -97,6 +98,9 @@ struct PgDataset {
 constexpr unsigned int PG_DATASET_NULL_AT = 0;
 
 // ---- Library binding ----
+
+// The client library this system loads; the layer's messages and the login dialog name it.
+#define PG_LIBRARY_NAME u"libpq.so.5"
 
 // Loads "libpq.so.5" through the system's library search (never the current folder) and binds
 // it. RC_OK, RC_LIB_NOT_FOUND, or RC_LIB_INIT_ERROR when a required entry point is missing (the

@@ -7,7 +7,7 @@
 
 #include "pgclient/pg_client.h"
 
-// False (with "libpq.dllが見つかりません" in msg) while the library is not loaded.
+// False (with "libpq.so.5が見つかりません" in msg) while the library is not loaded.
 bool PgLayerReady(WCHAR* msg);
 // False (with "socket is not open." in msg) also for a missing session or connection.
 bool PgSessionReady(const PgSession* session, WCHAR* msg);

@@ -12,7 +12,7 @@ PgBinding g_pq;
 namespace {
 
 // The library's name for the system's search; never a relative path.
-constexpr char16_t kLibraryName[] = u"libpq.so.5";
+constexpr char16_t kLibraryName[] = PG_LIBRARY_NAME;
 
 struct EntryPoint {
     const char* name;

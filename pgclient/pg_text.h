@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "pgclient/pg_client.h"
 #include "platform/base/wintypes.h"
 
 // clang-format off
@@ -12,9 +13,9 @@ inline constexpr char16_t kMsgNoMemory[]      = u"memory allocation error.";
 inline constexpr char16_t kMsgSocketNotOpen[] = u"socket is not open.";
 inline constexpr char16_t kMsgSelectError[]   = u"socket select error.";
 inline constexpr char16_t kMsgCancelled[]     = u"キャンセルされました。";
-inline constexpr char16_t kMsgLibNotFound[]   = u"libpq.dllが見つかりません";
-inline constexpr char16_t kMsgLibInitError[]  = u"libpq.dllの初期化に失敗しました。\nlibpq.dllのバージョンが古い可能性があります。";
-inline constexpr char16_t kMsgLibFreeError[]  = u"libpq.dllの開放に失敗しました。";
+inline constexpr char16_t kMsgLibNotFound[]   = PG_LIBRARY_NAME u"が見つかりません";
+inline constexpr char16_t kMsgLibInitError[]  = PG_LIBRARY_NAME u"の初期化に失敗しました。\n" PG_LIBRARY_NAME u"のバージョンが古い可能性があります。";
+inline constexpr char16_t kMsgLibFreeError[]  = PG_LIBRARY_NAME u"の開放に失敗しました。";
 inline constexpr char16_t kMsgLoginFailed[]   = u"ログインできませんでした。";
 inline constexpr char16_t kMsgSqlExecuted[]   = u"SQLが実行されました。";
 inline constexpr char16_t kMsgCopyUnsupported[] = u"COPY is not supported.";

@@ -4,10 +4,13 @@
 #include <climits>
 
 #include "platform/controls/CDataExchange.h"
+#include "platform/window/msgbox.h"
 #include "res/resource_griddlg.h"
 #include "textutil/CharWidth.h"
 
-__int64 ParseInt64Prefix(const WCHAR* text) {
+__int64 ParseInt64Prefix(const WCHAR* text, bool* beyondRange) {
+    if (beyondRange)
+        *beyondRange = false;
     if (text == nullptr)
         return 0;
     const WCHAR* p = text;
@@ -22,6 +25,8 @@ __int64 ParseInt64Prefix(const WCHAR* text) {
         unsigned digit = unsigned(*p - u'0');
         if (magnitude > (limit - digit) / 10) {
             magnitude = limit;
+            if (beyondRange)
+                *beyondRange = true;
             break;
         }
         magnitude = magnitude * 10 + digit;
@@ -29,6 +34,12 @@ __int64 ParseInt64Prefix(const WCHAR* text) {
     if (negative)
         return magnitude == 0x8000000000000000ull ? LLONG_MIN : -(long long)magnitude;
     return (long long)magnitude;
+}
+
+void ReportSequenceRange() {
+    CString text;
+    text.Format(u"%I64d から %I64d までの整数を入力してください。", LLONG_MIN, LLONG_MAX);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 CInputSequenceDlg::CInputSequenceDlg(CWnd* parent) : CDialog(IDD_INPUT_SEQUENCE_DLG, parent) {}
@@ -70,8 +81,18 @@ void CInputSequenceDlg::UpdateOk() {
 void CInputSequenceDlg::OnOK() {
     if (!UpdateData(TRUE) || !SequenceTextsValid(m_startText, m_stepText))
         return;
-    m_start = ParseInt64Prefix(m_startText);
-    m_step = ParseInt64Prefix(m_stepText);
+    // A number held at the 64-bit limit would make the sequence wrap round: refused.
+    bool startBeyond = false, stepBeyond = false;
+    __int64 start = ParseInt64Prefix(m_startText, &startBeyond);
+    __int64 step = ParseInt64Prefix(m_stepText, &stepBeyond);
+    if (startBeyond || stepBeyond) {
+        ReportSequenceRange();
+        if (CWnd* edit = GetDlgItem(startBeyond ? IDC_SEQUENCE_START : IDC_SEQUENCE_STEP))
+            edit->SetFocus();
+        return;
+    }
+    m_start = start;
+    m_step = step;
     EndDialog(IDOK);
 }
 

@@ -24,5 +24,8 @@ private:
 };
 
 // Reads a signed decimal number: leading white space skipped, an optional sign, then digits up
-// to the first other character; no digits give 0. A value beyond 64 bits is held at the limit.
-__int64 ParseInt64Prefix(const WCHAR* text);
+// to the first other character; no digits give 0. A value beyond 64 bits is held at the limit
+// and sets *beyondRange (when given).
+__int64 ParseInt64Prefix(const WCHAR* text, bool* beyondRange = nullptr);
+// Tells the user that a number of the sequence must lie within the signed 64-bit range.
+void ReportSequenceRange();

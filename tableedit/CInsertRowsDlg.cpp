@@ -2,6 +2,7 @@
 #include "tableedit/CInsertRowsDlg.h"
 
 #include "platform/controls/CDataExchange.h"
+#include "platform/window/msgbox.h"
 #include "res/resource_griddlg.h"
 
 CInsertRowsDlg::CInsertRowsDlg(CWnd* parent) : CDialog(IDD_INSERT_ROWS_DLG, parent) {}
@@ -38,6 +39,13 @@ void CInsertRowsDlg::OnOK() {
         return;
     if (m_count <= 0)
         return;
+    if (m_count > kRowsWithoutAsking) {
+        CString text;
+        text.Format(u"%d 行を追加します。時間がかかり、多くのメモリを使います。よろしいですか？",
+                    m_count);
+        if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return; // the dialog stays open for another count
+    }
     EndDialog(IDOK);
 }
 

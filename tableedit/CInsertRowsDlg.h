@@ -14,6 +14,8 @@ public:
     BOOL OnCommand(WPARAM wp, LPARAM lp) override;
 
     int m_count = 0; // after IDOK: 1 or more
+    // A larger count is inserted only once the user has confirmed it.
+    static constexpr int kRowsWithoutAsking = 100000;
 
 private:
     void UpdateOk();

@@ -68,8 +68,9 @@ CString MakeSearchResultText(int result, int direction, const int* wrapped);
 // The text of the data-edit context-menu entry for a cell text of len UTF-16 units.
 CString MakeDataEditMenuText(int len);
 // The start value of the number sequence read from a cell's text: white space skipped, an
-// optional sign, decimal digits up to the first other character; no digits give 0.
-__int64 ReadSequenceStart(const WCHAR* text);
+// optional sign, decimal digits up to the first other character; no digits give 0. A value
+// beyond the signed 64-bit range is held at the limit and sets *beyondRange (when given).
+__int64 ReadSequenceStart(const WCHAR* text, bool* beyondRange = nullptr);
 
 class CQuorvinView : public CScrollView {
     DECLARE_DYNCREATE(CQuorvinView)

@@ -46,19 +46,8 @@ CString MakeDataEditMenuText(int len) {
     return text;
 }
 
-__int64 ReadSequenceStart(const WCHAR* text) {
-    if (!text)
-        return 0;
-    const WCHAR* p = text;
-    while (*p == u' ' || (*p >= u'\t' && *p <= u'\r'))
-        p++;
-    bool negative = false;
-    if (*p == u'+' || *p == u'-')
-        negative = *p++ == u'-';
-    unsigned long long value = 0;
-    for (; *p >= u'0' && *p <= u'9'; p++)
-        value = value * 10 + unsigned(*p - u'0');
-    return negative ? static_cast<__int64>(0 - value) : static_cast<__int64>(value);
+__int64 ReadSequenceStart(const WCHAR* text, bool* beyondRange) {
+    return ParseInt64Prefix(text, beyondRange);
 }
 
 BOOL CQuorvinView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
@@ -315,8 +304,15 @@ void CQuorvinView::OnInputSequence() {
     if (!m_grid.HasSelection())
         return;
     CGridData* model = GetDocument()->GetCurrentGridData();
+    bool beyondRange = false;
+    __int64 start =
+        ReadSequenceStart(model->GetDispText(model->m_selRow1, model->m_selCol1), &beyondRange);
+    if (beyondRange) { // held at the limit, the sequence would wrap round
+        ReportSequenceRange();
+        return;
+    }
     CInputSequenceDlg dlg(this);
-    dlg.m_start = ReadSequenceStart(model->GetDispText(model->m_selRow1, model->m_selCol1));
+    dlg.m_start = start;
     dlg.m_step = 1;
     if (dlg.DoModal() == IDOK)
         m_grid.InputSequence(dlg.m_start, dlg.m_step);

@@ -22,18 +22,6 @@ void JisPairToSjis(BYTE j1, BYTE j2, std::string& out) {
     out += char(s2);
 }
 
-// One non-ASCII Shift_JIS character (one or two bytes) through the CP932 table; false when
-// the table has no character for it.
-bool DecodeSjisChar(const BYTE* p, int len, std::u16string& out) {
-    WCHAR buf[4];
-    int n = MultiByteToWideChar(CP_SJIS, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(p),
-                                len, buf, 4);
-    if (n <= 0 || (n == 1 && buf[0] == 0xFFFD))
-        return false;
-    out.append(buf, size_t(n));
-    return true;
-}
-
 } // namespace
 
 CKanjiDecoder::CKanjiDecoder(int code) : m_code(code) {}
@@ -132,8 +120,8 @@ size_t CKanjiDecoder::SkipSignature(const BYTE* s, size_t n, bool final) {
 
 // Decodes whole characters; returns the bytes used (a lead byte at the end waits unless final).
 // A lead byte whose next byte cannot be a trail byte is dropped and the next byte stands for
-// itself; the characters are then converted in one go, or one by one when the table lacks
-// some of them (those are dropped).
+// itself; the characters are then converted in one pass of the stream's converter, which drops
+// those the table lacks.
 size_t CKanjiDecoder::DecodeSjis(const BYTE* s, size_t n, bool final, std::u16string& out) {
     std::string& clean = m_clean;
     clean.clear();
@@ -160,23 +148,10 @@ size_t CKanjiDecoder::DecodeSjis(const BYTE* s, size_t n, bool final, std::u16st
         out.append(clean.begin(), clean.end());
         return i;
     }
-    const char* p = clean.data();
-    int len = int(clean.size());
-    int units = MultiByteToWideChar(CP_SJIS, MB_ERR_INVALID_CHARS, p, len, nullptr, 0);
-    if (units > 0) {
-        size_t at = out.size();
-        out.resize(at + size_t(units));
-        MultiByteToWideChar(CP_SJIS, MB_ERR_INVALID_CHARS, p, len, out.data() + at, units);
-        return i;
-    }
-    auto c = reinterpret_cast<const BYTE*>(p);
-    for (int k = 0; k < len;) {
-        int charLen = IsSjisLeadByte(c[k]) ? 2 : 1;
-        if (c[k] < 0x80)
-            out += WCHAR(c[k]);
-        else
-            DecodeSjisChar(c + k, charLen, out);
-        k += charLen;
+    if (!m_sjis.AppendDecoded(clean, out)) { // no table: only the ASCII is kept
+        for (char c : clean)
+            if (BYTE(c) < 0x80)
+                out += WCHAR(c);
     }
     return i;
 }

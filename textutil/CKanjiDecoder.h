@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/base/textconv.h"
 #include "platform/base/wintypes.h"
 
 // Bytes that end a chunk in the middle of something (a Shift_JIS or EUC-JP lead byte, an
@@ -41,4 +42,5 @@ private:
     std::string m_carry;
     std::string m_work;  // EUC-JP or ISO-2022-JP turned into Shift_JIS bytes
     std::string m_clean; // Shift_JIS bytes of whole characters, ready for the table
+    Cp932Decoder m_sjis; // one converter for the whole stream
 };

@@ -71,13 +71,13 @@ void BM_StrToHalfWidth(benchmark::State& state) {
 }
 BENCHMARK(BM_StrToHalfWidth)->Unit(benchmark::kMillisecond);
 
-// Reads an 8 MB file of Japanese lines in one encoding.
-void ReadFile(benchmark::State& state, const std::string& line) {
+// Reads a file (8 MB unless told) of Japanese lines in one encoding.
+void ReadFile(benchmark::State& state, const std::string& line, size_t size = 8u << 20) {
     char path[] = "/tmp/qv_textutil_bench_XXXXXX";
     int fd = mkstemp(path);
     FILE* f = fdopen(fd, "wb");
     size_t bytes = 0;
-    while (bytes < 8u << 20) {
+    while (bytes < size) {
         std::fwrite(line.data(), 1, line.size(), f);
         bytes += line.size();
     }
@@ -101,6 +101,22 @@ void BM_ReadSjisFile(benchmark::State& state) {
              "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x65\x83\x4C\x83\x58\x83\x67 select 1;\r\n");
 }
 BENCHMARK(BM_ReadSjisFile)->Unit(benchmark::kMillisecond);
+
+// 50 MB of Shift_JIS, clean and with a pair the CP932 table lacks (0x85 0x40) in every line,
+// so in every 4 KB chunk: the pairs are dropped within the chunk's one pass.
+void BM_ReadSjisFile50MB(benchmark::State& state) {
+    ReadFile(state,
+             "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x65\x83\x4C\x83\x58\x83\x67 select 1;\r\n",
+             50u << 20);
+}
+BENCHMARK(BM_ReadSjisFile50MB)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSjisFileUnmappedPairs50MB(benchmark::State& state) {
+    ReadFile(state,
+             "\x93\xFA\x96\x7B\x8C\xEA\x85\x40\x83\x65\x83\x4C\x83\x58\x83\x67 select 1;\r\n",
+             50u << 20);
+}
+BENCHMARK(BM_ReadSjisFileUnmappedPairs50MB)->Unit(benchmark::kMillisecond);
 
 void BM_ReadUtf8File(benchmark::State& state) {
     ReadFile(state, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD"

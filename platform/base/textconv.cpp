@@ -1,6 +1,7 @@
 // UTF-8/UTF-16 conversion by hand; the Japanese code pages through glibc iconv.
 #include "platform/base/textconv.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -289,6 +290,45 @@ bool EncodeCodePage(UINT codePage, std::u16string_view src, std::string& out) {
         return true;
     }
     return EncodeWith(codePage, src, out, nullptr);
+}
+
+Cp932Decoder::~Cp932Decoder() {
+    if (m_converter)
+        iconv_close(iconv_t(m_converter));
+}
+
+bool Cp932Decoder::AppendDecoded(std::string_view src, std::u16string& out) {
+    if (!m_converter) {
+        const char* to = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+        iconv_t cd = iconv_open(to, "CP932");
+        if (cd == iconv_t(-1))
+            return false;
+        m_converter = cd;
+    }
+    iconv_t cd = iconv_t(m_converter);
+    size_t at = out.size();
+    out.resize(at + src.size() + 1); // a CP932 byte or pair gives one unit
+    char* in = const_cast<char*>(src.data());
+    size_t inLeft = src.size();
+    auto written = [&](char* o) { return size_t(o - reinterpret_cast<char*>(out.data())); };
+    char* o = reinterpret_cast<char*>(out.data() + at);
+    size_t oLeft = (out.size() - at) * sizeof(WCHAR);
+    while (inLeft > 0 && iconv(cd, &in, &inLeft, &o, &oLeft) == size_t(-1)) {
+        if (errno == E2BIG) {
+            size_t done = written(o);
+            out.resize(out.size() + inLeft + 16);
+            o = reinterpret_cast<char*>(out.data()) + done;
+            oLeft = out.size() * sizeof(WCHAR) - done;
+            continue;
+        }
+        // A character the table lacks (or a lone byte that starts none) is dropped.
+        size_t step = inLeft >= 2 && IsSjisLeadByte(static_cast<unsigned char>(*in)) ? 2 : 1;
+        in += step;
+        inLeft -= step;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(written(o) / sizeof(WCHAR));
+    return true;
 }
 
 BOOL IsDBCSLeadByte(BYTE b) { return IsSjisLeadByte(b) ? TRUE : FALSE; }

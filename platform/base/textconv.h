@@ -44,6 +44,23 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* src, int srcLen
 bool DecodeCodePage(UINT codePage, std::string_view src, std::u16string& out);
 bool EncodeCodePage(UINT codePage, std::u16string_view src, std::string& out);
 
+// Decodes CP932 text piece after piece with one converter kept open for the whole stream.
+// Each piece holds whole characters (a lead byte always with its trail byte); a character the
+// table lacks is dropped, a lead byte with its trail byte.
+class Cp932Decoder {
+public:
+    Cp932Decoder() = default;
+    ~Cp932Decoder();
+    Cp932Decoder(const Cp932Decoder&) = delete;
+    Cp932Decoder& operator=(const Cp932Decoder&) = delete;
+
+    // Appends the text of src to out; false (out unchanged) when no converter can be opened.
+    bool AppendDecoded(std::string_view src, std::u16string& out);
+
+private:
+    void* m_converter = nullptr; // opened on first use
+};
+
 // CP932 lead-byte test (0x81-0x9F, 0xE0-0xFC), as IsDBCSLeadByte for the Japanese code page.
 inline bool IsSjisLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 BOOL IsDBCSLeadByte(BYTE b);

@@ -266,11 +266,26 @@ TEST(ViewTexts, DataEditSizeAndSequenceStart) {
     struct SeqCase {
         const char16_t* text;
         long long start;
-    } seqs[] = {{u"12abc", 12},  {u"abc", 0},  {u"  -7", -7},
-                {u"+42x", 42},   {u"", 0},     {u"9876543210123", 9876543210123LL}};
+        bool beyondRange;
+    } seqs[] = {
+        {u"12abc", 12, false},
+        {u"abc", 0, false},
+        {u"  -7", -7, false},
+        {u"+42x", 42, false},
+        {u"", 0, false},
+        {u"9876543210123", 9876543210123LL, false},
+        {u"9223372036854775807", 9223372036854775807LL, false},
+        {u"-9223372036854775808", -9223372036854775807LL - 1, false},
+        // Beyond 64 bits the start is held at the limit and flagged instead of wrapping round.
+        {u"9223372036854775808", 9223372036854775807LL, true},
+        {u"18446744073709551617", 9223372036854775807LL, true},
+        {u"-9223372036854775809", -9223372036854775807LL - 1, true},
+    };
     for (const SeqCase& c : seqs) {
         SCOPED_TRACE(U8(c.text));
-        EXPECT_EQ(ReadSequenceStart(c.text), c.start);
+        bool beyond = !c.beyondRange;
+        EXPECT_EQ(ReadSequenceStart(c.text, &beyond), c.start);
+        EXPECT_EQ(beyond, c.beyondRange);
     }
 }
 

@@ -341,7 +341,7 @@ TEST_F(LoginDlgTest, WithoutClientLibraryTheDialogIsCancelled) {
     BOOL made = m_dlg.Create(IDD_LOGIN_DLG);
     EXPECT_FALSE(made && m_dlg.IsWindowVisible()); // ended in its initialisation
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].text, CString(u"libpq.dllが初期化されていません"));
+    EXPECT_EQ(m_boxes[0].text, CString(u"libpq.so.5が初期化されていません"));
     EXPECT_EQ(m_boxes[0].caption, CString(u"Error"));
     ASSERT_EQ(pg_init_library(msg), RC_OK);
 }

@@ -75,9 +75,9 @@ TEST_F(AccelTableTest, ProfileCountsAndRecords) {
         EXPECT_EQ(t.FindKeyCommand(u"Ctrl+C"), r.expected ? 57634 : -1);
     }
 
-    // A record with a zero field is skipped; a missing record reads -1 and is taken, all bits set.
+    // A record with a zero field is skipped; values are cut to their 16 and 8 bits.
     AfxGetApp()->DelRegTree(u"ACCELERATOR");
-    WriteProfileIntValue(u"ACCELERATOR", u"ACCEL_CNT", 3);
+    WriteProfileIntValue(u"ACCELERATOR", u"ACCEL_CNT", 2);
     WriteProfileIntValue(u"ACCELERATOR", u"CMD_0000", 0);
     WriteProfileIntValue(u"ACCELERATOR", u"KEY_0000", 0x41);
     WriteProfileIntValue(u"ACCELERATOR", u"VIRT_0000", 0x0B);
@@ -86,11 +86,43 @@ TEST_F(AccelTableTest, ProfileCountsAndRecords) {
     WriteProfileIntValue(u"ACCELERATOR", u"VIRT_0001", 0x0F);
     AccelTable t;
     t.LoadAccelTable();
+    ASSERT_EQ(t.GetCount(), 1);
+    EXPECT_EQ(t.FindKeyCommand(u"Ctrl+Shift+F5"), 32783);
+}
+
+// A damaged section: records that are missing, partly missing or negative are skipped instead
+// of being taken with every bit set, and a huge count reads no more than the bound.
+TEST_F(AccelTableTest, BrokenRecordsAreSkippedAndTheCountIsBounded) {
+    constexpr int kMissing = -2; // the value is not written
+    auto record = [](int i, int cmd, int key, int virt) {
+        if (cmd != kMissing)
+            WriteProfileIntValue(u"ACCELERATOR", KeyName(u"CMD", i), cmd);
+        if (key != kMissing)
+            WriteProfileIntValue(u"ACCELERATOR", KeyName(u"KEY", i), key);
+        if (virt != kMissing)
+            WriteProfileIntValue(u"ACCELERATOR", KeyName(u"VIRT", i), virt);
+    };
+    AfxGetApp()->DelRegTree(u"ACCELERATOR");
+    WriteProfileIntValue(u"ACCELERATOR", u"ACCEL_CNT", AccelTable::kMaxRecords + 10);
+    record(0, 32783, 0x74, 0x0F);                           // Ctrl+Shift+F5, whole
+    record(1, kMissing, kMissing, kMissing);                // missing
+    record(2, 32776, kMissing, 0x03);                       // its key missing
+    record(3, 32776, 0x74, -1);                             // stored -1
+    record(4, -5, 0x75, 0x03);                              // negative command
+    record(5, 57634, 0x43, 0x0B);                           // Ctrl+C, whole
+    record(AccelTable::kMaxRecords + 5, 32794, 0x72, 0x03); // beyond the bound: not read
+    AccelTable t;
+    t.LoadAccelTable();
     ASSERT_EQ(t.GetCount(), 2);
     EXPECT_EQ(t.FindKeyCommand(u"Ctrl+Shift+F5"), 32783);
-    EXPECT_EQ(t.GetData()[1].cmd, 0xFFFF);
-    EXPECT_EQ(t.GetData()[1].key, 0xFFFF);
-    EXPECT_EQ(t.GetData()[1].fVirt, 0xFF);
+    EXPECT_EQ(t.FindKeyCommand(u"Ctrl+C"), 57634);
+    EXPECT_EQ(t.FindKeyCommand(u"F3"), -1);
+    for (int i = 0; i < t.GetCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(t.GetData()[i].cmd, 0xFFFF);
+        EXPECT_NE(t.GetData()[i].key, 0xFFFF);
+        EXPECT_NE(t.GetData()[i].fVirt, 0xFF);
+    }
 }
 
 TEST_F(AccelTableTest, ShorterTableSavedOverLongerReadsBackShort) {

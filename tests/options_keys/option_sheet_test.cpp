@@ -226,6 +226,30 @@ TEST_F(GridPageTest, ColoursNullColouringAndDefaults) {
     EXPECT_EQ(m_colors[12], 0u);
 }
 
+// The colours that are never stored reach the sample with their values, not black: the
+// hidden-column mark grey, the cursor-row text the page's text colour as it changes.
+TEST_F(GridPageTest, SampleGetsTheUnstoredColours) {
+    std::vector<COLORREF> atStart, afterText;
+    auto shown = [](CGridOptionPage& g) {
+        const COLORREF* c = g.m_sampleGrid.GetGridData()->GetDispData()->color;
+        return std::vector<COLORREF>{c[GRID_COLOR_CURSOR_FRAME], c[GRID_COLOR_HIDDEN_MARK],
+                                     c[GRID_COLOR_CURROW_TEXT]};
+    };
+    Run([&](CGridOptionPage& g) {
+        atStart = shown(g);
+        SetColorDialogHook([&](COLORREF, COLORREF& chosen) {
+            chosen = 0x0000C0;
+            return TRUE;
+        });
+        Click(g, IDC_GRIDOPT_COLOR_TEXT);
+        afterText = shown(g);
+    });
+    EXPECT_EQ(m_result, IDOK);
+    EXPECT_EQ(atStart, (std::vector<COLORREF>{0x000000, 0x787878, 0x000000}));
+    EXPECT_EQ(afterText, (std::vector<COLORREF>{0x000000, 0x787878, 0x0000C0}));
+    EXPECT_EQ(m_colors[GRID_COLOR_CURROW_TEXT], 0x0000C0u);
+}
+
 TEST_F(GridPageTest, SampleFollowsFlagsAndRefusesBadValues) {
     DWORD before = 0, after = 0, copyFlagOnly = 0;
     size_t boxesAfterBadPadding = 0;

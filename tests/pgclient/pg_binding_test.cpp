@@ -14,7 +14,7 @@
 namespace {
 
 const std::u16string kInitError =
-    u"libpq.dllの初期化に失敗しました。\nlibpq.dllのバージョンが古い可能性があります。";
+    u"libpq.so.5の初期化に失敗しました。\nlibpq.so.5のバージョンが古い可能性があります。";
 
 std::u16string StubPath(const std::string& variant) {
     return Utf8ToUtf16(std::string(QV_PQ_STUB_DIR) + "/pqstub_" + variant + ".so");
@@ -133,7 +133,7 @@ TEST_F(BindingTest, MissingLibraryAndRelativePathsAreNotFound) {
         SCOPED_TRACE(Utf16ToUtf8(name));
         m_msg[0] = 0;
         EXPECT_EQ(pg_init_library_at(name, m_msg), RC_LIB_NOT_FOUND);
-        EXPECT_EQ(std::u16string(m_msg), u"libpq.dllが見つかりません");
+        EXPECT_EQ(std::u16string(m_msg), u"libpq.so.5が見つかりません");
         EXPECT_FALSE(pg_library_loaded());
     }
 }
@@ -150,7 +150,7 @@ TEST_F(BindingTest, FreeWithNothingLoadedAndNullMessagesAreQuiet) {
 TEST_F(BindingTest, LayerRefusesToRunAfterUnloading) {
     ASSERT_EQ(pg_init_library_at(StubPath("ALL").c_str(), m_msg), RC_OK);
     ASSERT_EQ(pg_free_library(m_msg), RC_OK);
-    const std::u16string notLoaded = u"libpq.dllが見つかりません";
+    const std::u16string notLoaded = u"libpq.so.5が見つかりません";
 
     EXPECT_EQ(pg_login(u"host=/tmp port=1", m_msg), nullptr);
     EXPECT_EQ(std::u16string(m_msg), notLoaded);

@@ -111,8 +111,10 @@ TEST_F(SettingsTest, FreshProfileGivesTheDefaults) {
         SCOPED_TRACE(r.key);
         EXPECT_EQ(AppSettings.GRID_COLOR[r.index], r.expected);
     }
-    for (int unused : {12, 13, 15})
-        EXPECT_EQ(AppSettings.GRID_COLOR[unused], 0u) << unused;
+    // The colours that are never stored: cursor frame, hidden-column mark, cursor-row text.
+    EXPECT_EQ(AppSettings.GRID_COLOR[12], 0x000000u);
+    EXPECT_EQ(AppSettings.GRID_COLOR[13], 0x787878u);
+    EXPECT_EQ(AppSettings.GRID_COLOR[15], AppSettings.GRID_COLOR[8]);
     EXPECT_EQ(std::vector<int>(AppSettings.CELL_PADDING, AppSettings.CELL_PADDING + 4),
               std::vector<int>({1, 1, 2, 2}));
     EXPECT_EQ(AppSettings.INITIAL_DIR, GetCurrentDirectoryPath())
@@ -147,6 +149,7 @@ TEST_F(SettingsTest, SaveAndLoadRoundTripEveryValue) {
     AppSettings.NULL_TEXT = u"(ヌル)";
     AppSettings.GRID_COLOR[14] = 0x123456;
     AppSettings.GRID_COLOR[11] = 0x654321;
+    AppSettings.GRID_COLOR[8] = 0x0000C0;
     AppSettings.CELL_PADDING[3] = 9;
     AppSettingsValues saved = AppSettings;
     SaveSettings();
@@ -164,6 +167,8 @@ TEST_F(SettingsTest, SaveAndLoadRoundTripEveryValue) {
     EXPECT_EQ(AppSettings.NULL_TEXT, saved.NULL_TEXT);
     EXPECT_EQ(AppSettings.GRID_COLOR[14], 0x123456u);
     EXPECT_EQ(AppSettings.GRID_COLOR[11], 0x654321u);
+    EXPECT_EQ(AppSettings.GRID_COLOR[8], 0x0000C0u);
+    EXPECT_EQ(AppSettings.GRID_COLOR[15], 0x0000C0u) << "the cursor row keeps the text colour";
     EXPECT_EQ(AppSettings.CELL_PADDING[3], 9);
 }
 

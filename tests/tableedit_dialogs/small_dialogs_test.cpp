@@ -1,4 +1,7 @@
 // The sort, insert-rows and number-sequence dialogs.
+#include <QObject>
+#include <QTimer>
+
 #include "dialog_test_support.h"
 #include "grid/CStrGridData.h"
 #include "res/resource_griddlg.h"
@@ -7,6 +10,17 @@
 #include "tableedit/CInsertRowsDlg.h"
 
 namespace {
+
+// Presses OK from inside the modal loop. A dialog that ended leaves its loop before the next
+// round; one still open then is cancelled there and *stayedOpen is set. The timer belongs to
+// scope, so it never outlives the test.
+void PressOk(CDialog& dlg, QObject& scope, bool* stayedOpen) {
+    ClickButton(dlg, IDOK);
+    QTimer::singleShot(0, &scope, [&dlg, stayedOpen] {
+        *stayedOpen = true;
+        ClickButton(dlg, IDCANCEL);
+    });
+}
 
 class SmallDialogsTest : public ProfileTest {
 protected:
@@ -121,6 +135,103 @@ TEST_F(SmallDialogsTest, InsertRowsEnterWithZeroStaysOpen) {
     });
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(result, IDCANCEL);
+}
+
+// A large count is inserted only when the user confirms it; without, the dialog stays open.
+TEST_F(SmallDialogsTest, InsertRowsAsksBeforeALargeCount) {
+    struct Row {
+        const char* name;
+        const WCHAR* typed;
+        int answer; // to the question, if one comes
+        size_t questions;
+        INT_PTR result;
+        int count;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"the bound itself is not asked", u"100000",     IDNO,  0, IDOK,     100000},
+        {"one more, confirmed",           u"100001",     IDYES, 1, IDOK,     100001},
+        {"one more, declined",            u"100001",     IDNO,  1, IDCANCEL, 0},
+        {"the largest count, declined",   u"2147483647", IDNO,  1, IDCANCEL, 0},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<RecordedBox> questions;
+        MessageBoxHook recording =
+            SetMessageBoxHook([&](HWND, const CString& text, const CString& caption, UINT type) {
+                questions.push_back(RecordedBox{text, caption, type});
+                return row.answer;
+            });
+        CInsertRowsDlg dlg;
+        QObject scope;
+        bool openAfterOk = false;
+        INT_PTR result = RunModalWith(dlg, [&] {
+            TypeInto(dlg, IDC_INSERT_ROWS_COUNT, row.typed);
+            PressOk(dlg, scope, &openAfterOk);
+        });
+        SetMessageBoxHook(recording);
+        ASSERT_EQ(questions.size(), row.questions);
+        if (row.questions) {
+            CString expected;
+            expected.Format(
+                u"%s 行を追加します。時間がかかり、多くのメモリを使います。よろしいですか？",
+                row.typed);
+            EXPECT_EQ(questions[0].text, expected);
+            EXPECT_EQ(questions[0].type & 0xF, UINT(MB_YESNO));
+        }
+        EXPECT_EQ(openAfterOk, row.result == IDCANCEL);
+        EXPECT_EQ(result, row.result);
+        if (result == IDOK)
+            EXPECT_EQ(dlg.m_count, row.count);
+    }
+}
+
+// A number beyond the signed 64-bit range would make the sequence wrap round: OK refuses it
+// with the range message and the dialog stays open.
+TEST_F(SmallDialogsTest, SequenceNumbersBeyond64BitsAreRefused) {
+    struct Row {
+        const char* name;
+        const WCHAR* start;
+        const WCHAR* step;
+        bool refused;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"the largest start",         u"9223372036854775807",  u"1", false},
+        {"the smallest start",        u"-9223372036854775808", u"1", false},
+        {"one above the largest",     u"9223372036854775808",  u"1", true},
+        {"one below the smallest",    u"-9223372036854775809", u"1", true},
+        {"twenty digits",             u"99999999999999999999", u"1", true},
+        {"a step beyond the range",   u"1", u"9223372036854775808",  true},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_boxes.clear();
+        CInputSequenceDlg dlg;
+        dlg.m_start = 5;
+        dlg.m_step = 1;
+        QObject scope;
+        bool openAfterOk = false;
+        INT_PTR result = RunModalWith(dlg, [&] {
+            TypeInto(dlg, IDC_SEQUENCE_START, row.start);
+            TypeInto(dlg, IDC_SEQUENCE_STEP, row.step);
+            PressOk(dlg, scope, &openAfterOk);
+        });
+        EXPECT_EQ(openAfterOk, row.refused);
+        EXPECT_EQ(result, row.refused ? IDCANCEL : IDOK);
+        if (row.refused) {
+            ASSERT_EQ(m_boxes.size(), 1u);
+            EXPECT_EQ(m_boxes[0].text,
+                      CString(u"-9223372036854775808 から 9223372036854775807 までの整数を"
+                              u"入力してください。"));
+            EXPECT_EQ(dlg.m_start, 5) << "unchanged while refused";
+        } else {
+            EXPECT_TRUE(m_boxes.empty());
+            EXPECT_EQ(dlg.m_start, ParseInt64Prefix(row.start));
+        }
+    }
 }
 
 TEST_F(SmallDialogsTest, SequenceTextsAndValues) {

@@ -1,8 +1,11 @@
 // Tests of encoding detection, the chunked decoders and CTextFile's line reading.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <iconv.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -10,6 +13,17 @@
 #include "textutil/CKanjiDecoder.h"
 #include "textutil/CTextFile.h"
 #include "textutil/KanjiCode.h"
+
+// Converters opened in this process: the code-page conversions reach iconv_open through this
+// definition, which counts and hands on to the C library's.
+std::atomic<int> g_converterOpens{0};
+
+extern "C" iconv_t iconv_open(const char* to, const char* from) {
+    using Open = iconv_t (*)(const char*, const char*);
+    static const Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "iconv_open"));
+    ++g_converterOpens;
+    return real(to, from);
+}
 
 namespace {
 
@@ -337,6 +351,32 @@ TEST_F(TextFileTest, LongLinesAndLastLineWithoutLineEnd) {
     EXPECT_EQ(ReadAll(Write("a\rb\nc\r\n\r\n")),
               (std::vector<std::u16string>{u"a\r", u"b\n", u"c\r\n", u"\r\n"}));
     EXPECT_EQ(ReadAll(Write("")), std::vector<std::u16string>{});
+}
+
+// A pair the CP932 table lacks (0x85 0x40) in every line, so in every chunk of the file: the
+// pairs are dropped and the file is decoded in whole chunks, through one converter as a clean
+// file is, instead of character by character with a converter each.
+TEST_F(TextFileTest, UnmappedShiftJisPairsAreDroppedWithOneConverterPerFile) {
+    const Bytes line = "\x93\xFA\x96\x7B\x8C\xEA select 1;\r\n";             // 日本語
+    const Bytes unmapped = "\x93\xFA\x85\x40\x96\x7B\x8C\xEA select 1;\r\n"; // 日?本語
+    Bytes clean, withPairs;
+    for (int i = 0; i < 2000; ++i) {
+        clean += line;
+        withPairs += unmapped;
+    }
+    const std::vector<std::u16string> expected(2000, u"日本語 select 1;\r\n");
+    struct Row {
+        const char* name;
+        const Bytes& bytes;
+    } rows[] = {{"clean", clean}, {"an unmapped pair in every line", withPairs}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::u16string path = Write(r.bytes);
+        int before = g_converterOpens;
+        EXPECT_EQ(ReadAll(path), expected);
+        EXPECT_GE(g_converterOpens - before, 1);
+        EXPECT_LE(g_converterOpens - before, 2) << "converters opened for one file";
+    }
 }
 
 TEST_F(TextFileTest, OpenModesAndReopening) {
