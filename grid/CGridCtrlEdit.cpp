@@ -421,16 +421,18 @@ void CGridCtrl::OnChar(UINT ch, UINT repCnt, UINT flags) {
         return;
     if (m_model->IsEditable() && ch != u'\r' && ch != u'\t' && ch != 0x1B) {
         LPARAM data = MAKELPARAM(repCnt, flags);
+        // The key goes into the editor at once: the editor has the focus now, and keys typed
+        // after this one, already waiting in the queue, go straight to it.
         if (IsEditorShown()) {
-            m_editCtrl->PostMessage(WM_CHAR, WPARAM(ch), data);
+            m_editCtrl->SendMessage(WM_CHAR, WPARAM(ch), data);
         } else if (StartEditing(FALSE, TRUE)) {
             // What is typed replaces the cell's text.
             if (!m_editCtrl->HasSelection())
                 m_editCtrl->SelectAll();
             if (ch == 8) // the editor deletes on the key, not on the character
-                keybd_event(VK_BACK, 0, 0, 0);
+                m_editCtrl->SendMessage(WM_KEYDOWN, VK_BACK, data);
             else
-                m_editCtrl->PostMessage(WM_CHAR, WPARAM(ch), data);
+                m_editCtrl->SendMessage(WM_CHAR, WPARAM(ch), data);
         }
     }
     CScrollWnd::OnChar(ch, repCnt, flags);

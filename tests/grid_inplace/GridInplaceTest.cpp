@@ -2,6 +2,7 @@
 // Tab, Enter and Esc, refused commits, colours, line breaks, undo, focus and the editor style.
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <functional>
 
 #include "GridInplaceFixture.h"
@@ -60,6 +61,38 @@ TEST_F(GridInplaceTest, BackspaceOpensAnEmptyEditorAndEnterStoresTheEmptyText) {
     EXPECT_EQ(Text(1, 1), u"");
     EXPECT_EQ(data->writes, 1);
     EXPECT_EQ(Cursor(), CPoint(1, 2));
+}
+
+// Keys typed faster than events are processed: each goes to the window that has the focus when
+// it is delivered, with nothing processed in between, as the window system hands over a burst.
+TEST_F(GridInplaceTest, KeysTypedInOneBurstReachTheCellInTheOrderTyped) {
+    struct Row {
+        const char* name;
+        const char16_t* keys;
+        const char16_t* text;
+    } rows[] = {{"letters", u"Sales", u"Sales"}, {"Backspace first", u"\bab", u"ab"}};
+    MakeData();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        grid.MoveCursor(CPoint(1, 1), TRUE, FALSE);
+        PumpEvents();
+        ASSERT_FALSE(grid.IsEditorShown());
+        for (const char16_t* k = row.keys; *k; k++) {
+            int key = *k == u'\b' ? Qt::Key_Backspace : Qt::Key_A + (*k | 0x20) - u'a';
+            QString text = QString(QChar(*k));
+            CWnd* focus = CWnd::FromHandle(::GetFocus());
+            ASSERT_NE(focus, nullptr);
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(focus->GetClientWidget(), &down);
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(focus->GetClientWidget(), &up);
+        }
+        PumpEvents();
+        ASSERT_TRUE(grid.IsEditorShown());
+        EXPECT_EQ(EditorText(), U16(row.text));
+        EditorKey(VK_RETURN);
+        EXPECT_EQ(Text(1, 1), U16(row.text));
+    }
 }
 
 TEST_F(GridInplaceTest, AnUnchangedTextIsNotWritten) {
