@@ -2,13 +2,18 @@
 #include "app/CFilterEditCtrl.h"
 
 #include <cstdio>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
+#include "platform/base/filereplace.h"
 #include "platform/base/wstr.h"
 #include "platform/framework/CMenu.h"
 #include "platform/framework/resources.h"
 #include "platform/window/CDC.h"
+#include "platform/window/msgbox.h"
 #include "res/resource_login.h"
+#include "textutil/winutil/winutil.h"
 
 namespace {
 
@@ -80,8 +85,10 @@ void TrimLineEnd(std::u16string& s) {
 
 } // namespace
 
-BOOL CFilterEditCtrl::Create(LPCWSTR historyPath, const RECT& rect, CWnd* parent, UINT id) {
+BOOL CFilterEditCtrl::Create(LPCWSTR historyPath, const RECT& rect, CWnd* parent, UINT id,
+                             LPCWSTR oldHistoryPath) {
     m_historyPath = historyPath ? historyPath : u"";
+    m_oldHistoryPath = oldHistoryPath ? oldHistoryPath : u"";
     DWORD style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP;
     if (!CComboBox::Create(style, rect, parent, id))
         return FALSE;
@@ -93,17 +100,15 @@ BOOL CFilterEditCtrl::Create(LPCWSTR historyPath, const RECT& rect, CWnd* parent
 }
 
 void CFilterEditCtrl::LoadHistory() {
-    for (std::u16string& line : ReadLines(m_historyPath)) {
+    bool current = IsFileExist(m_historyPath) || m_oldHistoryPath.IsEmpty();
+    for (std::u16string& line : ReadLines(current ? m_historyPath : m_oldHistoryPath)) {
         TrimLineEnd(line);
         if (!line.empty() && line.size() < size_t(kMaxEntryChars))
             AddString(CString(line));
     }
 }
 
-void CFilterEditCtrl::SaveHistory() const {
-    FILE* f = std::fopen(m_historyPath.ToUtf8().c_str(), "wb");
-    if (f == nullptr)
-        return;
+BOOL CFilterEditCtrl::SaveHistory() const {
     int n = std::min(GetCount(), kMaxHistory);
     std::vector<unsigned char> bytes;
     for (int i = 0; i < n; ++i) {
@@ -117,9 +122,12 @@ void CFilterEditCtrl::SaveHistory() const {
             bytes.push_back(static_cast<unsigned char>(s[k] >> 8));
         }
     }
-    if (!bytes.empty())
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    std::string path = m_historyPath.ToUtf8();
+    // The data folder of a first run, with any folder above it that is missing.
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0700);
+    return ReplaceFileContents(path, bytes.data(), bytes.size()) ? TRUE : FALSE;
 }
 
 CString CFilterEditCtrl::GetFilterText() const {
@@ -227,8 +235,9 @@ LRESULT CFilterEditCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_DESTROY: {
         LRESULT r = CComboBox::WindowProc(msg, wp, lp);
-        if (m_modified)
-            SaveHistory();
+        if (m_modified && !SaveHistory())
+            MessageBoxW(nullptr, u"ログインフィルタの履歴を保存できませんでした", u"Error",
+                        MB_OK | MB_ICONEXCLAMATION);
         m_modified = 0;
         return r;
     }

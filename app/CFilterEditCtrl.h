@@ -9,8 +9,11 @@ class CDC;
 
 class CFilterEditCtrl : public CComboBox {
 public:
-    // Makes the visible combo box and loads the history (a missing file gives none).
-    BOOL Create(LPCWSTR historyPath, const RECT& rect, CWnd* parent, UINT id);
+    // Makes the visible combo box and loads the history (a missing file gives none). While
+    // historyPath does not exist, the history is read from oldHistoryPath when one is given (a
+    // file an earlier version kept elsewhere); it is always written to historyPath.
+    BOOL Create(LPCWSTR historyPath, const RECT& rect, CWnd* parent, UINT id,
+                LPCWSTR oldHistoryPath = nullptr);
     // Empty while the control is hidden, else its text.
     CString GetFilterText() const;
     // The text compiled ignoring case, or null when the text is empty or invalid; the caller
@@ -31,7 +34,9 @@ public:
 
 private:
     void LoadHistory();
-    void SaveHistory() const;
+    // Writes the history file as a whole (its folder made when missing); FALSE when it could
+    // not be written, the old file then stays.
+    BOOL SaveHistory() const;
     void ShowContextMenu(CPoint screenPoint);
     void ClearSelectedText();
     // The first of the kept entries equal to text, or -1.
@@ -40,6 +45,7 @@ private:
     int m_valid = 1;
     int m_modified = 0;
     CString m_historyPath;
+    CString m_oldHistoryPath;
 };
 
 // Whether the pattern matches the field text anywhere (the text is lower-cased first).

@@ -7,6 +7,7 @@
 #include "app/ConnectInfoListView.h"
 #include "app/LoginConnectString.h"
 #include "pgclient/pg_client.h"
+#include "platform/base/module.h"
 #include "platform/controls/CDataExchange.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/window/cursor.h"
@@ -44,9 +45,12 @@ int CLoginDlg::OnCreate(LPCREATESTRUCT cs) {
         return -1;
     CRect label(0, 0, kLabelWidth, kLabelHeight);
     m_filterLabel.Create(u"filter", WS_CHILD | WS_VISIBLE, label, this, IDC_STATIC_ANY);
-    CString history = GetAppPath() + u"data/login_filter.txt";
+    // The history is the user's, beside the program's other per-user data; a history that an
+    // earlier version kept beside the program is read until the first save.
+    CString history = GetUserDataFolder() + u"/login_filter.txt";
     CRect combo(0, 0, kFilterWidth, kFilterHeight);
-    m_filter.Create(history, combo, this, IDC_LOGIN_FILTER);
+    m_filter.Create(history, combo, this, IDC_LOGIN_FILTER,
+                    GetAppPath() + u"data/login_filter.txt");
     return 0;
 }
 
@@ -193,7 +197,12 @@ void CLoginDlg::OnOK() {
         return;
     CWaitCursor wait;
     UpdateData(TRUE);
-    CString conn = BuildConnectString(m_host, m_port, m_dbname, m_user, m_password, m_option);
+    CString conn, refused;
+    if (!BuildConnectString(m_host, m_port, m_dbname, m_user, m_password, m_option, conn,
+                            refused)) {
+        MessageBox(refused, u"Error", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     WCHAR message[kMsgChars] = {0};
     PgSession* session = pg_login(conn, message);
     if (session == nullptr) {

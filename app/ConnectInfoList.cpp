@@ -70,6 +70,7 @@ int SaveConnectInfo(const ConnectInfoList& list) {
     if (app == nullptr)
         return 0;
     ProfileRedirect redirect(list.GetProfileName(), list.GetRegistryKey());
+    int oldCount = int(app->GetProfileInt(CONNECT_INFO_SECTION, u"COUNT", 0));
     BOOL ok = TRUE;
     for (int i = 0; i < list.GetCount(); ++i) {
         ConnectInfo c = *list.Get(i);
@@ -77,6 +78,10 @@ int SaveConnectInfo(const ConnectInfoList& list) {
             ok = app->WriteProfileString(CONNECT_INFO_SECTION, Key(f, i), *Field(c, f)) && ok;
     }
     ok = app->WriteProfileInt(CONNECT_INFO_SECTION, u"COUNT", list.GetCount()) && ok;
+    // The keys of connections that went (a scrambled password among them) go with them.
+    for (int i = list.GetCount(); i < oldCount; ++i)
+        for (int f = 0; f < 7; ++f)
+            ok = app->WriteProfileString(CONNECT_INFO_SECTION, Key(f, i), nullptr) && ok;
     ok = app->WriteProfileInt(CONNECT_INFO_SECTION, u"ENCODE_VER", kScrambleVersion) && ok;
     return ok ? 1 : 0;
 }

@@ -8,6 +8,10 @@
 CString QuoteConnectValue(LPCWSTR value);
 
 // "host = '%s' port = '%s' dbname = '%s' user = '%s' password = '%s' %s": the five values
-// quoted, the options text appended after one blank as typed (it may hold further settings).
-CString BuildConnectString(LPCWSTR host, LPCWSTR port, LPCWSTR dbname, LPCWSTR user,
-                           LPCWSTR password, LPCWSTR options);
+// quoted, then the settings of the options text. The options text is read as the client
+// library reads connection strings, and each setting it makes follows, quoted, so that the
+// string holds exactly what the library read from it. FALSE, with the message for the user,
+// when the options do not parse or set a keyword that has a field of its own (host, hostaddr,
+// port, dbname, user, password), which they would silently override.
+BOOL BuildConnectString(LPCWSTR host, LPCWSTR port, LPCWSTR dbname, LPCWSTR user, LPCWSTR password,
+                        LPCWSTR options, CString& connectString, CString& message);

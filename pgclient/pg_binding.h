@@ -62,7 +62,10 @@ enum class PgEntryKind { Required, NeverCalled, Optional };
     X(PQgetssl,             Optional)              \
     X(PQsendQueryParams,    Optional)              \
     X(PQfmod,               Optional)              \
-    X(PQsetSingleRowMode,   Optional)
+    X(PQsetSingleRowMode,   Optional)              \
+    X(PQconninfoParse,      Optional)              \
+    X(PQconninfoFree,       Optional)              \
+    X(PQfreemem,            Optional)
 // clang-format on
 
 // Types of the entry points declared by libpq-fe.h.
@@ -77,7 +80,8 @@ enum class PgEntryKind { Required, NeverCalled, Optional };
     X(PQnfields, 0) X(PQgetvalue, 0) X(PQgetlength, 0) X(PQfnumber, 0) X(PQfname, 0)             \
     X(PQfsize, 0) X(PQftype, 0) X(PQgetisnull, 0) X(PQerrorMessage, 0)                           \
     X(PQresultErrorMessage, 0) X(PQsocket, 0) X(PQparameterStatus, 0) X(PQgetssl, 0)             \
-    X(PQsendQueryParams, 0) X(PQfmod, 0) X(PQsetSingleRowMode, 0)
+    X(PQsendQueryParams, 0) X(PQfmod, 0) X(PQsetSingleRowMode, 0) X(PQconninfoParse, 0)        \
+    X(PQconninfoFree, 0) X(PQfreemem, 0)
 // clang-format on
 QV_PQ_STANDARD(QV_PQ_DECLTYPE)
 #undef QV_PQ_DECLTYPE

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "platform/base/winconst.h"
 #include "platform/base/wintypes.h"
@@ -118,6 +119,15 @@ int pg_library_loaded();
 int pg_utf8_to_wide(const char* text, WCHAR* buffer, int capacity);
 
 // ---- Sessions ----
+
+// One setting of a connection string as the client library reads it.
+struct PgConnSetting {
+    std::u16string keyword, value;
+};
+// The settings a connection string sets ("keyword = value" pairs or a URI), parsed by the
+// client library itself, in the library's keyword order: RC_OK; RC_ERROR with the library's
+// reason when the text does not parse, or when the library is not loaded or cannot parse.
+int pg_parse_conninfo(const WCHAR* conninfo, std::vector<PgConnSetting>& settings, WCHAR* message);
 
 // Connects with a libpq connection string, sets the client encoding to UTF-8 and reads the
 // server version. None on failure, with "ログインできませんでした。\n" and the reason.

@@ -134,6 +134,36 @@ int PgParseVersionText(const WCHAR* text) {
     return 0;
 }
 
+int pg_parse_conninfo(const WCHAR* conninfo, std::vector<PgConnSetting>& settings, WCHAR* message) {
+    settings.clear();
+    if (!PgLayerReady(message))
+        return RC_ERROR;
+    if (!g_pq.PQconninfoParse || !g_pq.PQconninfoFree) {
+        MsgSet(message, kMsgLibInitError);
+        return RC_ERROR;
+    }
+    try {
+        std::string text = WideToUtf8(conninfo ? conninfo : u"");
+        char* error = nullptr;
+        PQconninfoOption* options = g_pq.PQconninfoParse(text.c_str(), &error);
+        if (!options) {
+            MsgSet(message, error ? Utf8ToWide(error).c_str() : kMsgNoMemory);
+            if (error && g_pq.PQfreemem)
+                g_pq.PQfreemem(error);
+            return RC_ERROR;
+        }
+        for (const PQconninfoOption* o = options; o->keyword; ++o)
+            if (o->val)
+                settings.push_back({Utf8ToWide(o->keyword), Utf8ToWide(o->val)});
+        g_pq.PQconninfoFree(options);
+        return RC_OK;
+    } catch (const std::bad_alloc&) {
+        settings.clear();
+        MsgSet(message, kMsgNoMemory);
+        return RC_ERROR;
+    }
+}
+
 PgSession* pg_login(const WCHAR* connectString, WCHAR* message) {
     if (!PgLayerReady(message))
         return nullptr;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -73,4 +74,12 @@ CString ProgramDataFolderFor(const CString& programPath) {
 
 CString GetProgramDataFolder() {
     return ProgramDataFolderFor(GetModuleFilePath());
+}
+
+CString GetUserDataFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/')
+        return CString::FromUtf8(data) + u"/quorvin";
+    const char* home = std::getenv("HOME");
+    return CString::FromUtf8(home ? home : "") + u"/.local/share/quorvin";
 }

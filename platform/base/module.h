@@ -17,3 +17,6 @@ CString GetProgramDataFolder();
 CString ProgramDataFolderFor(const CString& programPath);
 // The current folder, empty when it cannot be read.
 CString GetCurrentDirectoryPath();
+// The folder of the program's own per-user data files: $XDG_DATA_HOME/quorvin, or
+// ~/.local/share/quorvin when XDG_DATA_HOME is unset or not absolute. It may not exist yet.
+CString GetUserDataFolder();

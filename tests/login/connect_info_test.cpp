@@ -142,7 +142,8 @@ protected:
     }
 };
 
-TEST_F(ConnectInfoTest, SavingShorterListLeavesOldKeysAndLoadReadsCount) {
+// A deleted connection's keys, its scrambled password included, leave the profile.
+TEST_F(ConnectInfoTest, SavingShorterListRemovesTheKeysOfTheConnectionsThatWent) {
     ConnectInfoList five;
     Fill(five, 5);
     ASSERT_EQ(SaveConnectInfo(five), 1);
@@ -151,7 +152,16 @@ TEST_F(ConnectInfoTest, SavingShorterListLeavesOldKeysAndLoadReadsCount) {
     ASSERT_EQ(SaveConnectInfo(three), 1);
     EXPECT_EQ(App()->GetProfileInt(u"CONNECT_INFO", u"COUNT", -1), 3u);
     EXPECT_EQ(App()->GetProfileInt(u"CONNECT_INFO", u"ENCODE_VER", -1), 2u);
-    EXPECT_EQ(App()->GetProfileString(u"CONNECT_INFO", u"USER-4", u""), CString(u"user4"));
+    for (int i : {3, 4}) {
+        for (const char16_t* key : {u"USER-%d", u"PASSWD-%d", u"DBNAME-%d", u"HOST-%d", u"PORT-%d",
+                                    u"OPTION-%d", u"CONNECT-NAME-%d"}) {
+            CString name;
+            name.Format(key, i);
+            EXPECT_EQ(App()->GetProfileString(u"CONNECT_INFO", name, u"gone"), CString(u"gone"))
+                << name.ToUtf8();
+        }
+    }
+    EXPECT_EQ(App()->GetProfileString(u"CONNECT_INFO", u"USER-2", u""), CString(u"user2"));
     ConnectInfoList loaded;
     LoadConnectInfo(loaded);
     ASSERT_EQ(loaded.GetCount(), 3);

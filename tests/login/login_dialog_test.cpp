@@ -15,6 +15,7 @@
 #include "app/PasswordScramble.h"
 #include "login_support.h"
 #include "pgclient/pg_client.h"
+#include "platform/base/module.h"
 #include "platform/framework/CWinApp.h"
 #include "res/resource_login.h"
 #include "tests/support/pg_fixture.h"
@@ -22,30 +23,51 @@
 
 namespace {
 
-TEST(LoginConnectString, ValuesAreQuotedAndOptionsAppended) {
+// The options are read as the client library reads them: what it reads follows the fields,
+// quoted; a keyword that has a field of its own is refused instead of overriding that field.
+TEST(LoginConnectString, ValuesAreQuotedAndOptionsParsedAsTheLibraryReadsThem) {
+    ASSERT_EQ(pg_init_library(nullptr), RC_OK);
     struct Row {
         const char* name;
         const char16_t* fields[6]; // host, port, dbname, user, password, options
-        const char16_t* expected;
+        BOOL built;
+        const char16_t* expected; // the connection string, or the message
     };
     // clang-format off
     const Row rows[] = {
-        {"plain", {u"h", u"5432", u"db", u"u", u"pw", u""},
+        {"plain", {u"h", u"5432", u"db", u"u", u"pw", u""}, TRUE,
          u"host = 'h' port = '5432' dbname = 'db' user = 'u' password = 'pw' "},
-        {"quote and backslash", {u"h", u"", u"d'b", u"u", u"p\\w'", u""},
+        {"quote and backslash", {u"h", u"", u"d'b", u"u", u"p\\w'", u""}, TRUE,
          u"host = 'h' port = '' dbname = 'd\\'b' user = 'u' password = 'p\\\\w\\'' "},
-        {"options", {u"h", u"1", u"d", u"u", u"p", u"sslmode = require"},
-         u"host = 'h' port = '1' dbname = 'd' user = 'u' password = 'p' sslmode = require"},
-        {"injection stays inside", {u"h' sslmode='disable", u"", u"", u"", u"", u""},
+        {"options", {u"h", u"1", u"d", u"u", u"p", u"sslmode = require"}, TRUE,
+         u"host = 'h' port = '1' dbname = 'd' user = 'u' password = 'p' sslmode = 'require'"},
+        {"several options", {u"h", u"1", u"d", u"u", u"p", u"connect_timeout=5 application_name='a b'"}, TRUE,
+         u"host = 'h' port = '1' dbname = 'd' user = 'u' password = 'p' connect_timeout = '5' application_name = 'a b'"},
+        {"injection stays inside", {u"h' sslmode='disable", u"", u"", u"", u"", u""}, TRUE,
          u"host = 'h\\' sslmode=\\'disable' port = '' dbname = '' user = '' password = '' "},
+        {"host in the options", {u"h", u"1", u"d", u"u", u"p", u"sslmode=require host=evil"}, FALSE,
+         u"OPTIONに host は指定できません。専用の欄に入力してください。"},
+        {"user in the options", {u"h", u"1", u"d", u"u", u"p", u"user = postgres"}, FALSE,
+         u"OPTIONに user は指定できません。専用の欄に入力してください。"},
+        {"dbname in a URI", {u"h", u"1", u"d", u"u", u"p", u"postgresql:///other"}, FALSE,
+         u"OPTIONに dbname は指定できません。専用の欄に入力してください。"},
+        {"hostaddr", {u"h", u"1", u"d", u"u", u"p", u"hostaddr=10.0.0.1"}, FALSE,
+         u"OPTIONに hostaddr は指定できません。専用の欄に入力してください。"},
     };
     // clang-format on
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
+        CString conn(u"stale"), message;
         EXPECT_EQ(BuildConnectString(r.fields[0], r.fields[1], r.fields[2], r.fields[3],
-                                     r.fields[4], r.fields[5]),
-                  CString(r.expected));
+                                     r.fields[4], r.fields[5], conn, message),
+                  r.built);
+        EXPECT_EQ(r.built ? conn : message, CString(r.expected));
     }
+    // Text the library cannot read is refused with its reason.
+    CString conn, message;
+    EXPECT_FALSE(BuildConnectString(u"h", u"1", u"d", u"u", u"p", u"sslmode", conn, message));
+    EXPECT_EQ(message.Find(u"OPTIONを読めません: "), 0) << message.ToUtf8();
+    EXPECT_GT(message.GetLength(), 12);
 }
 
 // The settings of the test server's connection string, keyword to value.
@@ -81,8 +103,12 @@ protected:
         LoginTest::TearDown();
     }
     static void RemoveHistory() {
-        std::remove((GetAppPath() + u"data/login_filter.txt").ToUtf8().c_str());
+        std::remove(OldHistory().ToUtf8().c_str());
+        std::remove(History().ToUtf8().c_str());
     }
+    // The user's history, and the one an earlier version kept beside the program.
+    static CString History() { return GetUserDataFolder() + u"/login_filter.txt"; }
+    static CString OldHistory() { return GetAppPath() + u"data/login_filter.txt"; }
     BOOL Open() {
         BOOL ok = m_dlg.Create(IDD_LOGIN_DLG);
         if (ok)
@@ -203,7 +229,7 @@ TEST_F(LoginDlgTest, LastLoginEqualToSavedConnectionGetsItsPasswordUnselected) {
 
 TEST_F(LoginDlgTest, FilterNarrowsListAndKeepsTypedFields) {
     SaveTwo();
-    ASSERT_TRUE(WriteBytes(GetAppPath() + u"data/login_filter.txt", Utf16Le(u"^bob\n")));
+    ASSERT_TRUE(WriteBytes(OldHistory(), Utf16Le(u"^bob\n")));
     ASSERT_TRUE(Open());
     m_dlg.SetDlgItemText(IDC_LOGIN_HOST, u"typed host");
     m_dlg.m_filter.SetWindowText(u"^ALI");
@@ -226,12 +252,16 @@ TEST_F(LoginDlgTest, FilterNarrowsListAndKeepsTypedFields) {
     m_dlg.m_filter.GetLBText(0, first);
     EXPECT_EQ(first, CString(u"second"));
     m_dlg.DestroyWindow();
-    EXPECT_EQ(ReadBytes(GetAppPath() + u"data/login_filter.txt"), Utf16Le(u"second\n^bob\n"));
+    // Written to the user's data folder (an installed program cannot write its own folder);
+    // the old file was only read.
+    EXPECT_EQ(ReadBytes(History()), Utf16Le(u"second\n^bob\n"));
+    EXPECT_EQ(ReadBytes(OldHistory()), Utf16Le(u"^bob\n"));
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 TEST_F(LoginDlgTest, ChoosingHistoryEntryFiltersWithChosenText) {
     SaveTwo();
-    ASSERT_TRUE(WriteBytes(GetAppPath() + u"data/login_filter.txt", Utf16Le(u"^bob\n")));
+    ASSERT_TRUE(WriteBytes(OldHistory(), Utf16Le(u"^bob\n")));
     ASSERT_TRUE(Open());
     ASSERT_EQ(m_dlg.m_list.GetItemCount(), 2);
     m_dlg.m_filter.SetCurSel(0);

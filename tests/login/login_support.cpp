@@ -26,6 +26,7 @@ void LoginTest::SetUp() {
     std::filesystem::create_directories(dir);
     m_configHome = dir.string();
     setenv("XDG_CONFIG_HOME", m_configHome.c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_configHome + "/data").c_str(), 1);
     // A profile store opened for an earlier test's folder must not serve this one.
     App().m_pszProfileName = u"";
     App().GetProfileStore();
