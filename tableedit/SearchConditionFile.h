@@ -26,7 +26,7 @@ struct SearchConditionData {
     CString tableText; // "schema"."name" as statements write it
     std::vector<CString> columns;
     CString where; // the editor's whole text
-    CString alias; // written only when not empty
+    CString alias{}; // written only when not empty
 };
 
 // The table-selection dialog's side of a load. Each call works on the dialog's controls.

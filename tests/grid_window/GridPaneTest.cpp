@@ -179,11 +179,13 @@ void ExpectBarsForHiddenCells(CGridCtrl* g) {
     g->GetParent()->GetClientRect(&rc);
     int lastRow = g->GetScrollPos(SB_VERT) + g->GetVisibleRows();
     CScrollBar* v = g->GetScrollBarCtrl(SB_VERT);
-    if (lastRow < g->GetGridData()->GetRowCount())
+    if (lastRow < g->GetGridData()->GetRowCount()) {
         EXPECT_TRUE(v && v->IsWindowVisible()) << "rows are hidden without a vertical bar";
+    }
     CScrollBar* h = g->GetScrollBarCtrl(SB_HORZ);
-    if (g->GetContentWidth() > rc.Width())
+    if (g->GetContentWidth() > rc.Width()) {
         EXPECT_TRUE(h && h->IsWindowVisible()) << "columns are hidden without a horizontal bar";
+    }
 }
 
 TEST_F(GridPaneTest, AfterTheFrameShrinksScrollingPaintsWhatAFullRepaintPaints) {

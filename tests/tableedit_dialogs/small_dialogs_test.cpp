@@ -182,8 +182,9 @@ TEST_F(SmallDialogsTest, InsertRowsAsksBeforeALargeCount) {
         }
         EXPECT_EQ(openAfterOk, row.result == IDCANCEL);
         EXPECT_EQ(result, row.result);
-        if (result == IDOK)
+        if (result == IDOK) {
             EXPECT_EQ(dlg.m_count, row.count);
+        }
     }
 }
 
