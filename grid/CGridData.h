@@ -32,6 +32,9 @@ enum {
 // Cancel word of long measurements: 0 run on, 1 stop, 2 a confirmation is open (wait).
 typedef std::atomic<int> GridCancelWord;
 
+// Reads a cancel word: waits while its confirmation is open; true when a stop is requested.
+bool GridCancelRequested(GridCancelWord* cancel);
+
 // Inserts thousands separators into the integer part of text (or of value formatted with
 // precision fraction digits when text is none).
 CString FormatNumberText(int precision, double value, const WCHAR* text);

@@ -21,22 +21,19 @@ int CGridData::MeasureText(const WCHAR* text, int limit, CDC* dc, CFontDCHolder*
     return width;
 }
 
-namespace {
-// Waits while a confirmation is open; true when the measurement is to stop.
-bool Cancelled(GridCancelWord* cancel) {
+bool GridCancelRequested(GridCancelWord* cancel) {
     if (!cancel)
         return false;
     while (cancel->load() == 2)
         Sleep(500);
     return cancel->load() == 1;
 }
-} // namespace
 
 int CGridData::GetColTextWidth(int col, int limit, CFontDCHolder* holder, GridCancelWord* cancel) {
     int widest = 0;
     const int rows = GetRowCount();
     for (int r = 0; r < rows; r++) {
-        if (Cancelled(cancel))
+        if (GridCancelRequested(cancel))
             return widest;
         const WCHAR* text = GetDispText(r, col);
         int w = MeasureText(text ? text : u"", limit, nullptr, holder, nullptr);
@@ -52,7 +49,7 @@ int CGridData::GetColFirstLineWidth(int col, int limit, CFontDCHolder* holder,
     int widest = 0;
     const int rows = GetRowCount();
     for (int r = 0; r < rows; r++) {
-        if (Cancelled(cancel))
+        if (GridCancelRequested(cancel))
             return widest;
         const WCHAR* text = GetDispText(r, col);
         if (!text)

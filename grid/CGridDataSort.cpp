@@ -58,22 +58,13 @@ long double NumericValue(const WCHAR* s) {
 constexpr int kRowsPerCancelLook = 1 << 16;  // keys read between two looks at the cancel word
 constexpr size_t kSortRun = size_t(1) << 12; // rows sorted in one step before the merges
 
-// Reads the cancel word: waits while a confirmation is open; true when a stop is requested.
-bool Cancelled(GridCancelWord* cancel) {
-    if (!cancel)
-        return false;
-    while (cancel->load() == 2)
-        Sleep(500);
-    return cancel->load() == 1;
-}
-
 bool ReadKey(CGridData& model, int col, int rowCount, SortKey& key, GridCancelWord* cancel) {
     key.text = model.IsTextCell(0, col) != 0;
     if (key.text) {
         key.texts.resize(size_t(rowCount));
         key.prefixes.resize(size_t(rowCount));
         for (int r = 0; r < rowCount; r++) {
-            if (r % kRowsPerCancelLook == 0 && Cancelled(cancel))
+            if (r % kRowsPerCancelLook == 0 && GridCancelRequested(cancel))
                 return false;
             const WCHAR* t = model.GetCellText(r, col);
             std::u16string_view v = t ? std::u16string_view(t) : std::u16string_view();
@@ -87,7 +78,7 @@ bool ReadKey(CGridData& model, int col, int rowCount, SortKey& key, GridCancelWo
     }
     key.nums.resize(size_t(rowCount));
     for (int r = 0; r < rowCount; r++) {
-        if (r % kRowsPerCancelLook == 0 && Cancelled(cancel))
+        if (r % kRowsPerCancelLook == 0 && GridCancelRequested(cancel))
             return false;
         NumKey& k = key.nums[size_t(r)];
         k.null = model.IsNull(r, col) != 0;
@@ -122,7 +113,7 @@ template <typename Less>
 bool StableSortInSteps(std::vector<int>& rows, Less less, GridCancelWord* cancel) {
     const size_t n = rows.size();
     for (size_t lo = 0; lo < n; lo += kSortRun) {
-        if (Cancelled(cancel))
+        if (GridCancelRequested(cancel))
             return false;
         std::stable_sort(rows.begin() + lo, rows.begin() + std::min(lo + kSortRun, n), less);
     }
@@ -133,7 +124,7 @@ bool StableSortInSteps(std::vector<int>& rows, Less less, GridCancelWord* cancel
     int* to = other.data();
     for (size_t width = kSortRun; width < n; width *= 2) {
         for (size_t lo = 0; lo < n; lo += 2 * width) {
-            if (Cancelled(cancel))
+            if (GridCancelRequested(cancel))
                 return false;
             size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
             std::merge(from + lo, from + mid, from + mid, from + hi, to + lo, less);
