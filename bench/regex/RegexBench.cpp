@@ -166,34 +166,6 @@ long Ours(const std::u16string& pattern, int options, const Lines& lines, double
     return count;
 }
 
-long Pcre(const std::u16string& pattern, bool caseless, const std::u16string& text,
-          double* seconds) {
-    auto t0 = std::chrono::steady_clock::now();
-    int error;
-    PCRE2_SIZE offset;
-    uint32_t flags = PCRE2_UTF | (caseless ? PCRE2_CASELESS : 0);
-    pcre2_code* re =
-        pcre2_compile((PCRE2_SPTR)pattern.c_str(), pattern.size(), flags, &error, &offset, nullptr);
-    if (!re)
-        return -1;
-    pcre2_match_data* md = pcre2_match_data_create_from_pattern(re, nullptr);
-    long count = 0;
-    PCRE2_SIZE start = 0;
-    while (start <= text.size()) {
-        int rc = pcre2_match(re, (PCRE2_SPTR)text.c_str(), text.size(), start, PCRE2_NO_UTF_CHECK,
-                             md, nullptr);
-        if (rc < 0)
-            break;
-        PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
-        ++count;
-        start = ov[1] > ov[0] ? ov[1] : ov[0] + 1;
-    }
-    pcre2_match_data_free(md);
-    pcre2_code_free(re);
-    *seconds = Seconds(t0);
-    return count;
-}
-
 long StdRegex(const std::u16string& pattern, bool caseless, const std::wstring& text,
               double* seconds) {
     auto t0 = std::chrono::steady_clock::now();
@@ -273,11 +245,11 @@ long OursSearchStr(const U16& pattern, const U16& text, double* seconds) {
 }
 
 // PCRE2 over the same string, without its JIT; -2 when it gives up (match or heap limit).
-long PcreAll(const U16& pattern, bool literal, const U16& text, double* seconds) {
+long PcreAll(const U16& pattern, uint32_t flags, const U16& text, double* seconds) {
     auto t0 = std::chrono::steady_clock::now();
     int error;
     PCRE2_SIZE offset;
-    uint32_t flags = PCRE2_UTF | (literal ? PCRE2_LITERAL : 0);
+    flags |= PCRE2_UTF;
     pcre2_code* re =
         pcre2_compile((PCRE2_SPTR)pattern.c_str(), pattern.size(), flags, &error, &offset, nullptr);
     if (!re)
@@ -345,7 +317,7 @@ void CostlySearches() {
             },
             &ours);
         const U16 pcrePattern = c.pcreUnits ? c.pattern.substr(0, c.pcreUnits) : c.pattern;
-        long n2 = Best([&](double* s) { return PcreAll(pcrePattern, c.plain, c.text, s); }, &pcre);
+        long n2 = Best([&](double* s) { return PcreAll(pcrePattern, c.plain ? PCRE2_LITERAL : 0, c.text, s); }, &pcre);
         const char* verdict;
         if (n1 == -2)
             verdict = ours <= 1.0 ? "too complex within 1 s" : "too complex, over 1 s";
@@ -390,7 +362,7 @@ int main() {
                 return Ours(s.pattern, s.caseless ? REGEX_IGNORE_CASE : 0, lines, t);
             },
             &ours);
-        long n2 = Best([&](double* t) { return Pcre(s.pattern, s.caseless, text, t); }, &pcre);
+        long n2 = Best([&](double* t) { return PcreAll(s.pattern, s.caseless ? PCRE2_CASELESS : 0, text, t); }, &pcre);
         StdRegex(s.pattern, s.caseless, tenth, &stdr);
         std::printf("%-20s %10ld %10.1f %10.1f %8.2f %12.1f%s\n", s.name, n1, ours * 1e3,
                     pcre * 1e3, ours / pcre, stdr * 1e4, n1 == n2 ? "" : "  (counts differ)");
