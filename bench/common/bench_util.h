@@ -120,4 +120,12 @@ inline bool CreateBenchRows(PGconn* c, int rows) {
            Exec(c, "analyze bench_rows");
 }
 
+// bench_rows with exactly `rows` rows: kept when it has them, else made anew.
+inline bool EnsureBenchRows(PGconn* c, int rows) {
+    PGresult* r = PQexec(c, "select count(*) from bench_rows");
+    bool ready = PQresultStatus(r) == PGRES_TUPLES_OK && std::atoi(PQgetvalue(r, 0, 0)) == rows;
+    PQclear(r);
+    return ready || CreateBenchRows(c, rows);
+}
+
 } // namespace qvbench

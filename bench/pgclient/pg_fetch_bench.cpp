@@ -17,7 +17,7 @@
 namespace {
 
 using qvbench::BenchDatabase;
-using qvbench::CreateBenchRows;
+using qvbench::EnsureBenchRows;
 using qvbench::Exec;
 using qvbench::InChild;
 using qvbench::kRounds;
@@ -43,10 +43,7 @@ bool PrepareTable(const std::string& conn) {
         std::fprintf(stderr, "%s", PQerrorMessage(c));
         return false;
     }
-    PGresult* r = PQexec(c, "select count(*) from bench_rows");
-    bool ready = PQresultStatus(r) == PGRES_TUPLES_OK && std::atoi(PQgetvalue(r, 0, 0)) == kRows;
-    PQclear(r);
-    bool ok = ready || CreateBenchRows(c, kRows);
+    bool ok = EnsureBenchRows(c, kRows);
     PQfinish(c);
     return ok;
 }

@@ -24,7 +24,7 @@
 namespace {
 
 using qvbench::BenchDatabase;
-using qvbench::CreateBenchRows;
+using qvbench::EnsureBenchRows;
 using qvbench::Exec;
 using qvbench::InChild;
 using qvbench::kRounds;
@@ -55,12 +55,8 @@ bool PrepareTables(const std::string& conn) {
         std::fprintf(stderr, "%s", PQerrorMessage(c));
         return false;
     }
-    PGresult* r = PQexec(c, "select count(*) from bench_rows");
-    bool ready =
-        PQresultStatus(r) == PGRES_TUPLES_OK && std::atoi(PQgetvalue(r, 0, 0)) == kFetchRows;
-    PQclear(r);
     bool ok =
-        (ready || CreateBenchRows(c, kFetchRows)) &&
+        EnsureBenchRows(c, kFetchRows) &&
         Exec(c, "drop table if exists save_rows") &&
         Exec(c, "create table save_rows (id int primary key, n int, s text)");
     PQfinish(c);
