@@ -109,6 +109,12 @@ TEST_F(QueryDialogTest, CancelThroughTheDialogLeavesTheSessionUsable) {
     m_watch.onShown = [&](QWidget* dialog) {
         auto* poll = new QTimer(dialog);
         QObject::connect(poll, &QTimer::timeout, [&, dialog, poll] {
+            // An earlier progress dialog (the key-column read) may outlive its run hidden: only
+            // the one on screen runs the query.
+            if (!dialog->isVisible()) {
+                poll->stop();
+                return;
+            }
             auto rows = Rows("select count(*) from pg_stat_activity where state = 'active' "
                              "and query like '%pg_sleep(30)%' and pid <> pg_backend_pid()");
             if (!pressed && !rows.empty() && rows[0] != "0") {
