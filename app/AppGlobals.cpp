@@ -1,14 +1,12 @@
 // The process-wide objects of the application and the texts made from the session.
 #include "app/AppGlobals.h"
 
-// Made before the program's entry, in this order (the grid font and the settings live with
-// the settings, the SQL tokenizer with the completion lists).
+// Made before the program's entry (the session and the selection summary live with the
+// document, the grid font and the settings with the settings, the SQL tokenizer with the
+// completion lists).
 CString g_connectString;
-CString g_selectionSummaryText;
 CString g_connectText;
 WCHAR g_errorText[PG_MESSAGE_CAPACITY] = {};
-PgSession* g_connection = nullptr;
-int g_connected = 0;
 
 const WCHAR kNotConnectedText[] = u"未接続";
 

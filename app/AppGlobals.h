@@ -1,22 +1,20 @@
-// The process-wide objects of the application: the logged-in session, the connection texts,
-// the shared error text and the selection summary. All are used on the user-interface thread.
+// The process-wide objects of the application: the connection texts and the shared error text,
+// with the session and the selection summary that it shares with the table document. All are
+// used on the user-interface thread.
 #pragma once
 
 #include <vector>
 
 #include "pgclient/pg_client.h"
 #include "platform/base/CString.h"
+#include "tableedit/DocumentGlobals.h"
 
-extern PgSession* g_connection; // the logged-in session, null when none
-extern int g_connected;         // 1 while a session is open
 // The connection string of the current session (set by every login); declared with the
 // completion-list thread that logs in with it, in CSQLStrToken.h.
 extern CString g_connectString;
 // "未接続", or "user@host:port.database" with "(SSL)" for an encrypted session: status pane
 // 59144 and the frame title.
 extern CString g_connectText;
-// The selection summary of status pane 59146; written only by the document.
-extern CString g_selectionSummaryText;
 // The error text of the library load, the command-line login and the step after a login.
 extern WCHAR g_errorText[PG_MESSAGE_CAPACITY];
 

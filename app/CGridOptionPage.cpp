@@ -1,12 +1,12 @@
 // CGridOptionPage: the grid option values, the colour buttons and the sample grid.
 #include "app/CGridOptionPage.h"
 
-#include "app/AppSettings.h"
 #include "platform/controls/CDataExchange.h"
 #include "platform/controls/commdlg.h"
 #include "platform/window/CDC.h"
 #include "platform/window/sysmetrics.h"
 #include "res/resource_options.h"
+#include "tableedit/AppSettings.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 #include "app/CMainFrame.h"
 
 #include "app/AppGlobals.h"
-#include "app/AppSettings.h"
 #include "app/CAcceleratorDlg.h"
 #include "platform/framework/CCmdUI.h"
 #include "platform/framework/CDocument.h"
 #include "platform/framework/CMenu.h"
 #include "res/resource_frame.h"
+#include "tableedit/AppSettings.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 

@@ -3,7 +3,6 @@
 
 #include "app/AppGlobals.h"
 #include "app/AppResources.h"
-#include "app/AppSettings.h"
 #include "app/CAboutDlg.h"
 #include "app/CConnectInfoDlg.h"
 #include "app/CMainFrame.h"
@@ -27,6 +26,7 @@
 #include "platform/window/cursor.h"
 #include "platform/window/msgbox.h"
 #include "res/resource_frame.h"
+#include "tableedit/AppSettings.h"
 #include "tableedit/CQuorvinDoc.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The options command and the shell registration of the document file type.
 #include "app/OptionsCommand.h"
 
-#include "app/AppSettings.h"
 #include "app/COptionSheet.h"
 #include "platform/base/sysservices.h"
 #include "platform/framework/CDocTemplate.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/framework/shellreg.h"
+#include "tableedit/AppSettings.h"
 
 BOOL IsFileTypeRegistered(CWinApp* app) {
     if (!app)

@@ -2,8 +2,8 @@
 #include "app/TableSelectDialog.h"
 
 #include "app/AppGlobals.h"
-#include "app/AppSettings.h"
 #include "app/CSQLStrToken.h"
+#include "tableedit/AppSettings.h"
 #include "tableedit/CTableListDlg.h"
 
 INT_PTR RunTableListDialog(CWnd* parent, TableSelectRequest& request) {

@@ -1,7 +1,6 @@
 // CQuorvinDoc: taking results, the table selection, the save, the export, swap and filter.
 #include "tableedit/CQuorvinDoc.h"
 
-#include "app/AppSettings.h"
 #include "grid/CGridData_Filter.h"
 #include "platform/base/threads.h"
 #include "platform/framework/CCmdUI.h"
@@ -10,8 +9,9 @@
 #include "platform/framework/CWinApp.h"
 #include "platform/window/cursor.h"
 #include "platform/window/msgbox.h"
+#include "tableedit/AppSettings.h"
 #include "tableedit/CCommonCancelDlg.h"
-#include "app/AppGlobals.h"
+#include "tableedit/DocumentGlobals.h"
 #include "textutil/winutil/winutil.h"
 
 IMPLEMENT_DYNCREATE(CQuorvinDoc, CDocument)

@@ -1,18 +1,18 @@
 // CQuorvinView: creation, grid settings, update hints and the dialogs' request messages.
 #include "tableedit/CQuorvinView.h"
 
-#include "app/AppSettings.h"
 #include "grid/CGridData_Filter.h"
 #include "grid/CGridData_SwapRowCol.h"
 #include "platform/framework/CFrameWnd.h"
 #include "platform/framework/CSplitterWnd.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/window/msgbox.h"
+#include "res/resource_griddlg.h"
+#include "tableedit/AppSettings.h"
 #include "tableedit/CGridFilterDlg.h"
 #include "tableedit/CQuorvinDoc.h"
 #include "tableedit/CReplaceDlg.h"
 #include "tableedit/CSearchDlg.h"
-#include "res/resource_griddlg.h"
 
 IMPLEMENT_DYNCREATE(CQuorvinView, CScrollView)
 

@@ -2,16 +2,16 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/AppSettings.h"
 #include "editctrl/CEditData.h"
-#include "platform/base/wstr.h"
 #include "grid/CGridData_Filter.h"
+#include "platform/base/wstr.h"
 #include "platform/framework/CCmdUI.h"
 #include "platform/framework/CFrameWnd.h"
 #include "platform/framework/CMenu.h"
 #include "platform/framework/resources.h"
 #include "platform/window/cursor.h"
 #include "res/menus.h"
+#include "tableedit/AppSettings.h"
 #include "tableedit/CDataEditDlg.h"
 #include "tableedit/CGridSortDlg.h"
 #include "tableedit/CInputSequenceDlg.h"

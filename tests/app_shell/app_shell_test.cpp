@@ -3,7 +3,6 @@
 #include <QDir>
 
 #include "app/AppGlobals.h"
-#include "app/AppSettings.h"
 #include "app/CLoginDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CSQLStrToken.h"
@@ -14,6 +13,7 @@
 #include "platform/framework/CDocTemplate.h"
 #include "platform/framework/CDocument.h"
 #include "res/resource_frame.h"
+#include "tableedit/AppSettings.h"
 #include "tests/support/pg_fixture.h"
 
 namespace {

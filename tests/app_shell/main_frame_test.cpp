@@ -2,13 +2,13 @@
 #include <QCoreApplication>
 
 #include "app/AppGlobals.h"
-#include "app/AppSettings.h"
 #include "app/CAcceleratorDlg.h"
 #include "app/CMainFrame.h"
 #include "app_shell_support.h"
 #include "platform/framework/CDocument.h"
 #include "platform/framework/CMenu.h"
 #include "res/resource_frame.h"
+#include "tableedit/AppSettings.h"
 
 namespace {
 

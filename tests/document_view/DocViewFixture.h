@@ -7,13 +7,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/AppSettings.h"
 #include "grid/CGridData_Filter.h"
 #include "platform/controls/commdlg.h"
 #include "platform/framework/CView.h"
 #include "platform/window/seams.h"
+#include "tableedit/AppSettings.h"
 #include "tableedit/CQuorvinDoc.h"
-#include "app/AppGlobals.h"
+#include "tableedit/DocumentGlobals.h"
 #include "tableedit/query_worker.h"
 #include "tableedit/sql_text.h"
 #include "tests/tableedit_query/QueryTestSupport.h"

@@ -4,15 +4,14 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
-#include <QTemporaryDir>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/AppGlobals.h"
-#include "app/AppSettings.h"
 #include "app/CLoginDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CQuorvinApp.h"
@@ -21,6 +20,7 @@
 #include "grid/CGridCtrl.h"
 #include "platform/window/seams.h"
 #include "res/resource_frame.h"
+#include "tableedit/AppSettings.h"
 #include "tableedit/CDataEditDlg.h"
 #include "tableedit/CQuorvinDoc.h"
 #include "tableedit/CQuorvinView.h"

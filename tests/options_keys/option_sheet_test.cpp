@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "app/AppSettings.h"
 #include "app/COptionSheet.h"
 #include "app/OptionsCommand.h"
 #include "options_keys_support.h"
@@ -19,6 +18,7 @@
 #include "platform/framework/resources.h"
 #include "platform/framework/shellreg.h"
 #include "res/resource_options.h"
+#include "tableedit/AppSettings.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "app/AppSettings.h"
 #include "platform/base/module.h"
 #include "platform/base/sysservices.h"
 #include "platform/controls/commdlg.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/framework/ProfileStore.h"
+#include "tableedit/AppSettings.h"
 #include "textutil/winutil/winutil.h"
 
 namespace {

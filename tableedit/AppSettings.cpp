@@ -1,5 +1,5 @@
 // The settings: defaults, load and save orders, the grid font and the font command's dialog.
-#include "app/AppSettings.h"
+#include "tableedit/AppSettings.h"
 
 #include "grid/GridDispData.h"
 #include "platform/base/module.h"
