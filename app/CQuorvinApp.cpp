@@ -54,6 +54,8 @@ CQuorvinApp::CQuorvinApp() {
 CQuorvinApp::~CQuorvinApp() = default;
 
 BOOL CQuorvinApp::InitInstance() {
+    // The standard message boxes' caption; the profile keeps the application name "quorvin".
+    AfxSetAppTitle(u"Quorvin");
     // File arguments name files as the user sees them from where the program was started,
     // whatever start-up folder the settings choose.
     CString startFolder = GetCurrentDirectoryPath();

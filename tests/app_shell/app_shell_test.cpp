@@ -12,6 +12,7 @@
 #include "platform/framework/CCmdUI.h"
 #include "platform/framework/CDocTemplate.h"
 #include "platform/framework/CDocument.h"
+#include "platform/window/msgbox.h"
 #include "res/resource_frame.h"
 #include "tableedit/AppSettings.h"
 #include "tests/support/pg_fixture.h"
@@ -93,6 +94,20 @@ TEST_F(AppShellTest, CommandLineLoginStartsWithoutTheDialogAndANewDocument) {
     // The completion-list thread reads the catalog through a session of its own.
     WaitForSingleObject(m_app->m_hCompletionThread, 30000);
     EXPECT_GT(g_sqlToken.GetCompletionCount(), 0);
+}
+
+TEST_F(AppShellTest, StandardMessageBoxesAreCaptionedQuorvinAndTheProfileKeepsItsName) {
+    // The program's entry point titles the standard boxes with the application name first.
+    AfxSetAppTitle(m_app->m_pszAppName);
+    ASSERT_TRUE(Start(LogonArguments()));
+    ASSERT_NE(Frame(), nullptr);
+    m_boxes.clear();
+    AfxMessageBox(u"ソート条件が無効です", MB_OK);
+    Frame()->MessageBox(u"no caption given");
+    ASSERT_EQ(m_boxes.size(), 2u);
+    for (const ShownBox& box : m_boxes)
+        EXPECT_EQ(box.caption, CString(u"Quorvin")) << box.text.ToUtf8();
+    EXPECT_EQ(CString(m_app->m_pszProfileName), CString(u"quorvin"));
 }
 
 TEST_F(AppShellTest, FailedCommandLineLoginShowsTheDialogAndCancelLeavesItDisconnected) {
