@@ -282,6 +282,11 @@ BOOL CQuorvinDoc::OnOpenDocument(LPCWSTR path) {
     return TRUE;
 }
 
+void CQuorvinDoc::SetPathName(LPCWSTR path, BOOL addToMru) {
+    CDocument::SetPathName(path, addToMru);
+    SetTitle(m_table);
+}
+
 BOOL CQuorvinDoc::SaveModified() {
     if (!HasTable())
         return TRUE;

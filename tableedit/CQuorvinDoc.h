@@ -81,6 +81,8 @@ public:
 
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(LPCWSTR path) override;
+    // Keeps the file's path; the title stays the table's, as after any query.
+    void SetPathName(LPCWSTR path, BOOL addToMru = TRUE) override;
     BOOL SaveModified() override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
 

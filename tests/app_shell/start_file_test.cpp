@@ -77,6 +77,16 @@ protected:
         return Frame() ? dynamic_cast<CQuorvinDoc*>(Frame()->GetActiveDocument()) : nullptr;
     }
 
+    // The document and the frame are titled with the table, as after an ordinary query.
+    void ExpectTitledWithTheTable() {
+        Settle();
+        const CString table(u"\"startf\".\"items\"");
+        EXPECT_EQ(Document()->GetTitle(), table);
+        CString title;
+        Frame()->GetWindowText(title);
+        EXPECT_EQ(title, g_connectText + u" - " + table);
+    }
+
     // What the table-selection dialog showed when it opened (before it was answered).
     struct Seen {
         int dialogs = 0;
@@ -145,6 +155,7 @@ TEST_F(StartWithFileTest, TheFilesQueryRunsWhenThePersonPressesOk) {
     ASSERT_TRUE(Document()->HasTable());
     EXPECT_EQ(Document()->GetGridData()->GetRowCount(), 2);
     EXPECT_TRUE(m_boxes.empty());
+    ExpectTitledWithTheTable();
 }
 
 TEST_F(StartWithFileTest, RunSwitchRunsTheFilesQueryAtOnce) {
@@ -155,6 +166,7 @@ TEST_F(StartWithFileTest, RunSwitchRunsTheFilesQueryAtOnce) {
     ASSERT_TRUE(Document()->HasTable());
     EXPECT_EQ(Document()->GetGridData()->GetRowCount(), 2);
     EXPECT_TRUE(m_boxes.empty());
+    ExpectTitledWithTheTable();
     // Only the start-up's file: a file opened later waits for OK again.
     WriteCondition("later.qvn", "where id = 3");
     m_seen = {};
