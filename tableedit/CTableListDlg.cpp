@@ -45,9 +45,15 @@ const WCHAR kRelockFailed[] =
 constexpr DWORD kWhereStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP; // 0x50810000
 constexpr int kMinRestoredSize = 200;
 
+// Each column is at least as wide as its heading in the list's font (the lists are empty here,
+// so sizing to the contents sizes to the heading).
 template <size_t N> void InsertColumns(CListCtrl& list, const ListColumn (&columns)[N]) {
-    for (size_t i = 0; i < N; ++i)
+    for (size_t i = 0; i < N; ++i) {
         list.InsertColumn(int(i), columns[i].heading, columns[i].format, columns[i].width);
+        list.SetColumnWidth(int(i), LVSCW_AUTOSIZE_USEHEADER);
+        if (list.GetColumnWidth(int(i)) < columns[i].width)
+            list.SetColumnWidth(int(i), columns[i].width);
+    }
 }
 
 // Window size and place of a child in the dialog's client coordinates.

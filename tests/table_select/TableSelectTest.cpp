@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -369,6 +373,29 @@ TEST_F(TableSelectTest, ColumnListShowsTypesLengthsAndNumbers) {
         EXPECT_EQ(ListColumn(dlg.m_columnList, 4)[1], "who");
         EXPECT_EQ(ListColumn(dlg.m_columnList, 5),
                   (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
+        Click(dlg, IDCANCEL);
+    });
+}
+
+TEST_F(TableSelectTest, EveryListHeadingIsReadableInFull) {
+    CTableListDlg dlg;
+    Prepare(dlg);
+    Run(dlg, [&] {
+        for (CListCtrl* list : {&dlg.m_objectList, &dlg.m_columnList, &dlg.m_chosenList}) {
+            auto* tree = qobject_cast<QTreeWidget*>(list->GetWidget());
+            ASSERT_NE(tree, nullptr);
+            QHeaderView* header = tree->header();
+            QFontMetrics fm(header->font());
+            int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            for (int c = 0; c < list->GetColumnCount(); ++c) {
+                QString heading = tree->headerItem()->text(c);
+                SCOPED_TRACE(heading.toStdString());
+                EXPECT_GE(list->GetColumnWidth(c), fm.horizontalAdvance(heading) + 2 * margin);
+            }
+        }
+        // Columns wider than their headings keep their widths.
+        EXPECT_EQ(dlg.m_objectList.GetColumnWidth(0), 200);
+        EXPECT_EQ(dlg.m_columnList.GetColumnWidth(0), 120);
         Click(dlg, IDCANCEL);
     });
 }
