@@ -66,9 +66,12 @@ BOOL CLoginDlg::OnInitDialog() {
     ModifyStyleEx(0, WS_EX_APPWINDOW);
     if (!m_title.IsEmpty())
         SetWindowText(m_title);
-    if (!m_user.IsEmpty())
-        if (CWnd* password = GetDlgItem(IDC_LOGIN_PASSWORD))
-            password->SetFocus();
+    // The filter label and box were made before the template's controls: in the tab order
+    // they stand where they are shown, beside the login-information button.
+    PlaceAfterInTabOrder(m_filterLabel, GetDlgItem(IDC_LOGIN_INFO_BUTTON));
+    PlaceAfterInTabOrder(m_filter, &m_filterLabel);
+    if (CWnd* first = GetDlgItem(m_user.IsEmpty() ? IDC_LOGIN_USER : IDC_LOGIN_PASSWORD))
+        first->SetFocus();
     InsertConnectInfoColumns(m_list);
     RefreshList(TRUE);
     UpdateData(TRUE);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -289,6 +290,45 @@ void ExpectEveryControlInside(CDialog& dlg) {
         EXPECT_GE(rc.top, 0);
         EXPECT_LE(rc.right, client.right);
         EXPECT_LE(rc.bottom, client.bottom);
+    }
+}
+
+TEST_F(LoginDlgTest, StartsInUserOrPasswordAndTabsInTheTemplatesOrder) {
+    struct Row {
+        const char* name;
+        const WCHAR* user;
+        int first;
+    };
+    const Row rows[] = {{"no user yet", u"", IDC_LOGIN_USER},
+                        {"last login's user", u"alice", IDC_LOGIN_PASSWORD}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_dlg.m_user = row.user;
+        ASSERT_TRUE(Open());
+        auto focusId = [] {
+            CWnd* f = CWnd::GetFocus();
+            // The filter box's edit field belongs to the combo box.
+            while (f && f->GetParent() && f->GetParent()->GetDlgCtrlID() == IDC_LOGIN_FILTER)
+                f = f->GetParent();
+            return f ? f->GetDlgCtrlID() : -1;
+        };
+        QTest::qWaitFor([&] { return focusId() == row.first; }, 5000);
+        EXPECT_EQ(focusId(), row.first);
+        if (row.first == IDC_LOGIN_USER) {
+            // Tab walks the fields, the button, the filter box beside it, the list and the
+            // buttons below (OK is disabled while USER is empty), then starts again.
+            const std::vector<int> order = {
+                IDC_LOGIN_PASSWORD, IDC_LOGIN_DBNAME,      IDC_LOGIN_PORT,   IDC_LOGIN_HOST,
+                IDC_LOGIN_OPTION,   IDC_LOGIN_INFO_BUTTON, IDC_LOGIN_FILTER, IDC_LOGIN_LIST,
+                IDCANCEL,           IDC_LOGIN_USER};
+            std::vector<int> seen;
+            for (size_t i = 0; i < order.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                seen.push_back(focusId());
+            }
+            EXPECT_EQ(seen, order);
+        }
+        m_dlg.DestroyWindow();
     }
 }
 
