@@ -1,6 +1,7 @@
 // CDC text: ExtTextOut with advance arrays and clipping, extents, metrics, glyph bitmaps.
 #include <QPainterPath>
 #include <QString>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -22,16 +23,27 @@ bool IsHigh(WCHAR c) {
 bool IsLow(WCHAR c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
+char32_t Joined(WCHAR high, WCHAR low) {
+    return 0x10000 + (char32_t(high - 0xD800) << 10) + (low - 0xDC00);
+}
 
-// The font's own advance of each unit: a pair's on its first unit, 0 on its second.
-void OwnAdvances(QvFontData* f, LPCWSTR text, UINT n, std::vector<int>& out) {
+// The font's own advance of each unit: a pair's on its first unit, 0 on its second. placed
+// marks the units (a pair's first) that a fixed-pitch font draws alone in their cells.
+void OwnAdvances(QvFontData* f, LPCWSTR text, UINT n, std::vector<int>& out,
+                 std::vector<uint8_t>& placed) {
     out.resize(n);
+    placed.assign(n, 0);
+    const bool grid = f->cell > 0;
     for (UINT i = 0; i < n; ++i) {
         if (IsHigh(text[i]) && i + 1 < n && IsLow(text[i + 1])) {
             out[i] = f->AdvancePair(text[i], text[i + 1]);
+            if (grid)
+                placed[i] = f->Glyph(Joined(text[i], text[i + 1])).placed;
             out[++i] = 0;
         } else {
             out[i] = f->Advance(text[i]);
+            if (grid)
+                placed[i] = f->placed[text[i]];
         }
     }
 }
@@ -40,15 +52,38 @@ QString ToQ(LPCWSTR text, UINT n) {
     return QString::fromUtf16(text, qsizetype(n));
 }
 
+// Draws a placed character in its cells from x: at its offset, in the fallback face or the
+// font, squeezed (and clipped to its cells) when wider. The painter keeps the font's own face
+// afterwards.
+void DrawPlaced(QPainter* p, QvFontData* f, const QvGlyphCell& g, int x, int baseline) {
+    QString s = QString::fromUcs4(&g.shown, 1);
+    if (g.fallback)
+        p->setFont(*f->Fallback());
+    if (g.squeeze != 1.0) {
+        p->save();
+        p->setClipRect(QRect(x, baseline - f->tm.tmAscent, g.advance, f->tm.tmHeight),
+                       p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        p->translate(x + g.offset, baseline);
+        p->scale(g.squeeze, 1.0);
+        p->drawText(QPoint(0, 0), s);
+        p->restore();
+    } else {
+        p->drawText(QPoint(x + g.offset, baseline), s);
+    }
+    if (g.fallback)
+        p->setFont(f->font);
+}
+
 // Draws the units [from, to) at x with the given advances: one call for each stretch whose
-// advances are the font's own, a call per character elsewhere.
-void DrawRuns(QPainter* p, LPCWSTR text, UINT n, const int* adv, const int* own, int x,
-              int baseline) {
+// advances are the font's own and that holds no placed character, a call per character
+// elsewhere.
+void DrawRuns(QPainter* p, QvFontData* f, LPCWSTR text, UINT n, const int* adv, const int* own,
+              const uint8_t* placed, int x, int baseline) {
     UINT i = 0;
     while (i < n) {
         UINT j = i;
         int width = 0;
-        while (j < n && adv[j] == own[j]) {
+        while (j < n && adv[j] == own[j] && !placed[j]) {
             width += adv[j];
             ++j;
         }
@@ -59,7 +94,11 @@ void DrawRuns(QPainter* p, LPCWSTR text, UINT n, const int* adv, const int* own,
             continue;
         }
         UINT len = (IsHigh(text[i]) && i + 1 < n && IsLow(text[i + 1])) ? 2 : 1;
-        p->drawText(QPoint(x, baseline), ToQ(text + i, len));
+        if (placed[i])
+            DrawPlaced(p, f, f->Glyph(len == 2 ? Joined(text[i], text[i + 1]) : text[i]), x,
+                       baseline);
+        else
+            p->drawText(QPoint(x, baseline), ToQ(text + i, len));
         x += adv[i] + (len == 2 ? adv[i + 1] : 0);
         i += len;
     }
@@ -80,7 +119,8 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCWSTR text, UIN
     if (count == 0)
         return TRUE;
     thread_local std::vector<int> own, given;
-    OwnAdvances(f, text, count, own);
+    thread_local std::vector<uint8_t> placed;
+    OwnAdvances(f, text, count, own, placed);
     const int* adv = own.data();
     if (dx) {
         given.assign(dx, dx + count);
@@ -115,7 +155,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCWSTR text, UIN
         s->textPen = pen;
         s->textPenValid = true;
     }
-    DrawRuns(p, text, count, adv, own.data(), x, top + f->tm.tmAscent);
+    DrawRuns(p, f, text, count, adv, own.data(), placed.data(), x, top + f->tm.tmAscent);
     return TRUE;
 }
 
@@ -215,9 +255,18 @@ DWORD CDC::GetGlyphOutline(UINT ch, UINT format, LPGLYPHMETRICS gm, DWORD buffer
     QString s = ch > 0xFFFF ? QString::fromUcs4(reinterpret_cast<const char32_t*>(&ch), 1)
                             : QString(QChar(char16_t(ch)));
     QPainterPath path;
-    path.addText(0, 0, f->font, s);
+    int advance = 0;
+    if (f->cell > 0) { // the outline as ExtTextOut places it in its cells
+        const QvGlyphCell& g = f->Glyph(char32_t(ch));
+        advance = g.advance;
+        path.addText(0, 0, g.fallback ? *f->Fallback() : f->font, QString::fromUcs4(&g.shown, 1));
+        if (g.placed)
+            path = QTransform(g.squeeze, 0, 0, 1, g.offset, 0).map(path);
+    } else {
+        path.addText(0, 0, f->font, s);
+        advance = f->metrics->horizontalAdvance(s);
+    }
     QRect box = path.boundingRect().toAlignedRect();
-    int advance = f->metrics->horizontalAdvance(s);
     if (box.isEmpty())
         box = QRect(0, -1, 1, 1);
     gm->gmBlackBoxX = UINT(box.width());

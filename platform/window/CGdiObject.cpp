@@ -135,9 +135,8 @@ void MeasureMetrics(QvFontData& d) {
     tm.tmUnderlined = d.lf.lfUnderline;
     tm.tmStruckOut = d.lf.lfStrikeOut;
     tm.tmCharSet = d.lf.lfCharSet;
-    // Pitch by measuring (QFontInfo::fixedPitch is wrong for CJK fonts). The bit set means
-    // a variable-pitch font, as on Windows.
-    bool fixed = d.Advance(u'i') == x && d.Advance(u'W') == x && d.Advance(u'M') == x;
+    // The bit set means a variable-pitch font, as on Windows.
+    bool fixed = d.cell > 0;
     tm.tmPitchAndFamily = BYTE((fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE |
                                (fixed ? FF_MODERN : FF_SWISS));
 }
@@ -166,7 +165,15 @@ std::unique_ptr<QvFontData> MakeFont(const LOGFONTW& lf) {
     f.setStrikeOut(lf.lfStrikeOut != 0);
     d->font = f;
     d->metrics = std::make_unique<QFontMetrics>(f);
+    // Pitch by measuring (QFontInfo::fixedPitch is wrong for CJK fonts).
+    int x = d->metrics->horizontalAdvance(QLatin1Char('x'));
+    bool fixed = x > 0 && d->metrics->horizontalAdvance(QLatin1Char('i')) == x &&
+                 d->metrics->horizontalAdvance(QLatin1Char('W')) == x &&
+                 d->metrics->horizontalAdvance(QLatin1Char('M')) == x;
+    d->cell = fixed ? x : 0;
     d->advances.assign(65536, int16_t(-1));
+    if (fixed)
+        d->placed.assign(65536, uint8_t(0));
     d->face = CString(QFontInfo(f).family().toStdU16String());
     MeasureMetrics(*d);
     return d;
@@ -199,15 +206,25 @@ QStringList QvSubstituteFace(const CString& face, BYTE pitchAndFamily) {
 int QvFontData::Advance(WCHAR unit) {
     int16_t& a = advances[unit];
     if (a < 0) {
-        if (unit >= 0xD800 && unit <= 0xDFFF)
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
             a = 0; // half of a pair alone measures nothing; pairs go through AdvancePair
-        else
+        } else if (cell > 0) {
+            QvGlyphCell g = MeasureGlyph(unit);
+            if (g.placed) {
+                placed[unit] = 1;
+                m_glyphs.emplace(char32_t(unit), g);
+            }
+            a = int16_t(g.advance);
+        } else {
             a = int16_t(std::clamp(metrics->horizontalAdvance(QChar(unit)), 0, 32767));
+        }
     }
     return a;
 }
 
-int QvFontData::AdvancePair(WCHAR high, WCHAR low) const {
+int QvFontData::AdvancePair(WCHAR high, WCHAR low) {
+    if (cell > 0)
+        return Glyph(0x10000 + (char32_t(high - 0xD800) << 10) + (low - 0xDC00)).advance;
     const QChar pair[2] = {QChar(high), QChar(low)};
     return metrics->horizontalAdvance(QString(pair, 2));
 }

@@ -276,3 +276,60 @@ TEST_F(EditWindowTest, AColourSetAfterThePaintShowsOnCachedLines) {
     ASSERT_FALSE(second.With(u"abc").empty());
     EXPECT_EQ(second.With(u"abc")[0].textColour, 0x0000FFu) << "the cached line took the colour";
 }
+
+TEST_F(EditWindowTest, LettersOutsideTheJapaneseFaceKeepTheColumnGrid) {
+    // Latin-1, Greek and Cyrillic letters the Japanese face draws proportionally, a dash it
+    // draws wide, kana and an emoji (a surrogate pair); then three of the letters alone.
+    Make(u"abc\u00E9\u00C5\u03B1\u0416\u2014\u3042\U0001F600x\n \u00E9\n \u03B1\n \u0416");
+    const int left = edit.GetLeftMargin(), rowHeight = edit.GetRowHeight();
+    struct Start {
+        int unit, column;
+    };
+    const Start kStarts[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3},  {4, 4},   {5, 5},
+                             {6, 6}, {7, 7}, {8, 9}, {9, 11}, {11, 13}, {12, 14}};
+    for (const Start& s : kStarts) {
+        SCOPED_TRACE(s.unit);
+        EXPECT_EQ(data.GetDisplayColumn(0, s.unit), s.column);
+        EXPECT_EQ(edit.PosToPoint({s.unit, 0}, FALSE).x, left + s.column * 8);
+    }
+
+    // The ink of each row: the lone letters fill their one cell, and the last character of
+    // the first row stays in its cell.
+    Probe(0, 0);
+    const QImage* img = qvwnd::SurfaceImage(&edit);
+    ASSERT_NE(img, nullptr);
+    const COLORREF bg = data.GetDispData().GetColor(EDIT_COLOR_BG);
+    auto ink = [&](int line, int from) {
+        std::pair<int, int> span{-1, -1};
+        int top = edit.GetTopMargin() + line * rowHeight;
+        for (int x = from; x < img->width(); ++x)
+            for (int y = top; y < top + rowHeight && y < img->height(); ++y) {
+                QRgb px = img->pixel(x, y);
+                if (RGB(qRed(px), qGreen(px), qBlue(px)) != bg) {
+                    span.second = x;
+                    if (span.first < 0)
+                        span.first = x;
+                    break;
+                }
+            }
+        return span;
+    };
+    for (int line : {1, 2, 3}) {
+        SCOPED_TRACE(line);
+        auto [first, last] = ink(line, left);
+        EXPECT_GE(first, left + 8);
+        EXPECT_LT(last, left + 16) << "inside its half-width cell";
+        EXPECT_GE(last - first + 1, 4) << "a letter, not a sliver";
+    }
+    auto [first, last] = ink(0, left + 13 * 8);
+    EXPECT_GE(first, left + 13 * 8) << "'x' drawn";
+    EXPECT_LT(last, left + 14 * 8) << "nothing drifts past the row's columns";
+
+    parent.SetFocus();
+    edit.SetFocus();
+    PumpEvents();
+    data.MoveCursorTo(0, 12);
+    edit.UpdateCaret(TRUE, FALSE, FALSE);
+    EXPECT_EQ(CWnd::GetCaretPos().x, left + 14 * 8) << "the caret after the row";
+    parent.SetFocus();
+}

@@ -359,6 +359,122 @@ TEST(Fonts, CjkCellsHoldDescendersAndTheUnderscore) {
     }
 }
 
+namespace {
+
+// A line of a grid font and the cells of each of its characters: letters the Japanese face
+// draws proportionally (Latin-1, Greek, Cyrillic), a dash it draws wide, kana, an emoji
+// (a surrogate pair) no installed face holds, a control character.
+struct GridChar {
+    const char16_t* text;
+    int cells;
+};
+// clang-format off
+const GridChar kGridLine[] = {
+    {u"a", 1}, {u"b", 1}, {u"c", 1}, {u"\u00E9", 1}, {u"\u00C5", 1}, {u"\u03B1", 1},
+    {u"\u0416", 1}, {u"\u2014", 2}, {u"\u3042", 2}, {u"\U0001F600", 2}, {u"\x01", 1},
+    {u"x", 1},
+};
+// clang-format on
+
+// The first and last pixel column holding ink (any colour but white) in [left, right), or
+// {-1, -1} without ink.
+std::pair<int, int> InkColumns(CDC& dc, int left, int right, int height) {
+    std::pair<int, int> ink{-1, -1};
+    for (int x = left; x < right; ++x)
+        for (int y = 0; y < height; ++y)
+            if (dc.GetPixel(x, y) != kWhite) {
+                if (ink.first < 0)
+                    ink.first = x;
+                ink.second = x;
+                break;
+            }
+    return ink;
+}
+
+} // namespace
+
+TEST(Fonts, GridFontKeepsLettersOutsideItsFaceOnTheColumnGrid) {
+    for (int height : {-13, -16, -18}) {
+        SCOPED_TRACE(height);
+        MemDC m(400, 40);
+        CFont font;
+        LOGFONTW lf = Font(height, u"Terminal");
+        ASSERT_TRUE(font.CreateFontIndirect(&lf));
+        CFont* old = m.dc.SelectObject(&font);
+        TEXTMETRIC tm;
+        m.dc.GetTextMetrics(&tm);
+        ASSERT_FALSE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH) << "a fixed-pitch font";
+        const int cell = m.dc.GetTextExtent(u"x", 1).cx;
+        ASSERT_GT(cell, 0);
+        std::u16string line;
+        int cells = 0;
+        for (const GridChar& c : kGridLine) {
+            SCOPED_TRACE(CString(c.text).ToUtf8());
+            int units = int(std::char_traits<char16_t>::length(c.text));
+            EXPECT_EQ(m.dc.GetTextExtent(c.text, units).cx, c.cells * cell);
+            if (units == 1) {
+                INT w = 0;
+                m.dc.GetCharWidth(c.text[0], c.text[0], &w);
+                EXPECT_EQ(w, c.cells * cell);
+            }
+            line += c.text;
+            cells += c.cells;
+        }
+        EXPECT_EQ(m.dc.GetTextExtent(line.c_str(), int(line.size())).cx, cells * cell);
+
+        // Each character alone among blanks of the same cells: its ink lies in its cells.
+        m.dc.SetTextColor(RGB(0, 0, 0));
+        m.dc.SetBkMode(TRANSPARENT);
+        int column = 0;
+        for (const GridChar& c : kGridLine) {
+            SCOPED_TRACE(CString(c.text).ToUtf8());
+            std::u16string probe;
+            for (const GridChar& other : kGridLine)
+                probe += &other == &c ? c.text : other.cells == 2 ? u"\u3000" : u" ";
+            m.dc.FillSolidRect(0, 0, 400, 40, kWhite);
+            m.dc.ExtTextOut(0, 0, 0, nullptr, probe.c_str(), UINT(probe.size()), nullptr);
+            auto [first, last] = InkColumns(m.dc, 0, 400, 40);
+            ASSERT_GE(first, 0) << "drawn";
+            EXPECT_GE(first, column * cell) << "starts in its cells";
+            EXPECT_LT(last, (column + c.cells) * cell) << "ends in its cells";
+            if (c.cells == 1 && c.text[0] > 0x7F)
+                EXPECT_GE(last - first + 1, cell / 2) << "a letter, not a sliver";
+            column += c.cells;
+        }
+
+        // The whole line, with the font's own advances and with an advance array as the
+        // grid and the edit control pass: the last character stays in the last cell.
+        std::vector<INT> dx;
+        for (size_t i = 0; i < line.size(); ++i)
+            dx.push_back(i + 1 < line.size() && line[i] >= 0xD800 && line[i] <= 0xDBFF
+                             ? m.dc.GetTextExtent(&line[i], 2).cx
+                         : i > 0 && line[i] >= 0xDC00 && line[i] <= 0xDFFF
+                             ? 0
+                             : m.dc.GetTextExtent(&line[i], 1).cx);
+        const INT* const arrays[] = {nullptr, dx.data()};
+        for (const INT* advances : arrays) {
+            SCOPED_TRACE(advances ? "advance array" : "own advances");
+            m.dc.FillSolidRect(0, 0, 400, 40, kWhite);
+            m.dc.ExtTextOut(0, 0, 0, nullptr, line.c_str(), UINT(line.size()), advances);
+            auto [first, last] = InkColumns(m.dc, (cells - 1) * cell, 400, 40);
+            EXPECT_GE(first, (cells - 1) * cell);
+            EXPECT_LT(last, cells * cell) << "nothing drifts past the line's cells";
+        }
+        m.dc.SelectObject(old);
+    }
+}
+
+TEST(Fonts, ProportionalFontKeepsItsOwnAdvances) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont font;
+    LOGFONTW lf = Font(-16, u"ＭＳ Ｐゴシック", VARIABLE_PITCH);
+    font.CreateFontIndirect(&lf);
+    dc.SelectObject(&font);
+    EXPECT_NE(dc.GetTextExtent(u"i", 1).cx, dc.GetTextExtent(u"W", 1).cx);
+    dc.SelectStockObject(SYSTEM_FONT);
+}
+
 TEST(Painting, UpdateWindowPaintsAtOnceEvenBeforeQtShowsTheWindow) {
     RegisterTestClass(u"QvTestPaint", 0);
     PaintWnd w;

@@ -8,8 +8,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QRawFont>
 #include <QRegion>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/window/CDC.h"
@@ -43,7 +45,25 @@ struct QvSurface {
 
 enum class QvGdiKind { Font, Pen, Brush, Bitmap };
 
+// How one character of a fixed-pitch font sits on the font's column grid: its advance is one
+// or two cells (or none, for a mark that draws over the previous character). A character the
+// font lays out to exactly that width is drawn as the font lays it out; any other is placed:
+// drawn alone at the left edge of its cells plus offset, squeezed horizontally when wider.
+struct QvGlyphCell {
+    int advance = 0;       // pixels: 0, one cell or two
+    bool placed = false;   // drawn alone, as below
+    bool fallback = false; // placed with the monospaced fallback face, else the font itself
+    int offset = 0;        // of the glyph's origin from the cells' left edge
+    double squeeze = 1.0;  // horizontal scale of a glyph wider than its cells
+    char32_t shown = 0;    // the character drawn: a control character shows its picture
+};
+
 // A measured font: the Qt font, Windows metrics and a per-unit advance table.
+//
+// A fixed-pitch font (by measuring) keeps every character on its column grid: the cell is the
+// advance of 'x', and every other character measures and draws as one cell, two or none
+// (QvGlyphCell), whatever Qt's fallback would give it, so that summed widths, carets and the
+// drawn glyphs agree.
 struct QvFontData {
     uint64_t id = 0; // unique for the life of the process
     LOGFONTW lf{};
@@ -51,9 +71,24 @@ struct QvFontData {
     std::unique_ptr<QFontMetrics> metrics;
     TEXTMETRICW tm{};
     CString face;                  // the face that was resolved
+    int cell = 0;                  // the column cell of a fixed-pitch font; 0 when proportional
     std::vector<int16_t> advances; // per UTF-16 unit, -1 = not measured
+    std::vector<uint8_t> placed;   // per UTF-16 unit of a fixed-pitch font: 1 = see Glyph()
     int Advance(WCHAR unit);
-    int AdvancePair(WCHAR high, WCHAR low) const;
+    int AdvancePair(WCHAR high, WCHAR low);
+    // How a code point sits on the grid of a fixed-pitch font (measured on first use).
+    const QvGlyphCell& Glyph(char32_t codePoint);
+    // The monospaced face placed glyphs of one cell are drawn with, sized to the cell; null
+    // when none is installed.
+    const QFont* Fallback();
+
+private:
+    QvGlyphCell MeasureGlyph(char32_t codePoint);
+    std::unordered_map<char32_t, QvGlyphCell> m_glyphs; // the placed units, every pair
+    std::unique_ptr<QFont> m_fallback;
+    std::unique_ptr<QFontMetrics> m_fallbackMetrics;
+    std::unique_ptr<QRawFont> m_fallbackRaw;
+    bool m_fallbackTried = false;
 };
 
 struct QvGdiData {
