@@ -95,8 +95,11 @@ int CGridData_SwapRowCol::DeleteEmptyRows(int all) {
 
 int CGridData_SwapRowCol::FillRange(POINT first, POINT second, const WCHAR* text, int len) {
     InnerCursorFromView();
-    int result =
-        Inner(m_inner).FillRange(POINT{first.y, first.x}, POINT{second.y, second.x}, text, len);
+    // The corners come in reading order of the view, whose columns (the inner rows) may run
+    // right to left; the inner model fills rows only downwards from its first corner.
+    const LONG innerRow1 = std::min(first.x, second.x), innerRow2 = std::max(first.x, second.x);
+    int result = Inner(m_inner).FillRange(POINT{first.y, innerRow1}, POINT{second.y, innerRow2},
+                                          text, len);
     ViewCursorFromInner();
     return result;
 }

@@ -18,6 +18,7 @@
 #include "app/TableSelectDialog.h"
 #include "editctrl/CEditCtrl.h"
 #include "grid/CGridCtrl.h"
+#include "platform/window/qt/QvKeys.h"
 #include "platform/window/seams.h"
 #include "res/resource_frame.h"
 #include "tableedit/AppSettings.h"
@@ -526,6 +527,62 @@ TEST_F(RequestRoadTest, LongLimitedAndMultiLineCellsComeBackFromTheServerExactly
     ASSERT_TRUE(Doc()->HasTable());
     EXPECT_EQ(Model()->GetCellText(0, 4), std::u16string(u"Rne\r\ntwo\r\nthreZ"));
     EXPECT_EQ(Model()->GetCellText(0, 1), u"R" + std::u16string(99998, u'b') + u"Z");
+}
+
+
+// Delete over a selection in the transposed view cleared nothing when the selection's columns
+// (the table's rows) ran right to left: every selected cell must become NULL, and the save
+// must write exactly those.
+TEST_F(RequestRoadTest, DeleteOverATransposedSelectionClearsEveryCellWhicheverWayItWasMade) {
+    AppSettings.DATA_LOCK = 0;
+    SelectStock();
+    if (HasFatalFailure())
+        return;
+    Command(ID_SWAP_ROW_COL);
+    ASSERT_EQ(Grid().GetGridData()->GetRowCount(), 5) << "a row per column";
+    struct Case {
+        const char* name;
+        CPoint start;
+        std::vector<UINT> keys; // each pressed with Shift
+    };
+    const Case cases[] = {
+        {"left to right", CPoint(1, 2), {VK_DOWN, VK_RIGHT}},
+        {"right to left", CPoint(2, 2), {VK_DOWN, VK_LEFT}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoveTo(c.start.x, c.start.y);
+        qvkeys::TrackModifiers(Qt::ShiftModifier);
+        for (UINT key : c.keys)
+            Grid().SendMessage(WM_KEYDOWN, key, 1);
+        qvkeys::TrackModifiers(Qt::NoModifier);
+        Settle();
+        ASSERT_TRUE(Grid().HasSelection());
+        Grid().SendMessage(WM_KEYDOWN, VK_DELETE, 1);
+        Settle();
+        // Transposed row 2 is the name, row 3 the note; columns 1 and 2 are 東京/1 and 大阪/2.
+        EXPECT_EQ(ModelRows(), (std::vector<std::string>{"大阪|1|梨||7", "東京|1|<NULL>|<NULL>|3",
+                                                         "大阪|2|<NULL>|<NULL>|<NULL>",
+                                                         "東京|2|みかん|<NULL>|5"}));
+        Command(ID_EDIT_UNDO);
+        ASSERT_FALSE(Model()->IsModified());
+    }
+    Grid().ClearSelection(TRUE);
+    MoveTo(2, 2);
+    qvkeys::TrackModifiers(Qt::ShiftModifier);
+    Grid().SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+    Grid().SendMessage(WM_KEYDOWN, VK_LEFT, 1);
+    qvkeys::TrackModifiers(Qt::NoModifier);
+    Grid().SendMessage(WM_KEYDOWN, VK_DELETE, 1);
+    Settle();
+    m_answers = {IDYES, IDNO};
+    Command(ID_SAVE_COMMIT);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].text, "編集結果を保存しました。\n    delete: 0\n    insert 0\n    update 2"
+                               "\n再検索しますか？");
+    EXPECT_EQ(ServerRows(), (std::vector<std::string>{"大阪|1|梨||7", "東京|1|<NULL>|<NULL>|3",
+                                                      "大阪|2|<NULL>|<NULL>|<NULL>",
+                                                      "東京|2|みかん|<NULL>|5"}));
 }
 
 } // namespace
