@@ -334,6 +334,11 @@ void CQuorvinView::RemoveFilter() {
 }
 
 LRESULT CQuorvinView::OnApplyFilter(int col) {
+    // The filter dialog is modeless: a cell may be open in the editor. Its text belongs to the
+    // cell under the cursor now, and the filter moves the cursor: the edit is stored first (a
+    // refused one stays open, and the filter waits).
+    if (!m_grid.EditingEnded())
+        return 1;
     CQuorvinDoc* doc = GetDocument();
     const SearchCondition& c = m_searchCondition;
     int matched = 0;

@@ -20,6 +20,8 @@
 #include "grid/CGridCtrl.h"
 #include "platform/window/qt/QvKeys.h"
 #include "platform/window/seams.h"
+#include "platform/window/clipboard.h"
+#include "grid/GridDispData.h"
 #include "res/resource_frame.h"
 #include "tableedit/AppSettings.h"
 #include "tableedit/CDataEditDlg.h"
@@ -583,6 +585,35 @@ TEST_F(RequestRoadTest, DeleteOverATransposedSelectionClearsEveryCellWhicheverWa
     EXPECT_EQ(ServerRows(), (std::vector<std::string>{"大阪|1|梨||7", "東京|1|<NULL>|<NULL>|3",
                                                       "大阪|2|<NULL>|<NULL>|<NULL>",
                                                       "東京|2|みかん|<NULL>|5"}));
+}
+
+// The filter dialog is modeless: a filter applied while a cell was open in the editor moved
+// the cursor first, and the editor's text was then stored into the first row's cell of the
+// filter's column (a key) instead of the cell it was typed into.
+TEST_F(RequestRoadTest, AFilterAppliedWhileACellIsEditedStoresTheTextInThatCell) {
+    AppSettings.DATA_LOCK = 0;
+    SelectStock();
+    if (HasFatalFailure())
+        return;
+    TypeLeavingEditorOpen(2, 3, u"ZZ"); // 東京/2's name
+    SearchCondition& condition = View()->GetSearchCondition();
+    condition.searchText = u"東京";
+    condition.matchCase = 1;
+    condition.regex = 0;
+    EXPECT_EQ(View()->SendMessage(WM_VIEW_APPLY_FILTER, 0, 0), 0);
+    Settle();
+    EXPECT_FALSE(Grid().IsEditorShown());
+    ASSERT_TRUE(Doc()->IsFiltering());
+    EXPECT_EQ(Grid().GetGridData()->GetRowCount(), 2);
+    const std::vector<std::string> edited{"大阪|1|梨||7", "東京|1|りんご|あか|3",
+                                          "大阪|2|柿|あき|<NULL>", "東京|2|ZZ|<NULL>|5"};
+    EXPECT_EQ(ModelRows(), edited);
+    m_answers = {IDYES, IDNO};
+    Command(ID_SAVE_COMMIT);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].text, "編集結果を保存しました。\n    delete: 0\n    insert 0\n    update 1"
+                               "\n再検索しますか？");
+    EXPECT_EQ(ServerRows(), edited);
 }
 
 } // namespace
