@@ -62,6 +62,28 @@ template <class M> void SetModelBeep(M& model, int on) {
         model.m_beep = on;
 }
 
+// The cursor and selection a model keeps for the windows that show it.
+struct GridViewState {
+    int cursorCol, cursorRow, dragMode, dragCol, dragRow, selCol1, selRow1, selCol2, selRow2;
+};
+
+GridViewState ViewStateOf(const CGridData& m) {
+    return {m.m_cursorCol, m.m_cursorRow, m.m_dragMode, m.m_dragCol, m.m_dragRow,
+            m.m_selCol1,   m.m_selRow1,   m.m_selCol2,  m.m_selRow2};
+}
+
+void PutViewState(CGridData& m, const GridViewState& s) {
+    m.m_cursorCol = s.cursorCol;
+    m.m_cursorRow = s.cursorRow;
+    m.m_dragMode = s.dragMode;
+    m.m_dragCol = s.dragCol;
+    m.m_dragRow = s.dragRow;
+    m.m_selCol1 = s.selCol1;
+    m.m_selRow1 = s.selRow1;
+    m.m_selCol2 = s.selCol2;
+    m.m_selRow2 = s.selRow2;
+}
+
 } // namespace
 
 CSearchDlg* GetSearchDlg() {
@@ -109,7 +131,16 @@ int CQuorvinView::OnCreate(LPCREATESTRUCT cs) {
     if (CScrollView::OnCreate(cs) == -1)
         return -1;
     CQuorvinDoc* doc = GetDocument();
-    m_grid.SetGridData(doc ? doc->GetCurrentGridData() : &g_defaultGridData);
+    CGridData* model = doc ? doc->GetCurrentGridData() : &g_defaultGridData;
+    // A pane the splitter adds shows the model the other panes show, and a grid given a model
+    // starts its cursor and selection afresh. An edit open in another pane belongs to the
+    // model's cursor cell: it is stored first, and the cursor and the selection are then put
+    // back where the user had them.
+    const bool split = doc && doc->GetViews().size() > 1;
+    if (split)
+        doc->UpdateAllViews(this, HINT_END_CELL_EDIT);
+    const GridViewState kept = ViewStateOf(*model);
+    m_grid.SetGridData(model);
     m_grid.SetUseParentScrollBar(TRUE);
     CRect rect(0, 0, cs->cx, cs->cy);
     if (!m_grid.Create(GRIDCTRL_CLASSNAME, u"", WS_CHILD | WS_VISIBLE, rect, this, 0))
@@ -120,6 +151,8 @@ int CQuorvinView::OnCreate(LPCREATESTRUCT cs) {
     m_grid.m_hWheelEnabled = TRUE;
     m_grid.SetFont(&g_gridFont);
     ApplyGridOptions();
+    if (split)
+        PutViewState(*model, kept);
     return 0;
 }
 

@@ -20,8 +20,6 @@
 #include "grid/CGridCtrl.h"
 #include "platform/window/qt/QvKeys.h"
 #include "platform/window/seams.h"
-#include "platform/window/clipboard.h"
-#include "grid/GridDispData.h"
 #include "res/resource_frame.h"
 #include "tableedit/AppSettings.h"
 #include "tableedit/CDataEditDlg.h"
@@ -614,6 +612,49 @@ TEST_F(RequestRoadTest, AFilterAppliedWhileACellIsEditedStoresTheTextInThatCell)
     EXPECT_EQ(m_boxes[1].text, "編集結果を保存しました。\n    delete: 0\n    insert 0\n    update 1"
                                "\n再検索しますか？");
     EXPECT_EQ(ServerRows(), edited);
+}
+
+// Splitting the window adds a pane whose grid started the shared model's cursor and selection
+// afresh: a cell open in the editor of the first pane lost its cell (the text typed there was
+// dropped on Enter and on save), and the cursor and the selection were gone.
+TEST_F(RequestRoadTest, SplittingKeepsTheOpenEditTheCursorAndTheSelection) {
+    AppSettings.DATA_LOCK = 0;
+    SelectStock();
+    if (HasFatalFailure())
+        return;
+    CGridCtrl* first = &Grid();
+    TypeLeavingEditorOpen(2, 3, u"SP"); // 東京/2's name
+    ASSERT_TRUE(Frame()->GetSplitter()->SplitRow(150));
+    Settle();
+    ASSERT_EQ(Frame()->GetSplitter()->GetRowCount(), 2);
+    EXPECT_FALSE(first->IsEditorShown());
+    EXPECT_EQ(U8(Model()->GetCellText(3, 2)), "SP");
+    EXPECT_EQ(Model()->m_cursorRow, 3);
+    EXPECT_EQ(Model()->m_cursorCol, 2);
+
+    MoveTo(1, 1);
+    qvkeys::TrackModifiers(Qt::ShiftModifier);
+    first->SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+    first->SendMessage(WM_KEYDOWN, VK_RIGHT, 1);
+    qvkeys::TrackModifiers(Qt::NoModifier);
+    Settle();
+    ASSERT_TRUE(Model()->HasRangeSelection());
+    ASSERT_TRUE(Frame()->GetSplitter()->SplitColumn(200));
+    Settle();
+    ASSERT_EQ(Frame()->GetSplitter()->GetColumnCount(), 2);
+    EXPECT_TRUE(Model()->HasRangeSelection());
+    EXPECT_EQ(CRect(Model()->m_selCol1, Model()->m_selRow1, Model()->m_selCol2,
+                    Model()->m_selRow2),
+              CRect(1, 1, 2, 2));
+    EXPECT_EQ(Model()->m_cursorRow, 2);
+    EXPECT_EQ(Model()->m_cursorCol, 2);
+
+    m_answers = {IDYES, IDNO};
+    Command(ID_SAVE_COMMIT);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(ServerRows(), (std::vector<std::string>{"大阪|1|梨||7", "東京|1|りんご|あか|3",
+                                                      "大阪|2|柿|あき|<NULL>",
+                                                      "東京|2|SP|<NULL>|5"}));
 }
 
 } // namespace
