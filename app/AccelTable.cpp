@@ -203,17 +203,20 @@ void AccelTable::LoadAccelTable() {
     }
 }
 
-void AccelTable::SaveAccelTable() const {
+BOOL AccelTable::SaveAccelTable() const {
     CWinApp* app = AfxGetApp();
     if (!app)
-        return;
+        return FALSE;
     CWaitCursor wait;
-    app->WriteProfileInt(kSection, u"ACCEL_CNT", m_count);
+    BOOL ok = app->WriteProfileInt(kSection, u"ACCEL_CNT", m_count);
     for (int i = 0; i < m_count; ++i) {
-        app->WriteProfileInt(kSection, IndexedKey(u"CMD", i), m_records[i].cmd);
-        app->WriteProfileInt(kSection, IndexedKey(u"KEY", i), m_records[i].key);
-        app->WriteProfileInt(kSection, IndexedKey(u"VIRT", i), m_records[i].fVirt);
+        const ACCEL& r = m_records[i];
+        if (!app->WriteProfileInt(kSection, IndexedKey(u"CMD", i), r.cmd) ||
+            !app->WriteProfileInt(kSection, IndexedKey(u"KEY", i), r.key) ||
+            !app->WriteProfileInt(kSection, IndexedKey(u"VIRT", i), r.fVirt))
+            ok = FALSE;
     }
+    return ok;
 }
 
 int AccelTable::Find(WORD key, BYTE fVirt) const {

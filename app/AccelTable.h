@@ -29,8 +29,9 @@ public:
     // Every key with every combination of Alt, Ctrl and Shift: more records than a table can
     // usefully hold.
     static constexpr int kMaxRecords = 256 * 8;
-    // Writes "ACCEL_CNT" and the records (keys of a longer earlier table stay, unread).
-    void SaveAccelTable() const;
+    // Writes "ACCEL_CNT" and the records (keys of a longer earlier table stay, unread). Every
+    // value is written even after one failed; FALSE when any write failed.
+    BOOL SaveAccelTable() const;
 
     // Appends a record: 1, or 0 when the array cannot grow (the record is dropped).
     int AddAccel(BYTE fVirt, WORD key, WORD cmd);

@@ -70,7 +70,9 @@ INT_PTR RunKeyAssignDialog(CWnd* parent, AccelTable& table) {
     if (dlg.DoModal() != IDOK)
         return IDCANCEL;
     table.CopyAccelTable(dlg.m_accel);
-    table.SaveAccelTable();
+    if (!table.SaveAccelTable())
+        MessageBoxW(parent ? parent->GetSafeHwnd() : nullptr, u"キー割り当てを保存できませんでした",
+                    u"Error", MB_OK | MB_ICONEXCLAMATION);
     return IDOK;
 }
 

@@ -47,6 +47,6 @@ private:
 void GetCommandTexts(UINT cmd, CString& name, CString& description);
 
 // The key-assignment command over the owner's table: the dialog runs on a copy; on OK the copy
-// becomes the table and is saved to the profile. IDOK (the owner then rebuilds its accelerator
-// table) or IDCANCEL (nothing changed).
+// becomes the table and is saved to the profile (a failed save is reported in one box). IDOK
+// (the owner then rebuilds its accelerator table) or IDCANCEL (nothing changed).
 INT_PTR RunKeyAssignDialog(CWnd* parent, AccelTable& table);

@@ -11,6 +11,7 @@
 #include "platform/controls/CDataExchange.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/window/cursor.h"
+#include "platform/window/msgbox.h"
 #include "res/resource_login.h"
 #include "textutil/winutil/winutil.h"
 
@@ -281,8 +282,10 @@ void CLoginDlg::OnDestroy() {
     CRect rc;
     GetWindowRect(&rc);
     if (CWinApp* app = AfxGetApp()) {
-        app->WriteProfileInt(u"LOGIN_DLG", u"WIDTH", rc.Width());
-        app->WriteProfileInt(u"LOGIN_DLG", u"HEIGHT", rc.Height());
+        BOOL ok = app->WriteProfileInt(u"LOGIN_DLG", u"WIDTH", rc.Width());
+        if (!app->WriteProfileInt(u"LOGIN_DLG", u"HEIGHT", rc.Height()) || !ok)
+            MessageBoxW(nullptr, u"ダイアログの大きさを保存できませんでした", u"Error",
+                        MB_OK | MB_ICONEXCLAMATION);
     }
     ClearConnectRows(m_list);
     CDialog::OnDestroy();

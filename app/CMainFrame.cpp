@@ -163,13 +163,8 @@ void CMainFrame::BuildAccelerators() {
 }
 
 void CMainFrame::OnKeyAssign() {
-    CAcceleratorDlg dlg(this);
-    dlg.m_accel.CopyAccelTable(m_keyAssign);
-    if (dlg.DoModal() != IDOK)
-        return;
-    m_keyAssign.CopyAccelTable(dlg.m_accel);
-    m_keyAssign.SaveAccelTable();
-    BuildAccelerators();
+    if (RunKeyAssignDialog(this, m_keyAssign) == IDOK)
+        BuildAccelerators();
 }
 
 void CMainFrame::OnInitMenu(CMenu* menu) {

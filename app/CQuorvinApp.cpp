@@ -162,8 +162,8 @@ int CQuorvinApp::ExitInstance() {
     if (m_socketsStarted)
         WSACleanup();
     m_socketsStarted = FALSE;
-    if (m_settingsLoaded)
-        SaveExitSettings();
+    if (m_settingsLoaded && !SaveExitSettings())
+        ReportSettingsNotSaved(nullptr);
     SetMessageBoxRoute(g_previousRoute);
     g_previousRoute = nullptr;
     return CWinApp::ExitInstance();

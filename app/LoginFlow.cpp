@@ -4,6 +4,7 @@
 #include "app/CLoginDlg.h"
 #include "app/ConnectInfoList.h"
 #include "platform/framework/CWinApp.h"
+#include "platform/window/msgbox.h"
 
 int RunLoginDialog(int shareConnectInfo, PgSession** session, CString* connectString) {
     CWinApp* app = AfxGetApp();
@@ -20,10 +21,14 @@ int RunLoginDialog(int shareConnectInfo, PgSession** session, CString* connectSt
     if (dlg.DoModal() != IDOK || dlg.m_session == nullptr)
         return 1;
     if (app) {
-        app->WriteProfileString(CONNECT_INFO_SECTION, u"USER-CUR", dlg.m_user);
-        app->WriteProfileString(CONNECT_INFO_SECTION, u"HOST-CUR", dlg.m_host);
-        app->WriteProfileString(CONNECT_INFO_SECTION, u"PORT-CUR", dlg.m_port);
-        app->WriteProfileString(CONNECT_INFO_SECTION, u"DBNAME-CUR", dlg.m_dbname);
+        // All four are tried; the login stands whether or not they were stored.
+        BOOL ok = app->WriteProfileString(CONNECT_INFO_SECTION, u"USER-CUR", dlg.m_user);
+        ok = app->WriteProfileString(CONNECT_INFO_SECTION, u"HOST-CUR", dlg.m_host) && ok;
+        ok = app->WriteProfileString(CONNECT_INFO_SECTION, u"PORT-CUR", dlg.m_port) && ok;
+        ok = app->WriteProfileString(CONNECT_INFO_SECTION, u"DBNAME-CUR", dlg.m_dbname) && ok;
+        if (!ok)
+            MessageBoxW(nullptr, u"前回のログイン情報を保存できませんでした", u"Error",
+                        MB_OK | MB_ICONEXCLAMATION);
     }
     *session = dlg.m_session;
     *connectString = dlg.m_connectString;

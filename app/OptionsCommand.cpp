@@ -6,6 +6,7 @@
 #include "platform/framework/CDocTemplate.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/framework/shellreg.h"
+#include "platform/window/msgbox.h"
 #include "tableedit/AppSettings.h"
 
 BOOL IsFileTypeRegistered(CWinApp* app) {
@@ -23,9 +24,8 @@ BOOL IsFileTypeRegistered(CWinApp* app) {
     return FALSE;
 }
 
-void UnregisterFileType(CWinApp* app) {
-    if (app)
-        app->UnregisterShellFileTypes();
+BOOL UnregisterFileType(CWinApp* app) {
+    return app ? app->UnregisterShellFileTypes() : FALSE;
 }
 
 void FillOptionSheet(COptionSheet& sheet, BOOL fileTypeRegistered) {
@@ -84,9 +84,12 @@ void StoreSetupPage(const CSetupPage& p, BOOL fileTypeRegistered, CWinApp* app) 
         SetCurrentDirectoryW(s.INITIAL_DIR);
     }
     if ((p.m_fileType != 0) != (fileTypeRegistered != 0)) {
-        UnregisterFileType(app);
-        if (p.m_fileType && app)
-            app->RegisterShellFileTypes(FALSE);
+        BOOL ok = UnregisterFileType(app);
+        if (p.m_fileType && !(app && app->RegisterShellFileTypes(FALSE)))
+            ok = FALSE;
+        if (!ok)
+            MessageBoxW(nullptr, u"拡張子(.qvn)の関連づけを変更できませんでした", u"Error",
+                        MB_OK | MB_ICONEXCLAMATION);
     }
 }
 
@@ -123,7 +126,8 @@ void StoreOptionSheet(const COptionSheet& sheet, BOOL fileTypeRegistered, CWinAp
         hooks.resetIndicators();
     if (hooks.optionsChanged)
         hooks.optionsChanged();
-    SaveSettings();
+    if (!SaveSettings())
+        ReportSettingsNotSaved(nullptr);
 }
 
 INT_PTR RunOptionsCommand(CWinApp* app, CWnd* parent, const OptionsCommandHooks& hooks) {

@@ -12,8 +12,8 @@ class COptionSheet;
 
 // TRUE when the shell's type of some template's extension is that template's file type id.
 BOOL IsFileTypeRegistered(CWinApp* app);
-// Removes the shell registration of every template's document type.
-void UnregisterFileType(CWinApp* app);
+// Removes the shell registration of every template's document type; FALSE when a file stayed.
+BOOL UnregisterFileType(CWinApp* app);
 
 // What the command does beyond the settings, left to its owner: the status bar's panes after
 // "END_KEY_LIKE_EXCEL" changed, and telling every document that the options changed.
@@ -26,7 +26,8 @@ struct OptionsCommandHooks {
 // file-type check box.
 void FillOptionSheet(COptionSheet& sheet, BOOL fileTypeRegistered);
 // The sheet closed with OK: stores its values, follows the start-up folder and the file-type
-// flag, calls the hooks and writes the settings.
+// flag, calls the hooks and writes the settings. A registration that could not be changed and
+// settings that could not be written are each reported in one box.
 void StoreOptionSheet(const COptionSheet& sheet, BOOL fileTypeRegistered, CWinApp* app,
                       const OptionsCommandHooks& hooks);
 // The whole command over parent (the main window): IDOK or IDCANCEL.

@@ -5,6 +5,8 @@
 #include "platform/base/module.h"
 #include "platform/controls/commdlg.h"
 #include "platform/framework/CWinApp.h"
+#include "platform/window/CWnd.h"
+#include "platform/window/msgbox.h"
 
 AppSettingsValues AppSettings;
 CFont g_gridFont;
@@ -21,14 +23,17 @@ CString GetText(LPCWSTR section, LPCWSTR key, LPCWSTR def) {
     return app ? app->GetProfileString(section, key, def) : CString(def);
 }
 
-void PutInt(LPCWSTR section, LPCWSTR key, int value) {
-    if (CWinApp* app = AfxGetApp())
-        app->WriteProfileInt(section, key, value);
+// Every value of a save is written even after one failed; ok is cleared by a failure.
+void PutInt(LPCWSTR section, LPCWSTR key, int value, bool& ok) {
+    CWinApp* app = AfxGetApp();
+    if (!app || !app->WriteProfileInt(section, key, value))
+        ok = false;
 }
 
-void PutText(LPCWSTR section, LPCWSTR key, const CString& value) {
-    if (CWinApp* app = AfxGetApp())
-        app->WriteProfileString(section, key, value);
+void PutText(LPCWSTR section, LPCWSTR key, const CString& value, bool& ok) {
+    CWinApp* app = AfxGetApp();
+    if (!app || !app->WriteProfileString(section, key, value))
+        ok = false;
 }
 
 struct FlagKey {
@@ -96,14 +101,14 @@ void LoadGridSettings(AppSettingsValues& s) {
         s.CELL_PADDING[i] = GetInt(kGrid, kPaddingKeys[i], kPaddingDefaults[i]);
 }
 
-void SaveGridSettings(const AppSettingsValues& s) {
+void SaveGridSettings(const AppSettingsValues& s, bool& ok) {
     for (const FlagKey& f : kGridFlags)
-        PutInt(kGrid, f.key, s.*f.field);
-    PutText(kGrid, u"NULL_TEXT", s.NULL_TEXT);
+        PutInt(kGrid, f.key, s.*f.field, ok);
+    PutText(kGrid, u"NULL_TEXT", s.NULL_TEXT, ok);
     for (const ColorKey& c : kGridColors)
-        PutInt(kGrid, c.key, int(s.GRID_COLOR[c.index]));
+        PutInt(kGrid, c.key, int(s.GRID_COLOR[c.index]), ok);
     for (int i = 0; i < 4; ++i)
-        PutInt(kGrid, kPaddingKeys[i], s.CELL_PADDING[i]);
+        PutInt(kGrid, kPaddingKeys[i], s.CELL_PADDING[i], ok);
 }
 
 } // namespace
@@ -136,22 +141,24 @@ void LoadSettings() {
     LoadGridSettings(s);
 }
 
-void SaveSettings() {
+BOOL SaveSettings() {
     const AppSettingsValues& s = AppSettings;
-    PutInt(kSetup, u"PUT_COLUMN_NAME", s.PUT_COLUMN_NAME);
-    PutInt(kSetup, u"ADJUST_COL_WIDTH", s.ADJUST_COL_WIDTH);
-    PutInt(kSetup, u"USE_MESSAGE_BEEP", s.USE_MESSAGE_BEEP);
-    PutText(kSession, u"NLS_DATE_FORMAT", s.NLS_DATE_FORMAT);
-    PutText(kSession, u"NLS_TIMESTAMP_FORMAT", s.NLS_TIMESTAMP_FORMAT);
-    PutText(kSession, u"NLS_TIMESTAMP_TZ_FORMAT", s.NLS_TIMESTAMP_TZ_FORMAT);
-    PutInt(kSetup, u"USE_USER_UPDATABLE_COLUMNS", s.USE_USER_UPDATABLE_COLUMNS);
-    PutInt(kSetup, u"SHARE_CONNECT_INFO", s.SHARE_CONNECT_INFO);
-    PutInt(kSetup, u"EDIT_OTHER_OWNER", s.EDIT_OTHER_OWNER);
-    PutInt(kSetup, u"DISP_DELETE_ALL_NULL_ROWS_WARNING", s.DISP_DELETE_ALL_NULL_ROWS_WARNING);
-    PutInt(kSession, u"DATA_LOCK", s.DATA_LOCK);
-    PutText(kSession, u"TIMEZONE", s.TIMEZONE);
-    PutText(kApplication, u"INITIAL_DIR", s.INITIAL_DIR);
-    SaveGridSettings(s);
+    bool ok = true;
+    PutInt(kSetup, u"PUT_COLUMN_NAME", s.PUT_COLUMN_NAME, ok);
+    PutInt(kSetup, u"ADJUST_COL_WIDTH", s.ADJUST_COL_WIDTH, ok);
+    PutInt(kSetup, u"USE_MESSAGE_BEEP", s.USE_MESSAGE_BEEP, ok);
+    PutText(kSession, u"NLS_DATE_FORMAT", s.NLS_DATE_FORMAT, ok);
+    PutText(kSession, u"NLS_TIMESTAMP_FORMAT", s.NLS_TIMESTAMP_FORMAT, ok);
+    PutText(kSession, u"NLS_TIMESTAMP_TZ_FORMAT", s.NLS_TIMESTAMP_TZ_FORMAT, ok);
+    PutInt(kSetup, u"USE_USER_UPDATABLE_COLUMNS", s.USE_USER_UPDATABLE_COLUMNS, ok);
+    PutInt(kSetup, u"SHARE_CONNECT_INFO", s.SHARE_CONNECT_INFO, ok);
+    PutInt(kSetup, u"EDIT_OTHER_OWNER", s.EDIT_OTHER_OWNER, ok);
+    PutInt(kSetup, u"DISP_DELETE_ALL_NULL_ROWS_WARNING", s.DISP_DELETE_ALL_NULL_ROWS_WARNING, ok);
+    PutInt(kSession, u"DATA_LOCK", s.DATA_LOCK, ok);
+    PutText(kSession, u"TIMEZONE", s.TIMEZONE, ok);
+    PutText(kApplication, u"INITIAL_DIR", s.INITIAL_DIR, ok);
+    SaveGridSettings(s, ok);
+    return ok ? TRUE : FALSE;
 }
 
 void LoadFontSettings() {
@@ -163,17 +170,21 @@ void LoadFontSettings() {
     s.GRID_CALC_TYPE = GetInt(kApplication, u"GRID_CALC_TYPE", 0);
 }
 
-void SaveFontSettings() {
+BOOL SaveFontSettings() {
     const AppSettingsValues& s = AppSettings;
-    PutText(kFont, u"FACENAME", s.FONT_FACENAME);
-    PutInt(kFont, u"POINT", s.FONT_POINT);
-    PutInt(kFont, u"WEIGHT", s.FONT_WEIGHT);
-    PutInt(kFont, u"ITALIC", s.FONT_ITALIC);
+    bool ok = true;
+    PutText(kFont, u"FACENAME", s.FONT_FACENAME, ok);
+    PutInt(kFont, u"POINT", s.FONT_POINT, ok);
+    PutInt(kFont, u"WEIGHT", s.FONT_WEIGHT, ok);
+    PutInt(kFont, u"ITALIC", s.FONT_ITALIC, ok);
+    return ok ? TRUE : FALSE;
 }
 
-void SaveExitSettings() {
-    PutInt(kApplication, u"GRID_CALC_TYPE", AppSettings.GRID_CALC_TYPE);
-    PutInt(kSession, u"DATA_LOCK", AppSettings.DATA_LOCK);
+BOOL SaveExitSettings() {
+    bool ok = true;
+    PutInt(kApplication, u"GRID_CALC_TYPE", AppSettings.GRID_CALC_TYPE, ok);
+    PutInt(kSession, u"DATA_LOCK", AppSettings.DATA_LOCK, ok);
+    return ok ? TRUE : FALSE;
 }
 
 BOOL CreateGridFont() {
@@ -206,6 +217,11 @@ BOOL ChooseGridFont(CWnd* owner) {
     AppSettings.FONT_WEIGHT = chosen.lfWeight;
     AppSettings.FONT_ITALIC = chosen.lfItalic ? 1 : 0;
     CreateGridFont();
-    SaveFontSettings();
+    if (!SaveFontSettings())
+        ReportSettingsNotSaved(owner ? owner->GetSafeHwnd() : nullptr);
     return TRUE;
+}
+
+void ReportSettingsNotSaved(HWND owner) {
+    MessageBoxW(owner, u"設定を保存できませんでした", u"Error", MB_OK | MB_ICONEXCLAMATION);
 }

@@ -66,17 +66,23 @@ extern CFont g_gridFont;
 // current folder, at start-up the one the program was started from (not stored back until
 // SaveSettings).
 void LoadSettings();
+// Each save writes all its values even when one fails, and answers FALSE when any write failed
+// (the old profile is then left as it was, see ProfileStore); the caller reports it once.
+//
 // Writes every "SETUP", "SESSION", "APPLICATION" and "GRID" value.
-void SaveSettings();
+BOOL SaveSettings();
 // Reads the four "FONT" values and "GRID_CALC_TYPE" (start-up does this after LoadSettings).
 void LoadFontSettings();
 // Writes the four "FONT" values.
-void SaveFontSettings();
+BOOL SaveFontSettings();
 // Writes "GRID_CALC_TYPE" and "DATA_LOCK" (at exit).
-void SaveExitSettings();
+BOOL SaveExitSettings();
+// The one box of a failed save: "設定を保存できませんでした", caption "Error".
+void ReportSettingsNotSaved(HWND owner);
 // Builds g_gridFont from the "FONT" values (an old font is deleted first). FALSE on failure.
 BOOL CreateGridFont();
 // The font command's dialog and result: screen fonts of fixed pitch only, without effects,
 // starting from g_gridFont. On OK the "FONT" values and g_gridFont are replaced and stored,
-// and TRUE answered (the caller then tells the documents); on Cancel nothing changes.
+// and TRUE answered (the caller then tells the documents); a failed store is reported once.
+// On Cancel nothing changes.
 BOOL ChooseGridFont(CWnd* owner);

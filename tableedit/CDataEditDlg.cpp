@@ -6,6 +6,7 @@
 #include "platform/controls/CComboBox.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/window/input.h"
+#include "platform/window/msgbox.h"
 #include "res/resource_griddlg.h"
 
 namespace {
@@ -33,9 +34,9 @@ int ProfileInt(const WCHAR* section, const WCHAR* key, int def) {
     return app ? int(app->GetProfileInt(section, key, def)) : def;
 }
 
-void WriteInt(const WCHAR* section, const WCHAR* key, int value) {
-    if (CWinApp* app = AfxGetApp())
-        app->WriteProfileInt(section, key, value);
+bool WriteInt(const WCHAR* section, const WCHAR* key, int value) {
+    CWinApp* app = AfxGetApp();
+    return app && app->WriteProfileInt(section, key, value);
 }
 
 CRect ChildRect(CWnd* parent, CWnd* child) {
@@ -142,8 +143,10 @@ void CDataEditDlg::ApplyLineMode() {
 }
 
 void CDataEditDlg::StoreChoices() {
-    WriteInt(kLineSection, kLineKey, m_lineEndType);
-    WriteInt(kWrapSection, kWrapKey, m_wrap);
+    bool ok = WriteInt(kLineSection, kLineKey, m_lineEndType);
+    if (!WriteInt(kWrapSection, kWrapKey, m_wrap) || !ok)
+        MessageBoxW(m_hWnd, u"データ編集の設定を保存できませんでした", u"Error",
+                    MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CDataEditDlg::Finish(int result) {

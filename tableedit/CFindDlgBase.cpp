@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/framework/CWinApp.h"
+#include "platform/window/msgbox.h"
 #include "res/resource_griddlg.h"
 
 namespace {
@@ -74,8 +75,9 @@ void CFindDlgBase::PutCondition(int direction) {
 
 void CFindDlgBase::RememberText(CComboBox* combo) {
     CString text = m_text; // the refill below empties the box
-    SaveSearchHistory(SEARCH_HISTORY_SECTION, SEARCH_HISTORY_COUNT, text, 1,
-                      SearchOptionBits(m_regex, m_matchCase, m_matchWidth));
+    if (!SaveSearchHistory(SEARCH_HISTORY_SECTION, SEARCH_HISTORY_COUNT, text, 1,
+                           SearchOptionBits(m_regex, m_matchCase, m_matchWidth)))
+        ReportHistoryNotSaved(m_hWnd);
     LoadTextHistory(combo);
     SelectComboText(combo, text, 1);
 }
@@ -141,8 +143,10 @@ void CFindDlgBase::SaveWidth() {
     CWinApp* app = AfxGetApp();
     if (app == nullptr)
         return;
-    if (int(app->GetProfileInt(m_section, kWidthKey, 0)) != rc.Width())
-        app->WriteProfileInt(m_section, kWidthKey, rc.Width());
+    if (int(app->GetProfileInt(m_section, kWidthKey, 0)) != rc.Width() &&
+        !app->WriteProfileInt(m_section, kWidthKey, rc.Width()))
+        MessageBoxW(m_hWnd, u"ダイアログの大きさを保存できませんでした", u"Error",
+                    MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool CFindDlgBase::TargetGone() {

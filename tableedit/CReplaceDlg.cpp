@@ -110,9 +110,13 @@ void CReplaceDlg::RunRequest(Request request) {
     if (!::IsWindow(dialog))
         return;
     CString text = m_text, replacement = m_replaceText;
-    SaveSearchHistory(SEARCH_HISTORY_SECTION, SEARCH_HISTORY_COUNT, text, 1,
-                      SearchOptionBits(m_regex, m_matchCase, m_matchWidth));
-    SaveSearchHistory(REPLACE_HISTORY_SECTION, SEARCH_HISTORY_COUNT, replacement, 0, 0);
+    // Both histories are tried; a failure of either is told once.
+    BOOL saved = SaveSearchHistory(SEARCH_HISTORY_SECTION, SEARCH_HISTORY_COUNT, text, 1,
+                                   SearchOptionBits(m_regex, m_matchCase, m_matchWidth));
+    if (!SaveSearchHistory(REPLACE_HISTORY_SECTION, SEARCH_HISTORY_COUNT, replacement, 0, 0))
+        saved = FALSE;
+    if (!saved)
+        ReportHistoryNotSaved(m_hWnd);
     LoadTextHistory(search);
     LoadSearchHistory(replace, REPLACE_HISTORY_SECTION, SEARCH_HISTORY_COUNT, nullptr);
     SelectComboText(search, text, 1);

@@ -7,6 +7,7 @@
 #include "platform/framework/CWinApp.h"
 #include "platform/window/cursor.h"
 #include "platform/window/input.h"
+#include "platform/window/msgbox.h"
 #include "res/resource_tablelist.h"
 #include "tableedit/catalog_query.h"
 #include "tableedit/query_worker.h"
@@ -213,8 +214,10 @@ void CTableListDlg::OnDestroy() {
     if (app) {
         CRect rc;
         GetWindowRect(&rc);
-        app->WriteProfileInt(kSection, u"WIDTH", rc.Width());
-        app->WriteProfileInt(kSection, u"HEIGHT", rc.Height());
+        BOOL ok = app->WriteProfileInt(kSection, u"WIDTH", rc.Width());
+        if (!app->WriteProfileInt(kSection, u"HEIGHT", rc.Height()) || !ok)
+            MessageBoxW(nullptr, u"ダイアログの大きさを保存できませんでした", u"Error",
+                        MB_OK | MB_ICONEXCLAMATION);
     }
     CDialog::OnDestroy();
 }

@@ -5,6 +5,7 @@
 
 #include "platform/controls/CComboBox.h"
 #include "platform/framework/CWinApp.h"
+#include "platform/window/msgbox.h"
 #include "tableedit/SearchCondition.h"
 
 namespace {
@@ -55,11 +56,11 @@ int LoadSearchHistory(CComboBox* combo, const WCHAR* section, int count, int* bi
     return n;
 }
 
-void SaveSearchHistory(const WCHAR* section, int count, const CString& text, int withBits,
+BOOL SaveSearchHistory(const WCHAR* section, int count, const CString& text, int withBits,
                        int bits) {
     CWinApp* app = AfxGetApp();
     if (app == nullptr || count <= 0)
-        return;
+        return TRUE;
     std::vector<CString> texts(static_cast<size_t>(count));
     std::vector<int> oldBits(static_cast<size_t>(count), 0);
     for (int i = 0; i < count; ++i) {
@@ -69,25 +70,35 @@ void SaveSearchHistory(const WCHAR* section, int count, const CString& text, int
             oldBits[size_t(i)] = ReadBits(app, section, i);
     }
     if (texts[0] == text && (!withBits || oldBits[0] == bits))
-        return;
+        return TRUE;
+    BOOL ok = TRUE;
+    auto check = [&ok](BOOL written) {
+        if (!written)
+            ok = FALSE;
+    };
     int next = 1;
     for (int i = 0; i < count && next < count; ++i) {
         const CString& t = texts[size_t(i)];
         if (t.IsEmpty() || t == text)
             continue;
-        app->WriteProfileString(section, EntryKey(next), t);
+        check(app->WriteProfileString(section, EntryKey(next), t));
         if (withBits)
-            app->WriteProfileInt(section, BitsKey(next), oldBits[size_t(i)]);
+            check(app->WriteProfileInt(section, BitsKey(next), oldBits[size_t(i)]));
         ++next;
     }
-    app->WriteProfileString(section, EntryKey(0), text);
+    check(app->WriteProfileString(section, EntryKey(0), text));
     if (withBits)
-        app->WriteProfileInt(section, BitsKey(0), bits);
+        check(app->WriteProfileInt(section, BitsKey(0), bits));
     for (int i = next; i < count; ++i) {
-        app->WriteProfileString(section, EntryKey(i), nullptr);
+        check(app->WriteProfileString(section, EntryKey(i), nullptr));
         if (withBits)
-            app->WriteProfileInt(section, BitsKey(i), 0);
+            check(app->WriteProfileInt(section, BitsKey(i), 0));
     }
+    return ok;
+}
+
+void ReportHistoryNotSaved(HWND owner) {
+    MessageBoxW(owner, u"検索の履歴を保存できませんでした", u"Error", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void SelectComboText(CComboBox* combo, CString& text, int write) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/base/CString.h"
+#include "platform/base/wintypes.h"
 
 class CComboBox;
 
@@ -19,9 +20,12 @@ int LoadSearchHistory(CComboBox* combo, const WCHAR* section, int count, int* bi
 
 // Puts text at the top of the history: older entries that are neither empty nor equal to text
 // move down one place, the oldest beyond count are dropped, and the keys after the last entry
-// are deleted. Nothing is written when entry 0 already is text with the same bits.
-void SaveSearchHistory(const WCHAR* section, int count, const CString& text, int withBits,
+// are deleted. Nothing is written when entry 0 already is text with the same bits. FALSE when a
+// write failed (every key is still tried; the caller reports it, see ReportHistoryNotSaved).
+BOOL SaveSearchHistory(const WCHAR* section, int count, const CString& text, int withBits,
                        int bits);
+// The one box of a failed history save: "検索の履歴を保存できませんでした", caption "Error".
+void ReportHistoryNotSaved(HWND owner);
 
 // write 0: the box's text into text (the typed text of a box with an edit, else the selected
 // entry). write 1: selects the first entry equal to text; when there is none and text is not

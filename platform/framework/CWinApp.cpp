@@ -360,25 +360,30 @@ BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
 
 // ---- shell registration ------------------------------------------------------------------
 
-void CWinApp::RegisterShellFileTypes(BOOL) {
+BOOL CWinApp::RegisterShellFileTypes(BOOL) {
+    BOOL ok = TRUE;
     for (CDocTemplate* t : m_templates) {
         CString ext, id, name;
         t->GetDocString(ext, CDocTemplate::filterExt);
         t->GetDocString(id, CDocTemplate::regFileTypeId);
         t->GetDocString(name, CDocTemplate::regFileTypeName);
-        if (!ext.IsEmpty() && !id.IsEmpty())
-            RegisterDocumentFileType(ext, id, name, m_pszAppName);
+        if (!ext.IsEmpty() && !id.IsEmpty() &&
+            !RegisterDocumentFileType(ext, id, name, m_pszAppName))
+            ok = FALSE;
     }
+    return ok;
 }
 
-void CWinApp::UnregisterShellFileTypes() {
+BOOL CWinApp::UnregisterShellFileTypes() {
+    BOOL ok = TRUE;
     for (CDocTemplate* t : m_templates) {
         CString ext, id;
         t->GetDocString(ext, CDocTemplate::filterExt);
         t->GetDocString(id, CDocTemplate::regFileTypeId);
-        if (!ext.IsEmpty() && !id.IsEmpty())
-            UnregisterDocumentFileType(ext, id);
+        if (!ext.IsEmpty() && !id.IsEmpty() && !UnregisterDocumentFileType(ext, id))
+            ok = FALSE;
     }
+    return ok;
 }
 
 // ---- entry -------------------------------------------------------------------------------

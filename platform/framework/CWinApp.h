@@ -65,10 +65,11 @@ public:
     virtual void OnFileOpen();
     void OnAppExit();
 
-    // Shell registration of the document types (XDG MIME type and desktop entry).
+    // Shell registration of the document types (XDG MIME type and desktop entry): TRUE when
+    // every template's files were written or removed.
     void EnableShellOpen() {}
-    void RegisterShellFileTypes(BOOL compatibility = FALSE);
-    void UnregisterShellFileTypes();
+    BOOL RegisterShellFileTypes(BOOL compatibility = FALSE);
+    BOOL UnregisterShellFileTypes();
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
     // The main frame went: Run's loop ends (when it runs; outside it nothing is stopped, so

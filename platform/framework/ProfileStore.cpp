@@ -64,8 +64,21 @@ struct ProfileStore::Impl {
     BOOL Flush() {
         if (!PrepareNewFile(path))
             return FALSE;
+        QByteArray native = QFile::encodeName(path);
+        struct stat before {};
+        bool existed = ::stat(native.constData(), &before) == 0;
         settings->sync();
-        return settings->status() == QSettings::NoError ? TRUE : FALSE;
+        if (settings->status() == QSettings::NoError)
+            return TRUE;
+        // QSettings keeps the first error it meets for the object's whole life, so after one
+        // failed write its status says nothing about the next. Every write that goes through
+        // renames a new file over the old one, which gives the path another inode; a failed
+        // one leaves the old file, inode and all (the values stay pending for the next write).
+        struct stat after {};
+        return existed && ::stat(native.constData(), &after) == 0 &&
+                       (after.st_ino != before.st_ino || after.st_dev != before.st_dev)
+                   ? TRUE
+                   : FALSE;
     }
 };
 

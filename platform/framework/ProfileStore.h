@@ -7,7 +7,8 @@
 // owner gave it, and reading a profile changes nothing. A missing value, or one that does not
 // read as the asked type, answers the caller's default. Every write is flushed at once as a
 // whole new file renamed over the old one, so a failed write leaves the old file as it was and
-// answers FALSE.
+// answers FALSE. Each write answers for itself: the values of a failed one stay in memory and
+// are stored by the next write that goes through.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
 // Start-up, the command-line login, the connection texts, change of connection and shutdown.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include "app/AppGlobals.h"
 #include "app/CLoginDlg.h"
@@ -15,6 +16,7 @@
 #include "platform/window/msgbox.h"
 #include "res/resource_frame.h"
 #include "tableedit/AppSettings.h"
+#include "tests/support/file_limit.h"
 #include "tests/support/pg_fixture.h"
 
 namespace {
@@ -205,6 +207,27 @@ TEST_F(AppShellTest, ShutdownWritesTheSummaryTypeAndTheLockSetting) {
     EXPECT_EQ(g_connection, nullptr);
     EXPECT_EQ(int(m_app->GetProfileInt(u"APPLICATION", u"GRID_CALC_TYPE", -1)), 3);
     EXPECT_EQ(int(m_app->GetProfileInt(u"SESSION", u"DATA_LOCK", -1)), 0);
+}
+
+// Settings that cannot be stored at exit are told in one box; the old profile stays as it was.
+TEST_F(AppShellTest, ShutdownThatCannotStoreTheSettingsTellsItOnce) {
+    ASSERT_TRUE(Start(LogonArguments()));
+    ASSERT_TRUE(m_app->WriteProfileInt(u"APPLICATION", u"GRID_CALC_TYPE", 1));
+    QFile profile(m_home.path() + "/config/VANTEK/POSTGRESQL/quorvin.ini");
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    const QByteArray before = profile.readAll();
+    profile.close();
+    AppSettings.GRID_CALC_TYPE = 3;
+    m_boxes.clear();
+    {
+        FileSizeLimit limit(16);
+        Stop();
+    }
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, CString(u"設定を保存できませんでした"));
+    EXPECT_EQ(m_boxes[0].caption, CString(u"Error"));
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(profile.readAll(), before);
 }
 
 TEST_F(AppShellTest, StartUpFolderBecomesTheCurrentFolder) {

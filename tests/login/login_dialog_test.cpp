@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,12 +15,14 @@
 #include "app/ConnectInfoList.h"
 #include "app/ConnectInfoListView.h"
 #include "app/LoginConnectString.h"
+#include "app/LoginFlow.h"
 #include "app/PasswordScramble.h"
 #include "login_support.h"
 #include "pgclient/pg_client.h"
 #include "platform/base/module.h"
 #include "platform/framework/CWinApp.h"
 #include "res/resource_login.h"
+#include "tests/support/file_limit.h"
 #include "tests/support/pg_fixture.h"
 #include "textutil/winutil/winutil.h"
 
@@ -366,6 +370,52 @@ TEST_F(LoginDlgTest, StoredSizeBelowMinimumOpensWideEnoughForTheFieldsAndCloseSt
     m_dlg.DestroyWindow();
     EXPECT_EQ(app->GetProfileInt(u"LOGIN_DLG", u"WIDTH", 0), 420u);
     EXPECT_EQ(app->GetProfileInt(u"LOGIN_DLG", u"HEIGHT", 0), 380u);
+}
+
+// When the profile cannot be written, the login still stands: the dialog's size and the last
+// login's four fields are each told in one box, and the old profile stays as it was.
+TEST_F(LoginDlgTest, LoginWhoseFieldsCannotBeStoredStandsAndTellsEachStoreOnce) {
+    CWinApp* app = AfxGetApp();
+    ASSERT_TRUE(app->WriteProfileString(CONNECT_INFO_SECTION, u"USER-CUR", u"earlier"));
+    const CString profile = CString::FromUtf8(m_configHome) + u"/VANTEK/POSTGRESQL/quorvin.ini";
+    const std::string before = ReadBytes(profile);
+    ASSERT_FALSE(before.empty());
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &steps, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dlg = dynamic_cast<CLoginDlg*>(CWnd::FromWidget(w));
+            if (!dlg || !w->isVisible() || QApplication::activeModalWidget() != w)
+                continue;
+            poll.stop();
+            dlg->SetDlgItemText(IDC_LOGIN_HOST, CString::FromUtf8(m_server["host"]));
+            dlg->SetDlgItemText(IDC_LOGIN_PORT, CString::FromUtf8(m_server["port"]));
+            dlg->SetDlgItemText(IDC_LOGIN_USER, CString::FromUtf8(m_server["user"]));
+            dlg->SetDlgItemText(IDC_LOGIN_DBNAME, CString::FromUtf8(m_server["dbname"]));
+            dlg->OnOK();
+            return;
+        }
+    });
+    poll.start(5);
+    PgSession* session = nullptr;
+    CString connectString;
+    int result;
+    {
+        FileSizeLimit limit(16);
+        result = RunLoginDialog(0, &session, &connectString);
+    }
+    poll.stop();
+    ASSERT_EQ(result, 0) << (m_boxes.empty() ? "" : m_boxes[0].text.ToUtf8());
+    ASSERT_NE(session, nullptr);
+    pg_logout(session);
+    std::vector<CString> texts;
+    for (const ShownBox& b : m_boxes) {
+        texts.push_back(b.text);
+        EXPECT_EQ(b.caption, CString(u"Error"));
+    }
+    EXPECT_EQ(texts, (std::vector<CString>{u"ダイアログの大きさを保存できませんでした",
+                                           u"前回のログイン情報を保存できませんでした"}));
+    EXPECT_EQ(ReadBytes(profile), before);
 }
 
 TEST_F(LoginDlgTest, LayoutKeepsButtonsAtBottomAndListBetween) {

@@ -12,6 +12,7 @@
 #include "platform/framework/CMenu.h"
 #include "platform/window/CDC.h"
 #include "res/resource_login.h"
+#include "tests/support/file_limit.h"
 #include "textutil/winutil/winutil.h"
 
 namespace {
@@ -113,6 +114,38 @@ TEST_F(FilterTest, ChangedHistoryIsWrittenAsUtf16LinesOnDestroy) {
     CString first;
     again.GetLBText(0, first);
     EXPECT_EQ(first, CString(u"^ユーザ"));
+}
+
+// A changed history that cannot be written is told in one box as the control goes: when the
+// disk refuses the file (the old file then stays) and when its folder lies under a file.
+TEST_F(FilterTest, HistoryThatCannotBeWrittenIsToldOnceAndTheOldFileStays) {
+    const std::string old = Utf16Le(u"old\n");
+    const CString blocked = GetAppPath() + u"filter_test_blocker";
+    ASSERT_TRUE(WriteBytes(blocked, "a file, not a folder"));
+    struct Row {
+        const char* name;
+        CString path;
+        rlim_t limit;
+    };
+    const Row rows[] = {{"file-size limit", m_path, 4},
+                        {"folder under a file", blocked + u"/data/history.txt", RLIM_INFINITY}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_boxes.clear();
+        ASSERT_TRUE(WriteBytes(m_path, old));
+        CFilterEditCtrl filter;
+        ASSERT_TRUE(filter.Create(row.path, CRect(0, 0, 120, 100), &m_parent, 205));
+        filter.AddHistory(u"new");
+        {
+            FileSizeLimit limit(row.limit);
+            filter.DestroyWindow();
+        }
+        EXPECT_EQ(ReadBytes(m_path), old);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, CString(u"ログインフィルタの履歴を保存できませんでした"));
+        EXPECT_EQ(m_boxes[0].caption, CString(u"Error"));
+    }
+    std::remove(blocked.ToUtf8().c_str());
 }
 
 TEST_F(FilterTest, InvalidPatternTurnsTextRedUntilValid) {

@@ -10,6 +10,7 @@
 #include "app/CAcceleratorDlg.h"
 #include "options_keys_support.h"
 #include "res/resource_options.h"
+#include "tests/support/file_limit.h"
 
 namespace {
 
@@ -208,6 +209,36 @@ TEST_F(ProfileTest, KeyAssignCommandStoresOnlyOnOk) {
         EXPECT_EQ(table.FindKeyCommand(u"Ctrl+Z"), answer == IDOK ? -1 : 57643);
         EXPECT_EQ(ProfileInt(u"ACCELERATOR", u"ACCEL_CNT", -5), answer == IDOK ? 16 : -5);
     }
+}
+
+// A key assignment that cannot be stored stays in effect and is told in one box, however many
+// records the save writes; the old profile stays as it was.
+TEST_F(ProfileTest, KeyAssignCommandTellsAFailedStoreInOneBox) {
+    AccelTable table;
+    table.SetDefaultAccelTable();
+    ASSERT_TRUE(table.SaveAccelTable());
+    const std::string before = ProfileBytes();
+    ASSERT_GT(before.size(), 16u);
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dlg = dynamic_cast<CAcceleratorDlg*>(CWnd::FromWidget(w));
+            if (!dlg || !w->isVisible())
+                continue;
+            dlg->m_accel.RemoveAccelKeyText(u"Ctrl+Z");
+            dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        }
+    });
+    {
+        FileSizeLimit limit(16);
+        EXPECT_EQ(RunKeyAssignDialog(nullptr, table), IDOK);
+    }
+    EXPECT_EQ(table.FindKeyCommand(u"Ctrl+Z"), -1);
+    EXPECT_EQ(ProfileBytes(), before);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, CString(u"キー割り当てを保存できませんでした"));
+    EXPECT_EQ(m_boxes[0].caption, CString(u"Error"));
+    EXPECT_EQ(m_boxes[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 #include "app/COptionSheet.h"
@@ -19,6 +20,7 @@
 #include "platform/framework/shellreg.h"
 #include "res/resource_options.h"
 #include "tableedit/AppSettings.h"
+#include "tests/support/file_limit.h"
 
 namespace {
 
@@ -336,6 +338,39 @@ TEST_F(OptionSheetTest, FileTypeRegisteredOnlyWhenTheFlagChanges) {
     StoreOptionSheet(sheet, TRUE, app, {});
     EXPECT_FALSE(IsFileTypeRegistered(app));
     EXPECT_TRUE(QueryDocumentFileType(u".qvn").IsEmpty());
+}
+
+// Settings that cannot be stored and a file type that cannot be registered are each told in one
+// box (not one per value); the old profile stays as it was.
+TEST_F(OptionSheetTest, FailedStoreAndFailedRegistrationAreEachToldOnce) {
+    namespace fs = std::filesystem;
+    CWinApp* app = AfxGetApp();
+    ASSERT_TRUE(SaveSettings());
+    const std::string before = ProfileBytes();
+    COptionSheet sheet;
+    FillOptionSheet(sheet, FALSE);
+    sheet.m_gridPage.m_nullText = u"(null)";
+    {
+        FileSizeLimit limit(16);
+        StoreOptionSheet(sheet, FALSE, app, {});
+    }
+    EXPECT_EQ(AppSettings.NULL_TEXT, CString(u"(null)"));
+    EXPECT_EQ(ProfileBytes(), before);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, CString(u"設定を保存できませんでした"));
+    EXPECT_EQ(m_boxes[0].caption, CString(u"Error"));
+
+    // The data folder lies under a file: neither the MIME type nor the desktop entry is written.
+    m_boxes.clear();
+    fs::path blocker = fs::path(m_configHome) / "blocker";
+    std::ofstream(blocker) << "a file, not a folder";
+    setenv("XDG_DATA_HOME", (blocker / "data").string().c_str(), 1);
+    sheet.m_setupPage.m_fileType = 1;
+    StoreOptionSheet(sheet, FALSE, app, {});
+    EXPECT_FALSE(IsFileTypeRegistered(app));
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, CString(u"拡張子(.qvn)の関連づけを変更できませんでした"));
+    EXPECT_EQ(m_boxes[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 #include "platform/framework/CWinApp.h"
@@ -40,6 +42,13 @@ void ProfileTest::SetUp() {
 void ProfileTest::TearDown() {
     SetMessageBoxHook({});
     std::filesystem::remove_all(m_configHome);
+}
+
+std::string ProfileTest::ProfileBytes() const {
+    std::ifstream in(m_configHome + "/VANTEK/POSTGRESQL/quorvin.ini", std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
 }
 
 int ProfileInt(const WCHAR* section, const WCHAR* entry, int defaultValue) {

@@ -19,6 +19,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The bytes of the profile file (empty when there is none).
+    std::string ProfileBytes() const;
+
     // The answer the next message boxes give.
     int m_boxAnswer = IDOK;
     std::vector<ShownBox> m_boxes;

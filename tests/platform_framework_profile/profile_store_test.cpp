@@ -121,4 +121,21 @@ TEST_F(ProfileStoreTest, AFailedWriteKeepsTheOldFile) {
         << "no temporary file is left behind";
 }
 
+// A failed write is reported by that write alone: once the disk takes the file again, the next
+// write answers TRUE and stores what the failed one held too.
+TEST_F(ProfileStoreTest, AWriteAfterAFailedOneSucceeds) {
+    std::string path = m_dir.path().toStdString() + "/VANTEK/POSTGRESQL/quorvin.ini";
+    ProfileStore p(u"VANTEK\\POSTGRESQL", u"quorvin");
+    ASSERT_TRUE(p.WriteProfileInt(u"SETUP", u"PUT_COLUMN_NAME", 1));
+    {
+        FileSizeLimit limit(Slurp(path).size() + 10);
+        EXPECT_FALSE(
+            p.WriteProfileString(u"GRID", u"NULL_TEXT", std::u16string(5000, u'n').c_str()));
+    }
+    EXPECT_TRUE(p.WriteProfileInt(u"SETUP", u"ADJUST_COL_WIDTH", 1));
+    ProfileStore reread(u"VANTEK\\POSTGRESQL", u"quorvin");
+    EXPECT_EQ(reread.GetProfileString(u"GRID", u"NULL_TEXT").GetLength(), 5000);
+    EXPECT_EQ(reread.GetProfileInt(u"SETUP", u"ADJUST_COL_WIDTH", 0), 1u);
+}
+
 } // namespace

@@ -1,15 +1,19 @@
 // The settings: defaults of a fresh profile, the load and save round trip, what each save
 // writes, the grid font and the font command's dialog.
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "platform/base/module.h"
 #include "platform/base/sysservices.h"
 #include "platform/controls/commdlg.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/framework/ProfileStore.h"
+#include "platform/window/seams.h"
 #include "tableedit/AppSettings.h"
+#include "tests/support/file_limit.h"
 #include "textutil/winutil/winutil.h"
 
 namespace {
@@ -23,8 +27,11 @@ protected:
         AppSettings = AppSettingsValues{};
     }
     // The profile file as text values ("SECTION/KEY"), read beside the program's own store.
-    QSettings Ini() {
-        return QSettings(m_home.path() + "/VANTEK/POSTGRESQL/quorvin.ini", QSettings::IniFormat);
+    QSettings Ini() { return QSettings(ProfilePath(), QSettings::IniFormat); }
+    QString ProfilePath() const { return m_home.path() + "/VANTEK/POSTGRESQL/quorvin.ini"; }
+    QByteArray ProfileBytes() const {
+        QFile f(ProfilePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QTemporaryDir m_home;
@@ -254,4 +261,70 @@ TEST_F(SettingsTest, FontDialogShowsFixedPitchFontsAndCancelChangesNothing) {
     EXPECT_EQ(Ini().value("FONT/FACENAME").toString(), QString::fromUtf16(u"ＭＳ ゴシック"));
     EXPECT_GT(Ini().value("FONT/POINT").toInt(), 0);
     EXPECT_NE(g_gridFont.GetSafeHandle(), nullptr);
+}
+
+// A save that cannot reach the disk (here the file-size limit) answers FALSE after trying every
+// value, and the profile keeps its old bytes; once the disk takes the file again, saves go
+// through.
+TEST_F(SettingsTest, FailedSaveAnswersFalseAndKeepsTheOldProfile) {
+    LoadAll();
+    ASSERT_TRUE(SaveSettings());
+    ASSERT_TRUE(SaveFontSettings());
+    ASSERT_TRUE(SaveExitSettings());
+    const QByteArray before = ProfileBytes();
+    ASSERT_GT(before.size(), 16);
+    AppSettings.NULL_TEXT = u"(null)";
+    AppSettings.FONT_POINT = 120;
+    AppSettings.GRID_CALC_TYPE = 3;
+    struct Row {
+        const char* name;
+        BOOL (*save)();
+    };
+    const Row rows[] = {{"SaveSettings", SaveSettings},
+                        {"SaveFontSettings", SaveFontSettings},
+                        {"SaveExitSettings", SaveExitSettings}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            FileSizeLimit limit(16);
+            EXPECT_FALSE(row.save());
+        }
+        EXPECT_EQ(ProfileBytes(), before);
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(row.save());
+    }
+    EXPECT_EQ(Ini().value("GRID/NULL_TEXT").toString(), QString("(null)"));
+    EXPECT_EQ(Ini().value("FONT/POINT").toInt(), 120);
+    EXPECT_EQ(Ini().value("APPLICATION/GRID_CALC_TYPE").toInt(), 3);
+}
+
+// The font command takes the chosen font even when it cannot be stored, and says so in one box.
+TEST_F(SettingsTest, FontCommandTellsAFailedStoreInOneBox) {
+    LoadAll();
+    ASSERT_TRUE(SaveFontSettings());
+    const QByteArray before = ProfileBytes();
+    std::vector<CString> boxes;
+    SetMessageBoxHook([&](HWND, const CString& text, const CString& caption, UINT type) {
+        boxes.push_back(text);
+        EXPECT_EQ(caption, CString(u"Error"));
+        EXPECT_EQ(type, UINT(MB_OK | MB_ICONEXCLAMATION));
+        return IDOK;
+    });
+    SetFontDialogHook([](const LOGFONTW& initial, DWORD, LOGFONTW& chosen) {
+        chosen = initial;
+        chosen.lfWeight = 700;
+        return TRUE;
+    });
+    {
+        FileSizeLimit limit(16);
+        EXPECT_TRUE(ChooseGridFont(nullptr));
+    }
+    SetFontDialogHook(nullptr);
+    SetMessageBoxHook({});
+    EXPECT_EQ(AppSettings.FONT_WEIGHT, 700);
+    EXPECT_EQ(ProfileBytes(), before);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], CString(u"設定を保存できませんでした"));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QStyle>
@@ -27,6 +28,7 @@
 #include "res/resource_tablelist.h"
 #include "tableedit/CCancelDlg.h"
 #include "tableedit/CTableListDlg.h"
+#include "tests/support/file_limit.h"
 #include "tests/support/pg_fixture.h"
 #include "textutil/CStrToken.h"
 
@@ -906,6 +908,30 @@ TEST_F(TableSelectTest, LayoutFollowsTheClientSizeAndTheSizeIsKept) {
         EXPECT_EQ(rc.Size(), initial.Size()) << "neither value is taken";
         Click(small, IDCANCEL);
     });
+}
+
+// A size that cannot be stored is told in one box as the dialog closes; the old profile stays.
+TEST_F(TableSelectTest, ASizeThatCannotBeStoredIsToldOnce) {
+    m_app.WriteProfileInt(u"TABLE_DLG", u"WIDTH", 777);
+    m_app.WriteProfileInt(u"TABLE_DLG", u"HEIGHT", 555);
+    QFile profile(m_home.filePath("VANTEK/POSTGRESQL/quorvin.ini"));
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    const QByteArray before = profile.readAll();
+    profile.close();
+    CTableListDlg dlg;
+    Prepare(dlg);
+    {
+        FileSizeLimit limit(16);
+        Run(dlg, [&] {
+            dlg.SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER);
+            Click(dlg, IDCANCEL);
+        });
+    }
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "ダイアログの大きさを保存できませんでした");
+    EXPECT_EQ(m_boxes[0].caption, "Error");
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(profile.readAll(), before);
 }
 
 TEST_F(TableSelectTest, WithoutASessionTheDialogTellsAndCloses) {

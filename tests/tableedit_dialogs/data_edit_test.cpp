@@ -8,6 +8,7 @@
 #include "editctrl/CEditData.h"
 #include "res/resource_griddlg.h"
 #include "tableedit/CDataEditDlg.h"
+#include "tests/support/file_limit.h"
 
 namespace {
 
@@ -111,6 +112,27 @@ TEST_F(DataEditTest, ChangingTheCodeAndCancellingStoresTheCode) {
     EXPECT_EQ(ReadInt(u"DATA_EDIT", u"LINE_TYPE"), 3);
     EXPECT_EQ(ReadInt(u"SHOW_DATA_DLG", u"LINE_MODE_RIGHT"), 0);
     EXPECT_EQ(m_data.GetAllText(), CString(u"a\rb")) << "the text joins with the chosen code";
+}
+
+// Choices that cannot be stored are told in one box; the dialog still ends as asked and the old
+// profile stays as it was.
+TEST_F(DataEditTest, ChoicesThatCannotBeStoredAreToldOnce) {
+    WriteInt(u"DATA_EDIT", u"LINE_TYPE", 1);
+    const QByteArray before = ProfileBytes();
+    Prepare(u"a\nb", 2);
+    INT_PTR result;
+    {
+        FileSizeLimit limit(16);
+        result = RunModalWith(m_dlg, [&] {
+            ChooseEntry(m_dlg, IDC_DATAEDIT_LINEEND, 2); // CR
+            ClickButton(m_dlg, IDCANCEL);
+        });
+    }
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(ProfileBytes(), before);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, CString(u"データ編集の設定を保存できませんでした"));
+    EXPECT_EQ(m_boxes[0].caption, CString(u"Error"));
 }
 
 TEST_F(DataEditTest, KeysOfTheEditor) {

@@ -1,6 +1,7 @@
 // Shared pieces of the grid-dialog tests.
 #include "dialog_test_support.h"
 
+#include <QFile>
 #include <QTimer>
 
 #include "platform/controls/ctrlconst.h"
@@ -52,6 +53,11 @@ CString ProfileTest::ReadText(const WCHAR* section, const WCHAR* key, const WCHA
 
 int ProfileTest::ReadInt(const WCHAR* section, const WCHAR* key, int def) {
     return int(m_app.GetProfileInt(section, key, def));
+}
+
+QByteArray ProfileTest::ProfileBytes() const {
+    QFile f(m_home.path() + "/VANTEK/POSTGRESQL/quorvin.ini");
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 INT_PTR RunModalWith(CDialog& dlg, std::function<void()> action) {

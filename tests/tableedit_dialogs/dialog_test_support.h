@@ -50,6 +50,8 @@ protected:
     void WriteInt(const WCHAR* section, const WCHAR* key, int value);
     CString ReadText(const WCHAR* section, const WCHAR* key, const WCHAR* def = u"<none>");
     int ReadInt(const WCHAR* section, const WCHAR* key, int def = -99);
+    // The bytes of the profile file (empty when there is none).
+    QByteArray ProfileBytes() const;
 
     QTemporaryDir m_home;
     CWinApp m_app{u"quorvin"};

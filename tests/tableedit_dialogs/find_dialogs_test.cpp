@@ -8,6 +8,7 @@
 #include "tableedit/CGridFilterDlg.h"
 #include "tableedit/CReplaceDlg.h"
 #include "tableedit/CSearchDlg.h"
+#include "tests/support/file_limit.h"
 
 namespace {
 
@@ -255,6 +256,45 @@ TEST_F(FindDialogsTest, ReplaceDialogScopeEnablingAndRequests) {
     for (int id : {IDC_SEARCH_NEXT, IDC_SEARCH_PREV, IDC_REPLACE_ONE, IDC_REPLACE_ALL})
         EXPECT_FALSE(ItemEnabled(dlg, id)) << id;
     dlg.DestroyWindow();
+}
+
+// A history or a width that cannot be stored is told in one box per request, not per key: the
+// search goes on, the same text again writes nothing, and the old profile stays as it was.
+TEST_F(FindDialogsTest, FailedHistoryAndWidthStoresAreToldOncePerRequest) {
+    SeedHistory(u"old", 0);
+    WriteText(u"REPLACE_TEXT", u"0", u"old replacement");
+    const QByteArray before = ProfileBytes();
+    const CString historyText(u"検索の履歴を保存できませんでした");
+    CSearchDlg search;
+    ASSERT_TRUE(search.Create(IDD_SEARCH_DLG, nullptr));
+    search.ShowSearchDlg(&m_view, WM_VIEW_SEARCH, &m_view.m_condition);
+    TypeInto(search, IDC_SEARCH_TEXT, u"foo");
+    CReplaceDlg replace;
+    ASSERT_TRUE(replace.Create(IDD_REPLACE_DLG, nullptr));
+    replace.ShowReplaceDlg(&m_view, WM_VIEW_SEARCH, WM_VIEW_REPLACE_TEXT, &m_view.m_condition);
+    TypeInto(replace, IDC_SEARCH_TEXT, u"abc");
+    TypeInto(replace, IDC_REPLACE_TEXT, u"xyz");
+    {
+        FileSizeLimit limit(16);
+        ClickButton(search, IDC_SEARCH_NEXT);
+        ClickButton(search, IDC_SEARCH_NEXT);
+        ASSERT_EQ(m_boxes.size(), 1u) << "the same text again is not written again";
+        EXPECT_EQ(m_boxes[0].text, historyText);
+        EXPECT_EQ(m_boxes[0].caption, CString(u"Error"));
+        EXPECT_EQ(m_boxes[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
+
+        ClickButton(replace, IDC_REPLACE_ALL); // two histories, one box
+        ASSERT_EQ(m_boxes.size(), 2u);
+        EXPECT_EQ(m_boxes[1].text, historyText);
+
+        search.MoveWindow(0, 0, 700, search.GetFixedHeight());
+        ClickButton(search, IDCANCEL);
+        ASSERT_EQ(m_boxes.size(), 3u);
+        EXPECT_EQ(m_boxes[2].text, CString(u"ダイアログの大きさを保存できませんでした"));
+    }
+    EXPECT_EQ(m_view.m_requests.size(), 3u);
+    EXPECT_EQ(ProfileBytes(), before);
+    replace.DestroyWindow();
 }
 
 class FilterDialogTest : public FindDialogsTest {
