@@ -1,5 +1,6 @@
 // Grid window painting: pixel probes of headers, marks, cell backgrounds, texts and the frame.
 #include "GridWindowFixture.h"
+#include "editctrl/CFontDCHolder.h"
 
 namespace {
 
@@ -233,3 +234,30 @@ TEST_F(GridPaintTest, TextColoursOfTheCursorRowAndOfSelectedCells) {
 }
 
 } // namespace
+
+TEST_F(GridPaintTest, LettersOutsideTheJapaneseFaceKeepTheColumnGrid) {
+    // Latin-1, Greek and Cyrillic letters the Japanese face draws proportionally, a dash it
+    // draws wide, kana and an emoji: 14 columns of 8 pixels, as wide as 14 ASCII letters.
+    Make(3, 1, kStyle, 600, 400, 200);
+    Colours();
+    grid.SetGridColor(GRID_COLOR_TEXT, RGB(0, 0, 0));
+    grid.MoveCursor(CPoint(0, 2), TRUE, FALSE);
+    const WCHAR* mixed = u"abc\u00E9\u00C5\u03B1\u0416\u2014\u3042\U0001F600x";
+    model->Set(0, 0, mixed);
+    model->Set(1, 0, u"abcdefghijklmn");
+    {
+        CFontDCHolder holder(&grid, grid.GetGridFont()); // as column widths are fitted
+        EXPECT_EQ(model->MeasureText(mixed, 1000, nullptr, &holder, nullptr), 14 * 8);
+        EXPECT_EQ(model->MeasureText(u"abcdefghijklmn", 1000, nullptr, &holder, nullptr), 14 * 8);
+    }
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        CRect r;
+        grid.GetCellRect(0, row, &r);
+        int left = r.left + 2; // the cell's left margin
+        EXPECT_TRUE(Has(CRect(left + 13 * 8, r.top, left + 14 * 8, r.bottom - 1), RGB(0, 0, 0)))
+            << "the last character in the 14th column";
+        EXPECT_FALSE(Has(CRect(left + 14 * 8, r.top, r.right - 1, r.bottom - 1), RGB(0, 0, 0)))
+            << "nothing drifts past it";
+    }
+}
