@@ -54,8 +54,11 @@ const Range kWide[] = {
 // Monospaced faces that hold the letters a Japanese face draws proportionally, best first.
 const char* const kMonoFallbacks[] = {"Noto Sans Mono", "DejaVu Sans Mono"};
 
-// What a control character shows in its cell.
-constexpr char32_t kControlMark = 0xFFFD;
+// What a control character shows in its cell; tabs and line ends, which their callers lay
+// out themselves, show blank when they reach the text drawing.
+char32_t ControlMark(char32_t c) {
+    return c == u'\t' || c == u'\r' || c == u'\n' ? U' ' : 0xFFFD;
+}
 
 bool IsWide(char32_t c) {
     auto it = std::upper_bound(std::begin(kWide), std::end(kWide), c,
@@ -153,7 +156,7 @@ QvGlyphCell QvFontData::MeasureGlyph(char32_t c) {
         return g;
     g.placed = true;
     if (QChar::category(c) == QChar::Other_Control)
-        g.shown = kControlMark;
+        g.shown = ControlMark(c);
     QString shown = OneCodePoint(g.shown);
     int width = g.shown == c ? natural : metrics->horizontalAdvance(shown);
     // A glyph too wide for one cell comes from a monospaced face sized to the cell, when one
