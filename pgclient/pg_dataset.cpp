@@ -86,6 +86,7 @@ bool PgRecordBuilder::Begin(const PGresult* result) {
         info[c].size = g_pq.PQfsize(result, c);
         info[c].mod = g_pq.PQfmod ? g_pq.PQfmod(result, c) : -1;
     }
+    m_lengths.assign(n, 0);
     m_begun = true;
     return true;
 }
@@ -113,16 +114,28 @@ bool PgRecordBuilder::AddRows(const PGresult* result) {
     if (!Reserve(m_cells, m_cellCap, m_cellsUsed + size_t(rows) * size_t(m_cols), kFirstCells))
         return false;
     for (int r = 0; r < rows; ++r) {
+        // One reservation a row: a value never has more UTF-16 units than UTF-8 bytes.
+        size_t need = 0;
         for (int c = 0; c < m_cols; ++c) {
+            m_lengths[size_t(c)] = g_pq.PQgetlength(result, r, c);
+            need += size_t(m_lengths[size_t(c)]) + 1;
+        }
+        if (m_textUsed + need > kMaxTextUnits ||
+            !Reserve(m_text, m_textCap, m_textUsed + need, kFirstTextUnits))
+            return false;
+        WCHAR* out = m_text + m_textUsed;
+        for (int c = 0; c < m_cols; ++c) {
+            int len = m_lengths[size_t(c)];
             unsigned int at = PG_DATASET_NULL_AT;
-            if (!g_pq.PQgetisnull(result, r, c)) {
-                at = unsigned(m_textUsed);
-                if (!AppendText(g_pq.PQgetvalue(result, r, c),
-                                size_t(g_pq.PQgetlength(result, r, c))))
-                    return false;
+            // Only an empty value can be NULL.
+            if (len > 0 || !g_pq.PQgetisnull(result, r, c)) {
+                at = unsigned(out - m_text);
+                out = Utf8ConvertInto(g_pq.PQgetvalue(result, r, c), size_t(len), out);
+                *out++ = 0;
             }
             m_cells[m_cellsUsed++] = at;
         }
+        m_textUsed = size_t(out - m_text);
     }
     m_rows += rows;
     return true;

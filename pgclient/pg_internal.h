@@ -90,6 +90,7 @@ private:
     size_t m_cellsUsed = 0, m_cellCap = 0;
     void* m_nameBlock = nullptr; // cols name pointers, then cols column descriptions
     std::vector<size_t> m_nameAt;
+    std::vector<int> m_lengths; // the lengths of the values of the row being added
     int m_rows = 0, m_cols = 0;
     bool m_begun = false;
 };

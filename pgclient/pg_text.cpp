@@ -111,6 +111,14 @@ WCHAR* Utf8ConvertInto(const char* src, size_t len, WCHAR* dst) {
             i += 16;
             dst += 16;
         }
+        if (i + 8 <= len) { // eight ASCII bytes at once: the rest of a run shorter than 16
+            __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i));
+            if (!(_mm_movemask_epi8(v) & 0xFF)) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(v, zero));
+                i += 8;
+                dst += 8;
+            }
+        }
 #endif
         while (i + 8 <= len) {
             uint64_t v;
@@ -126,6 +134,14 @@ WCHAR* Utf8ConvertInto(const char* src, size_t len, WCHAR* dst) {
             *dst++ = s[i++];
         if (i >= len)
             break;
+        // Kana and kanji: three bytes whose lead byte allows every continuation byte.
+        unsigned char b = s[i];
+        if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 3 <= len && IsCont(s[i + 1]) &&
+            IsCont(s[i + 2])) {
+            *dst++ = char16_t(((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
+            i += 3;
+            continue;
+        }
         size_t used;
         int32_t cp = DecodeSequence(s, len, i, &used);
         i += used;

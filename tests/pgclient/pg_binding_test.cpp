@@ -201,23 +201,30 @@ TEST(PgTextTest, Utf8ToWideCutsOnCharacterBoundaries) {
 }
 
 TEST(PgTextTest, MeasuringAndConvertingAgreeOnEveryLength) {
-    // Mixed text around the 8-byte fast path: the two passes of a result record must agree.
-    std::string text = "abcdefgh日本語\xF0\x9F\x98\x80xyz\xC3\xA9\xFF"
-                       "0123456789";
-    for (size_t len = 0; len <= text.size(); ++len) {
-        SCOPED_TRACE(len);
-        size_t units = Utf8UnitsOf(text.data(), len);
-        std::u16string out(units + 4, u'#');
-        WCHAR* end = Utf8ConvertInto(text.data(), len, out.data());
-        EXPECT_EQ(size_t(end - out.data()), units);
-        EXPECT_EQ(out.substr(units), u"####");
-        std::string terminated = text.substr(0, len);
-        std::u16string again(units + 4, u'#');
-        end = Utf8ConvertTerminated(terminated.c_str(), again.data());
-        EXPECT_EQ(size_t(end - again.data()), units + 1);
-        EXPECT_LE(units, len); // the bytes always leave room for the text
-        EXPECT_EQ(again.substr(0, units), out.substr(0, units));
-    }
+    // Mixed text around the 8- and 16-byte ASCII paths and the three-byte path for kana and
+    // kanji, with lead bytes that path must leave to the full decoder (E0 overlong, ED
+    // surrogates, a bad or missing continuation byte): all converters must agree.
+    const std::string texts[] = {
+        "abcdefgh日本語\xF0\x9F\x98\x80xyz\xC3\xA9\xFF"
+        "0123456789",
+        "0123456789abc商品名12テスト\xE0\x80\x80\xED\xA0\x80\xE3\x41\x42\xE3\x81",
+        "note 0123456789abcdef0123456789abcdefあ\xEF\xBF\xBD\xE1\x80\x80\xEF\xBF",
+    };
+    for (const std::string& text : texts)
+        for (size_t len = 0; len <= text.size(); ++len) {
+            SCOPED_TRACE(text.substr(0, len));
+            size_t units = Utf8UnitsOf(text.data(), len);
+            std::u16string out(units + 4, u'#');
+            WCHAR* end = Utf8ConvertInto(text.data(), len, out.data());
+            EXPECT_EQ(size_t(end - out.data()), units);
+            EXPECT_EQ(out.substr(units), u"####");
+            std::string terminated = text.substr(0, len);
+            std::u16string again(units + 4, u'#');
+            end = Utf8ConvertTerminated(terminated.c_str(), again.data());
+            EXPECT_EQ(size_t(end - again.data()), units + 1);
+            EXPECT_LE(units, len); // the bytes always leave room for the text
+            EXPECT_EQ(again.substr(0, units), out.substr(0, units));
+        }
 }
 
 TEST(PgVersionTest, VersionTextParsesToANumber) {
