@@ -263,7 +263,8 @@ public:
     int ToLower();
     int ToHankaku(int ascii, int kana);
     int ToZenkaku(int ascii, int kana);
-    void InputSequence(__int64 start, __int64 step);
+    // The model's answer: -1 (nothing written) when the last number would pass 64 bits.
+    int InputSequence(__int64 start, __int64 step);
     const WCHAR* GetHeaderText(int col);
 
     // ---- Copy formats. Rows and columns are inclusive; the size is in bytes and is never

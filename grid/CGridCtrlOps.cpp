@@ -499,8 +499,9 @@ int CGridCtrl::ToZenkaku(int ascii, int kana) {
     return AfterConversion(m_model->ToZenkaku(ascii, kana));
 }
 
-void CGridCtrl::InputSequence(__int64 start, __int64 step) {
+int CGridCtrl::InputSequence(__int64 start, __int64 step) {
     if (!EditingEnded())
-        return;
-    AfterConversion(m_model->InputSequence(start, step));
+        return 0;
+    int changed = m_model->InputSequence(start, step);
+    return changed < 0 ? changed : AfterConversion(changed);
 }

@@ -153,10 +153,15 @@ public:
         virtual CString Process(const WCHAR* oldText) = 0;
     };
     int RunUpdateProcess(CGridUpdateProcess* process);
+    // The cells a conversion visits (inclusive, model rows and columns): false when the model
+    // cannot be edited or the cursor lies outside it.
+    bool GetUpdateRange(int& r1, int& r2, int& c1, int& c2);
     int ToUpper();
     int ToLower();
     int ToHankaku(int ascii, int kana);
     int ToZenkaku(int ascii, int kana);
+    // Numbers the editable cells start, start + step, ...; -1, with nothing written, when the
+    // last number would lie beyond the signed 64-bit range.
     int InputSequence(__int64 start, __int64 step);
 
     // Sorts all rows by the keys (direction 1 ascending, -1 descending), moving rows only

@@ -187,19 +187,27 @@ CString CGridData::CalcSelectionStatistics(int calcType, int col1, int row1, int
     return CString(FormatString(u"%s:%s", label, number.GetString()));
 }
 
-int CGridData::RunUpdateProcess(CGridUpdateProcess* process) {
+bool CGridData::GetUpdateRange(int& r1, int& r2, int& c1, int& c2) {
     if (!IsEditable())
-        return 0;
+        return false;
     const int rows = GetRowCount(), cols = GetColCount();
     if (m_cursorRow < 0 || m_cursorRow >= rows || m_cursorCol < 0 || m_cursorCol >= cols)
-        return 0;
-    int r1 = m_cursorRow, r2 = m_cursorRow, c1 = m_cursorCol, c2 = m_cursorCol;
+        return false;
+    r1 = r2 = m_cursorRow;
+    c1 = c2 = m_cursorCol;
     if (HasRangeSelection()) {
         r1 = m_selRow1;
         r2 = m_selRow2;
         c1 = std::min(m_selCol1, m_selCol2);
         c2 = std::max(m_selCol1, m_selCol2);
     }
+    return true;
+}
+
+int CGridData::RunUpdateProcess(CGridUpdateProcess* process) {
+    int r1 = 0, r2 = -1, c1 = 0, c2 = -1;
+    if (!GetUpdateRange(r1, r2, c1, c2))
+        return 0;
     bool grouped = false;
     int changed = 0;
     for (int r = r1; r <= r2; r++) {
@@ -284,11 +292,25 @@ int CGridData::InputSequence(__int64 start, __int64 step) {
         InputSequenceProcess(__int64 s, __int64 d) : m_next(s), m_step(d) {}
         CString Process(const WCHAR*) override {
             CString s(FormatString(u"%I64d", m_next));
-            // Wraps like the 64-bit counter it is instead of overflowing.
+            // The number after the last cell's may pass the range; it is never used.
             m_next = __int64(uint64_t(m_next) + uint64_t(m_step));
             return s;
         }
         __int64 m_next, m_step;
     } process(start, step);
+    // Every editable cell of the range takes a number, so the last is start + (count - 1) *
+    // step: checked before any cell is written.
+    int r1 = 0, r2 = -1, c1 = 0, c2 = -1;
+    if (!GetUpdateRange(r1, r2, c1, c2))
+        return 0;
+    long long count = 0;
+    for (int r = r1; r <= r2; r++)
+        for (int c = c1; c <= c2; c++)
+            if (IsCellEditable(r, c))
+                count++;
+    long long span = 0, last = 0;
+    if (count > 0 && (__builtin_mul_overflow(count - 1, step, &span) ||
+                      __builtin_add_overflow(start, span, &last)))
+        return -1;
     return RunUpdateProcess(&process);
 }

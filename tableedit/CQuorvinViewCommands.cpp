@@ -314,8 +314,8 @@ void CQuorvinView::OnInputSequence() {
     CInputSequenceDlg dlg(this);
     dlg.m_start = start;
     dlg.m_step = 1;
-    if (dlg.DoModal() == IDOK)
-        m_grid.InputSequence(dlg.m_start, dlg.m_step);
+    if (dlg.DoModal() == IDOK && m_grid.InputSequence(dlg.m_start, dlg.m_step) < 0)
+        ReportSequenceRange(); // the last cell's number would pass the range: nothing written
 }
 
 void CQuorvinView::OnInsertRow() {

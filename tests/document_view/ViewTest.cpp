@@ -1,10 +1,15 @@
 // The table view over a real result: grid settings, the failing-cell hint, the selection
 // summary, the context menu and the enable rules of its commands.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
 
 #include "platform/framework/CCmdUI.h"
 #include "platform/framework/CMenu.h"
 #include "platform/window/window.h"
+#include "res/resource_griddlg.h"
+#include "tableedit/CInputSequenceDlg.h"
 #include "tableedit/CQuorvinView.h"
 #include "tests/document_view/DocViewFixture.h"
 
@@ -306,6 +311,51 @@ TEST_F(ViewTest, EnableRulesFollowSelectionAndSwap) {
     m_doc->OnSwapRowCol(); // a row of the transposed view is a column of the data
     Select({0, 1}, {2, 1});
     EXPECT_TRUE(Enabled(ID_INPUT_SEQUENCE));
+}
+
+// A number sequence whose last number would pass the 64-bit range is refused with the dialog's
+// range message before any cell changes; one that ends at the limit is written.
+TEST_F(ViewTest, SequencePastThe64BitRangeIsRefusedBeforeAnyCellChanges) {
+    struct Row {
+        const char* name;
+        const WCHAR* start;
+        bool refused;
+    };
+    const Row rows[] = {{"the third number would pass the limit", u"9223372036854775806", true},
+                        {"the third number is the limit", u"9223372036854775805", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_boxes.clear();
+        Select({2, 0}, {2, 2}); // qty of the three rows
+        CGridData* model = Grid().GetGridData();
+        QObject steps; // a timer not yet fired is dropped with this scope
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &steps, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dlg = dynamic_cast<CInputSequenceDlg*>(CWnd::FromWidget(w));
+                if (!dlg || !w->isVisible() || QApplication::activeModalWidget() != w)
+                    continue;
+                poll.stop();
+                dlg->SetDlgItemText(IDC_SEQUENCE_START, row.start);
+                dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                return;
+            }
+        });
+        poll.start(5);
+        m_tableView->SendMessage(WM_COMMAND, ID_INPUT_SEQUENCE, 0);
+        poll.stop();
+        if (row.refused) {
+            ASSERT_EQ(m_boxes.size(), 1u);
+            EXPECT_EQ(m_boxes[0].text, "-9223372036854775808 から 9223372036854775807 までの整数を"
+                                       "入力してください。");
+            for (int r = 0; r < 3; r++)
+                EXPECT_EQ(CString(model->GetDispText(r, 2)).ToUtf8(), std::to_string(3 + 2 * r))
+                    << r;
+        } else {
+            EXPECT_TRUE(m_boxes.empty());
+            EXPECT_EQ(CString(model->GetDispText(2, 2)), CString(u"9223372036854775807"));
+        }
+    }
 }
 
 TEST_F(ViewTest, FilterThroughTheViewShowsCursorInfoAndUndoReattaches) {

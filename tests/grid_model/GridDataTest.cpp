@@ -1,6 +1,7 @@
 // The model interface's defaults: column widths, windows, selection, cursor, statistics, search.
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 
 #include "GridTestSupport.h"
 #include "grid/GridRegex.h"
@@ -207,6 +208,41 @@ TEST(GridConversions, NumberSequenceSkipsUneditableCells) {
     EXPECT_TRUE(m.Undo() == 0);
     EXPECT_EQ(Cell(m, 0, 0), u"") << "one undo step";
     EXPECT_EQ(Cell(m, 1, 0), u"");
+}
+
+// A sequence whose last number would pass the signed 64-bit range is refused before any cell
+// is written; one that ends at the limit is filled. Only editable cells take numbers, so only
+// they count towards the last one.
+TEST(GridConversions, SequencePastThe64BitRangeIsRefusedBeforeWriting) {
+    struct Row {
+        const char* name;
+        __int64 start, step;
+        int result;
+        const char16_t* last; // the third editable cell's text
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"ends at the largest",       LLONG_MAX - 2,  1,                 3, u"9223372036854775807"},
+        {"passes the largest",        LLONG_MAX - 1,  1,                -1, u"old"},
+        {"ends at the smallest",      LLONG_MIN + 4, -2,                 3, u"-9223372036854775808"},
+        {"passes the smallest",       LLONG_MIN + 3, -2,                -1, u"old"},
+        {"a step too large to take",  0,             LLONG_MAX / 2 + 1, -1, u"old"},
+        {"the largest step once",     0,             LLONG_MAX,         -1, u"old"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Three rows of an editable and an uneditable column: three numbers, not six.
+        TestEditableData m({u"a", u"b"}, {{u"old", u"x"}, {u"old", u"x"}, {u"old", u"x"}});
+        m.SetColFlag(1, 0);
+        m.m_selCol1 = 0, m.m_selRow1 = 0, m.m_selCol2 = 1, m.m_selRow2 = 2;
+        EXPECT_EQ(m.InputSequence(row.start, row.step), row.result);
+        EXPECT_EQ(Cell(m, 2, 0), row.last);
+        if (row.result < 0) {
+            EXPECT_EQ(Cell(m, 0, 0), u"old") << "nothing is written";
+            EXPECT_FALSE(m.Undo() == 0) << "no undo step";
+        }
+    }
 }
 
 TEST(GridConversions, SequenceRowByRowAroundOneUneditableCell) {
