@@ -37,7 +37,7 @@ const ColorButton kColorButtons[] = {
 // The default colours 0 to 11 (the search colour keeps its value).
 const COLORREF kDefaultColors[12] = {
     0xFFFFFF, 0xFFE6E6, 0xFAC8C8, 0xDCC8C8, 0x969696, 0xFFDCDC,
-    0xDCDCFF, 0xF0F0F0, 0x000000, 0xF5F5F5, 0x969600, 0x646464,
+    0xDCDCFF, 0xF0F0F0, 0x000000, 0xDCDCDC, 0x969600, 0x646464,
 };
 // clang-format on
 

@@ -27,6 +27,15 @@ private:
     CPen* m_old;
 };
 
+// The NULL-cell colour laid over a row or cell state's colour like a filter (each component
+// multiplied), so that a NULL cell stays darker than its neighbours in an edited, inserted,
+// deleted or read-only row too.
+COLORREF ShadeWith(COLORREF state, COLORREF nullColour) {
+    auto part = [](COLORREF c, int shift) { return int((c >> shift) & 0xFF); };
+    auto mix = [&](int shift) { return part(state, shift) * part(nullColour, shift) / 255; };
+    return RGB(mix(0), mix(8), mix(16));
+}
+
 void Line(CDC* dc, int x1, int y1, int x2, int y2) {
     dc->MoveTo(x1, y1);
     dc->LineTo(x2, y2);
@@ -255,20 +264,22 @@ COLORREF CGridCtrl::GetCellBackground(int row, int col) {
         return color[GRID_COLOR_SELECT];
     if (m_model->HasCellColor())
         return m_model->GetCellBkColor(row, col);
+    bool null = (m_style & GCS_NULLCOLOR) && m_model->IsNull(row, col);
     if (m_model->IsEditable()) {
         int r = (m_style & GCS_SWAPROWCOL) ? col : row;
+        int state = -1;
         if (m_model->IsRowDeleted(r))
-            return color[GRID_COLOR_DELETE];
-        if (m_model->IsCellModified(row, col) && !m_model->IsRowInserted(r))
-            return color[GRID_COLOR_UPDATE];
-        if (!m_model->IsCellEditable(row, col))
-            return color[GRID_COLOR_UNEDITABLE];
-        if (m_model->IsRowInserted(r))
-            return color[GRID_COLOR_INSERT];
+            state = GRID_COLOR_DELETE;
+        else if (m_model->IsCellModified(row, col) && !m_model->IsRowInserted(r))
+            state = GRID_COLOR_UPDATE;
+        else if (!m_model->IsCellEditable(row, col))
+            state = GRID_COLOR_UNEDITABLE;
+        else if (m_model->IsRowInserted(r))
+            state = GRID_COLOR_INSERT;
+        if (state >= 0)
+            return null ? ShadeWith(color[state], color[GRID_COLOR_NULL_CELL]) : color[state];
     }
-    if ((m_style & GCS_NULLCOLOR) && m_model->IsNull(row, col))
-        return color[GRID_COLOR_NULL_CELL];
-    return color[GRID_COLOR_BG];
+    return null ? color[GRID_COLOR_NULL_CELL] : color[GRID_COLOR_BG];
 }
 
 BOOL CGridCtrl::IsCellDrawnSelected(int row, int col) {

@@ -1,16 +1,19 @@
 // A cell's text in the table view over a real result: the column's own length limit in the
-// in-place editor and in pastes, the data-edit dialog writing back only a changed text, and
-// numeric columns counted as numbers.
+// in-place editor and in pastes, the data-edit dialog writing back only a changed text,
+// numeric columns counted as numbers, and NULL cells told from '' cells on screen.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
 #include <climits>
 #include <functional>
+#include <string>
 
 #include "editctrl/CEditData.h"
 #include "platform/framework/frameconst.h"
+#include "platform/window/qt/QvWndData.h"
 #include "platform/window/window.h"
 #include "tableedit/CDataEditDlg.h"
 #include "tableedit/CQuorvinView.h"
@@ -200,4 +203,51 @@ TEST_F(CellTextTest, NumericColumnsAreNumbers) {
     for (int r = 0; r < Model().GetRowCount(); r++)
         order.push_back(Text(r, 4));
     EXPECT_EQ(order, (std::vector<std::u16string>{u"0.10", u"9.00", u"10.00", u""}));
+}
+
+// The program's colours as they stand in a fresh profile, for one test; then the fixture's again.
+struct DefaultSettings {
+    AppSettingsValues saved = AppSettings;
+    DefaultSettings() { LoadSettings(); }
+    ~DefaultSettings() { AppSettings = saved; }
+};
+
+// A NULL cell is clearly darker than a '' cell beside it, unchanged and changed alike, in the
+// program's default colours; the '' cells keep the colours of their state.
+TEST_F(CellTextTest, NullCellsAreToldFromEmptyStringCellsUnchangedAndChanged) {
+    DefaultSettings defaults;
+    m_doc->UpdateAllViews(nullptr, HINT_OPTIONS_CHANGED);
+    auto probe = [&](int row, int col) {
+        CRect r;
+        Grid().GetCellRect(col, row, &r);
+        Grid().UpdateWindow();
+        const QImage* img = qvwnd::SurfaceImage(&Grid());
+        QRgb px = img ? img->pixel(r.right - 3, r.bottom - 3) : 0;
+        return RGB(qRed(px), qGreen(px), qBlue(px));
+    };
+    auto expectClearlyDarker = [](COLORREF null, COLORREF empty) {
+        for (int shift : {0, 8, 16}) {
+            SCOPED_TRACE("component at bit " + std::to_string(shift));
+            EXPECT_LE(int((null >> shift) & 0xFF) + 24, int((empty >> shift) & 0xFF))
+                << std::hex << "NULL " << null << ", '' " << empty;
+        }
+    };
+    const COLORREF* colour = AppSettings.GRID_COLOR;
+    Grid().ClearSelection(TRUE);
+    Grid().SetCursorCell(0, 0); // the cursor's frame away from the cells probed
+    // Row 0 holds '' in code (column 3), row 1 NULL.
+    ASSERT_TRUE(Model().IsExplicitEmpty(0, 3));
+    ASSERT_TRUE(Model().IsNull(1, 3));
+    EXPECT_EQ(probe(0, 3), colour[GRID_COLOR_BG]);
+    expectClearlyDarker(probe(1, 3), probe(0, 3));
+
+    // Row 2's code is emptied (NULL), row 3's set to the empty string.
+    Grid().SetCellText(2, 3, u"", 0);
+    Grid().SetCursorCell(3, 3);
+    m_tableView->OnCmdMsg(ID_SET_BLANK_STR, CN_COMMAND, nullptr, nullptr);
+    Grid().SetCursorCell(0, 0);
+    ASSERT_TRUE(Model().IsCellModified(2, 3) && Model().IsNull(2, 3));
+    ASSERT_TRUE(Model().IsCellModified(3, 3) && Model().IsExplicitEmpty(3, 3));
+    EXPECT_EQ(probe(3, 3), colour[GRID_COLOR_UPDATE]);
+    expectClearlyDarker(probe(2, 3), probe(3, 3));
 }

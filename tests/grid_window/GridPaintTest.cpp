@@ -128,6 +128,44 @@ TEST_F(GridPaintTest, CellBackgroundsByState) {
     EXPECT_EQ(Probe(frame.right, frame.bottom), RGB(255, 0, 0)) << "cursor frame, corner";
 }
 
+// In every row state a NULL cell is darker than the non-NULL cell beside it, in the state's own
+// colour family; with the NULL colouring off the two look alike.
+TEST_F(GridPaintTest, NullCellsAreShadedInEveryRowState) {
+    Make(20, 6, kStyle | GCS_NULLCOLOR);
+    Colours();
+    grid.SetGridColor(GRID_COLOR_NULL_CELL, RGB(200, 200, 200));
+    grid.SetGridColor(GRID_COLOR_DELETE, RGB(150, 150, 150));
+    grid.SetGridColor(GRID_COLOR_INSERT, RGB(220, 220, 255));
+    grid.SetGridColor(GRID_COLOR_UPDATE, RGB(255, 220, 220));
+    grid.SetGridColor(GRID_COLOR_UNEDITABLE, RGB(240, 240, 240));
+    model->m_editable = 1;
+    struct Row {
+        const char* name;
+        int row;
+    } rows[] = {{"plain", 1}, {"updated", 2}, {"inserted", 3}, {"deleted", 4}, {"read-only", 5}};
+    model->m_modified = {{2, 1}, {2, 2}};
+    model->m_inserted = {3};
+    model->m_deleted = {4};
+    model->m_readOnly = {5};
+    for (const Row& r : rows)
+        model->m_nulls.insert({r.row, 1}); // column 1 NULL, column 2 not
+    grid.MoveCursor(CPoint(0, 0), TRUE, FALSE);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        COLORREF null = Probe(Blank(1, r.row).x, Blank(1, r.row).y);
+        COLORREF value = Probe(Blank(2, r.row).x, Blank(2, r.row).y);
+        for (int shift : {0, 8, 16})
+            EXPECT_LE(int((null >> shift) & 0xFF) + 16, int((value >> shift) & 0xFF))
+                << std::hex << null << " beside " << value;
+    }
+    grid.SetGridStyle(kStyle, FALSE);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.name) + ", NULL colouring off");
+        EXPECT_EQ(Probe(Blank(1, r.row).x, Blank(1, r.row).y),
+                  Probe(Blank(2, r.row).x, Blank(2, r.row).y));
+    }
+}
+
 TEST_F(GridPaintTest, NoFrameWithoutACursor) {
     Make(5, 0);
     Colours();

@@ -38,7 +38,10 @@ public:
     }
     int IsTextCell(int, int col) override { return m_numeric.count(col) ? 0 : 1; }
     int IsEditable() override { return m_editable; }
-    int IsCellEditable(int, int) override { return m_editable; }
+    int IsCellEditable(int row, int) override { return m_editable && !m_readOnly.count(row); }
+    int IsRowInserted(int row) override { return m_inserted.count(row) ? 1 : 0; }
+    int IsRowDeleted(int row) override { return m_deleted.count(row) ? 1 : 0; }
+    int IsCellModified(int row, int col) override { return m_modified.count({row, col}) ? 1 : 0; }
     int SetCellText(int row, int col, const WCHAR* text, int len) override {
         m_texts[{row, col}] = U16(text, size_t(len));
         return 0;
@@ -49,6 +52,9 @@ public:
     int m_editable = 0;
     std::map<std::pair<int, int>, U16> m_texts;
     std::set<std::pair<int, int>> m_nulls;
+    // Row and cell states, read while the model is editable.
+    std::set<int> m_inserted, m_deleted, m_readOnly;
+    std::set<std::pair<int, int>> m_modified;
     std::set<int> m_numeric;
     std::vector<U16> m_names;
 };

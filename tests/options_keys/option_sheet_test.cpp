@@ -218,12 +218,12 @@ TEST_F(GridPageTest, ColoursNullColouringAndDefaults) {
         styleApart = g.m_sampleGrid.GetGridStyle();
     });
     EXPECT_EQ(m_result, IDOK);
-    EXPECT_EQ(seen, 0xF5F5F5u) << "the dialog starts at the button's colour";
+    EXPECT_EQ(seen, 0xDCDCDCu) << "the dialog starts at the button's colour";
     EXPECT_FALSE(styleEqual & GCS_NULLCOLOR);
     EXPECT_TRUE(styleApart & GCS_NULLCOLOR);
     EXPECT_EQ(m_colors[GRID_COLOR_SEARCH], 0x123456u) << "the defaults keep the search colour";
     EXPECT_EQ(m_colors[GRID_COLOR_BG], 0xFFFFFFu);
-    EXPECT_EQ(m_colors[GRID_COLOR_NULL_CELL], 0xF5F5F5u);
+    EXPECT_EQ(m_colors[GRID_COLOR_NULL_CELL], 0xDCDCDCu);
     EXPECT_EQ(m_colors[GRID_COLOR_TEXT], 0x000000u);
     EXPECT_EQ(m_colors[12], 0u);
 }
