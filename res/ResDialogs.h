@@ -11,3 +11,6 @@ void AddGridDialogTemplates(std::vector<DialogTemplate>& out);
 void AddLoginDialogTemplates(std::vector<DialogTemplate>& out);
 void AddTableListDialogTemplates(std::vector<DialogTemplate>& out);
 void AddOptionDialogTemplates(std::vector<DialogTemplate>& out);
+
+// Every dialog template of the program, in the order of the groups above.
+const std::vector<DialogTemplate>& AllDialogTemplates();

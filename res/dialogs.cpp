@@ -3,9 +3,7 @@
 
 #include "res/ResDialogs.h"
 
-namespace {
-
-const std::vector<DialogTemplate>& AllTemplates() {
+const std::vector<DialogTemplate>& AllDialogTemplates() {
     static const std::vector<DialogTemplate> all = [] {
         std::vector<DialogTemplate> v;
         AddTableEditDialogTemplates(v);
@@ -18,10 +16,8 @@ const std::vector<DialogTemplate>& AllTemplates() {
     return all;
 }
 
-} // namespace
-
 const DialogTemplate* FindDialogTemplate(UINT id) {
-    for (const DialogTemplate& t : AllTemplates())
+    for (const DialogTemplate& t : AllDialogTemplates())
         if (t.id == id)
             return &t;
     return nullptr;

@@ -207,8 +207,20 @@ LRESULT CDataEditDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 void CDataEditDlg::OnGetMinMaxInfo(MINMAXINFO* mmi) {
     CDialog::OnGetMinMaxInfo(mmi);
-    mmi->ptMinTrackSize.x = 400;
+    mmi->ptMinTrackSize.x = std::max(400, BottomRowWidth());
     mmi->ptMinTrackSize.y = 200;
+}
+
+int CDataEditDlg::BottomRowWidth() const {
+    int width = 10 + 20 + 20 + 20 + 2 + 20;
+    for (int id : {IDC_DATAEDIT_WRAP, IDC_DATAEDIT_OK, int(IDCANCEL), IDC_DATAEDIT_LINEEND_LABEL,
+                   IDC_DATAEDIT_LINEEND})
+        if (CWnd* w = GetDlgItem(id)) {
+            CRect rc;
+            w->GetWindowRect(&rc);
+            width += rc.Width();
+        }
+    return width;
 }
 
 void CDataEditDlg::OnSize(UINT type, int cx, int cy) {

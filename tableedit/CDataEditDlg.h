@@ -48,6 +48,9 @@ private:
     void StoreChoices();
     void Finish(int result);
     void LayoutControls();
+    // The window width the bottom row needs side by side in this font: the wrap check box,
+    // OK, Cancel and the labelled line-end list with the gaps the layout keeps.
+    int BottomRowWidth() const;
 
     CDataEditCtrl m_edit;
     CEditData* m_data = nullptr;

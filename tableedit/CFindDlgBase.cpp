@@ -110,7 +110,11 @@ void CFindDlgBase::EnableItem(int id, BOOL enable) {
 int CFindDlgBase::GetStoredWidth() const {
     CWinApp* app = AfxGetApp();
     int width = app ? int(app->GetProfileInt(m_section, kWidthKey, 0)) : 0;
-    return width < m_minWidth ? m_minWidth : width;
+    return std::max(width, GetMinWidth());
+}
+
+int CFindDlgBase::GetMinWidth() const {
+    return std::max(m_minWidth, m_templateWidth);
 }
 
 void CFindDlgBase::ComputeHeight() {
@@ -126,6 +130,11 @@ void CFindDlgBase::ComputeHeight() {
     GetClientRect(&client);
     int nonClient = window.Height() - client.Height();
     m_height = nonClient + rc.bottom + 10;
+    if (const DialogTemplate* t = GetTemplate()) {
+        CRect fit(0, 0, t->cx, 0);
+        MapDialogRect(&fit);
+        m_templateWidth = fit.Width() + window.Width() - client.Width();
+    }
 }
 
 void CFindDlgBase::ApplyStoredSize() {
@@ -175,7 +184,7 @@ void CFindDlgBase::OnDestroy() {
 
 void CFindDlgBase::OnGetMinMaxInfo(MINMAXINFO* mmi) {
     CDialog::OnGetMinMaxInfo(mmi);
-    mmi->ptMinTrackSize.x = m_minWidth;
+    mmi->ptMinTrackSize.x = GetMinWidth();
     if (m_height > 0) {
         mmi->ptMinTrackSize.y = m_height;
         mmi->ptMaxTrackSize.y = m_height;

@@ -18,8 +18,11 @@ public:
     void SetCaptionText(const WCHAR* caption) { m_caption = caption; }
     HWND GetTargetWnd() const { return m_targetWnd; }
     int GetFixedHeight() const { return m_height; }
-    // The width "DLG_WIDTH" holds, at least the minimum.
+    // The width "DLG_WIDTH" holds, at least the minimum width.
     int GetStoredWidth() const;
+    // The fixed minimum, or the template's width in this machine's dialog font when that is
+    // wider (narrower, the buttons moved to the right edge would cover the check boxes).
+    int GetMinWidth() const;
 
     void OnGetMinMaxInfo(MINMAXINFO* mmi) override;
     void OnSize(UINT type, int cx, int cy) override;
@@ -30,7 +33,8 @@ public:
     void OnDestroy() override;
 
 protected:
-    // The window height that shows everything down to the hidden marker, plus 10 pixels.
+    // The window height that shows everything down to the hidden marker, plus 10 pixels; and
+    // the template's window width in this font.
     void ComputeHeight();
     // Gives the window the stored width and the fixed height; its position stays.
     void ApplyStoredSize();
@@ -84,4 +88,5 @@ protected:
 private:
     const WCHAR* m_section;
     int m_minWidth;
+    int m_templateWidth = 0; // the window width of the template in pixels (ComputeHeight)
 };

@@ -2,6 +2,8 @@
 // search-condition files and the layout.
 #include "tableedit/CTableListDlg.h"
 
+#include <algorithm>
+
 #include "platform/base/wstr.h"
 #include "platform/controls/CDataExchange.h"
 #include "platform/framework/CWinApp.h"
@@ -193,8 +195,15 @@ void CTableListDlg::RestoreSize() {
         return;
     int width = int(app->GetProfileInt(kSection, u"WIDTH", 0));
     int height = int(app->GetProfileInt(kSection, u"HEIGHT", 0));
-    if (width > kMinRestoredSize && height > kMinRestoredSize)
-        SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    if (width <= kMinRestoredSize || height <= kMinRestoredSize)
+        return;
+    // The template's size in this machine's dialog font holds every control; a stored size
+    // taken with narrower fonts, or simply smaller, is widened to it.
+    CRect fit;
+    GetWindowRect(&fit);
+    width = std::max(width, fit.Width());
+    height = std::max(height, fit.Height());
+    SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 void CTableListDlg::OnTimer(UINT_PTR id) {

@@ -22,6 +22,7 @@
 #include "platform/base/module.h"
 #include "platform/framework/CWinApp.h"
 #include "res/resource_login.h"
+#include "tests/support/dialog_fit.h"
 #include "tests/support/file_limit.h"
 #include "tests/support/pg_fixture.h"
 #include "textutil/winutil/winutil.h"
@@ -277,26 +278,6 @@ TEST_F(LoginDlgTest, ChoosingHistoryEntryFiltersWithChosenText) {
     EXPECT_EQ(m_dlg.m_list.GetItemText(0, CONNECT_COL_USER), CString(u"bob"));
 }
 
-// Every control of the dialog lies inside its client area, and none is cut by another edge.
-void ExpectEveryControlInside(CDialog& dlg) {
-    CRect client;
-    dlg.GetClientRect(&client);
-    for (CWnd* c = dlg.GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
-        if (!c->IsWindowVisible())
-            continue;
-        CRect rc;
-        c->GetWindowRect(&rc);
-        dlg.ScreenToClient(&rc);
-        CString text;
-        c->GetWindowText(text);
-        SCOPED_TRACE(text.ToUtf8() + " id " + std::to_string(c->GetDlgCtrlID()));
-        EXPECT_GE(rc.left, 0);
-        EXPECT_GE(rc.top, 0);
-        EXPECT_LE(rc.right, client.right);
-        EXPECT_LE(rc.bottom, client.bottom);
-    }
-}
-
 TEST_F(LoginDlgTest, StartsInUserOrPasswordAndTabsInTheTemplatesOrder) {
     struct Row {
         const char* name;
@@ -342,7 +323,7 @@ TEST_F(LoginDlgTest, FirstStartSizeHoldsEveryField) {
     m_dlg.GetWindowRect(&rc);
     EXPECT_GE(rc.Width(), 350);
     EXPECT_GE(rc.Height(), 350);
-    ExpectEveryControlInside(m_dlg);
+    dialog_fit::ExpectControlsFit(m_dlg);
     CRect password, port, client;
     m_dlg.GetClientRect(&client);
     m_dlg.GetDlgItem(IDC_LOGIN_PASSWORD)->GetWindowRect(&password);
@@ -364,7 +345,7 @@ TEST_F(LoginDlgTest, StoredSizeBelowMinimumOpensWideEnoughForTheFieldsAndCloseSt
     m_dlg.GetWindowRect(&rc);
     EXPECT_EQ(rc.Width(), std::max(350, fit.Width()));
     EXPECT_EQ(rc.Height(), std::max(500, fit.Height()));
-    ExpectEveryControlInside(m_dlg);
+    dialog_fit::ExpectControlsFit(m_dlg);
     m_dlg.SetWindowPos(nullptr, 0, 0, 420, 380, SWP_NOMOVE | SWP_NOZORDER);
     m_dlg.OnCancel();
     m_dlg.DestroyWindow();

@@ -28,6 +28,7 @@
 #include "res/resource_tablelist.h"
 #include "tableedit/CCancelDlg.h"
 #include "tableedit/CTableListDlg.h"
+#include "tests/support/dialog_fit.h"
 #include "tests/support/file_limit.h"
 #include "tests/support/pg_fixture.h"
 #include "textutil/CStrToken.h"
@@ -932,6 +933,31 @@ TEST_F(TableSelectTest, ASizeThatCannotBeStoredIsToldOnce) {
     EXPECT_EQ(m_boxes[0].caption, "Error");
     ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
     EXPECT_EQ(profile.readAll(), before);
+}
+
+// At first start, and from a stored size smaller than the template in this machine's font,
+// the dialog holds all its controls.
+TEST_F(TableSelectTest, FirstStartAndASmallStoredSizeHoldEveryControl) {
+    CRect first;
+    CTableListDlg dlg;
+    Prepare(dlg);
+    Run(dlg, [&] {
+        dlg.GetWindowRect(&first);
+        dialog_fit::ExpectControlsFit(dlg);
+        Click(dlg, IDCANCEL);
+    });
+    m_app.WriteProfileInt(u"TABLE_DLG", u"WIDTH", 260);
+    m_app.WriteProfileInt(u"TABLE_DLG", u"HEIGHT", first.Height() + 40);
+    CTableListDlg small;
+    Prepare(small);
+    Run(small, [&] {
+        CRect rc;
+        small.GetWindowRect(&rc);
+        EXPECT_EQ(rc.Width(), first.Width()) << "widened to the first-start width";
+        EXPECT_EQ(rc.Height(), first.Height() + 40) << "a larger stored height is taken";
+        dialog_fit::ExpectControlsFit(small);
+        Click(small, IDCANCEL);
+    });
 }
 
 TEST_F(TableSelectTest, WithoutASessionTheDialogTellsAndCloses) {

@@ -8,6 +8,7 @@
 #include "editctrl/CEditData.h"
 #include "res/resource_griddlg.h"
 #include "tableedit/CDataEditDlg.h"
+#include "tests/support/dialog_fit.h"
 #include "tests/support/file_limit.h"
 
 namespace {
@@ -100,6 +101,20 @@ TEST_F(DataEditTest, EditorGetsStyleColoursAndFocus) {
     EXPECT_EQ(mark, m_colors[10]);
     EXPECT_EQ(sel, m_colors[3]);
     EXPECT_TRUE(focused);
+}
+
+TEST_F(DataEditTest, FirstStartAndTheSmallestSizeHoldEveryControl) {
+    Prepare(u"x", 1);
+    RunModalWith(m_dlg, [&] {
+        {
+            SCOPED_TRACE("first start");
+            dialog_fit::ExpectControlsFit(m_dlg);
+        }
+        m_dlg.MoveWindow(0, 0, 100, 100); // held at the smallest size the dialog allows
+        SCOPED_TRACE("smallest");
+        dialog_fit::ExpectControlsFit(m_dlg);
+        ClickButton(m_dlg, IDCANCEL);
+    });
 }
 
 TEST_F(DataEditTest, ChangingTheCodeAndCancellingStoresTheCode) {

@@ -1,6 +1,9 @@
 // The search, replace and filter dialogs: filling from the condition and the history, the
 // requests they send, the histories they keep, enabling, sizing, closing and a view that went.
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "dialog_test_support.h"
 #include "grid/CStrGridData.h"
@@ -8,6 +11,7 @@
 #include "tableedit/CGridFilterDlg.h"
 #include "tableedit/CReplaceDlg.h"
 #include "tableedit/CSearchDlg.h"
+#include "tests/support/dialog_fit.h"
 #include "tests/support/file_limit.h"
 
 namespace {
@@ -140,13 +144,24 @@ TEST_F(FindDialogsTest, RemadeWindowDoesNotReadTheConditionOfAViewThatWent) {
     dlg.DestroyWindow();
 }
 
+// The narrowest a dialog may be: its fixed minimum, or its template's width in this machine's
+// font with the window's frame when that is wider.
+int MinimumWidth(CDialog& dlg, UINT templateId, int fixed) {
+    CRect window, client;
+    dlg.GetWindowRect(&window);
+    dlg.GetClientRect(&client);
+    int fit = CDialog::TemplateClientSize(*FindDialogTemplate(templateId)).cx + window.Width() -
+              client.Width();
+    return std::max(fixed, fit);
+}
+
 TEST_F(FindDialogsTest, WidthIsStoredKeptAtTheMinimumAndTheHeightIsFixed) {
     struct Row {
         const char* name;
         int stored;
-        int expected;
+        int expected; // 0: the minimum
     };
-    const Row rows[] = {{"unset", -1, 500}, {"too narrow", 300, 500}, {"wide", 640, 640}};
+    const Row rows[] = {{"unset", -1, 0}, {"too narrow", 300, 0}, {"wide", 640, 640}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         if (row.stored >= 0)
@@ -155,7 +170,8 @@ TEST_F(FindDialogsTest, WidthIsStoredKeptAtTheMinimumAndTheHeightIsFixed) {
         ASSERT_TRUE(dlg.Create(IDD_REPLACE_DLG, nullptr));
         dlg.ShowReplaceDlg(&m_view, WM_VIEW_SEARCH, WM_VIEW_REPLACE_TEXT, &m_view.m_condition);
         CRect rc = WindowRect(dlg);
-        EXPECT_EQ(rc.Width(), row.expected);
+        EXPECT_EQ(rc.Width(),
+                  row.expected ? row.expected : MinimumWidth(dlg, IDD_REPLACE_DLG, 500));
         EXPECT_EQ(rc.Height(), dlg.GetFixedHeight());
         dlg.DestroyWindow();
     }
@@ -166,7 +182,8 @@ TEST_F(FindDialogsTest, WidthIsStoredKeptAtTheMinimumAndTheHeightIsFixed) {
     EXPECT_GT(height, 0);
     search.MoveWindow(0, 0, 300, height + 80);
     CRect rc = WindowRect(search);
-    EXPECT_EQ(rc.Width(), 450) << "narrower than 450 is refused";
+    EXPECT_EQ(rc.Width(), MinimumWidth(search, IDD_SEARCH_DLG, 450))
+        << "narrower than 450 or than the template is refused";
     EXPECT_EQ(rc.Height(), height) << "the height cannot change";
     search.MoveWindow(0, 0, 700, height);
     // The buttons follow the right edge; the combo box ends 10 pixels before them.
@@ -389,3 +406,48 @@ TEST_F(FilterDialogTest, WithoutAColumnRunDoesNothing) {
 }
 
 } // namespace
+
+// The search, replace and filter dialogs open wide enough for their controls in this machine's
+// fonts, with no width stored and with one stored narrower than that.
+TEST_F(FilterDialogTest, EachFindDialogHoldsItsControlsAtFirstStartAndFromANarrowStoredWidth) {
+    struct Row {
+        const char* name;
+        const WCHAR* section;
+        std::function<std::unique_ptr<CFindDlgBase>()> open;
+    };
+    const Row rows[] = {
+        {"search", u"SEARCH_DLG",
+         [this] {
+             auto dlg = std::make_unique<CSearchDlg>();
+             EXPECT_TRUE(dlg->Create(IDD_SEARCH_DLG, nullptr));
+             dlg->ShowSearchDlg(&m_view, WM_VIEW_SEARCH, &m_view.m_condition);
+             return std::unique_ptr<CFindDlgBase>(std::move(dlg));
+         }},
+        {"replace", u"REPLACE_DLG",
+         [this] {
+             auto dlg = std::make_unique<CReplaceDlg>();
+             EXPECT_TRUE(dlg->Create(IDD_REPLACE_DLG, nullptr));
+             dlg->ShowReplaceDlg(&m_view, WM_VIEW_SEARCH, WM_VIEW_REPLACE_TEXT,
+                                 &m_view.m_condition);
+             return std::unique_ptr<CFindDlgBase>(std::move(dlg));
+         }},
+        {"filter", u"GRID_FILTER_DLG",
+         [this] {
+             auto dlg = std::make_unique<CGridFilterDlg>();
+             EXPECT_TRUE(dlg->Create(IDD_GRID_FILTER_DLG, nullptr));
+             dlg->ShowFilterDlg(&m_view, &m_view.m_condition, &m_model, 1);
+             return std::unique_ptr<CFindDlgBase>(std::move(dlg));
+         }},
+    };
+    for (const Row& row : rows) {
+        for (int stored : {-1, 300}) {
+            SCOPED_TRACE(std::string(row.name) + (stored < 0 ? ", first start" : ", stored 300"));
+            if (stored >= 0)
+                WriteInt(row.section, u"DLG_WIDTH", stored);
+            std::unique_ptr<CFindDlgBase> dlg = row.open();
+            ASSERT_NE(dlg->m_hWnd, nullptr);
+            dialog_fit::ExpectControlsFit(*dlg);
+            dlg->DestroyWindow();
+        }
+    }
+}
