@@ -231,6 +231,10 @@ void CQuorvinView::OnSelectAll() {
 }
 
 void CQuorvinView::OnSetBlankStr() {
+    // Reached from a key while a cell is open in the editor: closing the edit later would
+    // write its text over the empty string, so it ends first (a refused text stays open).
+    if (!m_grid.EditingEnded())
+        return;
     CGridData* model = GetDocument()->GetCurrentGridData();
     if (model->IsCellEditable(model->m_cursorRow, model->m_cursorCol))
         m_grid.SetCellText(model->m_cursorRow, model->m_cursorCol, g_blankStrMarker,

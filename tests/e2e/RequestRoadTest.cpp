@@ -657,4 +657,29 @@ TEST_F(RequestRoadTest, SplittingKeepsTheOpenEditTheCursorAndTheSelection) {
                                                       "東京|2|SP|<NULL>|5"}));
 }
 
+// "空の文字列にする" run from a key while a cell is open in the editor set the cell to the empty
+// string, and closing the edit then wrote the editor's text over it.
+TEST_F(RequestRoadTest, EmptyStringFromAKeyWhileTheCellIsEditedIsTheLastWord) {
+    AppSettings.DATA_LOCK = 0;
+    SelectStock();
+    if (HasFatalFailure())
+        return;
+    TypeLeavingEditorOpen(3, 3, u"YY"); // 東京/2's note, NULL
+    Command(ID_SET_BLANK_STR);
+    EXPECT_FALSE(Grid().IsEditorShown());
+    EXPECT_TRUE(Model()->IsExplicitEmpty(3, 3));
+    Grid().SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+    Settle();
+    EXPECT_TRUE(Model()->IsExplicitEmpty(3, 3));
+
+    m_answers = {IDYES, IDNO};
+    Command(ID_SAVE_COMMIT);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].text, "編集結果を保存しました。\n    delete: 0\n    insert 0\n    update 1"
+                               "\n再検索しますか？");
+    EXPECT_EQ(ServerRows(), (std::vector<std::string>{"大阪|1|梨||7", "東京|1|りんご|あか|3",
+                                                      "大阪|2|柿|あき|<NULL>",
+                                                      "東京|2|みかん||5"}));
+}
+
 } // namespace
