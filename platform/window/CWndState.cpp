@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimerEvent>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/window/CWnd.h"
@@ -22,6 +23,21 @@ QPoint ToScreen(const CWnd* w, QPoint p) {
 QPoint FromScreen(const CWnd* w, QPoint p) {
     QWidget* c = w->GetClientWidget();
     return c ? c->mapFromGlobal(p) : p;
+}
+
+// An owned top-level window stays above its owner, as on Windows: the window manager is told
+// whose window it is before it is shown (a modeless dialog would otherwise go behind the main
+// window at the first click into it).
+void KeepAboveOwner(QWidget* w, HWND ownerHandle) {
+    CWnd* owner = ownerHandle ? qvwnd::Lookup(ownerHandle) : nullptr;
+    QWidget* top = owner && owner->GetWidget() ? owner->GetWidget()->window() : nullptr;
+    if (!top || top == w)
+        return;
+    w->winId();
+    top->winId();
+    QWindow* window = w->windowHandle();
+    if (window && top->windowHandle() && window->transientParent() != top->windowHandle())
+        window->setTransientParent(top->windowHandle());
 }
 
 } // namespace
@@ -146,6 +162,8 @@ BOOL CWnd::ShowWindow(int cmdShow) {
         m_d->style |= WS_VISIBLE;
     else
         m_d->style &= ~WS_VISIBLE;
+    if (show && w->isWindow())
+        KeepAboveOwner(w, m_d->parent);
     switch (cmdShow) {
     case SW_HIDE:
         w->hide();

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -222,6 +223,32 @@ TEST(ModelessDialog, IsCreatedDestroyedAndCreatedAgain) {
     EXPECT_NE(dlg.m_hWnd, first);
     EXPECT_NE(dlg.GetDlgItem(101), nullptr);
     dlg.DestroyWindow();
+}
+
+// A modeless dialog went behind the main window at the first click into that window: the
+// window manager was never told whose window it is (a dialog kind with its owner named).
+TEST(ModelessDialog, ShownOwnedStaysAboveItsOwnerAndUnownedStandsAlone) {
+    RecordingDlg owner, owned, alone;
+    ASSERT_TRUE(owner.CreateIndirect(SampleTemplate()));
+    ASSERT_TRUE(owned.CreateIndirect(SampleTemplate(), &owner));
+    ASSERT_TRUE(alone.CreateIndirect(SampleTemplate()));
+    owner.ShowWindow(SW_SHOW);
+    owned.ShowWindow(SW_SHOW);
+    alone.ShowWindow(SW_SHOW);
+    QWindow* ownerWindow = owner.GetWidget()->windowHandle();
+    ASSERT_NE(ownerWindow, nullptr);
+    ASSERT_NE(owned.GetWidget()->windowHandle(), nullptr);
+    EXPECT_EQ(owned.GetWidget()->windowHandle()->transientParent(), ownerWindow);
+    EXPECT_EQ(owned.GetWidget()->windowType(), Qt::Dialog) << "the kind kept above its owner";
+    EXPECT_EQ(alone.GetWidget()->windowHandle()->transientParent(), nullptr);
+    EXPECT_EQ(alone.GetWidget()->windowType(), Qt::Window);
+    owned.ShowWindow(SW_HIDE);
+    owned.ShowWindow(SW_SHOW);
+    EXPECT_EQ(owned.GetWidget()->windowHandle()->transientParent(), ownerWindow)
+        << "shown again";
+    owned.DestroyWindow();
+    alone.DestroyWindow();
+    owner.DestroyWindow();
 }
 
 TEST(ModalDialog, EndsWithTheButtonAndAnswersMessagesFromOtherThreadsMeanwhile) {
