@@ -372,6 +372,10 @@ LRESULT CComboBox::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_SETFOCUS:
         CWnd::DefWindowProc(msg, wp, lp);
+        // A combo box selects the text of its edit field when it gets the focus, as on
+        // Windows: what is typed next replaces it (a search box opens on its last pattern).
+        if (QLineEdit* edit = box->lineEdit())
+            edit->selectAll();
         qvctl::NotifyCommand(this, CBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:

@@ -219,6 +219,22 @@ TEST_F(ControlsTest, EnterInTheEditOfAComboPressesTheDefaultButtonAndFocusIsNoti
     EXPECT_EQ(dlg.Count(WM_COMMAND, IDCANCEL, BN_CLICKED), 1);
 }
 
+// A search box opened on its last pattern kept the caret at the start with nothing selected,
+// so a new pattern typed into it was joined to the old one.
+TEST_F(ControlsTest, AComboGivenTheFocusSelectsItsTextAndTypingReplacesIt) {
+    CComboBox* box = static_cast<CComboBox*>(dlg.GetDlgItem(41));
+    QLineEdit* edit = qobject_cast<QComboBox*>(ItemWidget(dlg, 41))->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    box->SetWindowText(u"last");
+    ItemWidget(dlg, 30)->setFocus();
+    box->SetFocus();
+    EXPECT_EQ(edit->selectedText(), QString("last"));
+    QTest::keyClicks(edit, "new");
+    CString t;
+    box->GetWindowText(t);
+    EXPECT_EQ(t, CString(u"new"));
+}
+
 TEST_F(ControlsTest, ProgressBarKeepsA32BitRangeAndSteps) {
     CProgressCtrl* bar = static_cast<CProgressCtrl*>(dlg.GetDlgItem(50));
     bar->SetRange32(0, 3000000);
