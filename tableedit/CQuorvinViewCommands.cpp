@@ -473,7 +473,9 @@ void CQuorvinView::OnUpdateInsertRow(CCmdUI* ui) {
 
 void CQuorvinView::OnUpdateDeleteRow(CCmdUI* ui) {
     CGridData* model = GetDocument()->GetCurrentGridData();
-    ui->Enable(model->CanDeleteRow(model->m_cursorRow) != 0);
+    // A record of the transposed view is one of its columns.
+    const int row = GetDocument()->GetSwapFlag() ? model->m_cursorCol : model->m_cursorRow;
+    ui->Enable(model->CanDeleteRow(row) != 0);
 }
 
 void CQuorvinView::OnUpdateEndIndicator(CCmdUI* ui) {

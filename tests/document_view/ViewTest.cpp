@@ -358,6 +358,23 @@ TEST_F(ViewTest, SequencePastThe64BitRangeIsRefusedBeforeAnyCellChanges) {
     }
 }
 
+// In the transposed view "レコード削除" asked whether the data row numbered like the cursor's
+// field could be deleted: on a field past the number of records it was offered nowhere.
+TEST_F(ViewTest, DeleteRowIsOfferedOnEveryFieldOfATransposedRecord) {
+    Exec("delete from docv.items where id = 3");
+    ASSERT_EQ(m_doc->SelectTable(0, nullptr), 0); // two records of three fields
+    m_doc->OnSwapRowCol();
+    ASSERT_EQ(Grid().GetGridData()->GetColCount(), 2);
+    for (int field = 0; field < 3; field++) {
+        Grid().ClearSelection(TRUE);
+        Grid().SetCursorCell(1, field);
+        EXPECT_TRUE(Enabled(ID_DELETE_ROW)) << "field " << field;
+    }
+    m_tableView->SendMessage(WM_COMMAND, ID_DELETE_ROW, 0);
+    EXPECT_TRUE(m_doc->GetGridData()->IsRowDeleted(1)) << "the record under the cursor";
+    EXPECT_FALSE(m_doc->GetGridData()->IsRowDeleted(0));
+}
+
 TEST_F(ViewTest, FilterThroughTheViewShowsCursorInfoAndUndoReattaches) {
     m_tableView->GetSearchCondition().searchText = CString(u"p");
     EXPECT_EQ(m_tableView->SendMessage(WM_VIEW_APPLY_FILTER, 1, 0), 0);
