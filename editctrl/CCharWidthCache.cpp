@@ -6,6 +6,7 @@
 #include "editctrl/CFontDCHolder.h"
 
 void CCharWidthCache::Init(CDC* dc) {
+    m_generation++;
     if (!m_widths) {
         m_widthTable = std::make_unique<int[]>(kTableSize);
         m_widths = m_widthTable.get();

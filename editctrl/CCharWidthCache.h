@@ -5,6 +5,7 @@
 // narrower than U+3042 are half-width (one column), the others full-width (two columns).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/window/CDC.h"
@@ -31,9 +32,20 @@ public:
     bool IsInitialized() const { return m_widths != nullptr; }
 
     int GetTabSize() const { return m_tabSize; }
-    void SetTabSize(int columns) { m_tabSize = columns; }
+    void SetTabSize(int columns) {
+        if (columns != m_tabSize)
+            m_generation++;
+        m_tabSize = columns;
+    }
     int GetSpacing() const { return m_spacing; }
-    void SetSpacing(int pixels) { m_spacing = pixels; }
+    void SetSpacing(int pixels) {
+        if (pixels != m_spacing)
+            m_generation++;
+        m_spacing = pixels;
+    }
+    // Changes with every Init and every tab or spacing change: widths measured from this
+    // cache hold while it stays the same.
+    uint32_t GetGeneration() const { return m_generation; }
     int GetFullWidth() const { return m_fullWidth; }
     // Width of 'x' (the column unit); 0 before Init.
     int GetXWidth() const { return m_widths ? m_widths[int('x')] : 0; }
@@ -54,6 +66,7 @@ private:
     int m_fullWidth = 0;
     int m_oddWidth = 0;
     BOOL m_fixOdd = FALSE;
+    uint32_t m_generation = 1;
 };
 
 // The cx of GetTextExtentPoint32W for one code point (a surrogate pair above U+FFFF).

@@ -53,7 +53,10 @@ int CEditCtrl::RowTextWidth(int row, int units) {
     int line = (disp.m_rowMap && row >= 0 && row < disp.m_rowCount) ? disp.m_rowMap[row] : 0;
     if (units <= 0)
         return 0;
-    return GetStringWidth(m_data->GetLineText(line) + RowStart(row), &disp, Holder(), units);
+    int start = RowStart(row);
+    if (start == 0)
+        return GetLineWidth(m_data->GetLine(line), &disp, Holder(), units);
+    return GetStringWidth(m_data->GetLineText(line) + start, &disp, Holder(), units);
 }
 
 CPoint CEditCtrl::PosToPoint(EditPos pos, BOOL preferRowEnd) {
@@ -77,8 +80,9 @@ BOOL CEditCtrl::HitTest(BOOL clamp, int x, int y, EditPos* pos) {
     long long cx =
         (long long)x - m_leftMargin + (long long)GetScrollPosition(SB_HORZ) * m_columnWidth;
     int px = int(std::clamp<long long>(cx, 0, INT_MAX));
-    int column =
-        start + GetCharPosFromWidth(m_data->GetLineText(line) + start, &disp, Holder(), px);
+    int column = start == 0 ? GetLineCharPos(m_data->GetLine(line), &disp, Holder(), px)
+                            : start + GetCharPosFromWidth(m_data->GetLineText(line) + start, &disp,
+                                                          Holder(), px);
     *pos = {std::min(column, end), line};
     m_data->ClampPos(*pos);
     return TRUE;
@@ -256,7 +260,7 @@ void CEditCtrl::StartSelection(int column, int line) {
     disp.m_box = disp.m_nextBox;
     disp.m_nextBox = 0;
     disp.m_boxX1 = disp.m_boxX2 =
-        GetStringWidth(m_data->GetLineText(pos.line), &disp, Holder(), pos.column);
+        GetLineWidth(m_data->GetLine(pos.line), &disp, Holder(), pos.column);
     disp.m_mousePos1 = disp.m_mousePos2 = {-1, -1};
 }
 
@@ -282,7 +286,7 @@ void CEditCtrl::ExtendSelection(BOOL moveCaret, int column, int line) {
     disp.m_selStart = start;
     disp.m_selEnd = end;
     if (disp.m_box)
-        disp.m_boxX2 = GetStringWidth(m_data->GetLineText(pos.line), &disp, Holder(), pos.column);
+        disp.m_boxX2 = GetLineWidth(m_data->GetLine(pos.line), &disp, Holder(), pos.column);
     int first = start.line, last = end.line;
     if (oldStart.line != -1) {
         first = std::min(first, oldStart.line);

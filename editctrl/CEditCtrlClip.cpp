@@ -384,7 +384,7 @@ BOOL CEditCtrl::DropText(COleDataObject* data, DROPEFFECT effect, int x, int y) 
         }
         m_data->MoveCursorTo(drop.line, drop.column);
         drop = m_data->GetCursor();
-        dropX = GetStringWidth(m_data->GetLineText(drop.line), &disp, Holder(), drop.column);
+        dropX = GetLineWidth(m_data->GetLine(drop.line), &disp, Holder(), drop.column);
         InsertPlain(text, box);
     }
     FinishDrop(text, box, drop, dropX);

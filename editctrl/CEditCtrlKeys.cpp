@@ -241,8 +241,9 @@ void CEditCtrl::MoveCaretByRows(int rows, BOOL shift, BOOL scroll) {
     int target = std::clamp(row + rows, 0, std::max(0, Disp().m_rowCount - 1));
     int line = Disp().m_rowMap ? Disp().m_rowMap[target] : 0;
     int start = RowStart(target), end = RowEnd(target);
-    int column =
-        start + GetCharPosFromWidth(m_data->GetLineText(line) + start, &Disp(), Holder(), x);
+    int column = start == 0 ? GetLineCharPos(m_data->GetLine(line), &Disp(), Holder(), x)
+                            : start + GetCharPosFromWidth(m_data->GetLineText(line) + start,
+                                                          &Disp(), Holder(), x);
     column = std::min(column, end);
     PrepareSelection(shift);
     m_data->MoveCursorTo(line, column);

@@ -197,7 +197,7 @@ int CEditCtrl::CalcLineRows(int line) {
         return 1;
     CEditLine* rec = m_data->GetLine(line);
     CFontDCHolder* holder = Holder();
-    rec->m_width = GetStringWidth(rec->m_text, &Disp(), holder, -1);
+    rec->m_width = GetLineWidth(rec, &Disp(), holder, -1);
     if (rec->m_width > m_data->GetWidestWidth())
         m_data->SetWidestLine(rec, rec->m_width);
     return m_data->WrapLine(line, holder);

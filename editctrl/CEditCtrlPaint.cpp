@@ -3,6 +3,7 @@
 #include "editctrl/CEditCtrl.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 #include <vector>
 
@@ -235,6 +236,19 @@ void CEditCtrl::DrawLine(CLineAttrCache::Entry* entry, CDC* dc, CDC* paintDC, in
         s.rect.bottom = m_topMargin + m_rowHeight;
     }
     s.x = s.lineLeft;
+    if (rec->m_rowCount == 1 && hpos > 0) {
+        // A long line scrolled far to the right is drawn from a character well left of the
+        // pane (its width blocks give that point's x), not from its start.
+        int gap = 4 * disp.GetWidths().GetFullWidth() + 4 * m_columnWidth;
+        int startX = 0;
+        int start = GetLineDrawStart(
+            m_data->GetLine(line), &disp, Holder(),
+            int(std::min<long long>((long long)hpos * m_columnWidth, INT_MAX)), gap, &startX);
+        if (start > 0) {
+            s.cur = start;
+            s.x = s.lineLeft + startX;
+        }
+    }
     COLORREF savedBk = dc->SetBkColor(disp.GetColor(EDIT_COLOR_BG));
     const WCHAR* text = rec->m_text;
     int length = rec->Length();

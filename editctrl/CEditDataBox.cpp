@@ -75,7 +75,7 @@ int CEditData::DeleteBox() {
 
 void CEditData::PadToX(int x) {
     CFontDCHolder* holder = m_disp.GetFontDC();
-    int cursorX = GetStringWidth(GetLineText(m_cursor.line), &m_disp, holder, m_cursor.column);
+    int cursorX = GetLineWidth(GetLine(m_cursor.line), &m_disp, holder, m_cursor.column);
     int space = m_disp.GetWidths().GetAdvance(nullptr, u' ', holder);
     if (space <= 0 || 2 * (x - cursorX) <= space)
         return;
@@ -124,7 +124,7 @@ int CEditData::PasteRemaining(const WCHAR* segment, int boxLeftX) {
     EndTypingMerge();
     if (m_cursor.line < GetLineCount() - 1) {
         int line = m_cursor.line + 1;
-        int column = GetCharPosFromWidth(GetLineText(line), &m_disp, m_disp.GetFontDC(), boxLeftX);
+        int column = GetLineCharPos(GetLine(line), &m_disp, m_disp.GetFontDC(), boxLeftX);
         m_cursor = {column, line};
         ClampPos(m_cursor);
     } else {

@@ -203,28 +203,5 @@ void CEditData::SkipBlanks(int direction) {
 int CEditData::GetDisplayColumn(int line, int column) {
     EditPos pos = {column, line};
     ClampPos(pos);
-    const WCHAR* text = GetLineText(pos.line);
-    CCharWidthCache& widths = m_disp.GetWidths();
-    int tab = widths.GetTabSize() > 0 ? widths.GetTabSize() : 1;
-    int shown = 0;
-    int full = widths.GetFullWidth();
-    for (int i = 0; i < pos.column;) {
-        WCHAR c = text[i];
-        int stored = c != u'\t' && (c < 0xD800 || c > 0xDFFF) ? widths.GetStoredWidth(c) : -1;
-        if (stored >= 0) { // measured before: no lookup through the font
-            shown += stored < full ? 1 : 2;
-            i++;
-            continue;
-        }
-        char32_t cp = GetCodePoint(text + i);
-        i += cp > 0xFFFF ? 2 : 1;
-        if (cp == u'\t')
-            shown = (shown / tab + 1) * tab;
-        else
-            shown +=
-                widths.GetCharWidth(nullptr, UINT(cp), m_disp.GetFontDC()) < widths.GetFullWidth()
-                    ? 1
-                    : 2;
-    }
-    return shown;
+    return GetLineDisplayColumn(GetLine(pos.line), &m_disp, m_disp.GetFontDC(), pos.column);
 }

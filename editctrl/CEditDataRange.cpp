@@ -150,6 +150,7 @@ int CEditData::JoinLines(EditPos from, EditPos to) {
     for (int i = from.line + 1; i < to.line; i++)
         removed += GetLineLength(i);
     int tail = last->Length() - to.column;
+    first->NoteReplaced(from.column, first->Length() - from.column, tail);
     std::memcpy(first->m_text + from.column, last->m_text + to.column, size_t(tail + 1) * 2);
     first->m_length = from.column + tail + 1;
     first->m_flags |= LINE_FLAG_CHANGED;

@@ -159,11 +159,11 @@ void CEditData::InitRegexSource() {
 }
 
 void CEditData::GetBoxColumns(int line, int* left, int* right) {
-    const WCHAR* text = GetLineText(line);
+    CEditLine* rec = GetLine(line);
     int x1 = m_disp.m_boxX1 < m_disp.m_boxX2 ? m_disp.m_boxX1 : m_disp.m_boxX2;
     int x2 = m_disp.m_boxX1 < m_disp.m_boxX2 ? m_disp.m_boxX2 : m_disp.m_boxX1;
-    *left = GetCharPosFromWidth(text, &m_disp, m_disp.GetFontDC(), x1);
-    *right = GetCharPosFromWidth(text, &m_disp, m_disp.GetFontDC(), x2);
+    *left = GetLineCharPos(rec, &m_disp, m_disp.GetFontDC(), x1);
+    *right = GetLineCharPos(rec, &m_disp, m_disp.GetFontDC(), x2);
 }
 
 void EditReportTooComplex(HWND owner) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "editctrl/CLineWidthBlocks.h"
 #include "textutil/GlobalPools.h"
 
 static_assert(sizeof(CEditLine) <= kLineRecordBlockSize, "a line record must fit its pool block");
@@ -13,7 +14,7 @@ WCHAR s_emptyText[1] = {0};
 
 // clang-format off
 CEditLine s_emptyLine = {
-    s_emptyText, 0, 1, 0, 0, 0, -1, 0, 1, nullptr, 0,
+    s_emptyText, 0, 1, 0, 0, 0, -1, 0, 1, nullptr, 0, nullptr,
 };
 // clang-format on
 
@@ -37,7 +38,7 @@ WCHAR* CEditLine::SharedEmptyText() {
 }
 
 void CEditLine::Init() {
-    *this = CEditLine{s_emptyText, 0, 1, 0, 0, 0, -1, 0, 1, nullptr, 0};
+    *this = CEditLine{s_emptyText, 0, 1, 0, 0, 0, -1, 0, 1, nullptr, 0, nullptr};
 }
 
 CEditLine* CEditLine::New() {
@@ -59,6 +60,7 @@ int CEditLine::Resize(int bytes) {
     std::memcpy(block, m_text, size_t(keep));
     if (keep < m_length * 2) {
         // The caller shrinks the line only after removing its units; keep it terminated.
+        NoteReplaced(keep / 2 - 1, m_length - keep / 2, 0);
         m_length = keep / 2;
         block[m_length - 1] = 0;
     }
@@ -82,6 +84,7 @@ int CEditLine::InsertChars(int column, const WCHAR* text, int n) {
     std::memmove(m_text + column + n, m_text + column, size_t(m_length - column) * 2);
     std::memcpy(m_text + column, text, size_t(n) * 2);
     m_length += n;
+    NoteReplaced(column, 0, n);
     m_flags |= LINE_FLAG_CHANGED;
     return 0;
 }
@@ -93,6 +96,7 @@ void CEditLine::DeleteChars(int column, int n) {
         n = Length() - column;
     std::memmove(m_text + column, m_text + column + n, size_t(m_length - column - n) * 2);
     m_length -= n;
+    NoteReplaced(column, n, 0);
     m_flags |= LINE_FLAG_CHANGED;
     if (m_capacity - 2 * m_length > 128)
         Resize(2 * m_length + 2); // a failed shrink keeps the larger, still valid buffer
@@ -121,7 +125,16 @@ int CEditLine::AppendRowStart(int offset) {
     return 0;
 }
 
+void CEditLine::NoteReplaced(int column, int removed, int inserted) {
+    if (!m_widthBlocks)
+        return;
+    m_widthBlocks->TextRemoved(column, removed);
+    m_widthBlocks->TextInserted(column, inserted);
+}
+
 void CEditLine::Release() {
+    delete m_widthBlocks;
+    m_widthBlocks = nullptr;
     if (m_text != s_emptyText)
         CSizeClassPool::Free(m_text);
     if (m_rowStarts)

@@ -5,6 +5,8 @@
 
 #include "platform/base/wintypes.h"
 
+class CLineWidthBlocks;
+
 // Bits of CEditLine::m_flags.
 enum : uint32_t {
     LINE_FLAG_IN_COMMENT = 0x01, // the line begins inside a block comment
@@ -27,6 +29,7 @@ struct CEditLine {
     int32_t m_rowCount;    // display rows of the line, 1 when not wrapped
     int32_t* m_rowStarts;  // unit offset of every display row after the first; null for 1
     int32_t m_rowStartsCapacity;
+    CLineWidthBlocks* m_widthBlocks; // width blocks of a long line (owned); null until measured
 
     // A fresh record from the pool, or null when the pool is exhausted.
     static CEditLine* New();
@@ -46,7 +49,9 @@ struct CEditLine {
     // Display-row starts: forget them, or append one (0, or 1 without memory).
     void ClearRowStarts();
     int AppendRowStart(int offset);
-    // Free the text and the row starts and return the record to the pool.
+    // The text from column on was replaced: removed units went, inserted units came.
+    void NoteReplaced(int column, int removed, int inserted);
+    // Free the text, the row starts and the width blocks and return the record to the pool.
     void Release();
 
 private:
