@@ -453,6 +453,10 @@ CWnd* CWnd::SetFocus() {
     if (!c || old == this)
         return old;
     if (QWidget* top = c->window(); top && !top->isActiveWindow() && top->isVisible()) {
+        // In an inactive window setFocus only names the widget that the activation focuses;
+        // activating first would pass the focus through the window's last focused widget
+        // (its WM_SETFOCUS and WM_KILLFOCUS) before it reaches this one.
+        c->setFocus(Qt::OtherFocusReason);
         top->activateWindow();
         QApplication::setActiveWindow(top);
     }

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "editctrl/CEditCtrl.h"
 #include "platform/framework/CCmdUI.h"
 #include "platform/framework/CMenu.h"
 #include "platform/window/window.h"
@@ -454,4 +455,29 @@ TEST(ViewTexts, SearchResultTexts) {
     EXPECT_EQ(U8(MakeSearchResultText(0, 1, &wrapped)), "ファイルの末尾まで検索しました");
     EXPECT_EQ(U8(MakeSearchResultText(0, -1, &wrapped)), "ファイルの先頭まで検索しました");
     SetBeepHook(old);
+}
+
+TEST_F(ViewTest, CellEditCommandWithTheFocusInAnotherWindowKeepsTheEditorOpen) {
+    // The grid had the focus last; then another top-level window took it.
+    Grid().SetCursorCell(1, 0);
+    Grid().SetFocus();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"QvDocViewTestOther";
+    AfxRegisterClass(&wc);
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, u"QvDocViewTestOther", u"", WS_VISIBLE, CRect(0, 0, 200, 100),
+                               nullptr, 0));
+    other.SetFocus();
+    for (int i = 0; i < 5; i++)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(::GetFocus(), other.m_hWnd);
+
+    m_tableView->OnCmdMsg(ID_CELL_EDIT, CN_COMMAND, nullptr, nullptr);
+    for (int i = 0; i < 5; i++)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(Grid().IsEditorShown()) << "the editor stays open";
+    ASSERT_NE(Grid().GetEditor(), nullptr);
+    EXPECT_EQ(::GetFocus(), Grid().GetEditor()->m_hWnd) << "and has the focus";
+    other.DestroyWindow();
 }

@@ -462,7 +462,6 @@ TEST_F(RequestRoadTest, LongLimitedAndMultiLineCellsComeBackFromTheServerExactly
     ASSERT_EQ(Model()->GetCellText(0, 1), std::u16string(100000, u'b'));
 
     // In place: the last character becomes Z (Backspace, then Z), committed with Enter.
-    Grid().SetFocus();
     for (int col = 0; col < 5; col++) {
         SCOPED_TRACE(col);
         MoveTo(col, 0);
