@@ -1,10 +1,15 @@
 // CGridData: the row sort by key columns, and moving rows into a sorted order.
 //
 // Each key is read once per row: a text column as its UTF-16 text, a numeric column as a number
-// (NULL after every value). A plain integer is read exactly as a 64-bit integer; any other
-// numeric text ("1.5", "1e+20", "-1.5E3") as a floating-point number. Both are compared as one
-// long double, which holds every 64-bit integer exactly, so the order is a strict weak order
-// and equal texts ("1.0", "1.00") are equal keys. Rows equal on every key keep their order.
+// (NULL after every value). When every value of a numeric column is a plain decimal ("-12.50",
+// as the server writes numeric and integer values) or NaN or an infinity, the decimals are
+// compared exactly, digit by digit, so numeric values of any precision keep their order;
+// -Infinity comes before every number, Infinity after, and NaN after both, as the server orders
+// them. A column holding any other number text ("1e+20") is read as floating-point numbers
+// instead: a plain integer exactly as a 64-bit integer, anything else through the C library,
+// compared as one long double (which holds every 64-bit integer exactly) with NaN after every
+// number. Either way the order is a strict weak order and equal values ("1.0", "1.00") are
+// equal keys. Rows equal on every key keep their order.
 #include "grid/CGridData.h"
 
 #include <algorithm>
@@ -26,8 +31,21 @@ struct NumKey {
     bool nan; // NaN sorts after every number and before NULL, as the server orders it
 };
 
+// A plain decimal read in place: its sign and its digits without leading zeros in the
+// integer part and trailing zeros in the fraction (the fraction starts one unit after the
+// integer digits).
+struct DecKey {
+    enum Kind : uint8_t { NEG_INF, FINITE, POS_INF, NOT_A_NUMBER, NULL_VALUE };
+    const WCHAR* digits;
+    int32_t intLen;
+    int32_t fracLen;
+    Kind kind;
+    int8_t sign; // -1, 0 (zero) or 1
+};
+
 struct SortKey {
     bool text = true;
+    bool exact = false; // a numeric key read as decimals (decs), else as numbers (nums)
     int dir = 1;
     std::vector<std::u16string_view> texts;
     // The first four units of each text, packed so that comparing the numbers compares the
@@ -35,6 +53,7 @@ struct SortKey {
     // here without reading the texts.
     std::vector<uint64_t> prefixes;
     std::vector<NumKey> nums;
+    std::vector<DecKey> decs;
 };
 
 bool IsPlainInteger(const WCHAR* s) {
@@ -47,6 +66,81 @@ bool IsPlainInteger(const WCHAR* s) {
     while (IsAsciiDigit(*s))
         s++;
     return *s == 0;
+}
+
+bool SameWord(const WCHAR* s, const char* word) {
+    for (; *word; s++, word++) {
+        WCHAR c = *s >= u'A' && *s <= u'Z' ? WCHAR(*s - u'A' + u'a') : *s;
+        if (c != WCHAR(*word))
+            return false;
+    }
+    return *s == 0;
+}
+
+// False when the text is neither a plain decimal nor NaN nor an infinity.
+bool ReadDecimal(const WCHAR* s, DecKey* key) {
+    bool negative = *s == u'-';
+    if (*s == u'-' || *s == u'+')
+        s++;
+    if (SameWord(s, "nan")) {
+        key->kind = DecKey::NOT_A_NUMBER;
+        return !negative;
+    }
+    if (SameWord(s, "infinity") || SameWord(s, "inf")) {
+        key->kind = negative ? DecKey::NEG_INF : DecKey::POS_INF;
+        return true;
+    }
+    const WCHAR* p = s;
+    while (IsAsciiDigit(*p))
+        p++;
+    const WCHAR* intEnd = p;
+    const WCHAR* fracEnd = p;
+    if (*p == u'.') {
+        for (p++; IsAsciiDigit(*p); p++) {
+            if (*p != u'0')
+                fracEnd = p + 1;
+        }
+    }
+    if (*p != 0 || p == s || (p == s + 1 && *s == u'.'))
+        return false;
+    while (s < intEnd && *s == u'0')
+        s++;
+    key->kind = DecKey::FINITE;
+    key->digits = s;
+    key->intLen = int32_t(intEnd - s);
+    key->fracLen = fracEnd > intEnd ? int32_t(fracEnd - intEnd - 1) : 0;
+    key->sign = int8_t(key->intLen + key->fracLen == 0 ? 0 : (negative ? -1 : 1));
+    return true;
+}
+
+// The order of two finite decimals' magnitudes.
+int CompareMagnitude(const DecKey& x, const DecKey& y) {
+    if (x.intLen != y.intLen)
+        return x.intLen < y.intLen ? -1 : 1;
+    for (int i = 0; i < x.intLen; i++) {
+        if (x.digits[i] != y.digits[i])
+            return x.digits[i] < y.digits[i] ? -1 : 1;
+    }
+    const WCHAR* xf = x.digits + x.intLen + 1;
+    const WCHAR* yf = y.digits + y.intLen + 1;
+    int common = std::min(x.fracLen, y.fracLen);
+    for (int i = 0; i < common; i++) {
+        if (xf[i] != yf[i])
+            return xf[i] < yf[i] ? -1 : 1;
+    }
+    // Without trailing zeros the longer fraction has a digit more above zero.
+    return x.fracLen == y.fracLen ? 0 : (x.fracLen < y.fracLen ? -1 : 1);
+}
+
+int CompareDecimal(const DecKey& x, const DecKey& y) {
+    if (x.kind != y.kind)
+        return x.kind < y.kind ? -1 : 1;
+    if (x.kind != DecKey::FINITE)
+        return 0;
+    if (x.sign != y.sign)
+        return x.sign < y.sign ? -1 : 1;
+    int m = x.sign == 0 ? 0 : CompareMagnitude(x, y);
+    return x.sign < 0 ? -m : m;
 }
 
 long double NumericValue(const WCHAR* s) {
@@ -76,6 +170,21 @@ bool ReadKey(CGridData& model, int col, int rowCount, SortKey& key, GridCancelWo
         }
         return true;
     }
+    key.decs.resize(size_t(rowCount));
+    key.exact = true;
+    for (int r = 0; r < rowCount && key.exact; r++) {
+        if (r % kRowsPerCancelLook == 0 && GridCancelRequested(cancel))
+            return false;
+        DecKey& k = key.decs[size_t(r)];
+        const WCHAR* t = model.GetCellText(r, col);
+        if (model.IsNull(r, col) != 0)
+            k.kind = DecKey::NULL_VALUE;
+        else if (!ReadDecimal(t ? t : u"", &k))
+            key.exact = false;
+    }
+    if (key.exact)
+        return true;
+    std::vector<DecKey>().swap(key.decs);
     key.nums.resize(size_t(rowCount));
     for (int r = 0; r < rowCount; r++) {
         if (r % kRowsPerCancelLook == 0 && GridCancelRequested(cancel))
@@ -98,6 +207,8 @@ int CompareKey(const SortKey& key, int a, int b) {
         int c = key.texts[size_t(a)].compare(key.texts[size_t(b)]);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
+    if (key.exact)
+        return CompareDecimal(key.decs[size_t(a)], key.decs[size_t(b)]);
     const NumKey& x = key.nums[size_t(a)];
     const NumKey& y = key.nums[size_t(b)];
     if (x.null || y.null)

@@ -382,6 +382,57 @@ TEST(GridSort, NaNSortsAfterEveryNumberAndBeforeNull) {
     EXPECT_EQ(order, (std::vector<U16>{u"null", u"n1", u"n2", u"inf", u"two", u"one", u"-inf"}));
 }
 
+// Numeric values are compared exactly, however many digits they have; a column with a number
+// text that is no plain decimal (an exponent) is still ordered by value.
+TEST(GridSort, NumericValuesDifferingBeyondEighteenDigitsKeepTheirOrder) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<U16>> rows; // value, label
+        std::vector<U16> ascending;         // labels
+        std::vector<U16> descending;        // then sorted the other way
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"twenty integer digits and a fraction",
+         {{u"12345678901234567890.2", u"b"}, {u"12345678901234567890.1", u"a"},
+          {u"-12345678901234567890.1", u"-a"}, {u"-12345678901234567890.2", u"-b"}},
+         {u"-b", u"-a", u"a", u"b"}, {u"b", u"a", u"-a", u"-b"}},
+        {"thirty fraction digits",
+         {{u"0.000000000000000000000000000002", u"2"}, {u"0.000000000000000000000000000001", u"1"},
+          {u"0", u"0"}, {u"-0.000000000000000000000000000001", u"-1"}},
+         {u"-1", u"0", u"1", u"2"}, {u"2", u"1", u"0", u"-1"}},
+        {"leading and trailing zeros, signs of zero",
+         {{u"010.500", u"10.5b"}, {u"-0.00", u"z2"}, {u"10.5", u"10.5a"}, {u"0", u"z1"},
+          {u"9.99999999999999999999", u"9.9"}, {u"-10", u"-10"}},
+         {u"-10", u"z2", u"z1", u"9.9", u"10.5b", u"10.5a"},
+         {u"10.5b", u"10.5a", u"9.9", u"z2", u"z1", u"-10"}},
+        {"NaN, infinities and NULL around them",
+         {{u"NaN", u"nan"}, {u"\x01", u"null"}, {u"Infinity", u"inf"},
+          {u"99999999999999999999999999", u"big"}, {u"-Infinity", u"-inf"}},
+         {u"-inf", u"big", u"inf", u"nan", u"null"}, {u"null", u"nan", u"inf", u"big", u"-inf"}},
+        {"an exponent among them: read as numbers",
+         {{u"1e+20", u"e20"}, {u"5", u"5"}, {u"-3.5", u"-3.5"}, {u"NaN", u"nan"}},
+         {u"-3.5", u"5", u"e20", u"nan"}, {u"nan", u"e20", u"5", u"-3.5"}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditableData m({u"n", u"k"}, c.rows, {0});
+        int key = 0, dir = 1;
+        m.SortData(&key, &dir, 1);
+        std::vector<U16> order;
+        for (int r = 0; r < m.GetRowCount(); r++)
+            order.push_back(Cell(m, r, 1));
+        EXPECT_EQ(order, c.ascending);
+        dir = -1;
+        m.SortData(&key, &dir, 1);
+        std::vector<U16> descending;
+        for (int r = 0; r < m.GetRowCount(); r++)
+            descending.push_back(Cell(m, r, 1));
+        EXPECT_EQ(descending, c.descending) << "equal values keep their order";
+    }
+}
+
 TEST(GridSort, LongTextsWithEqualBeginnings) {
     TestEditableData m(
         {u"t"}, {{u"abcde"}, {u"abcda"}, {u"abcd"}, {u"abc"}, {u"\uFF21bc"}, {u"abcdea"}, {u""}});
