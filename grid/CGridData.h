@@ -209,6 +209,8 @@ protected:
     int PasteFields(const WCHAR* text, int r1, int r2, int c1, int c2, bool repeat);
     struct PasteLosses;
     void PasteOneField(int row, int col, const WCHAR* field, PasteLosses& loss);
+    // Counts a field that found its cell but was not set, keeping the first one's reason.
+    void LoseField(int row, int col, const CString& reason, PasteLosses& loss);
     void ReportPasteLosses(const PasteLosses& loss);
     int FillRangeCells(POINT first, POINT second, const WCHAR* text, int len);
     // The filtered view, made when missing; made reports whether it was made now.

@@ -2,6 +2,7 @@
 #include "grid/CGridData.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 #include <vector>
 
@@ -9,7 +10,7 @@
 #include "textutil/CharWidth.h"
 
 namespace {
-const int kFieldCapacity = 2097152; // UTF-16 units of one pasted field, terminator included
+const size_t kFirstFieldCapacity = 4096; // UTF-16 units; the buffer grows to a longer field
 
 bool SameText(const WCHAR* cell, const WCHAR* text, int len) {
     if (!cell)
@@ -136,10 +137,15 @@ void CGridData::PasteOneField(int row, int col, const WCHAR* field, PasteLosses&
     if (editable ? SetCellText(row, col, field, -1) == 0
                  : SameText(GetCellText(row, col), field, int(wcslen(field))))
         return;
+    LoseField(row, col, editable ? GetErrorMessage() : CString(u"このセルは編集できません。"),
+              loss);
+}
+
+void CGridData::LoseField(int row, int col, const CString& reason, PasteLosses& loss) {
     if (loss.refused++ == 0) {
         loss.firstRow = row;
         loss.firstCol = col;
-        loss.firstReason = editable ? GetErrorMessage() : CString(u"このセルは編集できません。");
+        loss.firstReason = reason;
         if (loss.firstReason.IsEmpty())
             loss.firstReason = u"この値はセルに設定できません。";
     }
@@ -153,7 +159,7 @@ int CGridData::PasteFields(const WCHAR* text, int r1, int r2, int c1, int c2, bo
     m_pasteMessage.Empty();
     std::vector<WCHAR> field;
     try {
-        field.resize(kFieldCapacity);
+        field.resize(kFirstFieldCapacity);
     } catch (const std::bad_alloc&) {
         m_pasteMessage = u"メモリが確保できません";
         return 1;
@@ -163,10 +169,23 @@ int CGridData::PasteFields(const WCHAR* text, int r1, int r2, int c1, int c2, bo
     const WCHAR* p = text;
     int row = r1, col = c1;
     while (row <= r2) {
-        p = ReadTsvField(p, field.data(), kFieldCapacity);
-        if (col <= c2)
+        // A field is read whole (the cell's own limit decides whether it is taken): the
+        // buffer first grows to the field's units in the text.
+        size_t units = size_t(ReadTsvField(p, nullptr, 0) - p) + 1;
+        bool room = units <= field.size();
+        if (!room && units <= size_t(INT_MAX)) {
+            try {
+                field.resize(units);
+                room = true;
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        p = ReadTsvField(p, field.data(), room ? int(units) : 1);
+        if (!room && col <= c2)
+            LoseField(row, col, CString(u"メモリが確保できません"), loss);
+        else if (col <= c2)
             PasteOneField(row, col, field.data(), loss);
-        else if (field[0])
+        else if (field[0] || !room)
             loss.fieldsBeyond++;
         if (*p == u'\t') {
             p++;

@@ -1,6 +1,8 @@
 // The editable model: edits and their undo codes, row states, insert, delete, paste, sort.
 #include "GridTestSupport.h"
 
+#include <climits>
+
 namespace {
 
 // Five fetched rows of three columns: "r<row>c<col>".
@@ -359,6 +361,47 @@ TEST(EditablePaste, RefusedFieldsAreCountedAndTheFirstIsNamed) {
                   u"最初のフィールド: 2行目, カラム\"a\"\nこのセルは編集できません。"));
     EXPECT_EQ(readOnly.PasteText(u"a\tb"), 1) << "a new paste tells only of itself";
     EXPECT_EQ(readOnly.GetPasteMessage().Find(u"1個"), 0);
+}
+
+// A model whose cells take any length, or just 2,097,152 units.
+class LongCells : public TestEditableData {
+public:
+    LongCells(int limit) : TestEditableData({u"a", u"b", u"c"}, Rows(1)), m_limit(limit) {}
+    int GetMaxTextLen(int, int) override { return m_limit; }
+    CString GetErrorMessage() override { return CString(u"長すぎます"); }
+    int m_limit;
+};
+
+TEST(EditablePaste, AFieldOverTwoMillionUnitsIsPastedWholeOrRefusedByItsCell) {
+    const size_t units = 2097152 + 100;
+    U16 plain(units, u'p');
+    plain[units - 1] = u'$';
+    U16 quoted(units, u'q');
+    quoted[10] = u'"'; // doubled in the text
+    U16 text = plain + u"\t\"";
+    for (char16_t c : quoted)
+        text += c == u'"' ? U16(u"\"\"") : U16(1, c);
+    text += u"\"\tend";
+
+    LongCells open(INT_MAX);
+    open.m_cursorRow = 0, open.m_cursorCol = 0;
+    EXPECT_EQ(open.PasteText(text.c_str()), 0);
+    EXPECT_EQ(open.GetPasteMessage().str(), U16());
+    // Compared as flags: a failure would print two million units.
+    EXPECT_EQ(Cell(open, 0, 0).size(), plain.size());
+    EXPECT_TRUE(Cell(open, 0, 0) == plain) << "the plain field is whole";
+    EXPECT_EQ(Cell(open, 0, 1).size(), quoted.size());
+    EXPECT_TRUE(Cell(open, 0, 1) == quoted) << "the quoted field is whole";
+    EXPECT_EQ(Cell(open, 0, 2), u"end");
+
+    LongCells limited(2097152);
+    limited.m_cursorRow = 0, limited.m_cursorCol = 0;
+    EXPECT_EQ(limited.PasteText(text.c_str()), 1);
+    EXPECT_EQ(limited.GetPasteMessage().str(),
+              U16(u"2個のフィールドを貼り付けられませんでした。\n"
+                  u"最初のフィールド: 1行目, カラム\"a\"\n長すぎます"));
+    EXPECT_EQ(Cell(limited, 0, 0), u"r0c0") << "a refused field leaves its cell as it was";
+    EXPECT_EQ(Cell(limited, 0, 2), u"end");
 }
 
 TEST(EditablePaste, WideningMovesTheLargerSelectionColumn) {
