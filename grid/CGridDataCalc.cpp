@@ -50,6 +50,22 @@ bool ExactSum(CGridData& model, int firstCol, int firstRow, int lastCol, int las
     text = sum.GetText(digits);
     return true;
 }
+
+// The sign of a - b for two plain decimals that read as the same double (numeric values with
+// more digits than a double keeps); 0 when they are equal or either is not a plain decimal.
+int CompareTiedDecimals(const WCHAR* a, const WCHAR* b) {
+    CDecimalSum difference;
+    CString negated = *b == u'-' ? CString(b + 1) : CString(u"-") + (*b == u'+' ? b + 1 : b);
+    if (!difference.Add(a) || !difference.Add(negated))
+        return 0;
+    CString text = difference.GetText(0);
+    if (text[0] == u'-')
+        return -1;
+    for (int i = 0; i < text.GetLength(); i++)
+        if (text[i] != u'0' && text[i] != u'.')
+            return 1;
+    return 0;
+}
 } // namespace
 
 double CGridData::CalcStatistic(int calcType, int firstCol, int firstRow, int lastCol, int lastRow,
@@ -71,12 +87,21 @@ double CGridData::CalcStatistic(int calcType, int firstCol, int firstRow, int la
             digits = std::max(digits, FractionDigits(text));
             counted++;
             sum += v;
-            if (!anyMax || v > maxValue) {
+            // Equal doubles may stand for different numeric values: their digits decide.
+            int tieMax = 0, tieMin = 0;
+            if (anyMax && (v == maxValue || v == minValue)) {
+                CString current(text); // the next reads may reuse the text's buffer
+                if (v == maxValue)
+                    tieMax = CompareTiedDecimals(current, GetCellText(maxCell.y, maxCell.x));
+                if (v == minValue)
+                    tieMin = CompareTiedDecimals(current, GetCellText(minCell.y, minCell.x));
+            }
+            if (!anyMax || v > maxValue || tieMax > 0) {
                 maxValue = v;
                 maxCell = POINT{col, row};
                 anyMax = true;
             }
-            if (v < minValue || counted == 1) {
+            if (v < minValue || counted == 1 || tieMin < 0) {
                 minValue = v;
                 minCell = POINT{col, row};
             }

@@ -168,6 +168,34 @@ TEST(GridStatistics, EdgeCases) {
     EXPECT_EQ(cell.y, 0) << "the first of equal values keeps the place";
 }
 
+// Numeric values that read as one double are told apart by their digits for the maximum and
+// the minimum; truly equal values keep the first place.
+TEST(GridStatistics, MaxAndMinOfNumericsBeyondADouble) {
+    struct Case {
+        int type;
+        std::vector<const char16_t*> values;
+        const char16_t* expected;
+    } cases[] = {
+        {GRID_CALC_MAX, {u"10000000000000000001", u"10000000000000000002", u"10000000000000000000"},
+         u"最大値:10,000,000,000,000,000,002"},
+        {GRID_CALC_MIN, {u"10000000000000000001", u"10000000000000000002", u"10000000000000000000"},
+         u"最小値:10,000,000,000,000,000,000"},
+        {GRID_CALC_MAX, {u"-0.10000000000000000002", u"-0.10000000000000000001"},
+         u"最大値:-0.10000000000000000001"},
+        {GRID_CALC_MIN, {u"0.10000000000000000001", u"0.1"}, u"最小値:0.1"},
+        {GRID_CALC_MAX, {u"1.50", u"1.5"}, u"最大値:1.50"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<U16>> rows;
+        for (const char16_t* v : c.values)
+            rows.push_back({v, u""});
+        StatsTable m(rows);
+        int last = int(c.values.size()) - 1;
+        EXPECT_EQ(m.CalcSelectionStatistics(c.type, 0, 0, 0, last).str(), U16(c.expected))
+            << "case " << (&c - cases);
+    }
+}
+
 // Plain decimals are summed exactly, as the server sums numeric values; a value only a double
 // can read (an exponent) makes the sum a double's again.
 TEST(GridStatistics, SumOfPlainDecimalsIsExact) {
