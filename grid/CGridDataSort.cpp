@@ -33,9 +33,12 @@ struct NumKey {
 
 // A plain decimal read in place: its sign and its digits without leading zeros in the
 // integer part and trailing zeros in the fraction (the fraction starts one unit after the
-// integer digits).
+// integer digits), and its nearest double. Rounding keeps the order (a < b gives
+// double(a) <= double(b)), so different doubles order two decimals at once and only equal
+// ones need their digits.
 struct DecKey {
     enum Kind : uint8_t { NEG_INF, FINITE, POS_INF, NOT_A_NUMBER, NULL_VALUE };
+    double value;
     const WCHAR* digits;
     int32_t intLen;
     int32_t fracLen;
@@ -137,6 +140,8 @@ int CompareDecimal(const DecKey& x, const DecKey& y) {
         return x.kind < y.kind ? -1 : 1;
     if (x.kind != DecKey::FINITE)
         return 0;
+    if (x.value != y.value)
+        return x.value < y.value ? -1 : 1;
     if (x.sign != y.sign)
         return x.sign < y.sign ? -1 : 1;
     int m = x.sign == 0 ? 0 : CompareMagnitude(x, y);
@@ -181,6 +186,8 @@ bool ReadKey(CGridData& model, int col, int rowCount, SortKey& key, GridCancelWo
             k.kind = DecKey::NULL_VALUE;
         else if (!ReadDecimal(t ? t : u"", &k))
             key.exact = false;
+        else if (k.kind == DecKey::FINITE)
+            k.value = ReadCellNumber(t);
     }
     if (key.exact)
         return true;
