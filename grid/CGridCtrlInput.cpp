@@ -366,7 +366,8 @@ void CGridCtrl::ClearCells() {
     if (m_model->HasRangeSelection()) {
         POINT a = {m->m_selCol1, m->m_selRow1}, b = {m->m_selCol2, m->m_selRow2};
         m->FillRange(a, b, u"", 0);
-        RedrawRange(a, b);
+        // The emptied rows change their state marks in the row headers as well as their cells.
+        RedrawAll(TRUE);
     } else if (m->IsCellEditable(m->m_cursorRow, m->m_cursorCol)) {
         m->SetCellText(m->m_cursorRow, m->m_cursorCol, u"", 0);
         RedrawCell(m->m_cursorCol, m->m_cursorRow);

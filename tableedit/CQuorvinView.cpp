@@ -452,6 +452,7 @@ LRESULT CQuorvinView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     }
     case GCN_SELCHANGED:
+    case GCN_DATACHANGED: // the selection's values may have changed under it
         if (GetDocument())
             GetDocument()->CalcSelection();
         break;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,6 +20,8 @@
 #include "editctrl/CEditCtrl.h"
 #include "grid/CGridCtrl.h"
 #include "platform/window/qt/QvKeys.h"
+#include "platform/window/clipboard.h"
+#include "platform/window/qt/QvWndData.h"
 #include "platform/window/seams.h"
 #include "res/resource_frame.h"
 #include "tableedit/AppSettings.h"
@@ -679,6 +682,56 @@ TEST_F(RequestRoadTest, EmptyStringFromAKeyWhileTheCellIsEditedIsTheLastWord) {
     EXPECT_EQ(ServerRows(), (std::vector<std::string>{"大阪|1|梨||7", "東京|1|りんご|あか|3",
                                                       "大阪|2|柿|あき|<NULL>",
                                                       "東京|2|みかん||5"}));
+}
+
+// Changing the cells of a selection (paste, Delete) left the status bar's sum of the values
+// before the change, and Delete over a range left the rows' state marks unpainted in the row
+// headers until something else repainted them.
+TEST_F(RequestRoadTest, ChangingASelectionsCellsUpdatesItsSumAndItsRowMarks) {
+    AppSettings.DATA_LOCK = 0;
+    const int calcType = AppSettings.GRID_CALC_TYPE;
+    AppSettings.GRID_CALC_TYPE = GRID_CALC_SUM;
+    SelectStock();
+    if (HasFatalFailure())
+        return;
+    auto selectQty = [this] { // qty of every row: 7, 3, NULL, 5
+        MoveTo(4, 0);
+        qvkeys::TrackModifiers(Qt::ShiftModifier);
+        for (int i = 0; i < 3; i++)
+            Grid().SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+        qvkeys::TrackModifiers(Qt::NoModifier);
+        Settle();
+    };
+    selectQty();
+    EXPECT_EQ(g_selectionSummaryText.ToUtf8(), "合計:15");
+    Grid().UpdateWindow();
+    Grid().SendMessage(WM_KEYDOWN, VK_DELETE, 1);
+    Settle();
+    EXPECT_EQ(g_selectionSummaryText.ToUtf8(), "") << "no number left to add";
+    ASSERT_TRUE(Model()->IsRowUpdated(0));
+    Grid().UpdateWindow();
+    const QImage afterDelete = qvwnd::SurfaceImage(&Grid())->copy();
+    Grid().Invalidate(TRUE);
+    Grid().UpdateWindow();
+    EXPECT_TRUE(afterDelete == *qvwnd::SurfaceImage(&Grid()))
+        << "the grid after Delete is what a full repaint draws, row marks included";
+
+    Command(ID_EDIT_UNDO);
+    selectQty();
+    EXPECT_EQ(g_selectionSummaryText.ToUtf8(), "合計:15");
+    ASSERT_TRUE(OpenClipboard(Grid().m_hWnd));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 2 * sizeof(WCHAR));
+    auto* text = static_cast<WCHAR*>(GlobalLock(block));
+    text[0] = u'1';
+    text[1] = 0;
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+    Command(ID_EDIT_PASTE); // one value repeated over the selection
+    ASSERT_TRUE(Model()->HasRangeSelection());
+    EXPECT_EQ(g_selectionSummaryText.ToUtf8(), "合計:4");
+    AppSettings.GRID_CALC_TYPE = calcType;
 }
 
 } // namespace
