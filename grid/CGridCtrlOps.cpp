@@ -472,6 +472,8 @@ BOOL CGridCtrl::CanPaste() {
 
 int CGridCtrl::AfterConversion(int changed) {
     RedrawAll(TRUE);
+    if (changed > 0)
+        PostToParent(GCN_DATACHANGED); // as after any other change of cells
     return changed;
 }
 

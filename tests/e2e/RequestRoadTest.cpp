@@ -684,9 +684,9 @@ TEST_F(RequestRoadTest, EmptyStringFromAKeyWhileTheCellIsEditedIsTheLastWord) {
                                                       "東京|2|みかん||5"}));
 }
 
-// Changing the cells of a selection (paste, Delete) left the status bar's sum of the values
-// before the change, and Delete over a range left the rows' state marks unpainted in the row
-// headers until something else repainted them.
+// Changing the cells of a selection (Delete, a paste, a number sequence) left the status bar's
+// sum of the values before the change, and Delete over a range left the rows' state marks
+// unpainted in the row headers until something else repainted them.
 TEST_F(RequestRoadTest, ChangingASelectionsCellsUpdatesItsSumAndItsRowMarks) {
     AppSettings.DATA_LOCK = 0;
     const int calcType = AppSettings.GRID_CALC_TYPE;
@@ -731,6 +731,9 @@ TEST_F(RequestRoadTest, ChangingASelectionsCellsUpdatesItsSumAndItsRowMarks) {
     Command(ID_EDIT_PASTE); // one value repeated over the selection
     ASSERT_TRUE(Model()->HasRangeSelection());
     EXPECT_EQ(g_selectionSummaryText.ToUtf8(), "合計:4");
+    Grid().InputSequence(10, 1); // what "連番を入力..." does on OK
+    Settle();
+    EXPECT_EQ(g_selectionSummaryText.ToUtf8(), "合計:46") << "10 to 13";
     AppSettings.GRID_CALC_TYPE = calcType;
 }
 
