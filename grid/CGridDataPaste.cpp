@@ -192,7 +192,7 @@ int CGridData::PasteFields(const WCHAR* text, int r1, int r2, int c1, int c2, bo
             col++;
             continue;
         }
-        // Anything after a closing quote up to the next separator is dropped.
+        // A quoted field ends at a separator or a line end; so does a plain one.
         while (*p && *p != u'\t' && *p != u'\r' && *p != u'\n')
             p++;
         if (*p == u'\t') {

@@ -260,21 +260,36 @@ const WCHAR* SkipCrBeforeLf(const WCHAR* p) {
 
 } // namespace
 
+namespace {
+// Where a quoted field at src ends: after its closing quote when a separator, a line end or
+// the terminator follows it; none when the quote is never closed or text follows it, for then
+// the field was not written in quotes (a plain copy of a text that begins with a quote).
+const WCHAR* QuotedFieldEnd(const WCHAR* src) {
+    for (const WCHAR* p = src + 1; *p; ++p) {
+        if (*p != u'"')
+            continue;
+        if (p[1] == u'"') {
+            ++p;
+            continue;
+        }
+        WCHAR next = p[1];
+        return next == 0 || next == u'\t' || next == u'\r' || next == u'\n' ? p + 1 : nullptr;
+    }
+    return nullptr;
+}
+} // namespace
+
 const WCHAR* ReadTsvField(const WCHAR* src, WCHAR* dst, int capacity) {
     FieldSink sink(dst, capacity);
     const WCHAR* p = src;
-    if (*p == u'"') {
-        ++p;
-        while (*p) {
-            if (*p == u'"') {
-                if (p[1] != u'"') {
-                    ++p;
-                    break;
-                }
-                ++p;
-            }
-            sink.Put(*p++);
+    const WCHAR* quotedEnd = *p == u'"' ? QuotedFieldEnd(src) : nullptr;
+    if (quotedEnd) {
+        for (++p; p + 1 < quotedEnd; ++p) {
+            if (*p == u'"')
+                ++p; // the first of a doubled quote
+            sink.Put(*p);
         }
+        p = quotedEnd;
     } else {
         while (*p && *p != u'\t' && *p != u'\n' && *p != u'\r')
             sink.Put(*p++);

@@ -55,7 +55,8 @@ void CutTrailingNewline(WCHAR* text, WCHAR unit);
 
 // Reads one tab-separated field at src. A field that starts with a double quote runs to the
 // next single double quote ("" stands for one quote; tabs and line ends belong to the text);
-// the result points after the closing quote. Otherwise the field runs to the next tab, line
+// the result points after the closing quote. A quote that is never closed, or whose closing
+// quote is followed by more text than a tab or a line end, is part of a plain field. Otherwise the field runs to the next tab, line
 // feed, carriage return or the terminator, and the result points to that separator. In both
 // cases a carriage return followed by a line feed at the result makes it point to the line
 // feed. With dst, at most capacity - 1 units of the field are copied (never half a surrogate
