@@ -155,6 +155,8 @@ file_menu() {
       fail "timed out waiting for the file menu"
     fi
     wait_until 30 "the main window alone" main_only
+    # The frame's X window can be made anew after it first shows: look it up each time.
+    MAIN="$(window ' - ')"
     focus "$MAIN"
     # A click on the window's title gives the keyboard to it as a person's would.
     xdotool mousemove --window "$MAIN" 200 -10 click 1 2> /dev/null || true
