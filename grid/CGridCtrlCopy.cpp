@@ -85,7 +85,6 @@ public:
         for (; n > 0; n--)
             Put(u' ');
     }
-    void TakeBack(size_t n) { m_units -= std::min(n, m_units); }
     size_t Units() const { return m_units; }
 
 private:
@@ -190,6 +189,9 @@ size_t CopyLayout::Emit(WCHAR* buffer, size_t cap) const {
         }
         out.Put(u"\r\n");
     }
+    // One copied row (one column of the transposed layout) has no line break at its end; it
+    // is never written, so that the text never passes the size that the counting pass gives.
+    const bool single = m_swapped ? m_c1 == m_c2 : m_r1 == m_r2;
     for (int r = m_r1; r <= m_r2; r++) {
         if (m_shape.names && m_swapped) {
             PutField(out, m_shape.writer, m->GetRowHeaderText(r), m_headerWidth);
@@ -202,11 +204,9 @@ size_t CopyLayout::Emit(WCHAR* buffer, size_t cap) const {
             if (out.Units() > cap)
                 return out.Units();
         }
-        out.Put(u"\r\n");
+        if (!single || r < m_r2)
+            out.Put(u"\r\n");
     }
-    bool single = m_swapped ? m_c1 == m_c2 : m_r1 == m_r2;
-    if (single)
-        out.TakeBack(2);
     return out.Units();
 }
 

@@ -39,10 +39,15 @@ protected:
     }
     U16 Copy(int format, int r1, int r2, int c1, int c2) {
         size_t bytes = grid.CalcCopySize(format, r1, r2, c1, c2, 0);
-        std::vector<WCHAR> buffer(bytes / 2 + 64, u'#');
+        // The block holds what the size pass asked for; the units after it must stay as they
+        // are, since on the clipboard they belong to the heap.
+        const size_t units = bytes / 2, guard = 64;
+        std::vector<WCHAR> buffer(units + guard, u'#');
         grid.WriteCopyText(buffer.data(), format, r1, r2, c1, c2, 0);
         U16 text(buffer.data());
-        EXPECT_LE(text.size() + 1, bytes / 2) << "the size pass is an upper bound";
+        EXPECT_LE(text.size() + 1, units) << "the size pass is an upper bound";
+        EXPECT_EQ(U16(buffer.data() + units, guard), U16(guard, u'#'))
+            << "the write pass wrote past the size it was given";
         return text;
     }
     void Select(CPoint from, CPoint to) {
