@@ -407,6 +407,7 @@ void CQuorvinView::OnGridSort() {
         model->SortInOrder(order);
     }
     doc->UpdateAllViews(nullptr, HINT_REDRAW);
+    doc->CalcSelection(); // other rows lie under the selection now
 }
 
 // ---- Enable rules

@@ -26,6 +26,7 @@
 #include "res/resource_frame.h"
 #include "tableedit/AppSettings.h"
 #include "tableedit/CDataEditDlg.h"
+#include "tableedit/CGridSortDlg.h"
 #include "tableedit/CQuorvinDoc.h"
 #include "tableedit/CQuorvinView.h"
 #include "tests/support/pg_fixture.h"
@@ -734,6 +735,45 @@ TEST_F(RequestRoadTest, ChangingASelectionsCellsUpdatesItsSumAndItsRowMarks) {
     Grid().InputSequence(10, 1); // what "連番を入力..." does on OK
     Settle();
     EXPECT_EQ(g_selectionSummaryText.ToUtf8(), "合計:46") << "10 to 13";
+    AppSettings.GRID_CALC_TYPE = calcType;
+}
+
+// A sort keeps the selection's place, where other rows come to lie: the status bar went on
+// showing the sum of the rows that were there before.
+TEST_F(RequestRoadTest, ASortUnderASelectionShowsTheSumOfTheRowsNowSelected) {
+    AppSettings.DATA_LOCK = 0;
+    const int calcType = AppSettings.GRID_CALC_TYPE;
+    AppSettings.GRID_CALC_TYPE = GRID_CALC_SUM;
+    SelectStock();
+    if (HasFatalFailure())
+        return;
+    MoveTo(4, 0); // qty of the first two rows: 7 and 3
+    qvkeys::TrackModifiers(Qt::ShiftModifier);
+    Grid().SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+    qvkeys::TrackModifiers(Qt::NoModifier);
+    Settle();
+    EXPECT_EQ(g_selectionSummaryText.ToUtf8(), "合計:10");
+    bool sorted = false;
+    {
+        QObject guard; // the timer goes with this command, never into a later dialog
+        QTimer::singleShot(0, &guard, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dlg = dynamic_cast<CGridSortDlg*>(CWnd::FromWidget(w));
+                    dlg && w->isVisible()) {
+                    sorted = true;
+                    dlg->OnOK(); // the selected column, ascending
+                }
+        });
+        Command(ID_GRID_SORT);
+    }
+    ASSERT_TRUE(sorted) << "no sort dialog";
+    ASSERT_TRUE(Model()->HasRangeSelection());
+    int sum = 0;
+    for (int row = 0; row < 2; row++)
+        if (!Model()->IsNull(row, 4))
+            sum += std::stoi(U8(Model()->GetCellText(row, 4)));
+    ASSERT_NE(sum, 10) << "the sort brought other rows under the selection";
+    EXPECT_EQ(g_selectionSummaryText.ToUtf8(), "合計:" + std::to_string(sum));
     AppSettings.GRID_CALC_TYPE = calcType;
 }
 
