@@ -136,10 +136,8 @@ QWidget* ParentClient(CWnd* parent) {
     return parent ? parent->GetClientWidget() : nullptr;
 }
 
-// An owned window with a frame is a dialog to the window manager, which then keeps it above its
-// owner (the owner is named when it is shown, CWnd::ShowWindow).
-Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle, bool owned) {
-    Qt::WindowFlags f = owned ? Qt::Dialog : Qt::Window;
+Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle) {
+    Qt::WindowFlags f = Qt::Window;
     if ((style & WS_POPUP) && !(style & WS_CAPTION))
         f = Qt::Tool | Qt::FramelessWindowHint;
     if (exStyle & WS_EX_TOPMOST)
@@ -242,9 +240,7 @@ namespace {
 void BuildCustomWidgets(CWnd* wnd, QvWndData* d, CWnd* parent) {
     QWidget* parentWidget = ParentClient(parent);
     Qt::WindowFlags flags =
-        parentWidget && (d->style & WS_CHILD)
-            ? Qt::Widget
-            : TopLevelFlags(d->style, d->exStyle, parent && parent->m_hWnd);
+        parentWidget && (d->style & WS_CHILD) ? Qt::Widget : TopLevelFlags(d->style, d->exStyle);
     if (!(d->style & WS_CHILD))
         parentWidget = nullptr; // owned top-level windows are independent Qt windows
     d->frame = new QvFrameWidget(wnd, parentWidget, flags);

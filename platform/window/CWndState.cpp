@@ -25,13 +25,13 @@ QPoint FromScreen(const CWnd* w, QPoint p) {
     return c ? c->mapFromGlobal(p) : p;
 }
 
-// An owned top-level window stays above its owner, as on Windows: the window manager is told
-// whose window it is before it is shown (a modeless dialog would otherwise go behind the main
-// window at the first click into it).
+// A modeless dialog stays above its owner, as on Windows: the window manager is told whose
+// window it is before it is shown (it would otherwise go behind the main window at the first
+// click into that window). The dialog layer makes such windows of the Dialog kind.
 void KeepAboveOwner(QWidget* w, HWND ownerHandle) {
     CWnd* owner = ownerHandle ? qvwnd::Lookup(ownerHandle) : nullptr;
     QWidget* top = owner && owner->GetWidget() ? owner->GetWidget()->window() : nullptr;
-    if (!top || top == w)
+    if (!top || top == w || w->windowType() != Qt::Dialog)
         return;
     w->winId();
     top->winId();
