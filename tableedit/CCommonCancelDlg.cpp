@@ -1,6 +1,10 @@
 // CCommonCancelDlg: the save's progress dialog: text lines, progress bar, Cancel with a question.
 #include "tableedit/CCommonCancelDlg.h"
 
+#include <algorithm>
+
+#include "platform/window/CDC.h"
+
 namespace {
 
 DialogTemplate CommonCancelTemplate() {
@@ -42,18 +46,39 @@ BOOL CCommonCancelDlg::CreateControls() {
     GetClientRect(&rc);
     const DWORD textStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP; // 0x50010000
     CFont* font = GetDialogFont();
-    if (!m_line1.Create(u"msg", textStyle, CRect(10, 10, rc.right - 10, 30), this,
+    // The rectangles are the Windows font's; a control is made taller where a line of this
+    // machine's dialog font and the control's frame need more, and the controls below it move
+    // down (the 220 x 70 client keeps room for them above the button).
+    int textHeight = 0;
+    {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CFont* old = dc.SelectObject(font);
+        TEXTMETRICW tm{};
+        if (dc.GetTextMetrics(&tm))
+            textHeight = int(tm.tmHeight);
+        dc.SelectObject(old);
+    }
+    const int lineHeight = std::max(20, textHeight + 4);
+    const int barHeight = std::max(10, textHeight + 4);
+    const int buttonHeight = std::max(20, textHeight + 4);
+    if (!m_line1.Create(u"msg", textStyle, CRect(10, 10, rc.right - 10, 10 + lineHeight), this,
                         IDC_CANCELDLG_LINE1))
         return FALSE;
     m_line1.SetFont(font);
+    int below = 10 + lineHeight; // the bottom of the lowest control made so far
     if (m_options & CANCELDLG_PROGRESS_BAR) {
-        if (!m_progress.Create(WS_CHILD | WS_VISIBLE | PBS_SMOOTH, CRect(10, 40, rc.right - 10, 50),
-                               this, IDC_CANCELDLG_PROGRESS))
+        int top = std::max(40, below + 10);
+        if (!m_progress.Create(WS_CHILD | WS_VISIBLE | PBS_SMOOTH,
+                               CRect(10, top, rc.right - 10, top + barHeight), this,
+                               IDC_CANCELDLG_PROGRESS))
             return FALSE;
         m_progress.SetFont(font);
+        below = top + barHeight;
     }
     if (m_options & CANCELDLG_SECOND_LINE) {
-        if (!m_line2.Create(u"", textStyle, CRect(10, 40, rc.right - 10, 60), this,
+        int top = std::max(40, below + 10);
+        if (!m_line2.Create(u"", textStyle, CRect(10, top, rc.right - 10, top + lineHeight), this,
                             IDC_CANCELDLG_LINE2))
             return FALSE;
         m_line2.SetFont(font);
@@ -61,8 +86,9 @@ BOOL CCommonCancelDlg::CreateControls() {
     if (m_options & CANCELDLG_CANCEL_BUTTON) {
         int mid = (rc.right - rc.left) / 2;
         if (!m_btnCancel.Create(u"Cancel", textStyle,
-                                CRect(mid - 40, rc.bottom - 30, mid + 40, rc.bottom - 10), this,
-                                IDCANCEL))
+                                CRect(mid - 40, rc.bottom - 10 - buttonHeight, mid + 40,
+                                      rc.bottom - 10),
+                                this, IDCANCEL))
             return FALSE;
         m_btnCancel.SetFont(font);
     }

@@ -32,19 +32,20 @@ TEST(DialogTemplateFit, EveryTemplateHoldsItsControlsAndTheirTextsInThisMachines
     }
 }
 
-// The check itself: a label wider than its text's room, a control past the client area and two
-// controls on one place are each found.
+// The check itself: a label wider than its text's room, a control past the client area, two
+// controls on one place and a progress bar lower than its font's line are each found.
 TEST(DialogTemplateFit, TheCheckFindsACutLabelAControlOutsideAndAnOverlap) {
     struct Row {
         const char* name;
-        short labelWidth, editX, buttonX;
+        short labelWidth, editX, buttonX, barHeight;
         int failures;
     };
     const Row rows[] = {
-        {"all fit", 60, 70, 130, 0},
-        {"label cut", 10, 70, 130, 1},
-        {"button outside", 60, 70, 190, 1},
-        {"edit over the button", 60, 120, 130, 1},
+        {"all fit", 60, 70, 130, 12, 0},
+        {"label cut", 10, 70, 130, 12, 1},
+        {"button outside", 60, 70, 190, 12, 1},
+        {"edit over the button", 60, 120, 130, 12, 1},
+        {"bar cut", 60, 70, 130, 4, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -57,6 +58,7 @@ TEST(DialogTemplateFit, TheCheckFindsACutLabelAControlOutsideAndAnOverlap) {
         t.Add(100, WC_STATICW, u"検索文字列", WS_VISIBLE | SS_LEFT, 5, 5, row.labelWidth, 8);
         t.Add(101, WC_EDITW, u"", WS_VISIBLE | WS_BORDER, row.editX, 5, 50, 12);
         t.Add(102, WC_BUTTONW, u"OK", WS_VISIBLE, row.buttonX, 5, 40, 14);
+        t.Add(103, PROGRESS_CLASSW, u"", WS_VISIBLE, 5, 22, 100, row.barHeight);
         CDialog dlg;
         ASSERT_TRUE(dlg.CreateIndirect(t, nullptr));
         dlg.ShowWindow(SW_SHOW);

@@ -13,6 +13,7 @@
 #include "platform/window/seams.h"
 #include "tableedit/CCancelDlg.h"
 #include "tableedit/CCommonCancelDlg.h"
+#include "tests/support/dialog_fit.h"
 
 namespace {
 
@@ -301,6 +302,42 @@ TEST(CommonCancelDlg, MessagesDriveTheLinesAndTheProgressBar) {
     EXPECT_EQ(lineRect, CRect(10, 10, client.right - 10, 30));
     EXPECT_EQ(buttonRect, CRect(client.Width() / 2 - 40, client.bottom - 30,
                                 client.Width() / 2 + 40, client.bottom - 10));
+}
+
+// The controls made at run time hold their texts and the bar in this machine's dialog font,
+// for the save's options, the sort's and every line shown at once.
+TEST(CommonCancelDlg, HoldsItsControlsInThisMachinesFontsWithEachSetOfOptions) {
+    struct Row {
+        const char* name;
+        int options;
+    };
+    const Row rows[] = {
+        {"save: Cancel and bar", CANCELDLG_CANCEL_BUTTON | CANCELDLG_PROGRESS_BAR},
+        {"sort: Cancel only", CANCELDLG_CANCEL_BUTTON},
+        {"bar only", CANCELDLG_PROGRESS_BAR},
+        {"all", CANCELDLG_CANCEL_BUTTON | CANCELDLG_PROGRESS_BAR | CANCELDLG_SECOND_LINE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeWork work;
+        CCommonCancelDlg dlg;
+        work.word = &dlg.m_cancelState;
+        HANDLE h = StartSuspended(&SaveWorker, work);
+        dlg.SetWorkerThread(row.options, &work.progress, h);
+        bool checked = false;
+        QObject steps; // a timer not yet fired is dropped with this scope
+        QTimer::singleShot(1, &steps, [&] {
+            SpinUntil([&] { return !work.states.empty(); });
+            ::SendMessage(work.progress, WM_CANCELDLG_SETTEXT, 2,
+                          reinterpret_cast<LPARAM>(u"updateを実行中"));
+            dialog_fit::ExpectControlsFit(dlg);
+            checked = true;
+            work.step = 1;
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        Join(h);
+        EXPECT_TRUE(checked);
+    }
 }
 
 TEST(CommonCancelDlg, TheWordIsAnsweredWhileTheQuestionIsOpen) {

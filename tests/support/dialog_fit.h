@@ -1,13 +1,15 @@
 // Checks that a dialog on screen holds its controls: every shown control lies inside the client
-// area, none covers another (a group box frames others and is left out of that), and no text of
-// a label, check box, radio button, push button or group box is cut by its control's width, all
-// measured in the fonts the controls were given.
+// area, none covers another (a group box frames others and is left out of that), no text of a
+// label, check box, radio button, push button or group box is cut by its control's width, and a
+// progress bar is as tall as its frame around a line of its font, all measured in the fonts the
+// controls were given.
 #pragma once
 
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -70,6 +72,9 @@ inline void ExpectControlsFit(CDialog& dlg) {
             continue;
         TextRoom room = RoomOf(w);
         EXPECT_LE(room.need, room.room) << "the text is cut";
+        if (qobject_cast<QProgressBar*>(w)) {
+            EXPECT_GE(w->height(), w->minimumSizeHint().height()) << "the bar is cut";
+        }
         if (qobject_cast<QGroupBox*>(w))
             continue;
         for (const auto& [other, otherName] : placed) {
