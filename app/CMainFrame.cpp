@@ -141,6 +141,17 @@ void CMainFrame::OnUpdateConnect(CCmdUI* ui) {
 }
 
 void CMainFrame::OnUpdateGridCalcPane(CCmdUI* ui) {
+    // The pane's width was chosen for a narrower font than this machine's: a summary that does
+    // not fit widens the pane rather than losing its last digits (it never gets narrower).
+    int index = m_wndStatusBar.CommandToIndex(ID_INDICATOR_GRID_CALC);
+    if (index >= 0) {
+        UINT id, style;
+        int width;
+        m_wndStatusBar.GetPaneInfo(index, id, style, width);
+        int need = m_wndStatusBar.TextWidth(g_selectionSummaryText);
+        if (need > width)
+            m_wndStatusBar.SetPaneInfo(index, id, style, need);
+    }
     ui->SetText(g_selectionSummaryText);
 }
 

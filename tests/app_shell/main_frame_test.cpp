@@ -1,5 +1,6 @@
 // The main frame: status panes, tool bar, title, the summary-type menu and the keys.
 #include <QCoreApplication>
+#include <QLabel>
 
 #include "app/AppGlobals.h"
 #include "app/CAcceleratorDlg.h"
@@ -58,6 +59,35 @@ TEST_F(MainFrameTest, StatusPanesAndToolBarAreThoseOfTheFrame) {
     EXPECT_EQ(bar->GetPaneText(2), g_connectText);
     // No window handles the column-width command, so its button is disabled.
     EXPECT_FALSE(tools->IsButtonEnabled(tools->CommandToIndex(ID_COL_WIDTH)));
+}
+
+// A summary wider than the pane widens the pane, so no digit of it is cut; a shorter one later
+// leaves the pane as wide as it became.
+TEST_F(MainFrameTest, SummaryPaneHoldsTheWholeSummary) {
+    CStatusBar* bar = Frame()->GetStatusBar();
+    const CString wide = u"合計:195,665,166.446123";
+    ASSERT_GT(bar->TextWidth(wide), 120);
+    g_selectionSummaryText = wide;
+    Settle();
+    EXPECT_EQ(bar->GetPaneText(1), wide);
+    UINT id, style;
+    int width;
+    bar->GetPaneInfo(1, id, style, width);
+    EXPECT_GE(width, bar->TextWidth(wide));
+    bool found = false;
+    for (QLabel* label : bar->GetWidget()->findChildren<QLabel*>()) {
+        if (label->text() != QString::fromUtf16(wide.GetString()))
+            continue;
+        found = true;
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()));
+    }
+    EXPECT_TRUE(found);
+    g_selectionSummaryText = u"合計: 1";
+    Settle();
+    int after;
+    bar->GetPaneInfo(1, id, style, after);
+    EXPECT_EQ(after, width);
+    g_selectionSummaryText = u"";
 }
 
 TEST_F(MainFrameTest, EndPaneFollowsTheSetting) {
