@@ -115,7 +115,10 @@ TEST_F(QueryDialogTest, CancelThroughTheDialogLeavesTheSessionUsable) {
                 poll->stop();
                 return;
             }
+            // Other test programs sleep on the same server at the same time: only this
+            // database's statement counts.
             auto rows = Rows("select count(*) from pg_stat_activity where state = 'active' "
+                             "and datname = current_database() "
                              "and query like '%pg_sleep(30)%' and pid <> pg_backend_pid()");
             if (!pressed && !rows.empty() && rows[0] != "0") {
                 pressed = true;
