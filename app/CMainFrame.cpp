@@ -143,8 +143,9 @@ void CMainFrame::OnUpdateConnect(CCmdUI* ui) {
 void CMainFrame::OnUpdateGridCalcPane(CCmdUI* ui) {
     // The pane's width was chosen for a narrower font than this machine's: a summary that does
     // not fit widens the pane rather than losing its last digits (it never gets narrower).
+    // Measured only when the summary changes: this runs at every idle.
     int index = m_wndStatusBar.CommandToIndex(ID_INDICATOR_GRID_CALC);
-    if (index >= 0) {
+    if (index >= 0 && m_wndStatusBar.GetPaneText(index) != g_selectionSummaryText) {
         UINT id, style;
         int width;
         m_wndStatusBar.GetPaneInfo(index, id, style, width);

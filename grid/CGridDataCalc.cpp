@@ -87,9 +87,11 @@ double CGridData::CalcStatistic(int calcType, int firstCol, int firstRow, int la
             digits = std::max(digits, FractionDigits(text));
             counted++;
             sum += v;
-            // Equal doubles may stand for different numeric values: their digits decide.
+            // Equal doubles may stand for different numeric values: their digits decide (only
+            // the maximum and the minimum name a cell).
             int tieMax = 0, tieMin = 0;
-            if (anyMax && (v == maxValue || v == minValue)) {
+            if (anyMax && (calcType == GRID_CALC_MAX || calcType == GRID_CALC_MIN) &&
+                (v == maxValue || v == minValue)) {
                 CString current(text); // the next reads may reuse the text's buffer
                 if (v == maxValue)
                     tieMax = CompareTiedDecimals(current, GetCellText(maxCell.y, maxCell.x));

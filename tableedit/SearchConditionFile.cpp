@@ -101,7 +101,7 @@ public:
     int Run(const WCHAR* path);
 
 private:
-    int ReadSections(const WCHAR* path);
+    int ReadSections();
     int Fail(const WCHAR* text) {
         ShowError(m_owner, text);
         m_in.Close();
@@ -141,10 +141,10 @@ int ConditionReader::Run(const WCHAR* path) {
         ShowError(m_owner, kCannotOpen);
         return 0;
     }
-    return ReadSections(path);
+    return ReadSections();
 }
 
-int ConditionReader::ReadSections(const WCHAR*) {
+int ConditionReader::ReadSections() {
     CString line;
     do {
         if (!m_in.Next(line))

@@ -36,9 +36,13 @@ void OwnAdvances(QvFontData* f, LPCWSTR text, UINT n, std::vector<int>& out,
     const bool grid = f->cell > 0;
     for (UINT i = 0; i < n; ++i) {
         if (IsHigh(text[i]) && i + 1 < n && IsLow(text[i + 1])) {
-            out[i] = f->AdvancePair(text[i], text[i + 1]);
-            if (grid)
-                placed[i] = f->Glyph(Joined(text[i], text[i + 1])).placed;
+            if (grid) {
+                const QvGlyphCell& g = f->Glyph(Joined(text[i], text[i + 1]));
+                out[i] = g.advance;
+                placed[i] = g.placed;
+            } else {
+                out[i] = f->AdvancePair(text[i], text[i + 1]);
+            }
             out[++i] = 0;
         } else {
             out[i] = f->Advance(text[i]);
