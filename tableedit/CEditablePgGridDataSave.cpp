@@ -4,6 +4,7 @@
 #include "platform/base/wformat.h"
 #include "tableedit/CCommonCancelDlg.h"
 #include "tableedit/CEditablePgGridData.h"
+#include "tableedit/query_worker.h"
 #include "tableedit/sql_text.h"
 
 namespace {
@@ -29,8 +30,6 @@ const WCHAR kConnectionLost[] =
     u"再接続してから保存し直してください。\n%s";
 const WCHAR kRelockFailed[] =
     u"\n\n行のロックを取得し直せませんでした。表示中の行はロックされていません。\n%s";
-// Bounds each row lock of the re-locking; reset by "to default" once the rows are locked.
-const WCHAR kSetLockTimeout[] = u"set local lock_timeout = 10000";
 const WCHAR kRowChanged[] =
     u"この行は他のセッションで変更または削除されたため、保存できませんでした。"
     u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
@@ -270,19 +269,8 @@ int CEditablePgGridData::LockRowsAgain(PgSession* session, WCHAR* reason, HWND p
         int requested = CANCEL_STATE_REQUESTED;
         m_saveCancel->compare_exchange_strong(requested, CANCEL_STATE_NONE);
     }
-    const bool bounded = pg_server_version(session) >= 90300;
-    int rc = bounded ? pg_exec_sql(session, kSetLockTimeout, reason) : RC_OK;
-    if (rc == RC_OK)
-        rc =
-            pg_exec_sql_params(session, m_lockStatement, 0, nullptr, reason, nullptr, m_saveCancel);
-    if (rc == RC_OK && bounded)
-        rc = pg_exec_sql(session, u"set local lock_timeout to default", reason);
-    m_locksLost = rc == RC_OK ? 0 : 1;
-    if (rc == RC_OK)
-        return 0;
-    if (!pg_connection_lost(session))
-        pg_rollback(session, nullptr);
-    return 1;
+    m_locksLost = LockRowsBounded(session, m_lockStatement, reason, m_saveCancel) == 0 ? 0 : 1;
+    return m_locksLost;
 }
 
 int CEditablePgGridData::UndoFailedSave(PgSession* session, WCHAR* message, HWND progress, int rc) {

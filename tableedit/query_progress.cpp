@@ -81,17 +81,12 @@ int RunQueryWorker(HWND owner, QueryThreadParam* param) {
     return 0;
 }
 
-int RelockRows(HWND owner, PgSession* session, const WCHAR* lockStatement, WCHAR* message) {
+int LockRowsBounded(PgSession* session, const WCHAR* lockStatement, WCHAR* message,
+                    const CancelState* cancel) {
     const bool bounded = pg_server_version(session) >= kLockTimeoutVersion;
     int rc = bounded ? pg_exec_sql(session, kSetLockTimeout, message) : RC_OK;
-    if (rc == RC_OK) {
-        QueryThreadParam param;
-        param.session = session;
-        param.statement = lockStatement;
-        param.errorText = message;
-        rc = RunQueryWorker(owner, &param) != 0 ? RC_ERROR : param.resultCode;
-        pg_free_dataset(param.result); // only the locks are wanted
-    }
+    if (rc == RC_OK) // only the locks are wanted: no record of the rows is built
+        rc = pg_exec_sql_params(session, lockStatement, 0, nullptr, message, nullptr, cancel);
     if (rc == RC_OK && bounded)
         rc = pg_exec_sql(session, u"set local lock_timeout to default", message);
     if (rc == RC_OK)
@@ -99,6 +94,18 @@ int RelockRows(HWND owner, PgSession* session, const WCHAR* lockStatement, WCHAR
     if (!pg_connection_lost(session))
         pg_rollback(session, nullptr);
     return 1;
+}
+
+int RelockRows(HWND owner, PgSession* session, const WCHAR* lockStatement, WCHAR* message) {
+    int rc = 1;
+    if (RunUnderProgress(
+            owner,
+            [&](const CancelState* cancel) {
+                rc = LockRowsBounded(session, lockStatement, message, cancel);
+            },
+            message) != 0)
+        return 1;
+    return rc;
 }
 
 int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorText,

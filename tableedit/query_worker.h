@@ -57,6 +57,10 @@ int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorTe
 // dialog (so it can be cancelled) and with each row's wait bounded. 0 done; 1 with the reason
 // in message, the session then rolled back (nothing locked).
 int RelockRows(HWND owner, PgSession* session, const WCHAR* lockStatement, WCHAR* message);
+// The same on the calling thread, its wait honouring cancel (null: none): the statement runs
+// with each row's wait bounded where the server can bound it, and no record of its rows is kept.
+int LockRowsBounded(PgSession* session, const WCHAR* lockStatement, WCHAR* message,
+                    const CancelState* cancel);
 
 // Runs work (catalog reads on the session) on a worker thread under the query progress dialog,
 // whose cancel word work is given, and returns when it has ended: the user-interface thread
