@@ -148,7 +148,7 @@ press_ok() { click $((WIDTH / 2 - 48)) $((HEIGHT - 20)); }
 # Opens the file menu (waiting until its popup is up, so no key goes elsewhere) and presses keys.
 menu_open() { [ "$(windows '.*' | wc -l)" -ge 2 ]; }
 file_menu() {
-  local deadline=$((SECONDS + 60)) tries
+  local deadline=$((SECONDS + 60)) tries attempt=0
   until menu_open; do
     if [ "$SECONDS" -ge "$deadline" ]; then
       echo "windows: $(windows '.*' | tr '\n' ' ') active: $(xdotool getactivewindow 2>&1)"
@@ -158,8 +158,18 @@ file_menu() {
     # The frame's X window can be made anew after it first shows: look it up each time.
     MAIN="$(window ' - ')"
     focus "$MAIN"
-    # A click on the window's title gives the keyboard to it as a person's would.
-    xdotool mousemove --window "$MAIN" 200 -10 click 1 2> /dev/null || true
+    # A click on the window's title gives the keyboard to it as a person's would. When the
+    # window manager already counts the window as active, that click changes nothing on the X
+    # server, and a window that missed its focus-in (a modal window closing under load) does not
+    # see the keys: then click into the window itself, on its status bar, as a person would next.
+    if [ "$attempt" -eq 0 ]; then
+      xdotool mousemove --window "$MAIN" 200 -10 click 1 2> /dev/null || true
+    else
+      echo "   the file menu did not open: attempt $((attempt + 1)) clicks the status bar first"
+      eval "$(xdotool getwindowgeometry --shell "$MAIN" | grep '^HEIGHT=' | sed 's/^/MAIN_/')"
+      xdotool mousemove --window "$MAIN" 20 $((MAIN_HEIGHT - 8)) click 1 2> /dev/null || true
+    fi
+    attempt=$((attempt + 1))
     xdotool key alt+f
     # A key that arrived before the window had the focus is lost: press it again.
     for ((tries = 0; tries < 30; tries++)); do
