@@ -36,6 +36,22 @@ int FractionDigits(const WCHAR* text) {
     return point ? int(wcslen(point + 1)) : 0;
 }
 
+// A sign, digits and a fraction: the text whose digits take thousands separators. Another
+// number text ("1e+20", "Infinity", as floating-point columns read) is shown as it stands.
+bool IsPlainDecimalText(const WCHAR* text) {
+    const WCHAR* p = text;
+    if (*p == u'-' || *p == u'+')
+        p++;
+    if (!IsAsciiDigit(*p))
+        return false;
+    while (IsAsciiDigit(*p))
+        p++;
+    if (*p == u'.')
+        for (p++; IsAsciiDigit(*p); p++) {
+        }
+    return *p == 0;
+}
+
 // The sum of the counted cells (as CalcStatistic counts them) added exactly, with `digits`
 // fraction digits at least; false when a counted cell is not a plain decimal (an exponent, NaN,
 // Infinity), whose sum only a double can give.
@@ -209,8 +225,12 @@ CString CGridData::CalcSelectionStatistics(int calcType, int col1, int row1, int
         number = FormatNumberText(digits, v, nullptr);
     else if (calcType == GRID_CALC_AVERAGE)
         number = FormatNumberText(digits + 1, v, nullptr);
-    else
-        number = FormatNumberText(0, 0, GetDispText(cell.y, cell.x));
+    else {
+        const WCHAR* shown = GetDispText(cell.y, cell.x);
+        if (!shown)
+            shown = u"";
+        number = IsPlainDecimalText(shown) ? FormatNumberText(0, 0, shown) : CString(shown);
+    }
     return CString(FormatString(u"%s:%s", label, number.GetString()));
 }
 

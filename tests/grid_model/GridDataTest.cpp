@@ -168,6 +168,21 @@ TEST(GridStatistics, EdgeCases) {
     EXPECT_EQ(cell.y, 0) << "the first of equal values keeps the place";
 }
 
+// Floating-point columns read exponents and words: the maximum and the minimum show such a text
+// as the server wrote it, with separators only in plain decimals.
+TEST(GridStatistics, MaxAndMinShowNumberTextsWithoutDigitsAsTheyStand) {
+    StatsTable m({{u"1e+20", u""}, {u"-1.5e-07", u""}, {u"12345.5", u""}});
+    EXPECT_EQ(m.CalcSelectionStatistics(GRID_CALC_MAX, 0, 0, 0, 2).str(), u"最大値:1e+20");
+    EXPECT_EQ(m.CalcSelectionStatistics(GRID_CALC_MIN, 0, 0, 0, 2).str(), u"最小値:-1.5e-07");
+    StatsTable words({{u"Infinity", u""}, {u"-Infinity", u""}, {u"1234", u""}});
+    EXPECT_EQ(words.CalcSelectionStatistics(GRID_CALC_MAX, 0, 0, 0, 2).str(), u"最大値:Infinity");
+    EXPECT_EQ(words.CalcSelectionStatistics(GRID_CALC_MIN, 0, 0, 0, 2).str(),
+              u"最小値:-Infinity");
+    StatsTable plain({{u"-1234567.25", u""}, {u"+98765", u""}});
+    EXPECT_EQ(plain.CalcSelectionStatistics(GRID_CALC_MIN, 0, 0, 0, 1).str(),
+              u"最小値:-1,234,567.25");
+}
+
 // Numeric values that read as one double are told apart by their digits for the maximum and
 // the minimum; truly equal values keep the first place.
 TEST(GridStatistics, MaxAndMinOfNumericsBeyondADouble) {
