@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cwctype>
 #include <vector>
 
@@ -50,6 +51,13 @@ bool IsPlainDecimalText(const WCHAR* text) {
         for (p++; IsAsciiDigit(*p); p++) {
         }
     return *p == 0;
+}
+
+// a > b with NaN after every number, as the server and the sort order it.
+bool NumberAfter(double a, double b) {
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && !std::isnan(b);
+    return a > b;
 }
 
 // The sum of the counted cells (as CalcStatistic counts them) added exactly, with `digits`
@@ -114,12 +122,12 @@ double CGridData::CalcStatistic(int calcType, int firstCol, int firstRow, int la
                 if (v == minValue)
                     tieMin = CompareTiedDecimals(current, GetCellText(minCell.y, minCell.x));
             }
-            if (!anyMax || v > maxValue || tieMax > 0) {
+            if (!anyMax || NumberAfter(v, maxValue) || tieMax > 0) {
                 maxValue = v;
                 maxCell = POINT{col, row};
                 anyMax = true;
             }
-            if (v < minValue || counted == 1 || tieMin < 0) {
+            if (counted == 1 || NumberAfter(minValue, v) || tieMin < 0) {
                 minValue = v;
                 minCell = POINT{col, row};
             }

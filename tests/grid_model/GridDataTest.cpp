@@ -183,6 +183,27 @@ TEST(GridStatistics, MaxAndMinShowNumberTextsWithoutDigitsAsTheyStand) {
               u"最小値:-1,234,567.25");
 }
 
+// NaN comes after every number, as the server and the sort order it: it is the maximum
+// wherever it stands and never the minimum.
+TEST(GridStatistics, NaNIsTheMaximumAndNeverTheMinimum) {
+    const std::vector<std::vector<std::vector<U16>>> tables = {
+        {{u"NaN", u""}, {u"1", u""}, {u"-2", u""}},
+        {{u"1", u""}, {u"NaN", u""}, {u"-2", u""}},
+        {{u"1", u""}, {u"-2", u""}, {u"NaN", u""}},
+    };
+    for (const auto& rows : tables) {
+        SCOPED_TRACE(testing::Message() << "NaN in row " << (&rows - tables.data()));
+        StatsTable m(rows);
+        EXPECT_EQ(m.CalcSelectionStatistics(GRID_CALC_MAX, 0, 0, 0, 2).str(), u"最大値:NaN");
+        EXPECT_EQ(m.CalcSelectionStatistics(GRID_CALC_MIN, 0, 0, 0, 2).str(), u"最小値:-2");
+    }
+    StatsTable only({{u"NaN", u""}, {u"NaN", u""}});
+    POINT cell{9, 9};
+    only.CalcStatistic(GRID_CALC_MIN, 0, 0, 0, 1, &cell, nullptr);
+    EXPECT_EQ(cell.y, 0) << "among NaNs alone the first keeps the place";
+    EXPECT_EQ(only.CalcSelectionStatistics(GRID_CALC_MIN, 0, 0, 0, 1).str(), u"最小値:NaN");
+}
+
 // Numeric values that read as one double are told apart by their digits for the maximum and
 // the minimum; truly equal values keep the first place.
 TEST(GridStatistics, MaxAndMinOfNumericsBeyondADouble) {
