@@ -227,7 +227,13 @@ int CGridCtrl::ReplaceAllCells(const WCHAR* text, const WCHAR* replacement, BOOL
         ShowInvalidPattern(m_hWnd);
         return 1;
     }
-    bool selection = inSelection && m->HasRangeSelection();
+    // Asked for the selection, a grid without one has no cell to replace in (never the whole
+    // table: the user chose the selection as the scope).
+    if (inSelection && !m->HasRangeSelection()) {
+        RegexFree(prog);
+        return 0;
+    }
+    bool selection = inSelection != FALSE;
     POINT cell = {0, 0};
     if (selection)
         cell = CPoint(std::min(m->m_selCol1, m->m_selCol2), m->m_selRow1);

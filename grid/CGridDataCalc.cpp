@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cwctype>
 #include <vector>
 
@@ -34,6 +35,29 @@ namespace {
 int FractionDigits(const WCHAR* text) {
     const WCHAR* point = wcschr(text, u'.');
     return point ? int(wcslen(point + 1)) : 0;
+}
+
+// A sign, digits and a fraction: the text whose digits take thousands separators. Another
+// number text ("1e+20", "Infinity", as floating-point columns read) is shown as it stands.
+bool IsPlainDecimalText(const WCHAR* text) {
+    const WCHAR* p = text;
+    if (*p == u'-' || *p == u'+')
+        p++;
+    if (!IsAsciiDigit(*p))
+        return false;
+    while (IsAsciiDigit(*p))
+        p++;
+    if (*p == u'.')
+        for (p++; IsAsciiDigit(*p); p++) {
+        }
+    return *p == 0;
+}
+
+// a > b with NaN after every number, as the server and the sort order it.
+bool NumberAfter(double a, double b) {
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && !std::isnan(b);
+    return a > b;
 }
 
 // The sum of the counted cells (as CalcStatistic counts them) added exactly, with `digits`
@@ -98,12 +122,12 @@ double CGridData::CalcStatistic(int calcType, int firstCol, int firstRow, int la
                 if (v == minValue)
                     tieMin = CompareTiedDecimals(current, GetCellText(minCell.y, minCell.x));
             }
-            if (!anyMax || v > maxValue || tieMax > 0) {
+            if (!anyMax || NumberAfter(v, maxValue) || tieMax > 0) {
                 maxValue = v;
                 maxCell = POINT{col, row};
                 anyMax = true;
             }
-            if (v < minValue || counted == 1 || tieMin < 0) {
+            if (counted == 1 || NumberAfter(minValue, v) || tieMin < 0) {
                 minValue = v;
                 minCell = POINT{col, row};
             }
@@ -209,8 +233,12 @@ CString CGridData::CalcSelectionStatistics(int calcType, int col1, int row1, int
         number = FormatNumberText(digits, v, nullptr);
     else if (calcType == GRID_CALC_AVERAGE)
         number = FormatNumberText(digits + 1, v, nullptr);
-    else
-        number = FormatNumberText(0, 0, GetDispText(cell.y, cell.x));
+    else {
+        const WCHAR* shown = GetDispText(cell.y, cell.x);
+        if (!shown)
+            shown = u"";
+        number = IsPlainDecimalText(shown) ? FormatNumberText(0, 0, shown) : CString(shown);
+    }
     return CString(FormatString(u"%s:%s", label, number.GetString()));
 }
 

@@ -126,6 +126,26 @@ TEST_F(GridReplaceTest, ReplaceAllStaysInTheSelectionAndSkipsReadOnlyCells) {
         }
 }
 
+// The scope "選択範囲" stays the scope when the selection has gone meanwhile (a click in the
+// grid while the replace dialog is open): there is nothing to replace, not the whole table.
+TEST_F(GridReplaceTest, ReplaceAllInTheSelectionWithoutOneChangesNothing) {
+    MakeData(4);
+    const auto before = Table(*data);
+    grid.MoveCursor(CPoint(1, 1), TRUE, FALSE);
+    ASSERT_FALSE(grid.HasSelection());
+    int count = -1;
+    EXPECT_EQ(grid.ReplaceAllCells(u"r", u"R", TRUE, TRUE, FALSE, TRUE, &count), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(grid.ReplaceText(u"r", u"R", 1, TRUE, TRUE, FALSE, TRUE, TRUE, &count, nullptr), 0);
+    EXPECT_EQ(count, 0);
+    ASSERT_TRUE(grid.StartEditing(FALSE, TRUE)); // an editor without a selection of its own
+    EXPECT_EQ(grid.ReplaceText(u"r", u"R", 1, TRUE, TRUE, FALSE, TRUE, TRUE, &count, nullptr), 0);
+    EXPECT_EQ(count, 0);
+    grid.EndEditing();
+    EXPECT_EQ(Table(*data), before);
+    EXPECT_FALSE(data->CanUndo());
+}
+
 TEST_F(GridReplaceTest, RegularExpressionTemplatesAndLineBreaksOfTheCell) {
     MakeData();
     struct Row {

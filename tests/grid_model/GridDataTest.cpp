@@ -168,6 +168,42 @@ TEST(GridStatistics, EdgeCases) {
     EXPECT_EQ(cell.y, 0) << "the first of equal values keeps the place";
 }
 
+// Floating-point columns read exponents and words: the maximum and the minimum show such a text
+// as the server wrote it, with separators only in plain decimals.
+TEST(GridStatistics, MaxAndMinShowNumberTextsWithoutDigitsAsTheyStand) {
+    StatsTable m({{u"1e+20", u""}, {u"-1.5e-07", u""}, {u"12345.5", u""}});
+    EXPECT_EQ(m.CalcSelectionStatistics(GRID_CALC_MAX, 0, 0, 0, 2).str(), u"最大値:1e+20");
+    EXPECT_EQ(m.CalcSelectionStatistics(GRID_CALC_MIN, 0, 0, 0, 2).str(), u"最小値:-1.5e-07");
+    StatsTable words({{u"Infinity", u""}, {u"-Infinity", u""}, {u"1234", u""}});
+    EXPECT_EQ(words.CalcSelectionStatistics(GRID_CALC_MAX, 0, 0, 0, 2).str(), u"最大値:Infinity");
+    EXPECT_EQ(words.CalcSelectionStatistics(GRID_CALC_MIN, 0, 0, 0, 2).str(),
+              u"最小値:-Infinity");
+    StatsTable plain({{u"-1234567.25", u""}, {u"+98765", u""}});
+    EXPECT_EQ(plain.CalcSelectionStatistics(GRID_CALC_MIN, 0, 0, 0, 1).str(),
+              u"最小値:-1,234,567.25");
+}
+
+// NaN comes after every number, as the server and the sort order it: it is the maximum
+// wherever it stands and never the minimum.
+TEST(GridStatistics, NaNIsTheMaximumAndNeverTheMinimum) {
+    const std::vector<std::vector<std::vector<U16>>> tables = {
+        {{u"NaN", u""}, {u"1", u""}, {u"-2", u""}},
+        {{u"1", u""}, {u"NaN", u""}, {u"-2", u""}},
+        {{u"1", u""}, {u"-2", u""}, {u"NaN", u""}},
+    };
+    for (const auto& rows : tables) {
+        SCOPED_TRACE(testing::Message() << "NaN in row " << (&rows - tables.data()));
+        StatsTable m(rows);
+        EXPECT_EQ(m.CalcSelectionStatistics(GRID_CALC_MAX, 0, 0, 0, 2).str(), u"最大値:NaN");
+        EXPECT_EQ(m.CalcSelectionStatistics(GRID_CALC_MIN, 0, 0, 0, 2).str(), u"最小値:-2");
+    }
+    StatsTable only({{u"NaN", u""}, {u"NaN", u""}});
+    POINT cell{9, 9};
+    only.CalcStatistic(GRID_CALC_MIN, 0, 0, 0, 1, &cell, nullptr);
+    EXPECT_EQ(cell.y, 0) << "among NaNs alone the first keeps the place";
+    EXPECT_EQ(only.CalcSelectionStatistics(GRID_CALC_MIN, 0, 0, 0, 1).str(), u"最小値:NaN");
+}
+
 // Numeric values that read as one double are told apart by their digits for the maximum and
 // the minimum; truly equal values keep the first place.
 TEST(GridStatistics, MaxAndMinOfNumericsBeyondADouble) {
