@@ -176,6 +176,16 @@ void QvPutFormat(QMimeData* mime, UINT format, const BYTE* p, size_t n) {
     }
 }
 
+// Whether mime data holds a format, as QvGetFormat would find it, without taking its bytes.
+bool QvHasFormat(const QMimeData* mime, UINT format) {
+    if (!mime)
+        return false;
+    if (format == CF_UNICODETEXT || format == CF_TEXT || format == CF_OEMTEXT)
+        return mime->hasText();
+    QString m = MimeOf(format);
+    return !m.isEmpty() && mime->hasFormat(m);
+}
+
 // The bytes of a format held by mime data; false when it is not there.
 bool QvGetFormat(const QMimeData* mime, UINT format, std::vector<BYTE>& out) {
     if (!mime)
@@ -264,11 +274,12 @@ HANDLE GetClipboardData(UINT format) {
     return h;
 }
 
+// Asked on every idle pass (the Paste commands' state): it looks at the formats only, never
+// converting a text that may be a copied table of a hundred megabytes.
 BOOL IsClipboardFormatAvailable(UINT format) {
     if (!QApplication::instance())
         return FALSE;
-    std::vector<BYTE> bytes;
-    return QvGetFormat(QApplication::clipboard()->mimeData(), format, bytes) ? TRUE : FALSE;
+    return QvHasFormat(QApplication::clipboard()->mimeData(), format) ? TRUE : FALSE;
 }
 
 HWND GetOpenClipboardWindow() {
