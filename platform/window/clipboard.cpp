@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -254,7 +255,13 @@ HANDLE SetClipboardData(UINT format, HANDLE mem) {
     const BYTE* p = static_cast<const BYTE*>(GlobalLock(mem));
     if (!p)
         return nullptr;
-    QvPutFormat(c.pending.get(), format, p, GlobalSize(mem));
+    try {
+        QvPutFormat(c.pending.get(), format, p, GlobalSize(mem));
+    } catch (const std::bad_alloc&) {
+        // No room for the clipboard's copy: refused, and the block stays the caller's.
+        GlobalUnlock(mem);
+        return nullptr;
+    }
     GlobalUnlock(mem);
     GlobalFree(mem); // the clipboard owns the block now
     c.changed = true;
@@ -267,8 +274,12 @@ HANDLE GetClipboardData(UINT format) {
         return nullptr;
     const QMimeData* mime = c.pending ? c.pending.get() : QApplication::clipboard()->mimeData();
     std::vector<BYTE> bytes;
-    if (!QvGetFormat(mime, format, bytes))
-        return nullptr;
+    try {
+        if (!QvGetFormat(mime, format, bytes))
+            return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr; // no room for a copy of the text: nothing to hand out
+    }
     HGLOBAL h = MakeBlock(bytes.data(), bytes.size());
     c.handedOut.push_back(h);
     return h;
