@@ -1,4 +1,6 @@
 // CEditablePgGridData: the statements of a save, the three phases, commit or rollback, the worker.
+#include <new>
+
 #include "platform/base/msgroute.h"
 #include "platform/base/threads.h"
 #include "platform/base/wformat.h"
@@ -36,6 +38,8 @@ const WCHAR kRowChanged[] =
 const WCHAR kRowNotInserted[] =
     u"この行は1行として挿入されなかったため、保存できませんでした。"
     u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
+
+const WCHAR kNoMemory[] = u"memory allocation error.";
 
 void SetFirstLine(HWND progress, const WCHAR* text) {
     if (progress)
@@ -163,11 +167,21 @@ int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, i
         }
         if (!(this->*inPhase)(row))
             continue;
-        CString sql = (this->*make)(row);
-        if (sql.IsEmpty())
-            continue;
+        CString sql;
         long long processed = -1;
-        int rc = pg_exec_sql_cancel(session, sql, message, m_saveCancel, &processed);
+        int rc;
+        try {
+            sql = (this->*make)(row);
+            if (sql.IsEmpty())
+                continue;
+            rc = pg_exec_sql_cancel(session, sql, message, m_saveCancel, &processed);
+        } catch (const std::bad_alloc&) {
+            // A statement that cannot be built fails the save at its row like one the server
+            // refused: rolled back, the edits kept.
+            WriteMessageText(message, kNoMemory);
+            *failCell = SaveFailCell{0, row};
+            return RC_ERROR;
+        }
         if (rc != RC_OK) {
             *failCell = SaveFailCell{0, row};
             return rc == RC_CANCELLED ? RC_CANCELLED : RC_ERROR;
@@ -328,8 +342,17 @@ int CEditablePgGridData::SaveEditedData(PgSession* session, SaveFailCell* failCe
 
 unsigned SaveThreadProc(void* arg) {
     auto* p = static_cast<SaveThreadParam*>(arg);
-    int rc = p->model->SaveEditedData(p->session, p->failCell, p->errorText, p->progressWnd,
+    int rc;
+    try {
+        rc = p->model->SaveEditedData(p->session, p->failCell, p->errorText, p->progressWnd,
                                       p->cancel);
+    } catch (const std::bad_alloc&) {
+        // Out of memory where the save could not tell what was done: an exception would end
+        // the program and every edit with it. The edits stay; the session may hold a failed
+        // or an open transaction.
+        WriteMessageText(p->errorText, kNoMemory);
+        rc = RC_FATAL_ERROR;
+    }
     p->resultCode = rc;
     if (p->progressWnd)
         PostMessage(p->progressWnd, WM_CANCELDLG_END, WPARAM(rc), 0);

@@ -439,8 +439,11 @@ void CQuorvinDoc::OnUpdateFilterOff(CCmdUI* ui) {
     ui->Enable(m_gridData.IsFiltering() != 0);
 }
 
+// The rows on show are locked while their session holds them: a lost connection took the
+// locks with it.
 void CQuorvinDoc::OnUpdateDataLock(CCmdUI* ui) {
     ui->Enable(TRUE);
-    ui->SetText(HasTable() && AppSettings.DATA_LOCK && !m_gridData.AreRowLocksLost() ? u"Data Lock"
-                                                                                     : u"");
+    const bool locked = HasTable() && AppSettings.DATA_LOCK && !m_gridData.AreRowLocksLost() &&
+                        !pg_connection_lost(m_gridData.GetSession());
+    ui->SetText(locked ? u"Data Lock" : u"");
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -176,6 +177,16 @@ void QvPutFormat(QMimeData* mime, UINT format, const BYTE* p, size_t n) {
     }
 }
 
+// Whether mime data holds a format, as QvGetFormat would find it, without taking its bytes.
+bool QvHasFormat(const QMimeData* mime, UINT format) {
+    if (!mime)
+        return false;
+    if (format == CF_UNICODETEXT || format == CF_TEXT || format == CF_OEMTEXT)
+        return mime->hasText();
+    QString m = MimeOf(format);
+    return !m.isEmpty() && mime->hasFormat(m);
+}
+
 // The bytes of a format held by mime data; false when it is not there.
 bool QvGetFormat(const QMimeData* mime, UINT format, std::vector<BYTE>& out) {
     if (!mime)
@@ -244,7 +255,13 @@ HANDLE SetClipboardData(UINT format, HANDLE mem) {
     const BYTE* p = static_cast<const BYTE*>(GlobalLock(mem));
     if (!p)
         return nullptr;
-    QvPutFormat(c.pending.get(), format, p, GlobalSize(mem));
+    try {
+        QvPutFormat(c.pending.get(), format, p, GlobalSize(mem));
+    } catch (const std::bad_alloc&) {
+        // No room for the clipboard's copy: refused, and the block stays the caller's.
+        GlobalUnlock(mem);
+        return nullptr;
+    }
     GlobalUnlock(mem);
     GlobalFree(mem); // the clipboard owns the block now
     c.changed = true;
@@ -257,18 +274,23 @@ HANDLE GetClipboardData(UINT format) {
         return nullptr;
     const QMimeData* mime = c.pending ? c.pending.get() : QApplication::clipboard()->mimeData();
     std::vector<BYTE> bytes;
-    if (!QvGetFormat(mime, format, bytes))
-        return nullptr;
+    try {
+        if (!QvGetFormat(mime, format, bytes))
+            return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr; // no room for a copy of the text: nothing to hand out
+    }
     HGLOBAL h = MakeBlock(bytes.data(), bytes.size());
     c.handedOut.push_back(h);
     return h;
 }
 
+// Asked on every idle pass (the Paste commands' state): it looks at the formats only, never
+// converting a text that may be a copied table of a hundred megabytes.
 BOOL IsClipboardFormatAvailable(UINT format) {
     if (!QApplication::instance())
         return FALSE;
-    std::vector<BYTE> bytes;
-    return QvGetFormat(QApplication::clipboard()->mimeData(), format, bytes) ? TRUE : FALSE;
+    return QvHasFormat(QApplication::clipboard()->mimeData(), format) ? TRUE : FALSE;
 }
 
 HWND GetOpenClipboardWindow() {

@@ -289,6 +289,35 @@ TEST_F(DocumentTest, CommandStatesFollowTableLoginSwapAndFilter) {
     EXPECT_TRUE(probe(ID_FILTER_OFF).enabled);
 }
 
+// The rows of a lost session are locked no more: the pane stopped saying so only after a
+// commit or a failed re-lock, and went on claiming the locks of a connection that was gone.
+TEST_F(DocumentTest, DataLockPaneGoesOutWithTheConnection) {
+    auto lockText = [&] {
+        DocProbeCmdUI ui;
+        ui.m_nID = ID_INDICATOR_DATALOCK;
+        m_doc->OnCmdMsg(ID_INDICATOR_DATALOCK, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.text;
+    };
+    AppSettings.DATA_LOCK = 1;
+    SelectOnce();
+    ASSERT_EQ(lockText(), u"Data Lock");
+    PgDataset* pid = pg_create_dataset(m_session, u"select pg_backend_pid()", m_msg);
+    ASSERT_NE(pid, nullptr) << MsgText();
+    const std::string backend = U8(pg_dataset_value(pid, 0, 0));
+    pg_free_dataset(pid);
+    Exec("select pg_terminate_backend(" + backend + ")");
+    for (int i = 0; i < 1000 && Rows("select count(*) from pg_stat_activity where pid = " +
+                                     backend) != std::vector<std::string>{"0"};
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The program learns of the loss with its next statement (here the way a failed query of
+    // the table-selection dialog does).
+    EXPECT_NE(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK);
+    ASSERT_TRUE(pg_connection_lost(m_session));
+    EXPECT_EQ(lockText(), u"");
+    EXPECT_TRUE(m_doc->HasTable()) << "the rows stay on show";
+}
+
 // A file opened from outside never runs its condition unseen: the dialog is given the file to
 // fill itself from and waits for OK, unless the program's explicit switch asked for a run.
 TEST_F(DocumentTest, OpeningAFileHandsItToTheDialogWithoutRunningItAtOnce) {

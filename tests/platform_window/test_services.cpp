@@ -4,8 +4,10 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "platform/base/beeproute.h"
 #include "platform/base/textconv.h"
@@ -66,6 +68,61 @@ TEST(Clipboard, RoundTripWithThePrivateFormat) {
     QApplication::clipboard()->setText(QStringLiteral("from another program"));
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
     EXPECT_FALSE(IsClipboardFormatAvailable(box)) << "text of another program carries no box flag";
+    w.DestroyWindow();
+}
+
+// The process's address space in bytes, as the kernel counts it against RLIMIT_AS.
+size_t AddressSpaceBytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (f) {
+        if (std::fscanf(f, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    return size_t(pages) * 4096;
+}
+
+// A copied table too large for the memory left: the clipboard refuses the block (the caller
+// keeps it and tells the user) instead of throwing out of SetClipboardData, which left the
+// copy without a word and the old clipboard text in place to be pasted.
+TEST(Clipboard, ATextThatCannotBeTakenForWantOfMemoryIsRefused) {
+    CWnd w;
+    w.Create(nullptr, u"", 0, CRect(0, 0, 5, 5), nullptr, 0);
+    const size_t units = 64u * 1024u * 1024u; // 128 MiB of text
+    HGLOBAL big = GlobalAlloc(GMEM_MOVEABLE, (units + 1) * 2);
+    ASSERT_TRUE(big);
+    auto* text = static_cast<char16_t*>(GlobalLock(big));
+    for (size_t i = 0; i < units; ++i)
+        text[i] = u'a' + char16_t(i % 26);
+    text[units] = 0;
+    GlobalUnlock(big);
+    ASSERT_TRUE(OpenClipboard(w.m_hWnd));
+    ASSERT_TRUE(EmptyClipboard());
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = AddressSpaceBytes() + 32u * 1024u * 1024u; // less than a copy of the text
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    HANDLE taken = reinterpret_cast<HANDLE>(1);
+    bool threw = false;
+    try {
+        taken = SetClipboardData(CF_UNICODETEXT, big);
+    } catch (...) {
+        threw = true;
+    }
+    setrlimit(RLIMIT_AS, &saved);
+    EXPECT_FALSE(threw);
+    EXPECT_EQ(taken, nullptr);
+    EXPECT_EQ(GlobalSize(big), (units + 1) * 2) << "a refused block stays the caller's";
+    GlobalFree(big);
+
+    EXPECT_TRUE(SetClipboardData(CF_UNICODETEXT, TextBlock(u"small")));
+    ASSERT_TRUE(CloseClipboard());
+    ASSERT_TRUE(OpenClipboard(w.m_hWnd));
+    EXPECT_EQ(ReadText(GetClipboardData(CF_UNICODETEXT)), u"small");
+    CloseClipboard();
     w.DestroyWindow();
 }
 

@@ -1041,3 +1041,69 @@ TEST_F(SaveTest, LockingAgainAfterAFailedSaveIsCancellableAndBounded) {
         Relogin();
     }
 }
+
+namespace {
+
+// The rows' text of one row cannot be had (memory ran out while a statement was being built).
+class StarvedModel : public CEditablePgGridData {
+public:
+    int starvedRow = -1;
+    const WCHAR* GetCellText(int row, int col) override {
+        if (row == starvedRow)
+            throw std::bad_alloc();
+        return CEditablePgGridData::GetCellText(row, col);
+    }
+};
+
+} // namespace
+
+// Memory that runs out while the save builds its statements ended the save worker with an
+// exception, that is the whole program with every edit. The save now stops there like a
+// failing statement: rolled back, nothing saved, the edits kept, the session usable.
+TEST_F(SaveTest, MemoryRunningOutWhileTheStatementsAreBuiltRollsTheSaveBack) {
+    Exec("drop schema if exists sv22 cascade; create schema sv22;"
+         "create table sv22.t (k int primary key, n int);"
+         "insert into sv22.t values (1, 1), (2, 2), (3, 3);");
+    m_keys = CreateKeyColumnList(m_session, u"t", u"sv22", m_msg);
+    ASSERT_NE(m_keys, nullptr) << MsgText();
+    QueryChoice choice;
+    choice.tableText = MakeTableText(u"sv22", u"t");
+    choice.columns = {CString(u"n")};
+    choice.where = u"order by k";
+    const CString statement = BuildSelectStatement(choice, m_keys);
+    ASSERT_EQ(RunSelectStatement(m_session, statement, m_msg, nullptr, nullptr, &m_data), RC_OK)
+        << MsgText();
+    StarvedModel model;
+    ASSERT_EQ(model.SetPgResult(m_session, m_data, m_keys, u"owner", choice.tableText, statement,
+                                0),
+              0);
+    ASSERT_EQ(model.SetCellText(0, 0, u"10", -1), 0);
+    ASSERT_EQ(model.SetCellText(2, 0, u"30", -1), 0);
+    model.starvedRow = 2; // the first row's UPDATE has run when the third's cannot be built
+
+    RecordingProgress progress;
+    SaveThreadParam param;
+    param.model = &model;
+    param.session = m_session;
+    param.failCell = &m_fail;
+    param.errorText = m_msg;
+    param.progressWnd = progress.hwnd();
+    unsigned rc = 0;
+    EXPECT_NO_THROW(rc = SaveThreadProc(&param));
+    model.starvedRow = -1;
+    EXPECT_EQ(rc, unsigned(RC_ERROR));
+    EXPECT_EQ(param.resultCode, RC_ERROR);
+    EXPECT_NE(MsgText().find("memory allocation error."), std::string::npos) << MsgText();
+    EXPECT_EQ(m_fail.row, 2);
+    EXPECT_EQ(Joined("select k, n from sv22.t order by k"), "1|1,2|2,3|3");
+    EXPECT_TRUE(model.IsModified());
+    EXPECT_EQ(model.IsRowUpdated(0), 1);
+    EXPECT_EQ(model.IsRowUpdated(2), 1);
+    EXPECT_EQ(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK) << MsgText();
+    EXPECT_FALSE(pg_transaction_failed(m_session));
+
+    // The same edits are saved once memory is there again.
+    EXPECT_EQ(SaveThreadProc(&param), unsigned(RC_OK)) << MsgText();
+    EXPECT_EQ(Joined("select k, n from sv22.t order by k"), "1|10,2|2,3|30");
+    model.SetPgResult(nullptr, nullptr, nullptr, u"", u"", u"", 0);
+}
