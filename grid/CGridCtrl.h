@@ -214,6 +214,9 @@ public:
         EndEditing();
         return !IsEditorShown();
     }
+    // Closes the editor without storing its text, for a text whose cell has gone (the rows it
+    // was typed on were replaced). Callers ask the user before they let such a text go.
+    void DiscardEditing();
     BOOL IsEditorShown() const;
     BOOL IsEditorVisible() const { return IsEditorShown(); }
     // A line feed at the editor's caret while a cell is edited: the edit's result, else 0.
@@ -341,6 +344,8 @@ protected:
     std::vector<unsigned char> EditorLineBreaks(const std::vector<std::u16string_view>& now) const;
     void SetEditorColours(int row, int col);
     void ResetEditor();
+    // Empties and hides the editor, the focus going back to the grid when the editor had it.
+    void CloseEditor();
     void RefuseEditorText();
     int ModelRowOf(int row, int col) const;
     BOOL CanEditCursorCell();

@@ -344,6 +344,12 @@ BOOL CGridCtrl::EndEditing() {
             RedrawRowHeader(row);
         }
     }
+    CloseEditor();
+    PostToParent(GCN_DATACHANGED);
+    return 1;
+}
+
+void CGridCtrl::CloseEditor() {
     BOOL hadFocus = ::GetFocus() == m_editCtrl->m_hWnd;
     ResetEditor();
     m_editCtrl->ShowWindow(SW_HIDE);
@@ -352,8 +358,11 @@ BOOL CGridCtrl::EndEditing() {
     if (hadFocus && ::GetFocus() != m_hWnd)
         SetFocus();
     m_endingEdit = FALSE;
-    PostToParent(GCN_DATACHANGED);
-    return 1;
+}
+
+void CGridCtrl::DiscardEditing() {
+    if (IsEditorShown())
+        CloseEditor();
 }
 
 // The model refused the editor's text: the editor stays open with it, and the user is told
