@@ -347,6 +347,8 @@ protected:
     // Empties and hides the editor, the focus going back to the grid when the editor had it.
     void CloseEditor();
     void RefuseEditorText();
+    // The editor still holds the text the model last refused, and the user was told why.
+    bool RefusedTextUnchanged();
     int ModelRowOf(int row, int col) const;
     BOOL CanEditCursorCell();
     void OnEditKeyDown(UINT key, LPARAM keyData);
@@ -378,6 +380,9 @@ protected:
     CEditCtrl* m_editCtrl = nullptr;
     BOOL m_refocusEditor = FALSE;
     BOOL m_endingEdit = FALSE; // EndEditing is running (the focus moves while it hides)
+    // The editor text the model last refused, told to the user; until the editor is reset.
+    CString m_refusedText;
+    BOOL m_refusedTextShown = FALSE;
     // The line breaks of the text in the editor, in order, when they are not all alike (1 CR
     // LF, 2 LF, 3 CR); empty when the editor's newline type writes each of them as it was.
     std::vector<unsigned char> m_editBreaks;
