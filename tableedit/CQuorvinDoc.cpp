@@ -388,6 +388,10 @@ void CQuorvinDoc::OnSaveDataFile() {
 }
 
 void CQuorvinDoc::OnSwapRowCol() {
+    // The grid takes another model on show: an open edit is stored first, and a text the cell
+    // refused keeps the grid as it is until the user has changed it.
+    if (!EndCellEdits())
+        return;
     if (m_swap) {
         m_swap = 0;
     } else {
@@ -403,7 +407,7 @@ void CQuorvinDoc::OnFilterResult() {
 }
 
 void CQuorvinDoc::OnFilterOff() {
-    if (m_gridData.IsFiltering())
+    if (m_gridData.IsFiltering() && EndCellEdits())
         UpdateAllViews(nullptr, HINT_FILTER_OFF);
 }
 

@@ -547,10 +547,19 @@ TEST_F(ViewTest, ARefusedCellTextIsAPendingEditAndNeverLandsInTheNextResult) {
     EXPECT_FALSE(model->IsCellModified(0, 1));
     EXPECT_TRUE(model->IsNull(0, 1)) << U8(model->GetCellText(0, 1));
 
-    // Reconnecting asks as well.
+    // Reconnecting asks as well; transposing and the end of a filter wait for the text.
     m_script.columns = {CString(u"id"), CString(u"name"), CString(u"qty")};
     SelectOnce();
+    m_tableView->GetSearchCondition().searchText = CString(u"p");
+    ASSERT_EQ(m_tableView->SendMessage(WM_VIEW_APPLY_FILTER, 1, 0), 0);
     typeRefusedText();
+    m_boxes.clear();
+    m_doc->OnSwapRowCol();
+    m_doc->OnFilterOff();
+    EXPECT_EQ(m_boxes.size(), 2u) << "the refusal, told for each";
+    EXPECT_EQ(m_doc->GetSwapFlag(), 0);
+    EXPECT_TRUE(m_doc->IsFiltering());
+    EXPECT_EQ(editorText(), "kiwifruit");
     m_boxes.clear();
     m_answers = {IDOK, IDNO};
     EXPECT_EQ(m_doc->ConfirmDiscard(), 0);
