@@ -214,6 +214,9 @@ public:
         EndEditing();
         return !IsEditorShown();
     }
+    // Closes the editor without storing its text, for a text whose cell has gone (the rows it
+    // was typed on were replaced). Callers ask the user before they let such a text go.
+    void DiscardEditing();
     BOOL IsEditorShown() const;
     BOOL IsEditorVisible() const { return IsEditorShown(); }
     // A line feed at the editor's caret while a cell is edited: the edit's result, else 0.
@@ -341,7 +344,11 @@ protected:
     std::vector<unsigned char> EditorLineBreaks(const std::vector<std::u16string_view>& now) const;
     void SetEditorColours(int row, int col);
     void ResetEditor();
+    // Empties and hides the editor, the focus going back to the grid when the editor had it.
+    void CloseEditor();
     void RefuseEditorText();
+    // The editor still holds the text the model last refused, and the user was told why.
+    bool RefusedTextUnchanged();
     int ModelRowOf(int row, int col) const;
     BOOL CanEditCursorCell();
     void OnEditKeyDown(UINT key, LPARAM keyData);
@@ -373,6 +380,9 @@ protected:
     CEditCtrl* m_editCtrl = nullptr;
     BOOL m_refocusEditor = FALSE;
     BOOL m_endingEdit = FALSE; // EndEditing is running (the focus moves while it hides)
+    // The editor text the model last refused, told to the user; until the editor is reset.
+    CString m_refusedText;
+    BOOL m_refusedTextShown = FALSE;
     // The line breaks of the text in the editor, in order, when they are not all alike (1 CR
     // LF, 2 LF, 3 CR); empty when the editor's newline type writes each of them as it was.
     std::vector<unsigned char> m_editBreaks;

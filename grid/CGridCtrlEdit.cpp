@@ -250,6 +250,8 @@ std::vector<unsigned char> CGridCtrl::EditorLineBreaks(
 }
 
 void CGridCtrl::ResetEditor() {
+    m_refusedTextShown = FALSE;
+    m_refusedText.Empty();
     CEditData* d = m_editData;
     d->GetDispData().ClearSelection();
     d->ResetText();
@@ -344,6 +346,12 @@ BOOL CGridCtrl::EndEditing() {
             RedrawRowHeader(row);
         }
     }
+    CloseEditor();
+    PostToParent(GCN_DATACHANGED);
+    return 1;
+}
+
+void CGridCtrl::CloseEditor() {
     BOOL hadFocus = ::GetFocus() == m_editCtrl->m_hWnd;
     ResetEditor();
     m_editCtrl->ShowWindow(SW_HIDE);
@@ -352,8 +360,15 @@ BOOL CGridCtrl::EndEditing() {
     if (hadFocus && ::GetFocus() != m_hWnd)
         SetFocus();
     m_endingEdit = FALSE;
-    PostToParent(GCN_DATACHANGED);
-    return 1;
+}
+
+void CGridCtrl::DiscardEditing() {
+    if (IsEditorShown())
+        CloseEditor();
+}
+
+bool CGridCtrl::RefusedTextUnchanged() {
+    return m_refusedTextShown && IsEditorShown() && GetEditorText() == m_refusedText;
 }
 
 // The model refused the editor's text: the editor stays open with it, and the user is told
@@ -363,6 +378,8 @@ void CGridCtrl::RefuseEditorText() {
     CString error = m_model->GetErrorMessage();
     if (error.IsEmpty())
         error = u"この値はセルに設定できません。";
+    m_refusedText = GetEditorText();
+    m_refusedTextShown = TRUE;
     MessageBoxW(m_hWnd, error.GetString(), u"Error", MB_ICONHAND);
     if (hadFocus && IsEditorShown())
         m_editCtrl->SetFocus();
@@ -408,6 +425,12 @@ void CGridCtrl::OnEditKeyDown(UINT key, LPARAM keyData) {
 }
 
 void CGridCtrl::OnEditorKillFocus(HWND newFocus) {
+    if (newFocus != m_hWnd && RefusedTextUnchanged()) {
+        // The user has been told why this text cannot be stored. A box or dialog that takes
+        // the focus does not tell it again: each telling takes the focus once more.
+        m_refocusEditor = TRUE;
+        return;
+    }
     if (newFocus == m_hWnd || GetUseParentScrollBar()) {
         m_refocusEditor = FALSE;
         EndEditing();

@@ -306,7 +306,12 @@ void CGridCtrl::OnSetFocus(CWnd* oldWnd) {
     UpdateEditorPos();
     if (GetUseParentScrollBar()) {
         InvalidateCell(m_model->m_cursorCol, m_model->m_cursorRow);
-        EndEditing();
+        // A text refused and told about goes back to the editor rather than being refused
+        // and told again each time the window is activated.
+        if (RefusedTextUnchanged())
+            m_refocusEditor = TRUE;
+        else
+            EndEditing();
     }
     Notify(GCN_CURSORMOVED, WPARAM(m_model->m_cursorCol), LPARAM(m_model->m_cursorRow));
     if (m_refocusEditor && IsEditorShown()) {

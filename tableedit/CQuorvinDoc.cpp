@@ -218,10 +218,20 @@ void CQuorvinDoc::TakeSelection(const TableSelectRequest& request, int swapGiven
     SetQuery(request.data, request.keys, request.owner, request.table, request.statement, changed);
 }
 
+bool CQuorvinDoc::EndCellEdits() {
+    int kept = 0;
+    UpdateAllViews(nullptr, HINT_END_CELL_EDIT, reinterpret_cast<CObject*>(&kept));
+    return kept == 0;
+}
+
+bool CQuorvinDoc::HasPendingEdits(bool editorKept) {
+    return HasTable() && (editorKept || m_gridData.IsModified());
+}
+
 int CQuorvinDoc::ConfirmDiscard() {
     // A text still in a cell editor is an edit too: it is stored before the question.
-    UpdateAllViews(nullptr, HINT_END_CELL_EDIT);
-    if (HasTable() && m_gridData.IsModified()) {
+    const bool kept = !EndCellEdits();
+    if (HasPendingEdits(kept)) {
         if (pg_connection_lost(g_connection)) {
             // Nothing of these edits reached the database: they can be saved again once the
             // program is connected anew.
@@ -290,8 +300,8 @@ void CQuorvinDoc::SetPathName(LPCWSTR path, BOOL addToMru) {
 BOOL CQuorvinDoc::SaveModified() {
     if (!HasTable())
         return TRUE;
-    UpdateAllViews(nullptr, HINT_END_CELL_EDIT);
-    if (!m_gridData.IsModified())
+    const bool kept = !EndCellEdits();
+    if (!HasPendingEdits(kept))
         return TRUE;
     return Ask(u"アプリケーションを終了します。\n編集中のデータは保存されません。よろしいですか？",
                MB_YESNO | MB_ICONQUESTION) != IDNO;
@@ -299,8 +309,8 @@ BOOL CQuorvinDoc::SaveModified() {
 
 void CQuorvinDoc::OnSelectTable() {
     CWaitCursor wait;
-    UpdateAllViews(nullptr, HINT_END_CELL_EDIT);
-    if (HasTable() && m_gridData.IsModified()) {
+    const bool kept = !EndCellEdits();
+    if (HasPendingEdits(kept)) {
         if (Ask(u"編集中のデータは保存されません。よろしいですか？", MB_YESNO | MB_ICONQUESTION) ==
             IDNO)
             return;
@@ -335,7 +345,9 @@ int CQuorvinDoc::RunSave(SaveFailCell* failCell) {
 
 void CQuorvinDoc::OnSaveCommit() {
     CWaitCursor wait;
-    UpdateAllViews(nullptr, HINT_END_CELL_EDIT);
+    // A text the cell refused cannot be saved: the save waits until the user has changed it.
+    if (!EndCellEdits())
+        return;
     if (Ask(u"編集結果を保存します。\nよろしいですか？", MB_YESNO | MB_ICONQUESTION) == IDNO)
         return;
     SaveFailCell failCell;
@@ -376,6 +388,10 @@ void CQuorvinDoc::OnSaveDataFile() {
 }
 
 void CQuorvinDoc::OnSwapRowCol() {
+    // The grid takes another model on show: an open edit is stored first, and a text the cell
+    // refused keeps the grid as it is until the user has changed it.
+    if (!EndCellEdits())
+        return;
     if (m_swap) {
         m_swap = 0;
     } else {
@@ -391,7 +407,7 @@ void CQuorvinDoc::OnFilterResult() {
 }
 
 void CQuorvinDoc::OnFilterOff() {
-    if (m_gridData.IsFiltering())
+    if (m_gridData.IsFiltering() && EndCellEdits())
         UpdateAllViews(nullptr, HINT_FILTER_OFF);
 }
 

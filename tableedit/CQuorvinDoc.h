@@ -18,7 +18,7 @@ class CWnd;
 #define HINT_SPLITTER_CHANGED   202   // none
 #define HINT_FONT_CHANGED       1001  // the new CFont
 #define HINT_SAVE_FAILED        1002  // SaveFailCell* (column, row), (-1, -1) when no row
-#define HINT_END_CELL_EDIT      1003  // none
+#define HINT_END_CELL_EDIT      1003  // int* or none: set to 1 by a view whose editor stays open
 #define HINT_NEW_RESULT         1004  // (CObject*)1 when the table or its columns changed, else 0
 #define HINT_RECALC_SELECTION   1008  // none
 #define HINT_OPTIONS_CHANGED    1010  // none
@@ -138,6 +138,11 @@ protected:
 
 private:
     int RunSave(SaveFailCell* failCell);
+    // Ends the views' cell editing, storing the texts: false when an editor keeps a text the
+    // model refused (the user has been told why). Such a text is an unsaved edit.
+    bool EndCellEdits();
+    // Edits that would be lost with the rows on show: the model's, or a refused editor text.
+    bool HasPendingEdits(bool editorKept);
     void TakeSelection(const TableSelectRequest& request, int swapGiven);
     void RebuildSwapView();
     void FreeRecords();

@@ -255,7 +255,9 @@ void CQuorvinView::OnUpdate(CView*, LPARAM hint, CObject* hintObject) {
         OnSaveFailed(reinterpret_cast<const int*>(hintObject));
         break;
     case HINT_END_CELL_EDIT:
-        m_grid.EndEditing();
+        // The object, when given, is set to 1 by a view whose editor keeps a refused text.
+        if (!m_grid.EditingEnded() && hintObject)
+            *reinterpret_cast<int*>(hintObject) = 1;
         break;
     case HINT_NEW_RESULT:
         OnNewResult(hintObject);
@@ -339,6 +341,10 @@ void CQuorvinView::OnSaveFailed(const int* cell) {
 
 void CQuorvinView::OnNewResult(CObject* hintObject) {
     HideFindDialogs();
+    // A text still open in the editor was typed on the rows that went (the document asked
+    // before it let them go): it must not land on whatever cell of the new rows lies under the
+    // cursor.
+    m_grid.DiscardEditing();
     m_grid.SetGridData(GetDocument()->GetCurrentGridData());
     if (reinterpret_cast<intptr_t>(hintObject) != 1)
         return;

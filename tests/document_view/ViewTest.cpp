@@ -481,3 +481,88 @@ TEST_F(ViewTest, CellEditCommandWithTheFocusInAnotherWindowKeepsTheEditorOpen) {
     EXPECT_EQ(::GetFocus(), Grid().GetEditor()->m_hWnd) << "and has the focus";
     other.DestroyWindow();
 }
+
+// A text the cell refused stayed open in the editor while the document went on as if nothing
+// were pending: closing and choosing another table asked nothing, the save ran without it,
+// and the new result took the text into the cell that then lay under the cursor.
+TEST_F(ViewTest, ARefusedCellTextIsAPendingEditAndNeverLandsInTheNextResult) {
+    pg_rollback(m_session, nullptr); // the rows on show hold the table against the change
+    Exec("alter table docv.items alter column name type varchar(5);"
+         "alter table docv.items add column note text;");
+    SelectOnce();
+    auto typeRefusedText = [this] {
+        Grid().SetCursorCell(1, 0);
+        Grid().SetFocus();
+        for (char16_t c : std::u16string(u"kiwifruit")) {
+            Grid().SendMessage(WM_CHAR, c, 1);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(Grid().IsEditorShown());
+    };
+    auto editorText = [this] { return U8(Grid().GetEditorText()); };
+    typeRefusedText();
+    ASSERT_FALSE(m_doc->GetGridData()->IsModified());
+    const std::string refusal = "カラム\"name\"に入力できるのは5文字までです。(入力された値は9文字)";
+
+    // The save: only the refusal; no question, nothing sent.
+    m_boxes.clear();
+    m_doc->OnSaveCommit();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, refusal);
+    EXPECT_TRUE(Grid().IsEditorShown());
+    EXPECT_EQ(editorText(), "kiwifruit");
+
+    // Closing: the text counts as an unsaved edit; No keeps it.
+    m_boxes.clear();
+    m_answers = {IDOK, IDNO};
+    EXPECT_FALSE(m_doc->SaveModified());
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].text,
+              "アプリケーションを終了します。\n編集中のデータは保存されません。よろしいですか？");
+    EXPECT_EQ(editorText(), "kiwifruit");
+
+    // Another table (here the same table with another column under the cursor): No keeps the
+    // text, Yes lets it go with the rows it was typed on.
+    m_script.columns = {CString(u"id"), CString(u"note"), CString(u"name")};
+    const int dialogRuns = m_script.calls;
+    m_boxes.clear();
+    m_answers = {IDOK, IDNO};
+    m_doc->OnSelectTable();
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].text, "編集中のデータは保存されません。よろしいですか？");
+    EXPECT_EQ(m_script.calls, dialogRuns);
+    EXPECT_EQ(editorText(), "kiwifruit");
+
+    // (The dialog taking the focus may end the edit once more, with the refusal.)
+    m_boxes.clear();
+    m_answers = {IDOK, IDYES};
+    m_doc->OnSelectTable();
+    ASSERT_GE(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].text, "編集中のデータは保存されません。よろしいですか？");
+    EXPECT_EQ(m_script.calls, dialogRuns + 1);
+    EXPECT_FALSE(Grid().IsEditorShown());
+    CEditablePgGridData* model = m_doc->GetGridData();
+    EXPECT_EQ(U8(model->GetColName(1)), "note");
+    EXPECT_FALSE(model->IsModified());
+    EXPECT_FALSE(model->IsCellModified(0, 1));
+    EXPECT_TRUE(model->IsNull(0, 1)) << U8(model->GetCellText(0, 1));
+
+    // Reconnecting asks as well; transposing and the end of a filter wait for the text.
+    m_script.columns = {CString(u"id"), CString(u"name"), CString(u"qty")};
+    SelectOnce();
+    m_tableView->GetSearchCondition().searchText = CString(u"p");
+    ASSERT_EQ(m_tableView->SendMessage(WM_VIEW_APPLY_FILTER, 1, 0), 0);
+    typeRefusedText();
+    m_boxes.clear();
+    m_doc->OnSwapRowCol();
+    m_doc->OnFilterOff();
+    EXPECT_EQ(m_boxes.size(), 2u) << "the refusal, told for each";
+    EXPECT_EQ(m_doc->GetSwapFlag(), 0);
+    EXPECT_TRUE(m_doc->IsFiltering());
+    EXPECT_EQ(editorText(), "kiwifruit");
+    m_boxes.clear();
+    m_answers = {IDOK, IDNO};
+    EXPECT_EQ(m_doc->ConfirmDiscard(), 0);
+    EXPECT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(editorText(), "kiwifruit");
+}

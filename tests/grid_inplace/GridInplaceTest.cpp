@@ -389,6 +389,45 @@ TEST_F(GridInplaceTest, TheFocusLeavingForAnotherWindowKeepsTheEditorOpen) {
     other.DestroyWindow();
 }
 
+// A pane of a splitter ends its edit whenever the focus moves. A refused text was refused and
+// told again on every such move: a question box opened over it, the box telling the refusal
+// took the focus back, and closing that box gave the question the focus again, without end.
+TEST_F(GridInplaceTest, ARefusedTextIsToldOnceWhileTheFocusComesAndGoes) {
+    MakeData();
+    grid.SetUseParentScrollBar(TRUE);
+    CWnd other;
+    ASSERT_TRUE(other.Create(u"QvGridTestParent", u"", WS_CHILD | WS_VISIBLE,
+                             CRect(0, 500, 50, 550), &parent, 7));
+    data->refuse = 1;
+    data->error = u"長すぎます";
+    Type(u'q');
+    EXPECT_FALSE(grid.EndEditing());
+    ASSERT_EQ(boxes.size(), 1u);
+    for (int round = 0; round < 2; round++) {
+        other.SetFocus();
+        PumpEvents();
+        grid.SetFocus();
+        PumpEvents();
+    }
+    EXPECT_EQ(boxes.size(), 1u) << "the same text is not told again";
+    ASSERT_TRUE(grid.IsEditorShown());
+    EXPECT_EQ(::GetFocus(), Editor()->m_hWnd) << "the editor gets the focus back";
+    EXPECT_EQ(EditorText(), u"q");
+
+    Editor()->InsertText(u"r", FALSE); // a changed text is tried again when the focus moves
+    other.SetFocus();
+    PumpEvents();
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(grid.IsEditorShown());
+    EXPECT_FALSE(grid.EndEditing()) << "an explicit end always tries and tells";
+    EXPECT_EQ(boxes.size(), 3u);
+
+    data->refuse = 0;
+    EXPECT_TRUE(grid.EndEditing());
+    EXPECT_EQ(Text(1, 1), u"qr");
+    other.DestroyWindow();
+}
+
 TEST_F(GridInplaceTest, TheGridStyleReachesTheEditor) {
     struct Row {
         const char* name;
