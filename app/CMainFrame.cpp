@@ -82,8 +82,12 @@ BOOL CMainFrame::SetIndicatorList() {
 }
 
 void CMainFrame::ResetIndicators() {
-    if (m_wndStatusBar.m_hWnd)
+    if (m_wndStatusBar.m_hWnd) {
+        // The panes are made anew: the message pane keeps what it showed ("レディ").
+        CString message = GetMessageText();
         SetIndicatorList();
+        SetMessageText(message);
+    }
     RecalcLayout();
 }
 

@@ -110,16 +110,22 @@ TEST_F(MainFrameTest, ConnectionPaneHoldsTheWholeConnectionText) {
     Settle();
 }
 
+// The panes made anew keep the message pane's text (it went blank until the next menu).
 TEST_F(MainFrameTest, EndPaneFollowsTheSetting) {
+    const CString message = Frame()->GetMessageText();
+    ASSERT_FALSE(message.IsEmpty());
     AppSettings.END_KEY_LIKE_EXCEL = 1;
     Frame()->ResetIndicators();
     ASSERT_EQ(Frame()->GetStatusBar()->GetCount(), 7);
     EXPECT_EQ(Frame()->GetStatusBar()->GetItemID(6), UINT(ID_INDICATOR_END));
     Settle();
     EXPECT_TRUE(Frame()->GetStatusBar()->GetPaneText(6).IsEmpty());
+    EXPECT_EQ(Frame()->GetMessageText(), message);
     AppSettings.END_KEY_LIKE_EXCEL = 0;
     Frame()->ResetIndicators();
     EXPECT_EQ(Frame()->GetStatusBar()->GetCount(), 6);
+    Settle();
+    EXPECT_EQ(Frame()->GetMessageText(), message);
 }
 
 TEST_F(MainFrameTest, SummaryMenuOpensOnTheStatusBarOnlyAndSetsTheType) {
