@@ -101,9 +101,13 @@ void CGridOptionPage::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, IDC_GRIDOPT_NULL_TEXT, m_nullText);
     DDV_MaxChars(dx, m_nullText, kNullTextMax);
     DDX_Text(dx, IDC_GRIDOPT_PADDING_TOP, m_paddingTop);
+    DDV_MinMaxInt(dx, m_paddingTop, 0, APP_CELL_PADDING_MAX);
     DDX_Text(dx, IDC_GRIDOPT_PADDING_BOTTOM, m_paddingBottom);
+    DDV_MinMaxInt(dx, m_paddingBottom, 0, APP_CELL_PADDING_MAX);
     DDX_Text(dx, IDC_GRIDOPT_PADDING_LEFT, m_paddingLeft);
+    DDV_MinMaxInt(dx, m_paddingLeft, 0, APP_CELL_PADDING_MAX);
     DDX_Text(dx, IDC_GRIDOPT_PADDING_RIGHT, m_paddingRight);
+    DDV_MinMaxInt(dx, m_paddingRight, 0, APP_CELL_PADDING_MAX);
 }
 
 BOOL CGridOptionPage::OnInitDialog() {

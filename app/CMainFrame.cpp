@@ -82,8 +82,12 @@ BOOL CMainFrame::SetIndicatorList() {
 }
 
 void CMainFrame::ResetIndicators() {
-    if (m_wndStatusBar.m_hWnd)
+    if (m_wndStatusBar.m_hWnd) {
+        // The panes are made anew: the message pane keeps what it showed ("レディ").
+        CString message = GetMessageText();
         SetIndicatorList();
+        SetMessageText(message);
+    }
     RecalcLayout();
 }
 
@@ -136,23 +140,28 @@ void CMainFrame::OnUpdateGridCalc(CCmdUI* ui) {
     ui->SetCheck(int(ui->m_nID) - ID_GRID_CALC_SUM == AppSettings.GRID_CALC_TYPE ? 1 : 0);
 }
 
+// The widths of the summary and connection panes were chosen for a narrower font than this
+// machine's: a text that does not fit widens its pane rather than losing its end (a pane never
+// gets narrower). Measured only when the text changes: the update handlers run at every idle.
+void CMainFrame::WidenPaneToFit(UINT paneId, const CString& text) {
+    int index = m_wndStatusBar.CommandToIndex(paneId);
+    if (index < 0 || m_wndStatusBar.GetPaneText(index) == text)
+        return;
+    UINT id, style;
+    int width;
+    m_wndStatusBar.GetPaneInfo(index, id, style, width);
+    int need = m_wndStatusBar.TextWidth(text);
+    if (need > width)
+        m_wndStatusBar.SetPaneInfo(index, id, style, need);
+}
+
 void CMainFrame::OnUpdateConnect(CCmdUI* ui) {
+    WidenPaneToFit(ID_INDICATOR_CONNECT, g_connectText);
     ui->SetText(g_connectText);
 }
 
 void CMainFrame::OnUpdateGridCalcPane(CCmdUI* ui) {
-    // The pane's width was chosen for a narrower font than this machine's: a summary that does
-    // not fit widens the pane rather than losing its last digits (it never gets narrower).
-    // Measured only when the summary changes: this runs at every idle.
-    int index = m_wndStatusBar.CommandToIndex(ID_INDICATOR_GRID_CALC);
-    if (index >= 0 && m_wndStatusBar.GetPaneText(index) != g_selectionSummaryText) {
-        UINT id, style;
-        int width;
-        m_wndStatusBar.GetPaneInfo(index, id, style, width);
-        int need = m_wndStatusBar.TextWidth(g_selectionSummaryText);
-        if (need > width)
-            m_wndStatusBar.SetPaneInfo(index, id, style, need);
-    }
+    WidenPaneToFit(ID_INDICATOR_GRID_CALC, g_selectionSummaryText);
     ui->SetText(g_selectionSummaryText);
 }
 

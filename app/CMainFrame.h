@@ -53,6 +53,7 @@ protected:
 private:
     BOOL SetIndicatorList();
     void BuildAccelerators();
+    void WidenPaneToFit(UINT paneId, const CString& text);
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;

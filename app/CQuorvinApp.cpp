@@ -263,6 +263,11 @@ void CQuorvinApp::OnReconnect() {
             SetConnectStatusText(BuildConnectText(g_connection));
             ShowErrorText();
         }
+    } else if (g_connection && !pg_connection_lost(g_connection)) {
+        // The old session stays, and the documents have let their tables go: the rows those
+        // had locked are let go too, in a fresh transaction as after any table selection.
+        if (pg_trans_start(g_connection, g_errorText) != RC_OK)
+            ShowErrorText();
     }
     UpdateAllDocuments(kHintAfterReconnect, nullptr);
 }

@@ -8,6 +8,16 @@
 
 IMPLEMENT_DYNCREATE(CWheelSplitterWnd, CSplitterWnd)
 
+namespace {
+
+// A pane given its scroll positions is drawn again with its child windows: a grid made by the
+// split has already drawn its picture from the top of the table.
+void RedrawAtNewPosition(CWnd* pane) {
+    pane->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+} // namespace
+
 BOOL CWheelSplitterWnd::SplitRow(int cyBefore) {
     if (!GetActivePane())
         SetActivePane(0, 0);
@@ -25,7 +35,7 @@ BOOL CWheelSplitterWnd::SplitRow(int cyBefore) {
                 continue;
             pane->SetScrollPos(SB_HORZ, size_t(col) < hPos.size() ? hPos[size_t(col)] : 0);
             pane->SetScrollPos(SB_VERT, vPos);
-            pane->Invalidate(TRUE);
+            RedrawAtNewPosition(pane);
         }
     }
     return result;
@@ -48,7 +58,7 @@ BOOL CWheelSplitterWnd::SplitColumn(int cxBefore) {
                 continue;
             pane->SetScrollPos(SB_VERT, size_t(row) < vPos.size() ? vPos[size_t(row)] : 0);
             pane->SetScrollPos(SB_HORZ, hPos);
-            pane->Invalidate(TRUE);
+            RedrawAtNewPosition(pane);
         }
     }
     return result;

@@ -97,8 +97,11 @@ void LoadGridSettings(AppSettingsValues& s) {
     for (const ColorKey& c : kGridColors)
         s.GRID_COLOR[c.index] = COLORREF(GetInt(kGrid, c.key, int(c.def)));
     SetUnstoredGridColors(s.GRID_COLOR);
-    for (int i = 0; i < 4; ++i)
-        s.CELL_PADDING[i] = GetInt(kGrid, kPaddingKeys[i], kPaddingDefaults[i]);
+    for (int i = 0; i < 4; ++i) {
+        int padding = GetInt(kGrid, kPaddingKeys[i], kPaddingDefaults[i]);
+        s.CELL_PADDING[i] =
+            padding >= 0 && padding <= APP_CELL_PADDING_MAX ? padding : kPaddingDefaults[i];
+    }
 }
 
 void SaveGridSettings(const AppSettingsValues& s, bool& ok) {

@@ -14,6 +14,8 @@ class CWnd;
 
 constexpr int APP_GRID_COLOR_COUNT = 16;
 constexpr int APP_FACENAME_MAX = 31; // a longer stored face name is cut to this
+// A cell padding is 0 to this many pixels: a negative one hides every row of the grid.
+constexpr int APP_CELL_PADDING_MAX = 100;
 
 // Gives the grid colours that are never stored their values in a table of APP_GRID_COLOR_COUNT
 // entries: the cursor frame black, the hidden-column mark grey 0x787878, and the cursor-row
@@ -64,7 +66,7 @@ extern CFont g_gridFont;
 
 // Reads "SETUP", "SESSION", "APPLICATION" and "GRID"; an empty "INITIAL_DIR" becomes the
 // current folder, at start-up the one the program was started from (not stored back until
-// SaveSettings).
+// SaveSettings). A stored cell padding outside 0 to APP_CELL_PADDING_MAX reads as its default.
 void LoadSettings();
 // Each save writes all its values even when one fails, and answers FALSE when any write failed
 // (the old profile is then left as it was, see ProfileStore); the caller reports it once.

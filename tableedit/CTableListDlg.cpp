@@ -452,6 +452,16 @@ CString CTableListDlg::FormatColumnLength(const WCHAR* typeName, const WCHAR* le
     return text;
 }
 
+// The catalog tells whether a column refuses NULL; the list's heading asks whether it takes it.
+CString CTableListDlg::FormatNullable(const WCHAR* notNull) {
+    CString flag(notNull);
+    if (flag == u"t")
+        return CString(u"f");
+    if (flag == u"f")
+        return CString(u"t");
+    return flag;
+}
+
 void CTableListDlg::FillColumnList(const PgDataset* record, BOOL selectAll) {
     CWaitCursor wait;
     m_columnList.DeleteAllItems();
@@ -470,8 +480,9 @@ void CTableListDlg::FillColumnList(const PgDataset* record, BOOL selectAll) {
         m_columnList.SetItemText(
             item, COL_LENGTH,
             FormatColumnLength(type, pg_dataset_value_by_name(record, row, u"ATTLEN")));
-        m_columnList.SetItemText(item, COL_NOTNULL,
-                                 pg_dataset_value_by_name(record, row, u"ATTNOTNULL"));
+        m_columnList.SetItemText(
+            item, COL_NOTNULL,
+            FormatNullable(pg_dataset_value_by_name(record, row, u"ATTNOTNULL")));
         m_columnList.SetItemText(item, COL_COMMENT,
                                  pg_dataset_value_by_name(record, row, u"DESCRIPTION"));
         m_columnList.SetItemText(item, COL_NO, number);

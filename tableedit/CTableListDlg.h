@@ -112,6 +112,7 @@ public:
 
     // The text of the "length" column for one column-list row.
     static CString FormatColumnLength(const WCHAR* typeName, const WCHAR* length);
+    static CString FormatNullable(const WCHAR* notNull);
 
     static constexpr UINT_PTR kRunAtOnceTimer = 1;
 

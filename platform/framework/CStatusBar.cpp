@@ -2,10 +2,12 @@
 #include "platform/framework/CStatusBar.h"
 
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QWidget>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/framework/CCmdUI.h"
 #include "platform/framework/CFrameWnd.h"
@@ -39,13 +41,55 @@ public:
 
 constexpr int kPanePadding = 8; // pixels around a pane's text
 
-// The bar's widget keeps its clicks: a click on the bar is the bar's message only and does not
-// go on to the frame's widget as a second click.
+constexpr int kMarginX = 2, kMarginY = 1, kSpacing = 2;
+
+// The bar's widget places its panes from the left: each fixed pane keeps its width and the
+// stretching pane takes what is left, none when nothing is; panes beyond a narrow bar's right
+// edge are cut off there instead of drawn over each other.
+//
+// It keeps its clicks: a click on the bar is the bar's message only and does not go on to the
+// frame's widget as a second click.
 class StatusWidget : public QWidget {
+public:
+    // The labels in pane order with their stretch flags; the old labels go.
+    void SetPanes(std::vector<std::pair<QLabel*, bool>> panes) {
+        for (auto& pane : m_panes)
+            delete pane.first;
+        m_panes = std::move(panes);
+        updateGeometry();
+        Arrange();
+    }
+    void Arrange() {
+        int fixed = 0;
+        for (auto& [label, stretch] : m_panes)
+            if (!stretch)
+                fixed += label->maximumWidth();
+        fixed += kSpacing * std::max(0, int(m_panes.size()) - 1);
+        int x = kMarginX, h = std::max(0, height() - 2 * kMarginY);
+        for (auto& [label, stretch] : m_panes) {
+            int w = stretch ? std::max(0, width() - 2 * kMarginX - fixed) : label->maximumWidth();
+            label->setGeometry(x, kMarginY, w, h);
+            x += w + kSpacing;
+        }
+    }
+    QSize sizeHint() const override {
+        int w = 2 * kMarginX, h = 0;
+        for (auto& [label, stretch] : m_panes) {
+            w += (stretch ? label->sizeHint().width() : label->maximumWidth()) + kSpacing;
+            h = std::max(h, label->sizeHint().height());
+        }
+        return QSize(w, h + 2 * kMarginY);
+    }
+    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+
 protected:
+    void resizeEvent(QResizeEvent*) override { Arrange(); }
     void mousePressEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+
+private:
+    std::vector<std::pair<QLabel*, bool>> m_panes;
 };
 
 } // namespace
@@ -54,11 +98,7 @@ CStatusBar::CStatusBar() = default;
 CStatusBar::~CStatusBar() = default;
 
 BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
-    auto* widget = new StatusWidget;
-    auto* layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(2, 1, 2, 1);
-    layout->setSpacing(2);
-    return CreateBar(widget, parent, style, id);
+    return CreateBar(new StatusWidget, parent, style, id);
 }
 
 int CStatusBar::TextWidth(const CString& text) const {
@@ -87,22 +127,20 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count) {
 }
 
 void CStatusBar::RebuildLabels() {
-    QWidget* w = GetWidget();
+    auto* w = static_cast<StatusWidget*>(GetWidget());
     if (!w)
         return;
-    QLayout* layout = w->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    std::vector<std::pair<QLabel*, bool>> labels;
     for (Pane& pane : m_panes) {
         pane.label = new QLabel(w);
         pane.label->setTextFormat(Qt::PlainText);
         pane.label->setAttribute(Qt::WA_TransparentForMouseEvents); // clicks are the bar's own
-        static_cast<QHBoxLayout*>(layout)->addWidget(pane.label,
-                                                     (pane.style & SBPS_STRETCH) ? 1 : 0);
-        ShowPane(pane);
+        pane.label->show();
+        labels.emplace_back(pane.label, (pane.style & SBPS_STRETCH) != 0);
     }
+    for (Pane& pane : m_panes)
+        ShowPane(pane);
+    w->SetPanes(std::move(labels));
 }
 
 void CStatusBar::ShowPane(Pane& pane) {
@@ -114,8 +152,12 @@ void CStatusBar::ShowPane(Pane& pane) {
     if (pane.style & SBPS_STRETCH) {
         pane.label->setMinimumWidth(0);
         pane.label->setMaximumWidth(QWIDGETSIZE_MAX);
-    } else {
+    } else if (pane.label->maximumWidth() != pane.width + kPanePadding) {
         pane.label->setFixedWidth(pane.width + kPanePadding);
+        if (auto* w = static_cast<StatusWidget*>(GetWidget())) {
+            w->updateGeometry();
+            w->Arrange();
+        }
     }
 }
 

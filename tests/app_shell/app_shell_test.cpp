@@ -127,11 +127,30 @@ TEST_F(AppShellTest, FailedCommandLineLoginShowsTheDialogAndCancelLeavesItDiscon
     EXPECT_EQ(title.Left(3), CString(u"未接続"));
 }
 
+// The documents let their tables go before the login dialog opens; when it is cancelled the
+// old session stays, and the locks its transaction held for those tables go (they blocked
+// every other session with no table on show to save).
 TEST_F(AppShellTest, CancelledReconnectKeepsTheSessionAndItsCompletionThread) {
     ASSERT_TRUE(Start(LogonArguments()));
     PgSession* before = g_connection;
     HANDLE thread = m_app->m_hCompletionThread;
     CString text = g_connectText;
+    const char* kKey = "7310421"; // this test's own advisory lock
+    WCHAR msg[PG_MESSAGE_CAPACITY];
+    ASSERT_EQ(
+        pg_exec_sql(g_connection,
+                    CString::FromUtf8(std::string("select pg_advisory_xact_lock(") + kKey + ")"),
+                    msg),
+        RC_OK)
+        << CString(msg).ToUtf8();
+    auto lockedElsewhere = [&] {
+        std::vector<std::string> rows;
+        EXPECT_EQ(QvTestExec(std::string("select pg_try_advisory_xact_lock(") + kKey + ")", &rows,
+                             QvTestConnString()),
+                  "");
+        return rows == std::vector<std::string>{"f"};
+    };
+    ASSERT_TRUE(lockedElsewhere());
 
     Frame()->SendMessage(WM_COMMAND, ID_RECONNECT, 0);
     EXPECT_EQ(m_loginDialogs, 1);
@@ -140,6 +159,7 @@ TEST_F(AppShellTest, CancelledReconnectKeepsTheSessionAndItsCompletionThread) {
     EXPECT_EQ(m_app->m_hCompletionThread, thread);
     EXPECT_EQ(g_connectText, text);
     EXPECT_TRUE(m_boxes.empty());
+    EXPECT_FALSE(lockedElsewhere()) << "the transaction of the tables let go has ended";
 }
 
 // The value of one keyword of the test server's connection string ("" when absent).

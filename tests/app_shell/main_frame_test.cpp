@@ -90,16 +90,42 @@ TEST_F(MainFrameTest, SummaryPaneHoldsTheWholeSummary) {
     g_selectionSummaryText = u"";
 }
 
+// A connection text wider than its pane (a socket folder as the host) widens the pane, so
+// the database at its end is read in full.
+TEST_F(MainFrameTest, ConnectionPaneHoldsTheWholeConnectionText) {
+    CStatusBar* bar = Frame()->GetStatusBar();
+    const CString before = g_connectText;
+    const CString wide = u"postgres@/var/run/postgresql:5432.quorvin_demo(SSL)";
+    ASSERT_GT(bar->TextWidth(wide), 150);
+    g_connectText = wide;
+    Settle();
+    int index = bar->CommandToIndex(ID_INDICATOR_CONNECT);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(bar->GetPaneText(index), wide);
+    UINT id, style;
+    int width;
+    bar->GetPaneInfo(index, id, style, width);
+    EXPECT_GE(width, bar->TextWidth(wide));
+    g_connectText = before;
+    Settle();
+}
+
+// The panes made anew keep the message pane's text (it went blank until the next menu).
 TEST_F(MainFrameTest, EndPaneFollowsTheSetting) {
+    const CString message = Frame()->GetMessageText();
+    ASSERT_FALSE(message.IsEmpty());
     AppSettings.END_KEY_LIKE_EXCEL = 1;
     Frame()->ResetIndicators();
     ASSERT_EQ(Frame()->GetStatusBar()->GetCount(), 7);
     EXPECT_EQ(Frame()->GetStatusBar()->GetItemID(6), UINT(ID_INDICATOR_END));
     Settle();
     EXPECT_TRUE(Frame()->GetStatusBar()->GetPaneText(6).IsEmpty());
+    EXPECT_EQ(Frame()->GetMessageText(), message);
     AppSettings.END_KEY_LIKE_EXCEL = 0;
     Frame()->ResetIndicators();
     EXPECT_EQ(Frame()->GetStatusBar()->GetCount(), 6);
+    Settle();
+    EXPECT_EQ(Frame()->GetMessageText(), message);
 }
 
 TEST_F(MainFrameTest, SummaryMenuOpensOnTheStatusBarOnlyAndSetsTheType) {

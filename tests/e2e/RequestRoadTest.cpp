@@ -660,6 +660,71 @@ TEST_F(RequestRoadTest, SplittingKeepsTheOpenEditTheCursorAndTheSelection) {
                                                       "東京|2|SP|<NULL>|5"}));
 }
 
+// Splitting a scrolled window showed the new pane's rows from the first one: the pane's scroll
+// bar was given the old pane's position, but the grid in it kept the picture it had drawn at
+// the top of the table.
+TEST_F(RequestRoadTest, SplittingAScrolledWindowShowsTheSameRowsAndColumnsInTheNewPanes) {
+    ASSERT_EQ(Exec("create table e2e.many (id int primary key, a text, b text, c text, d text,"
+                   " e text, f text, g text, h text, i text, j text, k text, l text);"
+                   "insert into e2e.many select n, repeat('a', 30), repeat('b', 30), 'c', 'd',"
+                   " 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l' from generate_series(1, 300) n;"),
+              "");
+    const TableChoice many{u"\"e2e\".\"many\"",
+                           {CString(u"id"), CString(u"a"), CString(u"b"), CString(u"c"),
+                            CString(u"d"), CString(u"e"), CString(u"f"), CString(u"g"),
+                            CString(u"h"), CString(u"i"), CString(u"j"), CString(u"k"),
+                            CString(u"l")},
+                           u"order by id"};
+    g_otherChoice = &many;
+    AppSettings.DATA_LOCK = 0;
+    Frame()->MoveWindow(0, 0, 500, 600);
+    Command(ID_SELECT_TABLE);
+    ASSERT_TRUE(Doc()->HasTable());
+    ASSERT_EQ(Model()->GetRowCount(), 300);
+    Settle();
+    Grid().SetFocus();
+    qvkeys::TrackModifiers(Qt::ControlModifier);
+    Grid().SendMessage(WM_KEYDOWN, VK_END, 1);
+    qvkeys::TrackModifiers(Qt::NoModifier);
+    Settle();
+    const int vPos = Grid().GetScrollPosition(SB_VERT), hPos = Grid().GetScrollPosition(SB_HORZ);
+    ASSERT_GT(vPos, 200);
+    ASSERT_GT(hPos, 0);
+
+    CWheelSplitterWnd* splitter = Frame()->GetSplitter();
+    auto grid = [&](int row, int col) -> CGridCtrl& {
+        return dynamic_cast<CQuorvinView*>(splitter->GetPane(row, col))->GetGridCtrl();
+    };
+    // What the grid shows is what a full repaint draws at its scroll position.
+    auto showsItsPosition = [](CGridCtrl& g) {
+        g.UpdateWindow();
+        const QImage shown = qvwnd::SurfaceImage(&g)->copy();
+        g.Invalidate(TRUE);
+        g.UpdateWindow();
+        return shown == *qvwnd::SurfaceImage(&g);
+    };
+    ASSERT_TRUE(splitter->SplitRow(250));
+    Settle();
+    ASSERT_EQ(splitter->GetRowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(grid(row, 0).GetScrollPosition(SB_VERT), vPos);
+        EXPECT_EQ(grid(row, 0).GetScrollPosition(SB_HORZ), hPos);
+        EXPECT_TRUE(showsItsPosition(grid(row, 0)));
+    }
+    ASSERT_TRUE(splitter->SplitColumn(250));
+    Settle();
+    ASSERT_EQ(splitter->GetColumnCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        for (int col = 0; col < 2; ++col) {
+            SCOPED_TRACE(testing::Message() << row << "," << col);
+            EXPECT_EQ(grid(row, col).GetScrollPosition(SB_VERT), vPos);
+            EXPECT_EQ(grid(row, col).GetScrollPosition(SB_HORZ), hPos);
+            EXPECT_TRUE(showsItsPosition(grid(row, col)));
+        }
+    }
+}
+
 // "空の文字列にする" run from a key while a cell is open in the editor set the cell to the empty
 // string, and closing the edit then wrote the editor's text over it.
 TEST_F(RequestRoadTest, EmptyStringFromAKeyWhileTheCellIsEditedIsTheLastWord) {

@@ -280,6 +280,40 @@ TEST_F(GridPageTest, SampleFollowsFlagsAndRefusesBadValues) {
     EXPECT_EQ(m_result, IDOK);
 }
 
+// A padding outside 0 to the limit is refused with the range message and never reaches the
+// sample (a negative one painted every row away), nor the settings.
+TEST_F(GridPageTest, PaddingOutsideItsRangeIsRefused) {
+    struct Case {
+        const char16_t* text;
+        bool refused;
+    };
+    const Case cases[] = {{u"-30", true}, {u"101", true}, {u"0", false}, {u"100", false}};
+    std::vector<size_t> boxes;
+    std::vector<int> rowHeights;
+    int rowHeightBefore = 0;
+    Run([&](CGridOptionPage& g) {
+        rowHeightBefore = g.m_sampleGrid.GetRowHeight();
+        for (const Case& c : cases) {
+            size_t before = m_boxes.size();
+            g.SetDlgItemText(IDC_GRIDOPT_PADDING_BOTTOM, c.text);
+            boxes.push_back(m_boxes.size() - before);
+            rowHeights.push_back(g.m_sampleGrid.GetRowHeight());
+            g.SetDlgItemText(IDC_GRIDOPT_PADDING_BOTTOM, u"1");
+        }
+    });
+    ASSERT_EQ(boxes.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(CString(cases[i].text).ToUtf8());
+        EXPECT_EQ(boxes[i], cases[i].refused ? 1u : 0u);
+        if (cases[i].refused)
+            EXPECT_EQ(rowHeights[i], rowHeightBefore) << "the sample kept its padding";
+    }
+    EXPECT_EQ(rowHeights[3] - rowHeights[2], 100);
+    ASSERT_FALSE(m_boxes.empty());
+    EXPECT_EQ(m_boxes.front().text, u"0 から 100 までの整数を入力してください。");
+    EXPECT_EQ(m_result, IDOK);
+}
+
 TEST_F(OptionSheetTest, StartUpFolderChooserAndFolderChange) {
     namespace fs = std::filesystem;
     fs::path chosen = fs::path(m_configHome) / "start";

@@ -3,12 +3,14 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/framework/CMenu.h"
 #include "platform/framework/accel.h"
@@ -205,6 +207,39 @@ TEST_F(FrameworkTest, ViewAndStatusBarsToggleFromTheirCommands) {
     EXPECT_FALSE(frame->m_status.IsWindowVisible());
     frame->SendMessage(WM_COMMAND, ID_VIEW_STATUS_BAR, 0);
     EXPECT_TRUE(frame->m_status.IsWindowVisible());
+}
+
+// The panes run from the left without overlapping at every width: a fixed pane keeps its
+// width, the stretching one takes what is left or nothing, and a bar too narrow for all its
+// panes cuts the last ones off at its edge.
+TEST_F(FrameworkTest, StatusPanesNeverOverlapHoweverNarrowTheFrame) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->ShowWindow(SW_SHOW);
+    CStatusBar& status = frame->m_status;
+    status.SetPaneInfo(1, PANE_CONN, SBPS_NORMAL, 150);
+    status.SetPaneInfo(2, PANE_LOCK, SBPS_NORMAL, 60);
+    QWidget* bar = status.GetWidget();
+    ASSERT_NE(bar, nullptr);
+    for (int width : {900, 300, 120, 40}) {
+        SCOPED_TRACE(width);
+        frame->MoveWindow(0, 0, width, 300);
+        QCoreApplication::processEvents();
+        QList<QLabel*> labels = bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(labels.size(), 3);
+        std::sort(labels.begin(), labels.end(),
+                  [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+        EXPECT_EQ(labels[0]->text(), QString::fromUtf16(u"レディ"))
+            << "the message pane comes first";
+        EXPECT_EQ(labels[1]->width() - labels[2]->width(), 90) << "fixed panes keep their widths";
+        for (int i = 1; i < 3; ++i)
+            EXPECT_GE(labels[i]->x(), labels[i - 1]->x() + labels[i - 1]->width());
+        int room = bar->width() - labels[1]->width() - labels[2]->width();
+        EXPECT_LE(labels[0]->width(), std::max(0, room));
+        if (room > 20) {
+            EXPECT_LE(labels[2]->x() + labels[2]->width(), bar->width()) << "all panes fit";
+        }
+    }
 }
 
 TEST_F(FrameworkTest, PopupCommandsRouteThroughTheirOwner) {

@@ -210,6 +210,18 @@ TEST_F(SettingsTest, ValueOfTheWrongTypeReadsAsItsDefault) {
     EXPECT_EQ(AppSettings.GRID_CALC_TYPE, 9);
 }
 
+// A negative padding paints every row of the grid away; one past the limit reads as the
+// default too, while the limits themselves are kept.
+TEST_F(SettingsTest, CellPaddingOutsideItsRangeReadsAsItsDefault) {
+    m_app.WriteProfileInt(u"GRID", u"CELL_PADDING_TOP", -30);
+    m_app.WriteProfileInt(u"GRID", u"CELL_PADDING_BOTTOM", APP_CELL_PADDING_MAX + 1);
+    m_app.WriteProfileInt(u"GRID", u"CELL_PADDING_LEFT", 0);
+    m_app.WriteProfileInt(u"GRID", u"CELL_PADDING_RIGHT", APP_CELL_PADDING_MAX);
+    LoadAll();
+    EXPECT_EQ(std::vector<int>(AppSettings.CELL_PADDING, AppSettings.CELL_PADDING + 4),
+              (std::vector<int>{1, 1, 0, APP_CELL_PADDING_MAX}));
+}
+
 TEST_F(SettingsTest, GridFontComesFromTheFontValues) {
     LoadAll();
     ASSERT_TRUE(CreateGridFont());

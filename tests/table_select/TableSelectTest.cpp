@@ -371,8 +371,9 @@ TEST_F(TableSelectTest, ColumnListShowsTypesLengthsAndNumbers) {
                                             "numeric", "numeric"}));
         EXPECT_EQ(ListColumn(dlg.m_columnList, 2),
                   (std::vector<std::string>{"4", "-1", "10,2", "8", "20", "-1", "5,-2"}));
+        // "nullable": the key and the not-null column refuse NULL, the others take it.
         EXPECT_EQ(ListColumn(dlg.m_columnList, 3),
-                  (std::vector<std::string>{"t", "t", "f", "f", "f", "f", "f"}));
+                  (std::vector<std::string>{"f", "f", "t", "t", "t", "t", "t"}));
         EXPECT_EQ(ListColumn(dlg.m_columnList, 4)[1], "who");
         EXPECT_EQ(ListColumn(dlg.m_columnList, 5),
                   (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
