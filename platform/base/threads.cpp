@@ -1,6 +1,8 @@
 // Worker threads over std::thread with suspended start, waits, critical sections and the clock.
 #include "platform/base/threads.h"
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -176,3 +178,12 @@ void Sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 
 DWORD GetLastError() { return t_lastError; }
 void SetLastError(DWORD err) { t_lastError = err; }
+
+DWORD GetActiveProcessorCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return DWORD(CPU_COUNT(&set));
+    unsigned n = std::thread::hardware_concurrency();
+    return n ? n : 1;
+}
