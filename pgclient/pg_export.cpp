@@ -8,7 +8,10 @@
 #include <new>
 #include <string>
 #include <vector>
-#if defined(__SSE2__)
+// The eight-unit loads of the export read a little past a value's terminator (never into
+// another page), which AddressSanitizer would report: its builds convert one unit at a time.
+#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__)
+#define QV_EXPORT_SIMD 1
 #include <emmintrin.h>
 #endif
 
@@ -23,12 +26,14 @@ constexpr size_t kBufferBytes = 1 << 20;
 // Room a step of Field needs: eight units at a time (eight bytes, written in one store) or one
 // character (at most four bytes, or the two of CR LF), and the closing quote and separator.
 constexpr size_t kStepRoom = 16;
+constexpr size_t kWritebackBytes = 8 << 20;
 
 // A buffered writer that remembers the first failure; nothing is written after one. Without a
 // file (fd -1) it only fills its buffer, growing it, for a block of rows written later.
 class ExportWriter {
 public:
-    explicit ExportWriter(int fd) : m_fd(fd), m_buf(kBufferBytes) {}
+    explicit ExportWriter(int fd, FileReplacement* file = nullptr)
+        : m_fd(fd), m_file(file), m_buf(kBufferBytes) {}
 
     bool failed() const { return m_failed; }
     const char* data() const { return m_buf.data(); }
@@ -46,11 +51,11 @@ public:
                 m_used = size_t(out - m_buf.data());
                 out = Room(kStepRoom);
             }
-#if defined(__SSE2__)
+#if defined(QV_EXPORT_SIMD)
             // A run of plain ASCII (no quote, line feed or terminator) goes eight units at a
-            // time. The loads are aligned, so they never reach into a page past the text.
-            if ((reinterpret_cast<uintptr_t>(p) & 15) == 0) {
-                __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+            // time. A load may read past the terminator, but never into the next page.
+            if ((reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
                 __m128i plain = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))),
                                                 _mm_setzero_si128());
                 __m128i special = _mm_or_si128(
@@ -127,6 +132,12 @@ public:
                 done += size_t(n);
         }
         m_used = 0;
+        // The disk starts on each few megabytes at once instead of all of them at the close.
+        m_unflushed += done;
+        if (m_file && m_unflushed >= kWritebackBytes && !m_failed) {
+            m_file->StartWriteback();
+            m_unflushed = 0;
+        }
         return !m_failed;
     }
 
@@ -172,7 +183,9 @@ private:
     }
 
     int m_fd;
+    FileReplacement* m_file;
     std::vector<char> m_buf;
+    size_t m_unflushed = 0;
     size_t m_used = 0;
     bool m_failed = false;
 };
@@ -364,7 +377,7 @@ int pg_save_dataset(const WCHAR* path, const PgDataset* dataset, int header, WCH
     }
     bool written = false, memory = true;
     try {
-        ExportWriter w(out.Fd());
+        ExportWriter w(out.Fd(), &out);
         WriteRecord(w, dataset, header, cols, separator, &memory);
         written = memory && w.Flush();
     } catch (const std::bad_alloc&) {
