@@ -205,12 +205,30 @@ void WriteRows(ExportWriter& w, const PgDataset* ds, int from, int to, int cols,
 // A large record is turned into text by workers, a block of rows each, while the caller writes
 // the finished blocks in their order: the conversion is most of an export's time, and the
 // server has nothing to do meanwhile, so two cores pay already.
-constexpr int kBlockRows = 8192;
+// A block is about kBlockUnits of text (so that the ring of blocks stays a few megabytes however
+// long the values), and at most kMaxBlockRows rows.
+constexpr size_t kBlockUnits = 256 * 1024;
+constexpr int kMaxBlockRows = 8192;
+
+// Rows in a block: the record's text grows row by row, so the end of the last row's text over
+// the rows is the average size of a row.
+int BlockRows(const PgDataset* ds, int rows) {
+    size_t end = 0;
+    const unsigned* last = ds->cells + size_t(rows - 1) * size_t(ds->cols);
+    for (int c = 0; c < ds->cols; ++c) {
+        if (last[c] == PG_DATASET_NULL_AT)
+            continue;
+        const WCHAR* v = ds->text_buf + last[c];
+        end = std::max(end, size_t(last[c]) + std::char_traits<char16_t>::length(v) + 1);
+    }
+    size_t perRow = std::max<size_t>(1, end / size_t(rows));
+    return int(std::clamp<size_t>(kBlockUnits / perRow, 16, kMaxBlockRows));
+}
 constexpr int kMaxWorkers = 4;
 
 struct ParallelExport {
     const PgDataset* ds = nullptr;
-    int cols = 0, rows = 0, blocks = 0, slotCount = 0;
+    int cols = 0, rows = 0, blockRows = 0, blocks = 0, slotCount = 0;
     WCHAR separator = u',';
     std::mutex lock;
     std::condition_variable changed;
@@ -240,8 +258,8 @@ struct ParallelExport {
             try {
                 ExportWriter& w = *slots[size_t(slot)];
                 w.clear();
-                int from = b * kBlockRows;
-                WriteRows(w, ds, from, std::min(rows, from + kBlockRows), cols, separator);
+                int from = b * blockRows;
+                WriteRows(w, ds, from, std::min(rows, from + blockRows), cols, separator);
             } catch (const std::bad_alloc&) {
                 ok = false;
             }
@@ -297,7 +315,8 @@ struct ParallelExport {
 // false when it did not (the caller then writes them itself). Throws std::bad_alloc.
 bool WriteRowsInParallel(ExportWriter& out, const PgDataset* ds, int rows, int cols,
                          WCHAR separator, bool* memory) {
-    int blocks = (rows + kBlockRows - 1) / kBlockRows;
+    int blockRows = BlockRows(ds, rows);
+    int blocks = (rows + blockRows - 1) / blockRows;
     int workers = int(std::min<DWORD>(GetActiveProcessorCount(), kMaxWorkers));
     if (workers < 2 || blocks < 4)
         return false;
@@ -305,6 +324,7 @@ bool WriteRowsInParallel(ExportWriter& out, const PgDataset* ds, int rows, int c
     job.ds = ds;
     job.cols = cols;
     job.rows = rows;
+    job.blockRows = blockRows;
     job.blocks = blocks;
     job.separator = separator;
     job.slotCount = 2 * workers;
