@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <libpq-fe.h>
 #include <string>
+#include <vector>
 
 #include "bench/common/bench_util.h"
 #include "pgclient/pg_client.h"
@@ -34,6 +35,7 @@ struct Sample {
     long peakKiB = 0;  // the child's peak resident size
     long startKiB = 0; // its resident size before the measured work
     long long rows = 0;
+    double fetchSeconds = 0; // of an export: up to the end of the fetch (the rest is the write)
 };
 
 // Integers, numeric, Japanese text, timestamp, boolean and a mostly-NULL column.
@@ -99,6 +101,7 @@ Sample LayerExport(const std::string& conn, const std::string& path) {
         return s;
     WCHAR msg[PG_MESSAGE_CAPACITY];
     PgDataset* ds = pg_create_dataset(session, Utf8ToUtf16(kQuery).c_str(), msg);
+    s.fetchSeconds = Now() - t0;
     int rc = pg_save_dataset(Utf8ToUtf16(path).c_str(), ds, 1, msg, pg_dataset_cols(ds), u',');
     s.seconds = Now() - t0;
     s.rows = rc == RC_OK ? pg_dataset_rows(ds) : -1;
@@ -125,10 +128,13 @@ Sample PsqlCopy(const std::string& conn, const std::string& path) {
 // kRounds rounds of the two, taking turns so that a busy moment of the machine weighs on both
 // alike; times and peaks are paired round by round.
 template <typename WorkA, typename WorkB>
-void Rounds(WorkA a, WorkB b, Paired* seconds, Paired* peaks, long long* rowsA) {
+void Rounds(WorkA a, WorkB b, Paired* seconds, Paired* peaks, long long* rowsA,
+            std::vector<double>* partA = nullptr) {
     for (int i = 0; i < kRounds; ++i) {
         Sample sa = InChild<Sample>(a), sb = InChild<Sample>(b);
         seconds->Add(sa.seconds, sb.seconds);
+        if (partA)
+            partA->push_back(sa.fetchSeconds);
         peaks->Add(double(sa.peakKiB), double(sb.peakKiB));
         if (i == 0 || sa.rows != kRows)
             *rowsA = sa.rows;
@@ -163,12 +169,18 @@ int main(int argc, char** argv) {
         return 1;
     Paired exportTime, exportPeak;
     long long exported = 0;
+    std::vector<double> exportFetch;
     Rounds([&] { return LayerExport(conn, dir + "/layer.csv"); },
-           [&] { return PsqlCopy(conn, dir + "/psql.csv"); }, &exportTime, &exportPeak, &exported);
+           [&] { return PsqlCopy(conn, dir + "/psql.csv"); }, &exportTime, &exportPeak, &exported,
+           &exportFetch);
+    std::vector<double> exportWrite;
+    for (size_t i = 0; i < exportFetch.size(); ++i)
+        exportWrite.push_back(exportTime.mine[i] - exportFetch[i]);
     std::printf("export: connect, fetch and write a csv file (medians of %d interleaved rounds)\n",
                 kRounds);
     std::printf("  psql COPY csv      %7.3f s\n", exportTime.Theirs());
-    std::printf("  pg_save_dataset    %7.3f s\n", exportTime.Mine());
+    std::printf("  pg_save_dataset    %7.3f s  (connect and fetch %.3f s, write %.3f s)\n",
+                exportTime.Mine(), qvbench::Median(exportFetch), qvbench::Median(exportWrite));
     std::printf("  ratio              %7.3f    (goal <= 1.2)\n", exportTime.Ratio());
     std::string rm = "rm -rf '" + dir + "'";
     return std::system(rm.c_str()) == 0 && fetched == kRows && exported == kRows ? 0 : 1;

@@ -83,6 +83,17 @@ bool FileReplacement::Write(const void* data, size_t size) {
     return !m_failed;
 }
 
+void FileReplacement::StartWriteback() {
+    if (m_fd < 0)
+        return;
+    off_t end = ::lseek(m_fd, 0, SEEK_CUR);
+    if (end <= m_writebackFrom)
+        return;
+    // Only a hint: Commit's fsync still decides whether the data reached the disk.
+    (void)::sync_file_range(m_fd, m_writebackFrom, end - m_writebackFrom, SYNC_FILE_RANGE_WRITE);
+    m_writebackFrom = end;
+}
+
 bool FileReplacement::Commit() {
     if (m_fd < 0)
         return false;

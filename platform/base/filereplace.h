@@ -20,6 +20,9 @@ public:
     int Fd() const { return m_fd; }
     // Writes all of data; false once any write failed.
     bool Write(const void* data, size_t size);
+    // Starts the disk's writing of what was written so far, without waiting for it, so that
+    // Commit's flush has little left to wait for when a large file is written in pieces.
+    void StartWriteback();
     // Flushes and closes the temporary and renames it over the file. false when any write or
     // step failed: the temporary is then removed and the old file stays.
     bool Commit();
@@ -28,6 +31,7 @@ private:
     std::string m_target, m_temp;
     int m_fd = -1;
     bool m_failed = false;
+    long long m_writebackFrom = 0;
 };
 
 // Replaces the file at path (UTF-8) with data through a FileReplacement: true when done.

@@ -1,6 +1,8 @@
 // Worker threads over std::thread with suspended start, waits, critical sections and the clock.
 #include "platform/base/threads.h"
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -71,22 +73,27 @@ uintptr_t _beginthreadex(void*, unsigned, ThreadStartProc start, void* arg, unsi
                          unsigned* threadId) {
     if (!start)
         return 0;
-    auto st = std::make_shared<ThreadState>();
-    st->suspendCount = (initFlag & CREATE_SUSPENDED) ? 1 : 0;
-    st->id = g_nextThreadId++;
-    HANDLE h;
-    {
-        Registry& r = Threads();
-        std::lock_guard<std::mutex> lock(r.mu);
-        h = reinterpret_cast<HANDLE>(r.next += 4);
-        r.threads[h] = st;
-    }
+    // A thread that cannot be had (no memory for its state or its entry, no thread left) gives
+    // 0 as on Windows: a caller that started others before must not be left by an exception.
+    HANDLE h = nullptr;
+    std::shared_ptr<ThreadState> st;
     try {
+        st = std::make_shared<ThreadState>();
+        st->suspendCount = (initFlag & CREATE_SUSPENDED) ? 1 : 0;
+        st->id = g_nextThreadId++;
+        {
+            Registry& r = Threads();
+            std::lock_guard<std::mutex> lock(r.mu);
+            h = reinterpret_cast<HANDLE>(r.next += 4);
+            r.threads[h] = st;
+        }
         std::thread(RunThread, st, start, arg).detach();
     } catch (...) {
-        Registry& r = Threads();
-        std::lock_guard<std::mutex> lock(r.mu);
-        r.threads.erase(h);
+        if (h) {
+            Registry& r = Threads();
+            std::lock_guard<std::mutex> lock(r.mu);
+            r.threads.erase(h);
+        }
         return 0;
     }
     if (threadId)
@@ -176,3 +183,12 @@ void Sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 
 DWORD GetLastError() { return t_lastError; }
 void SetLastError(DWORD err) { t_lastError = err; }
+
+DWORD GetActiveProcessorCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return DWORD(CPU_COUNT(&set));
+    unsigned n = std::thread::hardware_concurrency();
+    return n ? n : 1;
+}

@@ -18,6 +18,8 @@ DWORD WaitForSingleObject(HANDLE h, DWORD milliseconds);
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);
 BOOL CloseHandle(HANDLE h);
 DWORD GetCurrentThreadId();
+// The processors this process may run on (its affinity, as `taskset` sets it), at least 1.
+DWORD GetActiveProcessorCount();
 
 // Recursive, as on Windows.
 struct CRITICAL_SECTION {

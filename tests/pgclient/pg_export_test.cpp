@@ -1,5 +1,6 @@
 // Exporting a result record to a text file: the bytes against golden files, and every failure
 // of opening, writing and closing.
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -160,6 +161,65 @@ TEST_F(ExportTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(ReadFile(path), "old export\r\n");
     EXPECT_EQ(std::system(("test $(ls '" + m_dir + "' | wc -l) -eq 1").c_str()), 0)
         << "no temporary file is left behind";
+}
+
+// A record of many rows is written by several threads a block of rows each; the file must hold
+// every row once, in the record's order, whatever the lengths and characters of the values (runs
+// of plain ASCII of every length and alignment, quotes, line feeds, kana, pairs, NULL).
+std::string ExpectedManyRowsLine(int g) {
+    std::string v(size_t(g % 23), 'x');
+    if (g % 5 == 0)
+        v += "\"\"q\"\"";
+    if (g % 7 == 0)
+        v += "\r\n";
+    if (g % 11 == 0)
+        v += "\xE6\x97\xA5\xE6\x9C\xAC";
+    if (g % 13 == 0)
+        v += "\xF0\x9F\x98\x80";
+    std::string third = g % 3 == 0 ? "" : "n" + std::to_string(g);
+    return "\"" + std::to_string(g) + "\",\"" + v + "\",\"" + third + "\",\r\n";
+}
+
+const char16_t kManyRowsQuery[] =
+    u"select g, repeat('x', g % 23) || case when g % 5 = 0 then '\"q\"' else '' end"
+    u" || case when g % 7 = 0 then E'\\n' else '' end"
+    u" || case when g % 11 = 0 then '日本' else '' end"
+    u" || case when g % 13 = 0 then '😀' else '' end,"
+    u" case when g % 3 <> 0 then 'n' || g end, 'key' || g"
+    u" from generate_series(1, 100000) g order by g";
+
+TEST_F(ExportTest, ManyRowsAreWrittenOnceEachInTheirOrder) {
+    PgDataset* ds = pg_create_dataset(m_session, kManyRowsQuery, m_msg);
+    ASSERT_NE(ds, nullptr) << U8(Msg());
+    ASSERT_EQ(pg_dataset_rows(ds), 100000);
+    std::string path = m_dir + "/many.csv";
+    ASSERT_EQ(pg_save_dataset(U16(path).c_str(), ds, 1, m_msg, 3, u','), RC_OK) << U8(Msg());
+    std::string expected = "\"g\",\"?column?\",\"case\",\r\n";
+    for (int g = 1; g <= 100000; ++g)
+        expected += ExpectedManyRowsLine(g);
+    std::string text = ReadFile(path);
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected) << "first difference at byte "
+                                  << std::mismatch(text.begin(), text.end(), expected.begin(),
+                                                   expected.end())
+                                             .first -
+                                         text.begin();
+    // A write that fails half-way through the blocks stops every thread and keeps the old file.
+    std::string keep = m_dir + "/keep-many.csv";
+    {
+        std::ofstream old(keep, std::ios::binary);
+        old << "old export\r\n";
+    }
+    int rc;
+    {
+        FileSizeLimit limit(1 << 20);
+        rc = pg_save_dataset(U16(keep).c_str(), ds, 1, m_msg, 3, u',');
+    }
+    EXPECT_EQ(rc, RC_ERROR);
+    EXPECT_EQ(Msg(), u"ファイルに書き込めません(" + U16(keep) + u")。");
+    EXPECT_EQ(ReadFile(keep), "old export\r\n");
+    EXPECT_EQ(pg_save_dataset(u"/dev/full", ds, 0, m_msg, 3, u','), RC_ERROR);
+    pg_free_dataset(ds);
 }
 
 } // namespace
