@@ -259,15 +259,19 @@ int CEditablePgGridData::CommitSave(PgSession* session, WCHAR* message, const in
         }
         return rc;
     }
-    CString report(FormatString(kSaved, counts[0], counts[2], counts[1]));
-    if (cancelled)
-        report += kCommitNotCancelled;
-    if (autoBegin) {
-        WCHAR beginError[PG_MESSAGE_CAPACITY];
-        if (pg_exec_sql(session, u"begin", beginError) != RC_OK)
+    // The edits are on the server: from here on nothing may report the save as failed.
+    WCHAR beginError[PG_MESSAGE_CAPACITY];
+    const bool beginFailed = autoBegin && pg_exec_sql(session, u"begin", beginError) != RC_OK;
+    try {
+        CString report(FormatString(kSaved, counts[0], counts[2], counts[1]));
+        if (cancelled)
+            report += kCommitNotCancelled;
+        if (beginFailed)
             report += CString(FormatString(kNextBeginFailed, beginError));
+        WriteMessageText(message, report);
+    } catch (const std::bad_alloc&) {
+        WriteMessageText(message, u"編集結果を保存しました。"); // the counts need memory
     }
-    WriteMessageText(message, report);
     return RC_OK;
 }
 

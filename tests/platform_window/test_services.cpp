@@ -87,6 +87,9 @@ size_t AddressSpaceBytes() {
 // keeps it and tells the user) instead of throwing out of SetClipboardData, which left the
 // copy without a word and the old clipboard text in place to be pasted.
 TEST(Clipboard, ATextThatCannotBeTakenForWantOfMemoryIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator ends the process where memory runs out";
+#endif
     CWnd w;
     w.Create(nullptr, u"", 0, CRect(0, 0, 5, 5), nullptr, 0);
     const size_t units = 64u * 1024u * 1024u; // 128 MiB of text
