@@ -246,6 +246,11 @@ std::vector<unsigned char> CGridCtrl::EditorLineBreaks(
     for (size_t i = 0; i + 1 < n; i++)
         if (pairs[i] >= 0 && size_t(pairs[i]) < m_editBreaks.size())
             breaks[i] = m_editBreaks[size_t(pairs[i])];
+    // The break before the first unchanged line of the end is the one that stood there, also
+    // when the lines before it were joined or split. When either text has no changed line in
+    // between, that break is the last one of the unchanged start, which keeps its own.
+    if (tail > 0 && n - tail > head && o - tail > head)
+        breaks[n - tail - 1] = m_editBreaks[o - tail - 1];
     return breaks;
 }
 

@@ -144,20 +144,24 @@ void CQuorvinView::OnDataEdit() {
     style |= s.SHOW_LINE_FEED ? 0x1u : 0u;
     style |= s.INVERT_SELECT_TEXT ? 0u : 0x400000u;
     style |= s.IME_CARET_COLOR ? 0x800000u : 0u;
-    CDataEditDlg dlg(this);
-    dlg.SetEditData(&data, lineEnd, &g_gridFont, style, 0, s.GRID_COLOR);
-    if (dlg.DoModal() == IDCANCEL)
-        return;
-    // Only a text the user changed (or whose line ends the user chose anew) is written back:
-    // an unchanged '' stays '' and an unchanged NULL stays NULL.
-    CString all = data.GetAllText();
-    bool changed = data.IsModified() || dlg.GetLineEndType() != lineEnd;
-    if (changed && all != original && m_grid.SetCellText(row, col, all, -1) != 0) {
+    int chosenLineEnd = lineEnd;
+    for (;;) {
+        CDataEditDlg dlg(this);
+        dlg.SetEditData(&data, chosenLineEnd, &g_gridFont, style, 0, s.GRID_COLOR);
+        if (dlg.DoModal() == IDCANCEL)
+            return;
+        chosenLineEnd = dlg.GetLineEndType();
+        // Only a text the user changed (or whose line ends the user chose anew) is written
+        // back: an unchanged '' stays '' and an unchanged NULL stays NULL.
+        CString all = data.GetAllText();
+        bool changed = data.IsModified() || chosenLineEnd != lineEnd;
+        if (!changed || all == original || m_grid.SetCellText(row, col, all, -1) == 0)
+            break;
         CString error = model->GetErrorMessage();
         if (error.IsEmpty())
             error = u"この値はセルに設定できません。";
         MessageBox(error, u"Error", MB_ICONHAND);
-        return;
+        // The dialog opens again on the refused text, with its undo, so nothing typed is lost.
     }
     SetStatusText(u"");
 }

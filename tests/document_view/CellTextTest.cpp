@@ -10,11 +10,13 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "editctrl/CEditData.h"
 #include "platform/framework/frameconst.h"
 #include "platform/window/qt/QvWndData.h"
 #include "platform/window/window.h"
+#include "res/resource_griddlg.h"
 #include "tableedit/CDataEditDlg.h"
 #include "tableedit/CQuorvinView.h"
 #include "tests/document_view/DocViewFixture.h"
@@ -189,6 +191,54 @@ TEST_F(CellTextTest, DataEditWritesBackOnlyAChangedText) {
         PressOk(dlg);
     });
     EXPECT_EQ(Text(2, 1), u"y" + std::u16string(1030, u'x'));
+}
+
+// A text the column refuses is not lost with the dialog: it opens again on that text, with the
+// line end chosen and the undo of what was typed, and the mended text is written back.
+TEST_F(CellTextTest, DataEditOpensAgainOnARefusedText) {
+    Grid().ClearSelection(TRUE);
+    Grid().SetCursorCell(3, 2); // code varchar(10) holds 'fig'
+    int openings = 0;
+    std::u16string reopened;
+    int reopenedLineEnd = -1;
+    QObject guard; // the timer goes with this test, never into a later dialog
+    QTimer poll(&guard);
+    QObject::connect(&poll, &QTimer::timeout, &guard, [&] {
+        CDataEditDlg* dlg = OpenDataEditDlg();
+        if (!dlg || dlg->GetWidget()->property("qvTestSeen").toBool())
+            return; // no dialog, or one already handled that is still closing
+        dlg->GetWidget()->setProperty("qvTestSeen", true);
+        CEditCtrl& edit = dlg->GetEditCtrl();
+        if (++openings == 1) {
+            edit.GetEditData()->MoveCursorTo(0, 3);
+            edit.InsertText(u"12345678", FALSE); // eleven characters
+            dlg->SendDlgItemMessage(IDC_DATAEDIT_LINEEND, CB_SETCURSEL, 1, 0); // LF
+            dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DATAEDIT_LINEEND, CBN_SELENDOK),
+                             LPARAM(dlg->GetDlgItem(IDC_DATAEDIT_LINEEND)->m_hWnd));
+        } else if (openings == 2) {
+            reopened = edit.GetEditData()->GetAllText().str();
+            reopenedLineEnd = dlg->GetLineEndType();
+            edit.Undo();
+            edit.InsertText(u"1234567", FALSE);
+        } else {
+            dlg->PostMessage(WM_DATAEDIT_CANCEL, 0, 0);
+            return;
+        }
+        dlg->PostMessage(WM_DATAEDIT_OK, 0, 0);
+    });
+    poll.start(10);
+    m_tableView->OnCmdMsg(ID_DATA_EDIT, CN_COMMAND, nullptr, nullptr);
+    poll.stop();
+    std::vector<std::string> refusals;
+    for (const Box& b : m_boxes)
+        if (b.caption == "Error" && b.text.rfind("カラム", 0) == 0)
+            refusals.push_back(b.text);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0], "カラム\"code\"に入力できるのは10文字までです。(入力された値は11文字)");
+    EXPECT_EQ(openings, 2) << "opened again once, and closed by OK on a text that fits";
+    EXPECT_EQ(reopened, u"fig12345678") << "the refused text, not the cell's";
+    EXPECT_EQ(reopenedLineEnd, 2) << "the line end chosen before";
+    EXPECT_EQ(Text(2, 3), u"fig1234567");
 }
 
 // numeric(12,2) is a number: summed exactly to its scale, sorted by value, drawn right-aligned.

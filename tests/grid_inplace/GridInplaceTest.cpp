@@ -565,6 +565,26 @@ TEST_F(GridInplaceTest, MixedLineBreaksStayWithTheirLines) {
              e->DeleteSelection();
          },
          u"ab\nc\nd"},
+        // The break that stood after the joined or split text is the one before the unchanged
+        // line that follows it.
+        {"two lines joined before an unchanged line", u"a\r\nb\nc\rd",
+         [](CGridCtrl&, CEditCtrl* e) {
+             e->SelectRange({1, 1}, {0, 2}, FALSE);
+             e->DeleteSelection();
+         },
+         u"a\r\nbc\rd"},
+        {"a line split before an unchanged line", u"a\r\nbc\nd\re",
+         [](CGridCtrl& g, CEditCtrl* e) {
+             e->GetEditData()->MoveCursorTo(1, 1);
+             g.InsertNewline();
+         },
+         u"a\r\nb\r\nc\nd\re"},
+        {"a line of the middle removed", u"a\r\nb\nc\rd\ne",
+         [](CGridCtrl&, CEditCtrl* e) {
+             e->SelectRange({0, 2}, {0, 3}, FALSE);
+             e->DeleteSelection();
+         },
+         u"a\r\nb\nd\ne"},
     };
     MakeData();
     for (const Row& row : rows) {
