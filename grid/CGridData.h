@@ -120,6 +120,10 @@ public:
     // Moves the rows of GetSortModel into an order ComputeSortOrder gave over all of them, as
     // SortData with the same keys would.
     virtual void SortInOrder(const std::vector<int>& order);
+    // While a range is filled with one text (FillRangeCells, inside its undo group): the text,
+    // so that a model keeping undo records may record the many cells set to it compactly;
+    // nullptr when the fill ends. Does nothing by default.
+    virtual void SetFillText(const WCHAR* text, int len);
 
     // Cursor and selection.
     void MoveCursorTo(int row, int col);
