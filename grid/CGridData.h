@@ -148,6 +148,11 @@ public:
     CString CalcSelectionStatistics(int calcType, int col1, int row1, int col2, int row2);
     double CalcStatistic(int calcType, int firstCol, int firstRow, int lastCol, int lastRow,
                          POINT* cell, int* fractionDigits);
+    // CalcStatistic that also adds the counted cells exactly into *exact in the same pass;
+    // *exactDone becomes false at the first cell that is not a plain decimal.
+    double CalcStatisticExact(int calcType, int firstCol, int firstRow, int lastCol, int lastRow,
+                              POINT* cell, int* fractionDigits, class CDecimalSum* exact,
+                              bool* exactDone);
     bool TextExtreme(bool largest, int c1, int r1, int c2, int r2, CString& winner);
 
     // Per-cell conversions over the selection (or the cursor cell); the number changed.

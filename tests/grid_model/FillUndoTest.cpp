@@ -145,3 +145,64 @@ TEST(FillUndo, LargeFillIsOneCompactStep) {
 }
 
 } // namespace
+
+// The status bar's sum is read in one pass over the cells, adding each exactly as it goes:
+// the text must be the one of a plain double sum and a separate exact sum of the same cells.
+#include "grid/CDecimalSum.h"
+#include "platform/base/wformat.h"
+#include "platform/base/wstr.h"
+
+namespace {
+
+U16 ReferenceSum(TestEditableData& m, int c1, int r1, int c2, int r2) {
+    double sum = 0;
+    int counted = 0, digits = 0;
+    CDecimalSum exact;
+    bool plain = true;
+    for (int c = c1; c <= c2; c++)
+        for (int r = r1; r <= r2; r++) {
+            if (m.IsNull(r, c) || m.IsTextCell(r, c) != 0)
+                continue;
+            const WCHAR* t = m.GetCellText(r, c);
+            sum += wcstod(t, nullptr);
+            counted++;
+            if (const WCHAR* point = wcschr(t, u'.'))
+                digits = std::max(digits, int(wcslen(point + 1)));
+            plain = plain && exact.Add(t);
+        }
+    bool numeric = false;
+    for (int c = c1; c <= c2; c++)
+        numeric = numeric || m.IsTextCell(0, c) == 0;
+    if (!numeric || counted == 0)
+        return U16();
+    CString number = plain ? FormatNumberText(0, 0, exact.GetText(digits).GetString())
+                           : FormatNumberText(digits, sum, nullptr);
+    return U16(u"合計:") + number.GetString();
+}
+
+TEST(SelectionSum, OnePassSumMatchesDoubleAndExactSums) {
+    const std::vector<U16> awkward[] = {
+        {u"1.5", u"2", u"3.25", u"\x01", u"-0.75"},
+        {u"99999999999999999999", u"0.000000000000000000001", u"-99999999999999999999", u"\x01",
+         u"12345678901234567890.5"},
+        {u"NaN", u"1", u"2.5", u"3", u"4"},
+        {u"1", u"Infinity", u"-Infinity", u"", u"5"},
+        {u"1e3", u"2.50", u"東京", u"", u"\x01"},
+        {u"\x01", u"\x01", u"\x01", u"\x01", u"\x01"},
+        {u"+7", u"-0", u"00012.3400", u".5", u"5."},
+    };
+    for (const std::vector<U16>& col : awkward) {
+        std::vector<std::vector<U16>> rows;
+        for (const U16& v : col)
+            rows.push_back({v, v, U16(u"名前") + v});
+        TestEditableData m({u"a", u"b", u"t"}, rows, {0, 1});
+        for (int c2 = 0; c2 < 3; c2++)
+            for (int r2 = 0; r2 < 5; r2++) {
+                SCOPED_TRACE(testing::Message() << "to column " << c2 << " row " << r2);
+                CString got = m.CalcSelectionStatistics(GRID_CALC_SUM, 0, 0, c2, r2);
+                EXPECT_EQ(U16(got.GetString()), ReferenceSum(m, 0, 0, c2, r2));
+            }
+    }
+}
+
+} // namespace
