@@ -66,6 +66,9 @@ int CEditableGridData::SetCellTextUndo(int row, int col, const WCHAR* text, int 
         std::memset(values, 0, m_valuesPool->BlockStride());
         rec.values = values;
     }
+    if (m_fillText && len == m_fillLen && std::equal(text, text + len, m_fillText) &&
+        SetFillCell(row, col, text, len) == 0)
+        return 0;
     int code = GRID_UNDO_EDIT_ROW;
     if (IsRowUpdated(row))
         code = IsCellModified(row, col) ? GRID_UNDO_EDIT_CELL : GRID_UNDO_EDIT_NEWCELL;
@@ -85,6 +88,73 @@ int CEditableGridData::SetCellTextUndo(int row, int col, const WCHAR* text, int 
     }
     RowRef(row).values[col] = value->m_text;
     SetRowFlags(row, RowRef(row).flags | GRID_ROW_UPDATED);
+    SetModifiedBit(row, col, true);
+    return 0;
+}
+
+namespace {
+const int kFillEntryUnits = int(sizeof(GridFillEntry) / sizeof(WCHAR));
+// Cells one GRID_UNDO_FILL_CELLS record holds at most: its text is one class block of the
+// undo text pool that never grows (a grown one would be a block of its own, and those the pool
+// gives back only after a search of its chunk list), so a fill takes a record per 15 cells.
+const unsigned kFillRecordBytes = 256;
+const int kFillEntriesPerRecord = int(kFillRecordBytes / sizeof(GridFillEntry)) - 1;
+} // namespace
+
+void CEditableGridData::SetFillText(const WCHAR* text, int len) {
+    m_fillText = text;
+    m_fillLen = text ? (len < 0 ? int(wcslen(text)) : len) : 0;
+    m_fillValue = nullptr;
+}
+
+// The fill record the next cell set to the fill text joins: the step's newest record when it
+// is one of this fill with room (so each cell's records still replay in the order they were
+// made), else a new one. The text is held once per fill, by a value record made with the first
+// fill record. None when memory is short.
+CUndoRecord* CEditableGridData::FillRecordToJoin(const WCHAR* text, int len) {
+    if (!m_undo || m_undo->GroupDepth() <= 0)
+        return nullptr;
+    CUndoRecord* current = m_undo->CurrentRecord();
+    if (m_fillValue && current && current->m_kind == GRID_UNDO_FILL_CELLS &&
+        current->m_valuePtr == m_fillValue && current->m_value2 < kFillEntriesPerRecord)
+        return current;
+    if (!m_fillValue) {
+        static const WCHAR kTerminator[1] = {0};
+        CUndoRecord* value = AddRecord(GRID_UNDO_VALUE, -1, -1, false);
+        if (!value)
+            return nullptr;
+        if (value->AppendText(text, len) != 0 || value->AppendText(kTerminator, 1) != 0) {
+            value->m_kind = GRID_UNDO_GROUP;
+            return nullptr;
+        }
+        m_fillValue = value;
+    }
+    CUndoRecord* cells = AddRecord(GRID_UNDO_FILL_CELLS, 0, 0, false);
+    if (!cells)
+        return nullptr;
+    cells->m_valuePtr = m_fillValue;
+    if (cells->ReserveText(kFillRecordBytes) != 0) {
+        cells->m_kind = GRID_UNDO_GROUP;
+        return nullptr;
+    }
+    return cells;
+}
+
+// SetCellTextUndo of a cell set to the fill text (the checks done, the row's blocks there): one
+// entry in a fill record instead of two records and a copy of the text per cell. 1 when it
+// could not be recorded so (nothing changed): the cell then takes the records of its own.
+int CEditableGridData::SetFillCell(int row, int col, const WCHAR* text, int len) {
+    CUndoRecord* cells = FillRecordToJoin(text, len);
+    if (!cells)
+        return 1;
+    auto* value = static_cast<const CUndoRecord*>(cells->m_valuePtr);
+    GridEditRow& rec = RowRef(row);
+    GridFillEntry entry{row, col, rec.values[col]};
+    if (cells->AppendText(reinterpret_cast<const WCHAR*>(&entry), kFillEntryUnits) != 0)
+        return 1;
+    cells->m_value2++;
+    rec.values[col] = value->m_text;
+    SetRowFlags(row, rec.flags | GRID_ROW_UPDATED);
     SetModifiedBit(row, col, true);
     return 0;
 }

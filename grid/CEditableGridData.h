@@ -28,6 +28,8 @@ enum {
     GRID_UNDO_EDIT_NEWCELL     = 2,
     GRID_UNDO_EDIT_CELL        = 3,
     GRID_UNDO_VALUE            = 4,
+    GRID_UNDO_FILL_CELLS       = 5, // cells set to the text of a value record of the same
+                                    // step (m_valuePtr): a GridFillEntry per cell in its text
     GRID_UNDO_EXTRA_BEFORE     = 8,
     GRID_UNDO_EXTRA_AFTER      = 9,
     GRID_UNDO_DELETE_ROW       = 10,
@@ -58,6 +60,13 @@ struct GridEditRow {
     BYTE* extra; // extra-size bytes per cell, or nullptr
 };
 
+// One cell of a GRID_UNDO_FILL_CELLS record: the cell and its value entry before the fill.
+struct GridFillEntry {
+    int row;
+    int col;
+    const WCHAR* previous;
+};
+
 class CEditableGridData : public CGridData {
 public:
     CEditableGridData();
@@ -73,6 +82,7 @@ public:
     int SetCellText(int row, int col, const WCHAR* text, int len) override;
     int IsCellEditable(int row, int col) override;
     void BeginUndoGroup() override;
+    void SetFillText(const WCHAR* text, int len) override;
     void EndUndoGroup() override;
     CUndoHistory* GetUndoHistory() override;
     int IsRowInserted(int row) override;
@@ -157,6 +167,10 @@ private:
     CUndoRecord* AddRecord(int kind, int value1, int value2, bool chain);
     CUndoRecord* AddFilterRecord(int kind, const GridFilterCond* cond, int bytes);
     void AddCursorRecord();
+    int SetFillCell(int row, int col, const WCHAR* text, int len);
+    CUndoRecord* FillRecordToJoin(const WCHAR* text, int len);
+    void ReplayFill(CUndoRecord* rec, bool redo);
+    void SetCellEntry(int row, int col, const WCHAR* entry);
     void ReplayRecord(CUndoRecord* rec, bool redo);
     void ReplayEdit(CUndoRecord* rec, bool redo);
     void ReplayRemoveInserted(CUndoRecord* rec, bool redo);
@@ -181,4 +195,7 @@ private:
     int m_gapEnd = 0;
     int m_growthMargin = 2;
     int m_spareRows = 100;
+    const WCHAR* m_fillText = nullptr; // while a range is filled (SetFillText)
+    int m_fillLen = 0;
+    CUndoRecord* m_fillValue = nullptr; // the value record of the fill on now, once made
 };

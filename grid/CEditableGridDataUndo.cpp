@@ -70,9 +70,6 @@ int CEditableGridData::Redo() {
 }
 
 void CEditableGridData::ReplayEdit(CUndoRecord* rec, bool redo) {
-    const int row = rec->m_value1, col = rec->m_value2;
-    if (!InTable(row) || col < 0 || col >= m_colCount)
-        return;
     const WCHAR* entry = static_cast<const WCHAR*>(rec->m_valuePtr);
     if (redo) {
         CUndoRecord* value = rec->m_next;
@@ -80,6 +77,30 @@ void CEditableGridData::ReplayEdit(CUndoRecord* rec, bool redo) {
             return;
         entry = value->m_text;
     }
+    SetCellEntry(rec->m_value1, rec->m_value2, entry);
+}
+
+// The cells of a fill record: undo puts each one's previous entry back, last cell first; redo
+// sets them to the text of the fill's value record (earlier in the same step), first cell first.
+void CEditableGridData::ReplayFill(CUndoRecord* rec, bool redo) {
+    auto* value = static_cast<const CUndoRecord*>(rec->m_valuePtr);
+    const int count = rec->m_value2;
+    if (!value || value->m_kind != GRID_UNDO_VALUE || count < 0 ||
+        size_t(rec->m_textLen) * sizeof(WCHAR) < size_t(count) * sizeof(GridFillEntry))
+        return;
+    const char* entries = reinterpret_cast<const char*>(rec->m_text);
+    for (int k = 0; k < count; k++) {
+        const int i = redo ? k : count - 1 - k;
+        GridFillEntry e;
+        std::memcpy(&e, entries + size_t(i) * sizeof e, sizeof e);
+        SetCellEntry(e.row, e.col, redo ? value->m_text : e.previous);
+    }
+}
+
+// Makes entry (nullptr: not edited) the cell's value, with its modified bit and row flag.
+void CEditableGridData::SetCellEntry(int row, int col, const WCHAR* entry) {
+    if (!InTable(row) || col < 0 || col >= m_colCount)
+        return;
     GridEditRow& r = RowRef(row);
     if (!r.values) {
         if (!entry)
@@ -156,6 +177,9 @@ void CEditableGridData::ReplayRecord(CUndoRecord* rec, bool redo) {
     case GRID_UNDO_EDIT_NEWCELL:
     case GRID_UNDO_EDIT_CELL:
         ReplayEdit(rec, redo);
+        break;
+    case GRID_UNDO_FILL_CELLS:
+        ReplayFill(rec, redo);
         break;
     case GRID_UNDO_EXTRA_BEFORE:
     case GRID_UNDO_EXTRA_AFTER:

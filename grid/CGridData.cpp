@@ -93,6 +93,8 @@ int CGridData::DeleteRows(int, int) {
 int CGridData::DeleteEmptyRows(int) {
     return 0;
 }
+void CGridData::SetFillText(const WCHAR*, int) {}
+
 int CGridData::FillRange(POINT, POINT, const WCHAR*, int) {
     return 0;
 }

@@ -120,6 +120,10 @@ public:
     // Moves the rows of GetSortModel into an order ComputeSortOrder gave over all of them, as
     // SortData with the same keys would.
     virtual void SortInOrder(const std::vector<int>& order);
+    // While a range is filled with one text (FillRangeCells, inside its undo group): the text,
+    // so that a model keeping undo records may record the many cells set to it compactly;
+    // nullptr when the fill ends. Does nothing by default.
+    virtual void SetFillText(const WCHAR* text, int len);
 
     // Cursor and selection.
     void MoveCursorTo(int row, int col);
@@ -144,6 +148,11 @@ public:
     CString CalcSelectionStatistics(int calcType, int col1, int row1, int col2, int row2);
     double CalcStatistic(int calcType, int firstCol, int firstRow, int lastCol, int lastRow,
                          POINT* cell, int* fractionDigits);
+    // CalcStatistic that also adds the counted cells exactly into *exact in the same pass;
+    // *exactDone becomes false at the first cell that is not a plain decimal.
+    double CalcStatisticExact(int calcType, int firstCol, int firstRow, int lastCol, int lastRow,
+                              POINT* cell, int* fractionDigits, class CDecimalSum* exact,
+                              bool* exactDone);
     bool TextExtreme(bool largest, int c1, int r1, int c2, int r2, CString& winner);
 
     // Per-cell conversions over the selection (or the cursor cell); the number changed.

@@ -60,21 +60,6 @@ bool NumberAfter(double a, double b) {
     return a > b;
 }
 
-// The sum of the counted cells (as CalcStatistic counts them) added exactly, with `digits`
-// fraction digits at least; false when a counted cell is not a plain decimal (an exponent, NaN,
-// Infinity), whose sum only a double can give.
-bool ExactSum(CGridData& model, int firstCol, int firstRow, int lastCol, int lastRow, int digits,
-              CString& text) {
-    CDecimalSum sum;
-    for (int col = firstCol; col <= lastCol; col++)
-        for (int row = firstRow; row <= lastRow; row++)
-            if (!model.IsNull(row, col) && model.IsTextCell(row, col) == 0 &&
-                !sum.Add(model.GetCellText(row, col)))
-                return false;
-    text = sum.GetText(digits);
-    return true;
-}
-
 // The sign of a - b for two plain decimals that read as the same double (numeric values with
 // more digits than a double keeps); 0 when they are equal or either is not a plain decimal.
 int CompareTiedDecimals(const WCHAR* a, const WCHAR* b) {
@@ -94,6 +79,15 @@ int CompareTiedDecimals(const WCHAR* a, const WCHAR* b) {
 
 double CGridData::CalcStatistic(int calcType, int firstCol, int firstRow, int lastCol, int lastRow,
                                 POINT* cell, int* fractionDigits) {
+    return CalcStatisticExact(calcType, firstCol, firstRow, lastCol, lastRow, cell, fractionDigits,
+                              nullptr, nullptr);
+}
+
+double CGridData::CalcStatisticExact(int calcType, int firstCol, int firstRow, int lastCol,
+                                     int lastRow, POINT* cell, int* fractionDigits,
+                                     CDecimalSum* exact, bool* exactDone) {
+    if (exactDone)
+        *exactDone = exact != nullptr;
     if (calcType == GRID_CALC_NONE)
         return double(lastRow - firstRow + 1);
     double sum = 0, maxValue = -DBL_MAX, minValue = DBL_MAX;
@@ -102,11 +96,15 @@ double CGridData::CalcStatistic(int calcType, int firstCol, int firstRow, int la
     int counted = 0, digits = 0;
     for (int col = firstCol; col <= lastCol; col++) {
         for (int row = firstRow; row <= lastRow; row++) {
-            if (IsNull(row, col) || IsTextCell(row, col) != 0)
+            if (IsTextCell(row, col) != 0 || IsNull(row, col))
                 continue;
             const WCHAR* text = GetCellText(row, col);
             if (!text)
                 text = u"";
+            // An exact sum holds only plain decimals (not an exponent, NaN or Infinity), whose
+            // sum only a double can give; it is read before any other cell is.
+            if (exact && *exactDone && !exact->Add(text))
+                *exactDone = false;
             double v = ReadCellNumber(text);
             digits = std::max(digits, FractionDigits(text));
             counted++;
@@ -222,13 +220,16 @@ CString CGridData::CalcSelectionStatistics(int calcType, int col1, int row1, int
     }
     POINT cell{c1, r1};
     int digits = 0;
-    double v = CalcStatistic(calcType, c1, r1, c2, r2, &cell, &digits);
+    CDecimalSum exact;
+    bool exactDone = false;
+    double v = CalcStatisticExact(calcType, c1, r1, c2, r2, &cell, &digits,
+                                  calcType == GRID_CALC_SUM ? &exact : nullptr, &exactDone);
     if (v == DBL_MAX)
         return CString();
     digits = std::max(digits, colDigits);
-    CString number, exact;
-    if (calcType == GRID_CALC_SUM && ExactSum(*this, c1, r1, c2, r2, digits, exact))
-        number = FormatNumberText(0, 0, exact.GetString());
+    CString number;
+    if (calcType == GRID_CALC_SUM && exactDone)
+        number = FormatNumberText(0, 0, exact.GetText(digits).GetString());
     else if (calcType == GRID_CALC_SUM)
         number = FormatNumberText(digits, v, nullptr);
     else if (calcType == GRID_CALC_AVERAGE)

@@ -32,10 +32,12 @@ int CGridData::FillRangeCells(POINT first, POINT second, const WCHAR* text, int 
     if (!differs)
         return 0;
     BeginUndoGroup();
+    SetFillText(text, len);
     for (int r = first.y; r <= second.y; r++)
         for (int c = c1; c <= c2; c++)
             if (IsCellEditable(r, c))
                 SetCellText(r, c, text, len);
+    SetFillText(nullptr, 0);
     EndUndoGroup();
     return 0;
 }

@@ -90,6 +90,9 @@ int CGridData_Filter::IsCellEditable(int row, int col) {
 void CGridData_Filter::BeginUndoGroup() {
     m_inner->BeginUndoGroup();
 }
+void CGridData_Filter::SetFillText(const WCHAR* text, int len) {
+    m_inner->SetFillText(text, len);
+}
 void CGridData_Filter::EndUndoGroup() {
     m_inner->EndUndoGroup();
 }

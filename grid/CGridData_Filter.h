@@ -34,6 +34,7 @@ public:
     int SetCellText(int row, int col, const WCHAR* text, int len) override;
     int IsCellEditable(int row, int col) override;
     void BeginUndoGroup() override;
+    void SetFillText(const WCHAR* text, int len) override;
     void EndUndoGroup() override;
     CUndoHistory* GetUndoHistory() override;
     int IsRowInserted(int row) override;
