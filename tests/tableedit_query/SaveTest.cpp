@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "grid/CGridData_Filter.h"
+#include "grid/CGridData_SwapRowCol.h"
 #include "tableedit/CCommonCancelDlg.h"
 #include "tableedit/CEditablePgGridData.h"
 #include "tableedit/catalog_query.h"
@@ -1106,4 +1108,87 @@ TEST_F(SaveTest, MemoryRunningOutWhileTheStatementsAreBuiltRollsTheSaveBack) {
     EXPECT_EQ(SaveThreadProc(&param), unsigned(RC_OK)) << MsgText();
     EXPECT_EQ(Joined("select k, n from sv22.t order by k"), "1|10,2|2,3|30");
     model.SetPgResult(nullptr, nullptr, nullptr, u"", u"", u"", 0);
+}
+
+// Rows inserted many at a time, numbered, edited, deleted and brought back, undone and redone in
+// mixed orders, sorted, hidden by a filter and changed through the transposed view: the save
+// sends exactly what the grid shows, each row once, hidden rows included.
+TEST_F(SaveTest, RowOperationsUndoneAndRedoneInMixedOrdersSaveWhatIsShown) {
+    Exec("drop schema if exists svr cascade; create schema svr;"
+         "create table svr.t (k int primary key, s text, u text default 'dflt');"
+         "insert into svr.t select g, 's' || g, 'u' || g from generate_series(1, 5) g;");
+    Open(u"svr", u"t", {CString(u"k"), CString(u"s"), CString(u"u")}, u"order by k");
+    auto states = [&] {
+        std::string out;
+        for (int r = 0; r < m_model.GetRowCount(); r++)
+            out += m_model.IsRowInserted(r)  ? '+'
+                   : m_model.IsRowDeleted(r) ? '-'
+                   : m_model.IsRowUpdated(r) ? '*'
+                                             : '.';
+        return out;
+    };
+    // Three rows after the second, numbered 20, 21, 22 by the number sequence.
+    m_model.MoveCursorTo(1, 0);
+    m_model.InsertRows(1, 3);
+    m_model.MoveCursorTo(2, 0);
+    m_model.m_selRow1 = 2, m_model.m_selRow2 = 4, m_model.m_selCol1 = m_model.m_selCol2 = 0;
+    ASSERT_EQ(m_model.InputSequence(20, 1), 3);
+    m_model.m_selRow1 = m_model.m_selRow2 = m_model.m_selCol1 = m_model.m_selCol2 = -1;
+    Set(3, 1, u"mid");
+    Set(4, 2, g_blankStrMarker);
+    EXPECT_EQ(states(), "..+++...");
+    // A mixed range: fetched rows marked, inserted rows removed; undone, redone, undone.
+    m_model.DeleteRows(1, 5);
+    EXPECT_EQ(states(), ".--..");
+    ASSERT_EQ(m_model.Undo(), 0);
+    ASSERT_EQ(m_model.Undo(), 0); // the "" of row 4
+    ASSERT_EQ(m_model.Redo(), 0);
+    ASSERT_EQ(m_model.Redo(), 0);
+    EXPECT_EQ(states(), ".--..");
+    ASSERT_EQ(m_model.Undo(), 0);
+    EXPECT_EQ(states(), "..+++...");
+    EXPECT_EQ(m_model.IsExplicitEmpty(4, 2), 1);
+    // A fetched row edited, then deleted; one inserted row removed and brought back.
+    Set(6, 1, u"gone");
+    m_model.DeleteRows(6, 6);
+    m_model.DeleteRows(3, 3);
+    ASSERT_EQ(m_model.Undo(), 0);
+    EXPECT_EQ(U8(m_model.GetCellText(3, 1)), "mid");
+    // Sorted by k descending: the states travel with their rows.
+    int keys[1] = {0}, dirs[1] = {-1};
+    m_model.SortData(keys, dirs, 1);
+    EXPECT_EQ(states(), "+++.-...");
+    // A filter that hides every change; an edit through it; undone and redone with the sort.
+    int matched = 0;
+    CString error;
+    ASSERT_EQ(m_model.SetFilter(1, u"^s[15]$", 1, 1, 1, &matched, &error, 1), 0) << U8(error);
+    ASSERT_EQ(matched, 2);
+    CGridData_Filter* filtered = m_model.GetFilterView();
+    ASSERT_EQ(filtered->SetCellText(0, 2, u"via filter", -1), 0);
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(m_model.Undo(), 0); // the edit, the filter, the sort
+    EXPECT_EQ(states(), "..+++.-.");
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(m_model.Redo(), 0);
+    EXPECT_EQ(m_model.IsFiltering(), 1);
+    EXPECT_EQ(U8(filtered->GetCellText(0, 2)), "via filter");
+    m_model.ClearFilter();
+    // The transposed view: a row inserted after the first record and filled, a record deleted.
+    CGridData_SwapRowCol swapped;
+    swapped.SetInner(&m_model);
+    swapped.MoveCursorTo(0, 0);
+    swapped.InsertRows(0, 1);
+    ASSERT_EQ(swapped.SetCellText(0, 1, u"30", -1), 0);
+    swapped.DeleteRows(7, 7); // k = 2, its record a column of the view
+    EXPECT_EQ(states(), "++++*-.-.");
+
+    ASSERT_EQ(Save(), RC_OK) << MsgText();
+    EXPECT_EQ(MsgText(), Report(2, 4, 1));
+    EXPECT_EQ(Committed("select k, coalesce(s, '<NULL>'), coalesce(u, '<NULL>') from svr.t "
+                        "order by k"),
+              (std::vector<std::string>{"1|s1|u1", "3|s3|u3", "5|s5|via filter", "20|<NULL>|dflt",
+                                        "21|mid|dflt", "22|<NULL>|", "30|<NULL>|dflt"}));
+    // The save leaves the rows as they were; the document then searches again or empties the
+    // grid, so they are never offered for a second save.
+    EXPECT_EQ(states(), "++++*-.-.");
 }
