@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "grid/CGridData_Filter.h"
 #include "platform/controls/commdlg.h"
@@ -129,6 +131,19 @@ protected:
         m_doc = new CQuorvinDoc;
         m_doc->m_bAutoDelete = FALSE;
         m_doc->AddView(&m_view);
+    }
+    // Ends this test's own session on the server, as a lost connection does, and waits until
+    // the server has let it go; the program learns of it with its next statement.
+    void TerminateOwnBackend() {
+        PgDataset* pid = pg_create_dataset(m_session, u"select pg_backend_pid()", m_msg);
+        ASSERT_NE(pid, nullptr) << MsgText();
+        const std::string backend = U8(pg_dataset_value(pid, 0, 0));
+        pg_free_dataset(pid);
+        Exec("select pg_terminate_backend(" + backend + ")");
+        for (int i = 0; i < 1000 && Rows("select count(*) from pg_stat_activity where pid = " +
+                                         backend) != std::vector<std::string>{"0"};
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     void TearDown() override {
         if (m_doc) {

@@ -301,15 +301,8 @@ TEST_F(DocumentTest, DataLockPaneGoesOutWithTheConnection) {
     AppSettings.DATA_LOCK = 1;
     SelectOnce();
     ASSERT_EQ(lockText(), u"Data Lock");
-    PgDataset* pid = pg_create_dataset(m_session, u"select pg_backend_pid()", m_msg);
-    ASSERT_NE(pid, nullptr) << MsgText();
-    const std::string backend = U8(pg_dataset_value(pid, 0, 0));
-    pg_free_dataset(pid);
-    Exec("select pg_terminate_backend(" + backend + ")");
-    for (int i = 0; i < 1000 && Rows("select count(*) from pg_stat_activity where pid = " +
-                                     backend) != std::vector<std::string>{"0"};
-         ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    TerminateOwnBackend();
+    ASSERT_FALSE(HasFatalFailure());
     // The program learns of the loss with its next statement (here the way a failed query of
     // the table-selection dialog does).
     EXPECT_NE(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK);
@@ -355,15 +348,8 @@ TEST_F(DocumentTest, OpeningAFileWithoutASessionAsksForALoginAndStaysEmpty) {
 TEST_F(DocumentTest, EditsKeptOverAReconnectAfterALostConnectionAreSavedOnTheNewSession) {
     SelectOnce();
     ASSERT_EQ(m_doc->GetGridData()->SetCellText(0, 1, u"kiwi", -1), 0);
-    PgDataset* pid = pg_create_dataset(m_session, u"select pg_backend_pid()", m_msg);
-    ASSERT_NE(pid, nullptr) << MsgText();
-    const std::string backend = U8(pg_dataset_value(pid, 0, 0));
-    pg_free_dataset(pid);
-    Exec("select pg_terminate_backend(" + backend + ")");
-    for (int i = 0; i < 1000 && Rows("select count(*) from pg_stat_activity where pid = " +
-                                     backend) != std::vector<std::string>{"0"};
-         ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    TerminateOwnBackend();
+    ASSERT_FALSE(HasFatalFailure());
 
     m_answers = {IDYES};
     m_doc->OnSaveCommit();
