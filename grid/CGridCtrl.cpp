@@ -501,6 +501,13 @@ void CGridCtrl::InvalidateCorner() {
     InvalidateRect(&rc, TRUE);
 }
 
+// The corner shows whether the window, its editor or, sharing parent scroll bars, any window
+// of the model has the focus: this one's and the others' are repainted.
+void CGridCtrl::RedrawFocusCorners() {
+    InvalidateCorner();
+    SendToOthers(GCM_REDRAWFOCUS);
+}
+
 // ---- messages ----------------------------------------------------------------------------
 
 void CGridCtrl::SendToOthers(UINT msg, WPARAM wp, LPARAM lp) {

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "GridWindowFixture.h"
+#include "editctrl/CEditCtrl.h"
 
 namespace {
 
@@ -187,6 +188,52 @@ TEST_F(GridRepaintTest, ColumnResizeAndAutoFit) {
     EXPECT_TRUE(ShowsFullRepaint());
     grid.SendMessage(WM_HSCROLL, SB_LINELEFT, 0);
     EXPECT_TRUE(ShowsFullRepaint());
+}
+
+// The corner shows the focus of the grid and of its open editor: it follows the editor's
+// focus going to another window and coming back straight to the editor.
+TEST_F(GridRepaintTest, TheCornerFollowsTheFocusOfTheOpenEditor) {
+    Make(50, 10, kStyle | GCS_CURSORHEADERS | GCS_NULLCOLOR, 605, 407, 83);
+    model->m_editable = 1;
+    model->m_nulls.insert({1, 1});
+    model->m_modified.insert({2, 2});
+    model->m_deleted.insert(3);
+    model->m_inserted.insert(4);
+    model->m_readOnly.insert(5);
+    grid.SetGridData(model.get());
+    grid.SetFocus();
+    PumpEvents();
+    EXPECT_TRUE(ShowsFullRepaint());
+    Key(VK_RIGHT);
+    Key(VK_DOWN);
+    ASSERT_TRUE(grid.StartEditing(FALSE, TRUE));
+    PumpEvents();
+    ASSERT_EQ(::GetFocus(), grid.GetEditor()->m_hWnd);
+    const COLORREF focused = Color(GRID_COLOR_FOCUS_CORNER) == COLORREF(-1)
+                                 ? Color(GRID_COLOR_BG)
+                                 : Color(GRID_COLOR_FOCUS_CORNER);
+    ASSERT_NE(focused, Color(GRID_COLOR_HEADER_BG));
+    grid.UpdateWindow();
+    EXPECT_EQ(ProbeWnd(grid, 2, 2), focused);
+    EXPECT_TRUE(ShowsFullRepaint());
+
+    parent.SetFocus();
+    PumpEvents();
+    ASSERT_TRUE(grid.IsEditorShown()) << "the editor stays open while another window has the focus";
+    EXPECT_EQ(ProbeWnd(grid, 2, 2), Color(GRID_COLOR_HEADER_BG));
+    EXPECT_TRUE(ShowsFullRepaint());
+
+    grid.GetEditor()->SetFocus();
+    PumpEvents();
+    EXPECT_EQ(ProbeWnd(grid, 2, 2), focused);
+    EXPECT_TRUE(ShowsFullRepaint());
+
+    grid.SetFocus();
+    PumpEvents();
+    EXPECT_FALSE(grid.IsEditorShown());
+    for (int i = 0; i < 6; ++i)
+        Key(VK_DOWN, Qt::ShiftModifier);
+    EXPECT_TRUE(ShowsFullRepaint()) << "a selection over rows of every state";
 }
 
 } // namespace
