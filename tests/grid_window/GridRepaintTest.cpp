@@ -30,9 +30,6 @@ protected:
                         fy = y;
                     }
                 }
-        static int shot = 0;
-        shown.save(QString("/tmp/paint-x/shown%1.png").arg(shot));
-        full.save(QString("/tmp/paint-x/full%1.png").arg(shot++));
         return ::testing::AssertionFailure()
                << n << " stale pixels, first at (" << fx << "," << fy << ")";
     }
