@@ -378,9 +378,24 @@ int CGridCtrl::GetHScrollPage() {
     return n;
 }
 
-void CGridCtrl::OnScrolled(int, int, BOOL tracking) {
+void CGridCtrl::OnScrolled(int dx, int dy, BOOL tracking) {
     if (!tracking)
         SendToOthers(GCM_REDRAWALL);
+    // The cursor frame of a cell in the first visible column or row lies on the row header's
+    // right border or the column header's bottom border; the header strips scroll along one
+    // axis only, so the border across the scroll keeps that piece of frame unless repainted.
+    int width = 0, height = 0;
+    ClientSize(&width, &height);
+    if (dx && m_rowHeaderWidth > 0) {
+        CRect border(m_rowHeaderWidth - 1, std::max(0, m_colHeaderHeight - 1), m_rowHeaderWidth,
+                     height);
+        InvalidateRect(&border, TRUE);
+    }
+    if (dy && m_colHeaderHeight > 0) {
+        CRect border(std::max(0, m_rowHeaderWidth - 1), m_colHeaderHeight - 1, width,
+                     m_colHeaderHeight);
+        InvalidateRect(&border, TRUE);
+    }
     InvalidateCell(m_model->m_cursorCol, m_model->m_cursorRow);
     UpdateEditorPos();
 }
@@ -484,6 +499,13 @@ void CGridCtrl::InvalidateCorner() {
         return;
     CRect rc(0, 0, m_rowHeaderWidth, m_colHeaderHeight);
     InvalidateRect(&rc, TRUE);
+}
+
+// The corner shows whether the window, its editor or, sharing parent scroll bars, any window
+// of the model has the focus: this one's and the others' are repainted.
+void CGridCtrl::RedrawFocusCorners() {
+    InvalidateCorner();
+    SendToOthers(GCM_REDRAWFOCUS);
 }
 
 // ---- messages ----------------------------------------------------------------------------

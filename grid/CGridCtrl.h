@@ -165,6 +165,7 @@ public:
     void RedrawRange(POINT a, POINT b);
     void RedrawAll(BOOL invalidate);
     void InvalidateCorner();
+    void RedrawFocusCorners();
 
     // ---- Hit tests (client coordinates)
     int HitTestColBorder(int x, int y);

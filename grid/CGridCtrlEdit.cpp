@@ -14,15 +14,23 @@
 namespace {
 
 // The in-place editor: an edit window that shows each key-down to the grid after it has
-// handled the key itself (the grid gets it posted).
+// handled the key itself (the grid gets it posted), and tells the grid when it gains or loses
+// the focus, which the grid's corner shows.
 class CGridEditor : public CEditCtrl {
 public:
+    explicit CGridEditor(CGridCtrl* grid) : m_grid(grid) {}
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
         if (msg == WM_KEYDOWN && m_hWnd)
             if (HWND grid = ::GetParent(m_hWnd))
                 ::PostMessage(grid, GCM_EDITKEYDOWN, wp, lp);
-        return CEditCtrl::WindowProc(msg, wp, lp);
+        LRESULT result = CEditCtrl::WindowProc(msg, wp, lp);
+        if ((msg == WM_SETFOCUS || msg == WM_KILLFOCUS) && m_grid->GetSafeHwnd())
+            m_grid->RedrawFocusCorners();
+        return result;
     }
+
+private:
+    CGridCtrl* m_grid;
 };
 
 constexpr UINT kEditorId = 2001;
@@ -113,7 +121,7 @@ void PairEqualLines(const std::vector<std::u16string>& old, size_t o0, size_t o1
 int CGridCtrl::CreateEditor() {
     if (!m_editData) {
         m_editData = new CEditData();
-        m_editCtrl = new CGridEditor();
+        m_editCtrl = new CGridEditor(this);
         // Undo inside one cell is unlimited.
         m_editData->SetUndoLevels(INT_MAX);
         m_editCtrl->SetEditData(m_editData);

@@ -245,4 +245,51 @@ TEST_F(GridPaneTest, AfterTheFrameShrinksScrollingPaintsWhatAFullRepaintPaints) 
     }
 }
 
+
+TEST_F(GridPaneTest, FocusMovingBetweenThePanesRepaintsBothAsAFullRepaintWould) {
+    auto click = [](CGridCtrl* g, CPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        qvkeys::TrackModifiers(mods);
+        UINT flags = MK_LBUTTON | ((mods & Qt::ShiftModifier) ? MK_SHIFT : 0);
+        g->SendMessage(WM_LBUTTONDOWN, flags, MAKELPARAM(p.x, p.y));
+        g->SendMessage(WM_LBUTTONUP, flags & ~MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        qvkeys::TrackModifiers(Qt::NoModifier);
+        PumpEvents();
+    };
+    auto key = [](CGridCtrl* g, UINT vk, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        qvkeys::TrackModifiers(mods);
+        g->SendMessage(WM_KEYDOWN, vk, 0);
+        qvkeys::TrackModifiers(Qt::NoModifier);
+        PumpEvents();
+    };
+    auto expectBoth = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(DifferFromFullRepaint(a), 0);
+        EXPECT_EQ(DifferFromFullRepaint(b), 0);
+    };
+    Paint();
+    click(b, Blank(b, 2, 3));
+    expectBoth("click in the lower pane");
+    click(a, Blank(a, 1, 1));
+    expectBoth("click in the upper pane");
+    click(b, Blank(b, 3, 4), Qt::ShiftModifier);
+    expectBoth("Shift+click in the lower pane");
+    key(b, VK_DOWN);
+    expectBoth("Down in the lower pane");
+    for (int i = 0; i < 12; i++)
+        key(a, VK_DOWN);
+    expectBoth("Down in the upper pane past its edge");
+    key(a, VK_RIGHT, Qt::ShiftModifier);
+    key(a, VK_RIGHT, Qt::ShiftModifier);
+    expectBoth("Shift+Right in the upper pane");
+    b->SetFocus();
+    PumpEvents();
+    expectBoth("focus to the lower pane");
+    b->SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+    PumpEvents();
+    expectBoth("page down in the lower pane");
+    a->SetFocus();
+    PumpEvents();
+    expectBoth("focus back to the upper pane");
+}
+
 } // namespace
