@@ -31,6 +31,10 @@ trap cleanup EXIT
 step() { echo "-- [${SECONDS}s] $*"; }
 fail() {
   echo "FAIL: $*"
+  local log
+  for log in xvfb openbox program; do
+    [ -s "$WORK/$log.log" ] && { echo "--- $log.log:"; tail -n 20 "$WORK/$log.log"; }
+  done
   if [ -n "${DISPLAY:-}" ] && command -v import > /dev/null; then
     import -window root "$WORK/../quorvin-x11-failure.png" 2> /dev/null &&
       echo "screenshot: /tmp/quorvin-x11-failure.png"
@@ -60,7 +64,7 @@ export DISPLAY=":$(head -n1 "$WORK/display")"
 echo "display $DISPLAY"
 openbox --sm-disable > "$WORK/openbox.log" 2>&1 &
 PIDS+=($!)
-wait_until 20 "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+wait_until 60 "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
 # ---- A database of this test's own
 DB_NAME=qv_x11_e2e
