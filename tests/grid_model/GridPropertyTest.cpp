@@ -49,7 +49,7 @@ public:
         CUndoHistory* h = m_model->GetUndoHistory();
         int slotBefore = h->CurrentSlot();
         RefState before = m_state;
-        int op = Int(0, 11);
+        int op = Int(0, 13);
         if (op <= 3) {
             what += Edit();
         } else if (op == 4) {
@@ -62,6 +62,8 @@ public:
             what += Sort();
         } else if (op == 8) {
             what += Filter();
+        } else if (op >= 12) {
+            what += Fill();
         } else {
             what += UndoRedo(op == 11);
             Compare(what);
@@ -174,6 +176,37 @@ private:
         if (row + 1 < Rows() && !c.empty()) // a text ending in a line break ends there
             RefSet(row + 1, col, c);
         return "paste";
+    }
+
+    // A range set to one text (the Delete key): the model records it compactly.
+    std::string Fill() {
+        if (Rows() == 0)
+            return "fill skipped";
+        U16 text = Int(0, 1) ? U16() : Pick();
+        int c1 = Int(0, kCols - 1), c2 = Int(0, kCols - 1);
+        int way = Int(0, 2);
+        if (way == 1 && m_state.filtering) {
+            std::vector<int> rows = FilteredRows();
+            if (rows.empty())
+                return "fill skipped";
+            int v1 = Int(0, int(rows.size()) - 1), v2 = Int(v1, int(rows.size()) - 1);
+            m_model->GetFilterView()->FillRange(POINT{c1, v1}, POINT{c2, v2}, text.c_str(), -1);
+            for (int v = v1; v <= v2; v++)
+                for (int c = std::min(c1, c2); c <= std::max(c1, c2); c++)
+                    RefSet(rows[size_t(v)], c, text);
+            return "fill through the filter";
+        }
+        int r1 = Int(0, Rows() - 1), r2 = Int(r1, Rows() - 1);
+        if (way == 2) {
+            m_swap.FillRange(POINT{r1, std::min(c1, c2)}, POINT{r2, std::max(c1, c2)},
+                             text.c_str(), -1);
+        } else {
+            m_model->FillRange(POINT{c1, r1}, POINT{c2, r2}, text.c_str(), -1);
+        }
+        for (int r = r1; r <= r2; r++)
+            for (int c = std::min(c1, c2); c <= std::max(c1, c2); c++)
+                RefSet(r, c, text);
+        return way == 2 ? "fill through the transposed view" : "fill";
     }
 
     std::string Insert() {
