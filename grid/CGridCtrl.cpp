@@ -518,6 +518,15 @@ void CGridCtrl::SendToOthers(UINT msg, WPARAM wp, LPARAM lp) {
             ::SendMessage(other, msg, wp, lp);
 }
 
+bool CGridCtrl::OtherPaneEditing() {
+    if (!GetUseParentScrollBar())
+        return false;
+    for (HWND other : m_model->m_wnds)
+        if (other && other != m_hWnd && ::SendMessage(other, GCM_EDITORSHOWN, 0, 0))
+            return true;
+    return false;
+}
+
 void CGridCtrl::Notify(UINT code, WPARAM wp, LPARAM lp) {
     if (CWnd* parent = GetParent())
         parent->SendMessage(code, wp, lp);
@@ -552,6 +561,8 @@ LRESULT CGridCtrl::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case GCM_PANEDEACTIVATE:
         m_activePane = FALSE;
         break;
+    case GCM_EDITORSHOWN:
+        return IsEditorShown() ? 1 : 0;
     case GCM_EDITKEYDOWN:
         OnEditKeyDown(UINT(wp), lp);
         return 0;

@@ -61,6 +61,7 @@ class CFontDCHolder;
 #define GCM_REDRAWCOLHEADER  0x8317u
 #define GCM_PANEDEACTIVATE   0x8350u
 #define GCM_EDITKEYDOWN      0x8390u
+#define GCM_EDITORSHOWN      0x8391u   // nonzero when that window's cell editor is open
 
 // Timers
 #define GCT_COLRESIZE   100
@@ -211,10 +212,14 @@ public:
     BOOL EndEditing();
     // Ends an open edit before an operation on the table: false when the editor stays open
     // (its text was refused), and the operation must then not run.
+    // The cursor is shared with the other panes of the model: while one of them keeps a
+    // refused text open on the cursor cell, this pane's operations wait too.
     bool EditingEnded() {
         EndEditing();
-        return !IsEditorShown();
+        return !IsEditorShown() && !OtherPaneEditing();
     }
+    // Another pane of this model has its cell editor open.
+    bool OtherPaneEditing();
     // Closes the editor without storing its text, for a text whose cell has gone (the rows it
     // was typed on were replaced). Callers ask the user before they let such a text go.
     void DiscardEditing();

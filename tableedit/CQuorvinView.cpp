@@ -282,6 +282,10 @@ void CQuorvinView::OnUpdate(CView*, LPARAM hint, CObject* hintObject) {
         doc->AfterReconnect();
         break;
     case HINT_SWAP_ROWCOL: {
+        // The document turns the grid over only once its cell edits are stored, or when a new
+        // result comes whose question the user has answered: a refused text still open then
+        // goes with the rows it was typed on, and is not refused and told once more.
+        m_grid.DiscardEditing();
         DWORD style = m_grid.GetGridStyle();
         SetStyleBit(style, GCS_SWAPROWCOL, doc->GetSwapFlag());
         m_grid.SetGridStyle(style, FALSE);

@@ -566,3 +566,38 @@ TEST_F(ViewTest, ARefusedCellTextIsAPendingEditAndNeverLandsInTheNextResult) {
     EXPECT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(editorText(), "kiwifruit");
 }
+
+// With the rows transposed, taking the next result turns the grid over to the transposed view
+// of the rows that go: a refused text the user had just agreed to let go was refused and told
+// once more on its way out.
+TEST_F(ViewTest, ARefusedTextLetGoInTheTransposedViewIsNotRefusedAgain) {
+    pg_rollback(m_session, nullptr); // the rows on show hold the table against the change
+    Exec("alter table docv.items alter column name type varchar(5);");
+    SelectOnce();
+    m_doc->OnSwapRowCol();
+    ASSERT_TRUE(m_doc->GetSwapFlag());
+    ASSERT_EQ(Grid().GetGridData(), m_doc->GetSwapGridData());
+    Grid().SetCursorCell(0, 1); // row 0's name: the view's columns are the rows
+    Grid().SetFocus();
+    for (char16_t c : std::u16string(u"kiwifruit")) {
+        Grid().SendMessage(WM_CHAR, c, 1);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(Grid().IsEditorShown());
+    const std::string refusal = "カラム\"name\"に入力できるのは5文字までです。(入力された値は9文字)";
+
+    m_boxes.clear();
+    m_answers = {IDOK, IDYES};
+    m_doc->OnSelectTable();
+    for (int i = 0; i < 5; i++)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].text, refusal);
+    EXPECT_EQ(m_boxes[1].text, "編集中のデータは保存されません。よろしいですか？");
+    EXPECT_FALSE(Grid().IsEditorShown());
+    EXPECT_TRUE(m_doc->GetSwapFlag());
+    EXPECT_EQ(Grid().GetGridData(), m_doc->GetSwapGridData());
+    CEditablePgGridData* model = m_doc->GetGridData();
+    EXPECT_FALSE(model->IsModified());
+    EXPECT_EQ(U8(model->GetCellText(0, 1)), "apple");
+}

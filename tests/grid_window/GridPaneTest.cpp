@@ -8,6 +8,7 @@
 #include "platform/framework/CView.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/window/CScrollBar.h"
+#include "platform/window/seams.h"
 
 namespace {
 
@@ -293,3 +294,56 @@ TEST_F(GridPaneTest, FocusMovingBetweenThePanesRepaintsBothAsAFullRepaintWould) 
 }
 
 } // namespace
+
+// The panes share one cursor. A text refused in one pane stayed open in its editor while a
+// click in the other pane moved the cursor, and the text, once accepted, was stored into the
+// cell clicked instead of the cell it was typed on.
+class RefusingTableModel : public TableModel {
+public:
+    using TableModel::TableModel;
+    int refuse = 1;
+    int SetCellText(int row, int col, const WCHAR* text, int len) override {
+        return refuse ? 1 : TableModel::SetCellText(row, col, text, len);
+    }
+};
+
+TEST_F(GridPaneTest, ARefusedTextInOnePaneKeepsTheCursorOnItsCellFromTheOther) {
+    int boxes = 0;
+    auto oldBox =
+        SetMessageBoxHook([&boxes](HWND, const CString&, const CString&, UINT) {
+            boxes++;
+            return IDOK;
+        });
+    RefusingTableModel model(20, 4);
+    model.m_editable = 1;
+    a->SetGridData(&model);
+    b->SetGridData(&model);
+    a->MoveCursor(CPoint(1, 1), TRUE, FALSE);
+    a->SetFocus();
+    PumpEvents();
+    a->SendMessage(WM_CHAR, u'q', 1);
+    PumpEvents();
+    ASSERT_TRUE(a->IsEditorShown());
+    EXPECT_FALSE(a->EndEditing());
+    EXPECT_EQ(boxes, 1);
+
+    CPoint p = Blank(b, 3, 4);
+    b->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    b->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    PumpEvents();
+    b->MoveCursor(CPoint(2, 2), TRUE, FALSE);
+    EXPECT_EQ(model.m_cursorCol, 1);
+    EXPECT_EQ(model.m_cursorRow, 1);
+    ASSERT_TRUE(a->IsEditorShown());
+
+    model.refuse = 0;
+    EXPECT_TRUE(a->EndEditing());
+    EXPECT_EQ(U16(model.GetCellText(1, 1)), u"q");
+    EXPECT_EQ(U16(model.GetCellText(4, 3)), u"");
+    EXPECT_EQ(U16(model.GetCellText(2, 2)), u"");
+    b->MoveCursor(CPoint(3, 4), TRUE, FALSE);
+    EXPECT_EQ(model.m_cursorCol, 3) << "with the edit stored the other pane moves the cursor";
+    SetMessageBoxHook(oldBox);
+    a->SetGridData(&m_model);
+    b->SetGridData(&m_model);
+}
