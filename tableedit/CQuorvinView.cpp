@@ -256,7 +256,10 @@ void CQuorvinView::OnUpdate(CView*, LPARAM hint, CObject* hintObject) {
         break;
     case HINT_END_CELL_EDIT:
         // The object, when given, is set to 1 by a view whose editor keeps a refused text.
-        if (!m_grid.EditingEnded() && hintObject)
+        // Each pane answers for its own editor: every view is asked, and a pane that came
+        // before the editing one must not count that editor, which is about to store its text.
+        m_grid.EndEditing();
+        if (m_grid.IsEditorShown() && hintObject)
             *reinterpret_cast<int*>(hintObject) = 1;
         break;
     case HINT_NEW_RESULT:

@@ -660,6 +660,39 @@ TEST_F(RequestRoadTest, SplittingKeepsTheOpenEditTheCursorAndTheSelection) {
                                                       "東京|2|SP|<NULL>|5"}));
 }
 
+// With the window split, a cell edited in the second pane and saved at once: every pane is
+// asked to end its editing, and the first pane must not count the second's open editor (which
+// stores its text a moment later) as a text its cell refused, which stopped the save.
+TEST_F(RequestRoadTest, ASaveWhileTheSecondPaneEditsStoresTheTextAndSaves) {
+    AppSettings.DATA_LOCK = 0;
+    SelectStock();
+    if (HasFatalFailure())
+        return;
+    CWheelSplitterWnd* splitter = Frame()->GetSplitter();
+    ASSERT_TRUE(splitter->SplitRow(150));
+    Settle();
+    ASSERT_EQ(splitter->GetRowCount(), 2);
+    auto* second = dynamic_cast<CQuorvinView*>(splitter->GetPane(1, 0));
+    ASSERT_NE(second, nullptr);
+    Frame()->SetActiveView(second);
+    Settle();
+    ASSERT_EQ(View(), second);
+    TypeLeavingEditorOpen(2, 3, u"P2"); // 東京/2's name, in the second pane
+    if (HasFatalFailure())
+        return;
+    m_answers = {IDYES, IDNO};
+    Command(ID_SAVE_COMMIT);
+    EXPECT_EQ(ServerRows(), (std::vector<std::string>{"大阪|1|梨||7", "東京|1|りんご|あか|3",
+                                                      "大阪|2|柿|あき|<NULL>",
+                                                      "東京|2|P2|<NULL>|5"}));
+    std::string boxes;
+    for (const auto& b : m_boxes)
+        boxes += "[" + b.text + "] ";
+    ASSERT_EQ(m_boxes.size(), 2u) << boxes;
+    EXPECT_EQ(m_boxes[1].text, "編集結果を保存しました。\n    delete: 0\n    insert 0\n    update 1"
+                               "\n再検索しますか？");
+}
+
 // Splitting a scrolled window showed the new pane's rows from the first one: the pane's scroll
 // bar was given the old pane's position, but the grid in it kept the picture it had drawn at
 // the top of the table.
