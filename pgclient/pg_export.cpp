@@ -224,6 +224,7 @@ int BlockRows(const PgDataset* ds, int rows) {
     size_t perRow = std::max<size_t>(1, end / size_t(rows));
     return int(std::clamp<size_t>(kBlockUnits / perRow, 16, kMaxBlockRows));
 }
+
 constexpr int kMaxWorkers = 4;
 
 struct ParallelExport {
@@ -279,16 +280,16 @@ struct ParallelExport {
         return 0;
     }
 
-    // Writes every block in order through `out`; false when a write failed (out.failed()) or
-    // memory ran out (noMemory).
-    bool WriteAll(ExportWriter& out) {
+    // Writes every block in order through `out`, until a write fails (out.failed()) or a worker
+    // runs out of memory (noMemory); either stops every worker.
+    void WriteAll(ExportWriter& out) {
         for (int b = 0; b < blocks; ++b) {
             int slot = b % slotCount;
             {
                 std::unique_lock<std::mutex> hold(lock);
                 changed.wait(hold, [&] { return stop || readyBlock[size_t(slot)] == b; });
                 if (stop)
-                    return false;
+                    return;
             }
             const ExportWriter& block = *slots[size_t(slot)];
             bool ok = out.Write(block.data(), block.size());
@@ -296,18 +297,11 @@ struct ParallelExport {
             readyBlock[size_t(slot)] = -1;
             written = b + 1;
             if (!ok)
-                stop = true;
+                stop = true; // never cleared: a worker may have stopped meanwhile
             changed.notify_all();
             if (!ok)
-                return false;
+                return;
         }
-        return true;
-    }
-
-    void Stop() {
-        std::lock_guard<std::mutex> hold(lock);
-        stop = true;
-        changed.notify_all();
     }
 };
 
@@ -340,9 +334,7 @@ bool WriteRowsInParallel(ExportWriter& out, const PgDataset* ds, int rows, int c
     }
     if (threads.empty())
         return false;
-    bool ok = job.WriteAll(out);
-    if (!ok)
-        job.Stop();
+    job.WriteAll(out);
     for (HANDLE h : threads) {
         WaitForSingleObject(h, INFINITE);
         CloseHandle(h);
