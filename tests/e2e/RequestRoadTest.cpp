@@ -37,6 +37,13 @@ const char kDatabase[] = "qv_e2e_test";
 const char16_t kTableText[] = u"\"e2e\".\"stock\"";
 const char kSaveQuestion[] = "編集結果を保存します。\nよろしいですか？";
 
+// The box after a save that went through, with its counts, asking whether to search again.
+std::string SavedAskingToSearchAgain(int deleted, int inserted, int updated) {
+    return "編集結果を保存しました。\n    delete: " + std::to_string(deleted) + "\n    insert " +
+           std::to_string(inserted) + "\n    update " + std::to_string(updated) +
+           "\n再検索しますか？";
+}
+
 // What the user chose in the table-selection dialog the first time; the dialog itself runs
 // (in its run-at-once mode, as for a search-condition file) with the program's own runner.
 TableSelectDialogFn g_programDialog = nullptr;
@@ -283,8 +290,7 @@ TEST_F(RequestRoadTest, EditsInsertsDeletesNullAndEmptyReachTheServerOnSave) {
     EXPECT_FALSE(Grid().IsEditorShown());
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[0].text, kSaveQuestion);
-    EXPECT_EQ(m_boxes[1].text, "編集結果を保存しました。\n    delete: 1\n    insert 1\n    update 3"
-                               "\n再検索しますか？");
+    EXPECT_EQ(m_boxes[1].text, SavedAskingToSearchAgain(1, 1, 3));
 
     const std::vector<std::string> expected{"大阪|1|梨|<NULL>|7", "東京|1|ふじ|あか|4",
                                             "東京|2|みかん||5", "京都|3|ぶどう||<NULL>"};
@@ -355,8 +361,7 @@ TEST_F(RequestRoadTest, ASaveFailingAtARowCommitsNothingAndKeepsEveryEditForARet
     m_answers = {IDYES, IDNO};
     Command(ID_SAVE_COMMIT);
     ASSERT_EQ(m_boxes.size(), 2u);
-    EXPECT_EQ(m_boxes[1].text, "編集結果を保存しました。\n    delete: 1\n    insert 1\n    update 1"
-                               "\n再検索しますか？");
+    EXPECT_EQ(m_boxes[1].text, SavedAskingToSearchAgain(1, 1, 1));
     EXPECT_EQ(ServerRows(), (std::vector<std::string>{"東京|1|ふじ|あか|3", "大阪|2|柿|あき|<NULL>",
                                                       "東京|2|みかん|<NULL>|5",
                                                       "京都|3|<NULL>|<NULL>|<NULL>"}));
@@ -513,8 +518,7 @@ TEST_F(RequestRoadTest, LongLimitedAndMultiLineCellsComeBackFromTheServerExactly
     m_answers = {IDYES, IDYES};
     Command(ID_SAVE_COMMIT);
     ASSERT_EQ(m_boxes.size(), 2u);
-    EXPECT_EQ(m_boxes[1].text, "編集結果を保存しました。\n    delete: 0\n    insert 0\n    update 1"
-                               "\n再検索しますか？");
+    EXPECT_EQ(m_boxes[1].text, SavedAskingToSearchAgain(0, 0, 1));
     std::vector<std::string> rows;
     ASSERT_EQ(QvTestExec("select t3k = 'R' || repeat('a', 2998) || 'Z',"
                          " t100k = 'R' || repeat('b', 99998) || 'Z', v10 = 'RbcdefghiZ',"
@@ -581,8 +585,7 @@ TEST_F(RequestRoadTest, DeleteOverATransposedSelectionClearsEveryCellWhicheverWa
     m_answers = {IDYES, IDNO};
     Command(ID_SAVE_COMMIT);
     ASSERT_EQ(m_boxes.size(), 2u);
-    EXPECT_EQ(m_boxes[1].text, "編集結果を保存しました。\n    delete: 0\n    insert 0\n    update 2"
-                               "\n再検索しますか？");
+    EXPECT_EQ(m_boxes[1].text, SavedAskingToSearchAgain(0, 0, 2));
     EXPECT_EQ(ServerRows(), (std::vector<std::string>{"大阪|1|梨||7", "東京|1|<NULL>|<NULL>|3",
                                                       "大阪|2|<NULL>|<NULL>|<NULL>",
                                                       "東京|2|みかん|<NULL>|5"}));
@@ -612,8 +615,7 @@ TEST_F(RequestRoadTest, AFilterAppliedWhileACellIsEditedStoresTheTextInThatCell)
     m_answers = {IDYES, IDNO};
     Command(ID_SAVE_COMMIT);
     ASSERT_EQ(m_boxes.size(), 2u);
-    EXPECT_EQ(m_boxes[1].text, "編集結果を保存しました。\n    delete: 0\n    insert 0\n    update 1"
-                               "\n再検索しますか？");
+    EXPECT_EQ(m_boxes[1].text, SavedAskingToSearchAgain(0, 0, 1));
     EXPECT_EQ(ServerRows(), edited);
 }
 
@@ -689,8 +691,7 @@ TEST_F(RequestRoadTest, ASaveWhileTheSecondPaneEditsStoresTheTextAndSaves) {
     for (const auto& b : m_boxes)
         boxes += "[" + b.text + "] ";
     ASSERT_EQ(m_boxes.size(), 2u) << boxes;
-    EXPECT_EQ(m_boxes[1].text, "編集結果を保存しました。\n    delete: 0\n    insert 0\n    update 1"
-                               "\n再検索しますか？");
+    EXPECT_EQ(m_boxes[1].text, SavedAskingToSearchAgain(0, 0, 1));
 }
 
 // Splitting a scrolled window showed the new pane's rows from the first one: the pane's scroll
@@ -776,8 +777,7 @@ TEST_F(RequestRoadTest, EmptyStringFromAKeyWhileTheCellIsEditedIsTheLastWord) {
     m_answers = {IDYES, IDNO};
     Command(ID_SAVE_COMMIT);
     ASSERT_EQ(m_boxes.size(), 2u);
-    EXPECT_EQ(m_boxes[1].text, "編集結果を保存しました。\n    delete: 0\n    insert 0\n    update 1"
-                               "\n再検索しますか？");
+    EXPECT_EQ(m_boxes[1].text, SavedAskingToSearchAgain(0, 0, 1));
     EXPECT_EQ(ServerRows(), (std::vector<std::string>{"大阪|1|梨||7", "東京|1|りんご|あか|3",
                                                       "大阪|2|柿|あき|<NULL>",
                                                       "東京|2|みかん||5"}));
