@@ -1,0 +1,213 @@
+# Shared steps of the X end-to-end tests: an X server of the test's own (Xvfb with openbox),
+# a database of its own on the test server, the real program started in it, and helpers that
+# find its windows and drive them with xdotool. Sourced by tests/e2e/x11_*_test.sh:
+#
+#   PROGRAM=...; . x11_lib.sh; x11_start_display; x11_create_db NAME "SQL"; x11_start_program ARGS
+#
+# Every wait is for a condition with a deadline; a missing tool or server fails the test.
+set -euo pipefail
+
+: "${PROGRAM:?PROGRAM is not set}"
+: "${QUORVIN_TEST_PG:?QUORVIN_TEST_PG is not set}"
+for tool in Xvfb openbox xdotool xprop psql; do
+  command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed (scripts/setup)"; exit 1; }
+done
+
+WORK="$(mktemp -d /tmp/quorvin-x11.XXXXXX)"
+PIDS=()
+cleanup() {
+  local pid
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
+    pid="${PIDS[$i]}"
+    kill "$pid" 2> /dev/null || true
+    wait "$pid" 2> /dev/null || true
+  done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+step() { echo "-- [${SECONDS}s] $*"; }
+fail() {
+  echo "FAIL: $*"
+  local log
+  for log in xvfb openbox program; do
+    [ -s "$WORK/$log.log" ] && { echo "--- $log.log:"; tail -n 20 "$WORK/$log.log"; }
+  done
+  if [ -n "${DISPLAY:-}" ] && command -v import > /dev/null; then
+    local shot
+    shot="$(mktemp "${TMPDIR:-/tmp}/quorvin-x11-failure.XXXXXX.png")"
+    import -window root "$shot" 2> /dev/null && echo "screenshot: $shot"
+  fi
+  exit 1
+}
+
+# wait_until SECONDS DESCRIPTION COMMAND...: runs COMMAND every 0.1 s until it succeeds.
+wait_until() {
+  local seconds="$1" what="$2"
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@" > /dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
+    sleep 0.1
+  done
+}
+
+# x11_start_display: an X server on a display number that is free now, and a window manager.
+x11_start_display() {
+  step "X server"
+  exec 3> "$WORK/display"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+  PIDS+=($!)
+  exec 3>&-
+  wait_until 20 "Xvfb to choose a display" test -s "$WORK/display"
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+  echo "display $DISPLAY"
+  openbox --sm-disable > "$WORK/openbox.log" 2>&1 &
+  PIDS+=($!)
+  wait_until 60 "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+}
+
+# x11_create_db NAME SQL: a database of this test's own (NAME differs between the tests, which
+# run side by side on one server), filled by SQL. Sets DB, DB_NAME and ADMIN.
+sql() { psql "$DB" -X -q -At -v ON_ERROR_STOP=1 -c "$1"; }
+x11_create_db() {
+  DB_NAME="$1"
+  ADMIN="$QUORVIN_TEST_PG"
+  DB="$QUORVIN_TEST_PG dbname=$DB_NAME"
+  psql "$ADMIN" -X -q -v ON_ERROR_STOP=1 -c "set client_min_messages = warning" \
+    -c "drop database if exists $DB_NAME" \
+    -c "create database $DB_NAME" > /dev/null
+  sql "$2"
+}
+locked_elsewhere() { ! sql "select 1 from x11.$1 for update nowait" > /dev/null 2>&1; }
+no_aborted_session() {
+  [ "$(sql "select count(*) from pg_stat_activity where datname = '$DB_NAME'
+            and state = 'idle in transaction (aborted)'")" = 0 ]
+}
+value_is() { [ "$(sql "select name from x11.$1 where id = $2")" = "$3" ]; }
+
+# x11_start_program ARGS...: the program in the X server with settings of the test's own. Sets APP.
+x11_start_program() {
+  mkdir -p "$WORK/config" "$WORK/data" "$WORK/runtime"
+  chmod 700 "$WORK/runtime"
+  XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/runtime" \
+    QT_QPA_PLATFORM=xcb "$PROGRAM" "$@" > "$WORK/program.log" 2>&1 < /dev/null &
+  APP=$!
+  PIDS+=("$APP")
+}
+
+windows() { xdotool search --all --onlyvisible --pid "$APP" --name "$1" 2> /dev/null; }
+window() { windows "$1" | head -n1; }
+has_window() { [ -n "$(windows "$1")" ]; }
+gone() { ! windows '.*' | grep -qx "$1"; }
+alive() { kill -0 "$APP" 2> /dev/null || fail "the program ended: $(tail -n 5 "$WORK/program.log")"; }
+main_only() {
+  alive
+  [ "$(windows '.*' | wc -l)" = 1 ]
+}
+wait_main_only() { wait_until 30 "the main window alone" main_only; }
+# The program's session has run the table's SELECT last and waits: the table is on show. (Each
+# catalog read and the query flash a progress window of their own, so a lone main window alone
+# does not tell that the program is done.)
+shown_table() {
+  [ "$(sql "select count(*) from pg_stat_activity where datname = '$DB_NAME'
+            and state = 'idle in transaction' and query like 'select a.%'
+            and position('\"x11\".\"$1\"' in query) > 0")" = 1 ] && main_only
+}
+wait_table() { wait_until 30 "the table $1 on show" shown_table "$1"; }
+# The table-selection dialog waits for the user: no progress window over it.
+dialog_ready() { has_window '^検索条件設定$' && [ "$(windows '.*' | wc -l)" = 2 ]; }
+focus() { xdotool windowactivate --sync "$1" 2> /dev/null || xdotool windowfocus --sync "$1"; }
+# Presses Return in the message box captioned $1 (its first button: はい or OK).
+answer_box() {
+  wait_until 30 "the box \"$1\"" has_window "^$1\$"
+  local box
+  box="$(window "^$1\$")"
+  focus "$box"
+  xdotool key Return
+  wait_until 30 "the box \"$1\" to close" gone "$box"
+}
+# Geometry of the table-selection dialog; clicks at points laid out from its size.
+DLG=""
+open_dialog_geometry() {
+  wait_until 30 "the table-selection dialog" dialog_ready
+  DLG="$(window '^検索条件設定$')"
+  eval "$(xdotool getwindowgeometry --shell "$DLG")"
+  focus "$DLG"
+}
+click() { xdotool mousemove --window "$DLG" "$1" "$2" click 1; }
+set_where() {
+  # The editor fills the band above the bottom row of buttons.
+  local band=$(((HEIGHT - 107) / 3))
+  click $((WIDTH / 2)) $((HEIGHT - 37 - band / 2))
+  xdotool key ctrl+a
+  xdotool type --delay 40 "$1"
+}
+press_ok() { click $((WIDTH / 2 - 48)) $((HEIGHT - 20)); }
+# Opens the file menu (waiting until its popup is up, so no key goes elsewhere) and presses keys.
+menu_open() { [ "$(windows '.*' | wc -l)" -ge 2 ]; }
+file_menu() {
+  local deadline=$((SECONDS + 60)) tries attempt=0
+  until menu_open; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "windows: $(windows '.*' | tr '\n' ' ') active: $(xdotool getactivewindow 2>&1)"
+      fail "timed out waiting for the file menu"
+    fi
+    wait_until 30 "the main window alone" main_only
+    # The frame's X window can be made anew after it first shows: look it up each time.
+    MAIN="$(window ' - ')"
+    focus "$MAIN"
+    # A click on the window's title gives the keyboard to it as a person's would. When the
+    # window manager already counts the window as active, that click changes nothing on the X
+    # server, and a window that missed its focus-in (a modal window closing under load) does not
+    # see the keys: then click into the window itself, on its status bar, as a person would next.
+    if [ "$attempt" -eq 0 ]; then
+      xdotool mousemove --window "$MAIN" 200 -10 click 1 2> /dev/null || true
+    else
+      echo "   the file menu did not open: attempt $((attempt + 1)) clicks the status bar first"
+      eval "$(xdotool getwindowgeometry --shell "$MAIN" | grep '^HEIGHT=' | sed 's/^/MAIN_/')"
+      xdotool mousemove --window "$MAIN" 20 $((MAIN_HEIGHT - 8)) click 1 2> /dev/null || true
+    fi
+    attempt=$((attempt + 1))
+    xdotool key alt+f
+    # A key that arrived before the window had the focus is lost: press it again.
+    for ((tries = 0; tries < 30; tries++)); do
+      menu_open && break
+      sleep 0.1
+    done
+  done
+  xdotool key "$@"
+}
+main_title_has() { xdotool getwindowname "$MAIN" | grep -qF "$1"; }
+edit_second_name() {
+  focus "$MAIN"
+  xdotool key ctrl+Home Down Right
+  xdotool type --delay 60 "$1"
+  xdotool key Return
+}
+save() {
+  file_menu Down Return
+  answer_box MESSAGE # 編集結果を保存します。よろしいですか？
+  answer_box MESSAGE # 編集結果を保存しました ... 再検索しますか？ -> はい
+  wait_table "$1"
+}
+
+
+# x11_write_qvn FILE TABLE WHERE COLUMNS...: a search-condition file for x11.TABLE.
+x11_write_qvn() {
+  local file="$1" table="$2" where="$3" col
+  shift 3
+  printf '\xef\xbb\xbfHalvex 検索条件設定ファイル\r\n--- DO NOT EDIT THIS FILE ---\r\n' > "$file"
+  printf '[OWNER_NAME]\r\n%s\r\n[TABLE_NAME]\r\n"x11"."%s"\r\n' \
+    "$(sql "select current_user")" "$table" >> "$file"
+  printf '[COLUMN_NAME]\r\n' >> "$file"
+  for col in "$@"; do printf '%s\r\n' "$col" >> "$file"; done
+  printf '[WHERE]\r\n%s\r\n' "$where" >> "$file"
+}
+
+# x11_quit: File > Exit, and the program ends with status 0.
+x11_quit() {
+  file_menu x
+  wait_until 30 "the program to end" sh -c "! kill -0 $APP"
+  wait "$APP" || fail "the program exited with $?"
+}
