@@ -144,14 +144,17 @@ set_where() {
   xdotool type --delay 40 "$1"
 }
 press_ok() { click $((WIDTH / 2 - 48)) $((HEIGHT - 20)); }
-# Opens the file menu (waiting until its popup is up, so no key goes elsewhere) and presses keys.
+# Opens the menu of the key MNEMONIC (alt+f: the file menu), waiting until its popup is up so
+# that no key goes elsewhere, and presses keys in it.
 menu_open() { [ "$(windows '.*' | wc -l)" -ge 2 ]; }
-file_menu() {
-  local deadline=$((SECONDS + 60)) tries attempt=0
+file_menu() { open_menu alt+f "$@"; }
+open_menu() {
+  local mnemonic="$1" deadline=$((SECONDS + 60)) tries attempt=0
+  shift
   until menu_open; do
     if [ "$SECONDS" -ge "$deadline" ]; then
       echo "windows: $(windows '.*' | tr '\n' ' ') active: $(xdotool getactivewindow 2>&1)"
-      fail "timed out waiting for the file menu"
+      fail "timed out waiting for the menu $mnemonic"
     fi
     wait_until 30 "the main window alone" main_only
     # The frame's X window can be made anew after it first shows: look it up each time.
@@ -169,7 +172,7 @@ file_menu() {
       xdotool mousemove --window "$MAIN" 20 $((MAIN_HEIGHT - 8)) click 1 2> /dev/null || true
     fi
     attempt=$((attempt + 1))
-    xdotool key alt+f
+    xdotool key "$mnemonic"
     # A key that arrived before the window had the focus is lost: press it again.
     for ((tries = 0; tries < 30; tries++)); do
       menu_open && break

@@ -148,6 +148,8 @@ TEST(FillUndo, LargeFillIsOneCompactStep) {
 
 // The status bar's sum is read in one pass over the cells, adding each exactly as it goes:
 // the text must be the one of a plain double sum and a separate exact sum of the same cells.
+#include <cmath>
+
 #include "grid/CDecimalSum.h"
 #include "platform/base/wformat.h"
 #include "platform/base/wstr.h"
@@ -175,8 +177,12 @@ U16 ReferenceSum(TestEditableData& m, int c1, int r1, int c2, int r2) {
         numeric = numeric || m.IsTextCell(0, c) == 0;
     if (!numeric || counted == 0)
         return U16();
-    CString number = plain ? FormatNumberText(0, 0, exact.GetText(digits).GetString())
-                           : FormatNumberText(digits, sum, nullptr);
+    // The sums of these cells are not in exponent form; NaN and infinities read as the server
+    // writes them.
+    CString number = plain             ? FormatNumberText(0, 0, exact.GetText(digits).GetString())
+                     : std::isnan(sum) ? CString(u"NaN")
+                     : std::isinf(sum) ? CString(sum < 0 ? u"-Infinity" : u"Infinity")
+                                       : FormatNumberText(digits, sum, nullptr);
     return U16(u"合計:") + number.GetString();
 }
 
