@@ -10,6 +10,7 @@
 
 #include "tests/pgclient/pg_test_util.h"
 #include "tests/support/file_limit.h"
+#include "tests/support/temp_dir.h"
 
 const char* const kPgClientTestDatabase = "qv_pgclient_export";
 
@@ -41,18 +42,15 @@ protected:
         ASSERT_TRUE(Login());
         m_ds = pg_create_dataset(m_session, kQuery, m_msg);
         ASSERT_NE(m_ds, nullptr) << U8(Msg());
-        char dir[] = "/tmp/qv_pgexport_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
+        ASSERT_TRUE(m_temp.Ok());
+        m_dir = m_temp.Path();
     }
     void TearDown() override {
         pg_free_dataset(m_ds);
-        if (!m_dir.empty()) {
-            EXPECT_EQ(std::system(("rm -rf '" + m_dir + "'").c_str()), 0);
-        }
         PgClientTest::TearDown();
     }
     PgDataset* m_ds = nullptr;
+    TestTempDir m_temp{"qv-pgexport"};
     std::string m_dir;
 };
 
