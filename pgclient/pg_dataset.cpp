@@ -96,8 +96,7 @@ bool PgRecordBuilder::Begin(const PGresult* result) {
 bool PgRecordBuilder::AppendText(const char* utf8, size_t len) {
     // A text never has more UTF-16 units than UTF-8 bytes.
     if (m_textUsed + len + 1 > kMaxTextUnits ||
-        !Reserve(m_text, m_textCap, m_textUsed + len + 1 + PG_DATASET_TEXT_PAD,
-                 kFirstTextUnits))
+        !Reserve(m_text, m_textCap, m_textUsed + len + 1 + PG_DATASET_TEXT_PAD, kFirstTextUnits))
         return false;
     WCHAR* end = Utf8ConvertInto(utf8, len, m_text + m_textUsed);
     *end++ = 0;
