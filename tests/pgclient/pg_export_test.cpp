@@ -149,7 +149,8 @@ TEST_F(ExportTest, AValueEndingTheRecordIsReadWithinItAtEveryLength) {
         std::string path = m_dir + "/tail.csv";
         ASSERT_EQ(pg_save_dataset(U16(path).c_str(), ds, 1, m_msg, 1, u','), RC_OK);
         pg_free_dataset(ds);
-        EXPECT_EQ(ReadFile(path), "\"repeat\",\r\n\"" + std::string(size_t(length), 'v') + "\",\r\n");
+        EXPECT_EQ(ReadFile(path),
+                  "\"repeat\",\r\n\"" + std::string(size_t(length), 'v') + "\",\r\n");
     }
 }
 
