@@ -31,7 +31,8 @@ bool LinkTarget(const std::string& path, std::string& target) {
         std::string next(to, size_t(n));
         if (next[0] != '/') {
             size_t slash = target.rfind('/');
-            next = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + next;
+            next =
+                (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + next;
         }
         target = next;
     }
