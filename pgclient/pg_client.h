@@ -94,9 +94,13 @@ struct PgDataset {
     const unsigned int* cells = nullptr;
     const WCHAR** col_names = nullptr; // cols
     PgColumnInfo* columns = nullptr;   // cols, in the same block as col_names
-    WCHAR* text_buf = nullptr; // the NULL unit, then the names in column order, then the values
+    // The NULL unit, then the names in column order, then the values, then
+    // PG_DATASET_TEXT_PAD zero units, so that a reader may load eight units at once from any
+    // unit of a text up to its terminator without leaving the block.
+    WCHAR* text_buf = nullptr;
 };
 constexpr unsigned int PG_DATASET_NULL_AT = 0;
+constexpr size_t PG_DATASET_TEXT_PAD = 8;
 
 // ---- Library binding ----
 

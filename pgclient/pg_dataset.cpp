@@ -16,7 +16,8 @@ constexpr size_t kFirstTextUnits = size_t(1) << 12;
 constexpr size_t kFirstCells = size_t(1) << 10;
 // Offsets are 32-bit: a record holds at most this many units of text.
 constexpr size_t kMaxTextUnits = size_t(0xFFFFFFFFu);
-const WCHAR kEmpty[] = u"";
+// The neutral text, as long as a record's pad, so that it reads like any value of a record.
+const WCHAR kEmpty[1 + PG_DATASET_TEXT_PAD] = {};
 
 inline bool InRecord(const PgDataset* ds, int row, int col) {
     return ds && ds->cells && row >= 0 && row < ds->rows && col >= 0 && col < ds->cols;
@@ -72,7 +73,7 @@ bool PgRecordBuilder::Begin(const PGresult* result) {
     m_cols = g_pq.PQnfields(result);
     size_t n = size_t(m_cols);
     m_nameBlock = std::malloc(n * sizeof(const WCHAR*) + n * sizeof(PgColumnInfo) + 1);
-    if (!m_nameBlock || !Reserve(m_text, m_textCap, 1, kFirstTextUnits))
+    if (!m_nameBlock || !Reserve(m_text, m_textCap, 1 + PG_DATASET_TEXT_PAD, kFirstTextUnits))
         return false;
     m_text[m_textUsed++] = 0; // PG_DATASET_NULL_AT
     auto* info = reinterpret_cast<PgColumnInfo*>(static_cast<const WCHAR**>(m_nameBlock) + n);
@@ -95,7 +96,7 @@ bool PgRecordBuilder::Begin(const PGresult* result) {
 bool PgRecordBuilder::AppendText(const char* utf8, size_t len) {
     // A text never has more UTF-16 units than UTF-8 bytes.
     if (m_textUsed + len + 1 > kMaxTextUnits ||
-        !Reserve(m_text, m_textCap, m_textUsed + len + 1, kFirstTextUnits))
+        !Reserve(m_text, m_textCap, m_textUsed + len + 1 + PG_DATASET_TEXT_PAD, kFirstTextUnits))
         return false;
     WCHAR* end = Utf8ConvertInto(utf8, len, m_text + m_textUsed);
     *end++ = 0;
@@ -121,7 +122,7 @@ bool PgRecordBuilder::AddRows(const PGresult* result) {
             need += size_t(m_lengths[size_t(c)]) + 1;
         }
         if (m_textUsed + need > kMaxTextUnits ||
-            !Reserve(m_text, m_textCap, m_textUsed + need, kFirstTextUnits))
+            !Reserve(m_text, m_textCap, m_textUsed + need + PG_DATASET_TEXT_PAD, kFirstTextUnits))
             return false;
         WCHAR* out = m_text + m_textUsed;
         for (int c = 0; c < m_cols; ++c) {
@@ -144,6 +145,10 @@ bool PgRecordBuilder::AddRows(const PGresult* result) {
 // Hands the text, offsets and names to the record; the builder is empty afterwards.
 void PgRecordBuilder::Finish(PgDataset* ds) {
     FreeArrays(ds);
+    if (m_text) { // every reservation left room for the pad
+        std::memset(m_text + m_textUsed, 0, PG_DATASET_TEXT_PAD * sizeof(WCHAR));
+        m_textUsed += PG_DATASET_TEXT_PAD;
+    }
     Shrink(m_text, m_textUsed);
     if (m_cells)
         Shrink(m_cells, m_cellsUsed);

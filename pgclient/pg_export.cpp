@@ -8,9 +8,10 @@
 #include <new>
 #include <string>
 #include <vector>
-// The eight-unit loads of the export read a little past a value's terminator (never into
-// another page), which AddressSanitizer would report: its builds convert one unit at a time.
-#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__)
+// The export loads eight units at a time; a load may reach past a value's terminator, into
+// the next value or the zero units that end every record's text (PG_DATASET_TEXT_PAD), never
+// out of the record's block.
+#if defined(__SSE2__)
 #define QV_EXPORT_SIMD 1
 #include <emmintrin.h>
 #endif
@@ -41,6 +42,8 @@ public:
     void clear() { m_used = 0; }
 
     // The field quoted, its quotes doubled and a lone LF written as CR LF, then the separator.
+    // text lies in a record's text block (or is the record layer's empty text), so that eight
+    // units from any of its units up to the terminator can be read.
     void Field(const WCHAR* text, WCHAR separator) {
         char* out = Room(kStepRoom);
         *out++ = '"';
@@ -53,8 +56,8 @@ public:
             }
 #if defined(QV_EXPORT_SIMD)
             // A run of plain ASCII (no quote, line feed or terminator) goes eight units at a
-            // time. A load may read past the terminator, but never into the next page.
-            if ((reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16) {
+            // time.
+            {
                 __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
                 __m128i plain = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))),
                                                 _mm_setzero_si128());
