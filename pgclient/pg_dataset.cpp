@@ -73,9 +73,10 @@ bool PgRecordBuilder::Begin(const PGresult* result) {
     m_cols = g_pq.PQnfields(result);
     size_t n = size_t(m_cols);
     m_nameBlock = std::malloc(n * sizeof(const WCHAR*) + n * sizeof(PgColumnInfo) + 1);
-    if (!m_nameBlock || !Reserve(m_text, m_textCap, 1 + PG_DATASET_TEXT_PAD, kFirstTextUnits))
+    if (!m_nameBlock || !Reserve(m_text, m_textCap, 2 + PG_DATASET_TEXT_PAD, kFirstTextUnits))
         return false;
     m_text[m_textUsed++] = 0; // PG_DATASET_NULL_AT
+    m_text[m_textUsed++] = 0; // PG_DATASET_EMPTY_AT
     auto* info = reinterpret_cast<PgColumnInfo*>(static_cast<const WCHAR**>(m_nameBlock) + n);
     for (int c = 0; c < m_cols; ++c) {
         const char* name = g_pq.PQfname(result, c);
@@ -127,12 +128,13 @@ bool PgRecordBuilder::AddRows(const PGresult* result) {
         WCHAR* out = m_text + m_textUsed;
         for (int c = 0; c < m_cols; ++c) {
             int len = m_lengths[size_t(c)];
-            unsigned int at = PG_DATASET_NULL_AT;
-            // Only an empty value can be NULL.
-            if (len > 0 || !g_pq.PQgetisnull(result, r, c)) {
+            unsigned int at;
+            if (len > 0) {
                 at = unsigned(out - m_text);
                 out = Utf8ConvertInto(g_pq.PQgetvalue(result, r, c), size_t(len), out);
                 *out++ = 0;
+            } else { // only an empty value can be NULL
+                at = g_pq.PQgetisnull(result, r, c) ? PG_DATASET_NULL_AT : PG_DATASET_EMPTY_AT;
             }
             m_cells[m_cellsUsed++] = at;
         }
@@ -305,4 +307,10 @@ int pg_dataset_is_null(const PgDataset* ds, int row, int col) {
     if (!InRecord(ds, row, col))
         return 0;
     return ds->cells[size_t(col) + size_t(row) * size_t(ds->cols)] == PG_DATASET_NULL_AT;
+}
+
+int pg_dataset_is_empty(const PgDataset* ds, int row, int col) {
+    if (!InRecord(ds, row, col))
+        return 0;
+    return ds->cells[size_t(col) + size_t(row) * size_t(ds->cols)] == PG_DATASET_EMPTY_AT;
 }

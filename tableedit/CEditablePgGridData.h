@@ -42,6 +42,7 @@ public:
     // it was; GetErrorMessage then says why.
     int SetCellText(int row, int col, const WCHAR* text, int len) override;
     const WCHAR* GetOrgText(int row, int col) override;
+    int IsOrgTextEmpty(int row, int col) override;
     int GetKeyColumnCount() override;
     // Why the last refused SetCellText was refused; empty after one that was done.
     CString GetErrorMessage() override;
@@ -143,7 +144,7 @@ private:
     int m_lockFlag = 0;
     int m_locksLost = 0;
     int m_keyCount = 1;
-    int m_backslashEscape = 1; // read from the session at the start of each save
+    int m_backslashEscape = 1;           // read from the session at the start of each save
     CancelState* m_saveCancel = nullptr; // the running save's cancel word
     // Why the last SetCellText was refused.
     CString m_errorText;
