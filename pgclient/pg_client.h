@@ -50,10 +50,12 @@ constexpr int CANCEL_STATE_NONE      = 0; // run on
 constexpr int CANCEL_STATE_REQUESTED = 1; // stop
 constexpr int CANCEL_STATE_ASKING    = 2; // the user is being asked; readers wait and look again
 
-// Messages from the query worker and the layer to a progress window.
+// Messages from the query worker and the layer to a progress window. All are posted, so that
+// a worker never waits for the window's thread; a text's lParam is a literal (it outlives the
+// queue).
 constexpr UINT WM_PROGRESS_DONE          = WM_USER + 100; // posted at the worker's end; wParam result code
-constexpr UINT WM_PROGRESS_TEXT          = WM_USER + 101; // sent; wParam 0/1 = line, lParam const WCHAR*
-constexpr UINT WM_PROGRESS_ENABLE_CANCEL = WM_USER + 102; // sent; wParam nonzero enables Cancel
+constexpr UINT WM_PROGRESS_TEXT          = WM_USER + 101; // posted; wParam 0/1 = line, lParam const WCHAR*
+constexpr UINT WM_PROGRESS_ENABLE_CANCEL = WM_USER + 102; // posted; wParam nonzero enables Cancel
 constexpr UINT WM_PROGRESS_ROWS          = WM_USER + 103; // posted; lParam rows received so far
 // clang-format on
 

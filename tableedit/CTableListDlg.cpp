@@ -138,8 +138,11 @@ BOOL CTableListDlg::OnInitDialog() {
         EndDialog(IDCANCEL);
         return FALSE;
     }
-    for (const CString& column : m_columns)
-        AddChosenColumn(column, TRUE);
+    {
+        ButtonsFreeze freeze(*this);
+        for (const CString& column : m_columns)
+            AddChosenColumn(column, TRUE);
+    }
     if (!m_filePath.IsEmpty() && !ReadSearchConditionFile(m_filePath)) {
         EndDialog(IDCANCEL);
         return FALSE;
@@ -269,7 +272,8 @@ BOOL CTableListDlg::FillOwnerList(const CString& owner) {
     WCHAR* message = m_ownerErrorText ? m_ownerErrorText : m_errorText;
     PgDataset* owners = nullptr;
     RunUnderProgress(
-        m_hWnd, [&](const CancelState* cancel) { owners = CreateOwnerList(m_session, message, cancel); },
+        m_hWnd,
+        [&](const CancelState* cancel) { owners = CreateOwnerList(m_session, message, cancel); },
         message);
     if (!owners) {
         ShowError(message, u"Error");
@@ -309,6 +313,7 @@ BOOL CTableListDlg::LoadObjects(const CString& owner) {
 
 void CTableListDlg::FillObjectList() {
     CWaitCursor wait;
+    ButtonsFreeze freeze(*this);
     m_objectList.SetRedraw(FALSE);
     m_objectList.DeleteAllItems();
     CString filter;
@@ -468,6 +473,7 @@ CString CTableListDlg::FormatNullable(const WCHAR* notNull) {
 
 void CTableListDlg::FillColumnList(const PgDataset* record, BOOL selectAll) {
     CWaitCursor wait;
+    ButtonsFreeze freeze(*this);
     m_columnList.DeleteAllItems();
     for (int row = 0; row < pg_dataset_rows(record); ++row) {
         int item = m_columnList.InsertItem(m_columnList.GetItemCount(),
@@ -525,11 +531,13 @@ BOOL CTableListDlg::AddChosenColumn(const CString& name, BOOL check) {
 }
 
 void CTableListDlg::DeselectAllColumns() {
+    ButtonsFreeze freeze(*this);
     for (int i = 0; i < m_columnList.GetItemCount(); ++i)
         SelectItem(m_columnList, i, FALSE);
 }
 
 void CTableListDlg::OnAdd() {
+    ButtonsFreeze freeze(*this);
     for (int i = 0; i < m_chosenList.GetItemCount(); ++i)
         SelectItem(m_chosenList, i, FALSE);
     for (int i = m_columnList.GetNextItem(-1, LVNI_SELECTED); i >= 0;
@@ -539,6 +547,7 @@ void CTableListDlg::OnAdd() {
 }
 
 void CTableListDlg::OnDel() {
+    ButtonsFreeze freeze(*this);
     for (int i = m_chosenList.GetItemCount() - 1; i >= 0; --i)
         if (m_chosenList.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED)
             m_chosenList.DeleteItem(i);
@@ -551,6 +560,7 @@ void CTableListDlg::OnClearChosen() {
 }
 
 void CTableListDlg::OnSelectAllColumns() {
+    ButtonsFreeze freeze(*this);
     for (int i = 0; i < m_columnList.GetItemCount(); ++i)
         SelectItem(m_columnList, i, TRUE);
     UpdateButtons();
@@ -692,6 +702,7 @@ void CTableListDlg::OnCancel() {
 // ---- Search-condition files
 
 int CTableListDlg::ReadSearchConditionFile(const CString& path) {
+    ButtonsFreeze freeze(*this);
     return SearchConditionFile::Read(path, *this, m_hWnd);
 }
 
@@ -826,7 +837,8 @@ BOOL CTableListDlg::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
                        !(nm->uOldState & LVIS_SELECTED);
         if (id == IDC_TL_TABLES && selects && nm->iItem >= 0)
             OnObjectSelected(nm->iItem);
-        else if (id == IDC_TL_TABLES || id == IDC_TL_COLUMNS || id == IDC_TL_CHOSEN)
+        else if ((id == IDC_TL_TABLES || id == IDC_TL_COLUMNS || id == IDC_TL_CHOSEN) &&
+                 m_buttonsFrozen == 0)
             UpdateButtons();
     } else if (hdr->code == NM_DBLCLK && id == IDC_TL_COLUMNS) {
         OnAdd();

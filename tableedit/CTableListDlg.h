@@ -92,6 +92,22 @@ public:
     // whose type cannot be shown.
     BOOL BuildColumnList(BOOL typeCheck);
     void UpdateButtons();
+    // Holds the buttons' update while a list is filled or selected item by item: each item's
+    // change would otherwise count the selections of all lists again (quadratic in the items);
+    // the last guard to end updates them once.
+    class ButtonsFreeze {
+    public:
+        explicit ButtonsFreeze(CTableListDlg& dlg) : m_dlg(dlg) { ++m_dlg.m_buttonsFrozen; }
+        ~ButtonsFreeze() {
+            if (--m_dlg.m_buttonsFrozen == 0)
+                m_dlg.UpdateButtons();
+        }
+        ButtonsFreeze(const ButtonsFreeze&) = delete;
+        ButtonsFreeze& operator=(const ButtonsFreeze&) = delete;
+
+    private:
+        CTableListDlg& m_dlg;
+    };
     void LayoutControls();
     // The table text of the selected object; empty when none is selected.
     CString GetTableText() const;
@@ -155,4 +171,5 @@ private:
     int m_layoutReady = 0;
     int m_runAtOncePending = 0; // the run-at-once timer runs; OK stays disabled until it fires
     int m_whereFromFile = 0;    // the WHERE text came from a file and has not run yet
+    int m_buttonsFrozen = 0;    // ButtonsFreeze guards open
 };

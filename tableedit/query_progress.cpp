@@ -28,13 +28,14 @@ struct CatalogWork {
     CancelState* cancel = nullptr;
 };
 
+// Posts its reports, as the query worker does: the work starts without waiting for the dialog.
 unsigned CatalogWorkProc(void* arg) {
     auto* w = static_cast<CatalogWork*>(arg);
     if (w->progressWnd)
-        SendMessage(w->progressWnd, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(u"SQL実行中"));
+        PostMessage(w->progressWnd, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(u"SQL実行中"));
     (*w->work)(w->cancel);
     if (w->progressWnd) {
-        SendMessage(w->progressWnd, WM_PROGRESS_ENABLE_CANCEL, 0, 0);
+        PostMessage(w->progressWnd, WM_PROGRESS_ENABLE_CANCEL, 0, 0);
         PostMessage(w->progressWnd, WM_PROGRESS_DONE, WPARAM(RC_OK), 0);
     }
     return 0;

@@ -272,7 +272,7 @@ TEST_F(QueryTest, ProgressWindowGetsRowCountAndDisplayText) {
     EXPECT_TRUE(got[0].posted);
     EXPECT_EQ(got[0].msg, WM_PROGRESS_ROWS);
     EXPECT_EQ(got[0].lp, 1000);
-    EXPECT_FALSE(got[1].posted);
+    EXPECT_TRUE(got[1].posted) << "a sent text would hold the query until the window answers";
     EXPECT_EQ(got[1].msg, WM_PROGRESS_TEXT);
     EXPECT_EQ(got[1].wp, 0u);
     EXPECT_EQ(got[1].text, u"検索結果表示中");
