@@ -76,8 +76,9 @@ CString CEditablePgGridData::MakeKeyWhereClause(int row) {
 // " and <the column still holds its fetched value>". The value is compared as the server
 // writes it out (format's %s uses the type's output function, as the fetch did), so the check
 // works for every type, also those without "=" (json, point) and those whose cast to text
-// differs from their output (boolean, char(n), inet). format gives '' for NULL, hence the
-// separate NULL tests.
+// differs from their output (boolean, char(n), inet), and under the collation "C", so that a
+// nondeterministic collation of the column cannot take 'ABC' for 'abc'. format gives '' for
+// NULL, hence the separate NULL tests.
 CString CEditablePgGridData::MakeFetchedValueCheck(int row, int col) {
     CString name = SqlName(GetColName(col));
     CString out(u" and ");
@@ -87,25 +88,38 @@ CString CEditablePgGridData::MakeFetchedValueCheck(int row, int col) {
     const WCHAR* fetched = GetOrgText(row, col);
     if (*fetched == 0)
         out += name + u" is not null and ";
-    out += u"format('%s', " + name + u") = ";
+    out += u"format('%s', " + name + u") collate \"C\" = ";
     AppendSqlLiteral(out, fetched, m_backslashEscape);
     return out;
 }
 
-// Every shown column must still hold what was fetched: a row another session changed since is
-// not deleted.
-CString CEditablePgGridData::MakeDeleteStatement(int row) {
-    CString sql = CString(u"delete from ") + m_table + u" " + MakeKeyWhereClause(row);
+// The row's version covers the whole row, hidden columns included, and is compared without
+// resending any value, however long. Without versions (a view), the shown columns stand in:
+// all of them for a DELETE, those set for an UPDATE.
+CString CEditablePgGridData::MakeRowAsReadCheck(int row, bool setOnly) {
+    CString out;
+    if (m_versionCount) {
+        const WCHAR* version = GetRowVersion(row);
+        out = u" and xmin = ";
+        AppendSqlLiteral(out, version ? version : u"", m_backslashEscape);
+        return out;
+    }
     const int shown = GetColCount();
     for (int c = 0; c < shown; ++c)
-        sql += MakeFetchedValueCheck(row, c);
-    return sql;
+        if (!setOnly || IsCellModified(row, c))
+            out += MakeFetchedValueCheck(row, c);
+    return out;
 }
 
-// Each column set must still hold what was fetched: a change another session made to it since
-// is not overwritten.
+// A row another session changed since it was read is not deleted.
+CString CEditablePgGridData::MakeDeleteStatement(int row) {
+    return CString(u"delete from ") + m_table + u" " + MakeKeyWhereClause(row) +
+           MakeRowAsReadCheck(row, false);
+}
+
+// A change another session made to the row since it was read is not overwritten.
 CString CEditablePgGridData::MakeUpdateStatement(int row) {
-    CString sets, checks;
+    CString sets;
     const int shown = GetColCount();
     for (int c = 0; c < shown; ++c) {
         if (!IsCellModified(row, c))
@@ -114,11 +128,11 @@ CString CEditablePgGridData::MakeUpdateStatement(int row) {
             sets += u",";
         AppendSqlName(sets, GetColName(c));
         sets += u" = " + MakeSqlLiteral(row, c);
-        checks += MakeFetchedValueCheck(row, c);
     }
     if (sets.IsEmpty())
         return sets; // nothing to set: the row is left as it is
-    return CString(u"update ") + m_table + u" set " + sets + MakeKeyWhereClause(row) + checks;
+    return CString(u"update ") + m_table + u" set " + sets + MakeKeyWhereClause(row) +
+           MakeRowAsReadCheck(row, true);
 }
 
 // A cell the user never filled gets the column's default; one set to NULL is NULL.
