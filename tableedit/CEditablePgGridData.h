@@ -85,6 +85,9 @@ public:
     CString MakeDeleteStatement(int row);
     CString MakeUpdateStatement(int row);
     CString MakeInsertStatement(int row);
+    // "select 1 from <table> <key clause><as read> for update": on a table whose rules or
+    // triggers may rewrite its statements, each fetched row is checked and locked with it first.
+    CString MakeLockRowStatement(int row, bool setOnly);
     // "\nwhere  "key" = 'value'  and ..." over the row's fetched key values.
     CString MakeKeyWhereClause(int row);
     // " and ..." requiring the column of the row to hold its fetched value (NULL included),
@@ -131,9 +134,18 @@ public:
 
 private:
     typedef CString (CEditablePgGridData::*StatementMaker)(int row);
+    enum SavePhase { kSaveDelete, kSaveUpdate, kSaveInsert };
     int ExecPhase(PgSession* session, SaveFailCell* failCell, int* counter, WCHAR* message,
-                  HWND progress, int (CEditablePgGridData::*inPhase)(int), StatementMaker make,
-                  const WCHAR* notOneRow);
+                  HWND progress, SavePhase phase);
+    // Reads which kinds of statement the table's rules or row triggers may rewrite or suppress.
+    int ReadRewrites(PgSession* session, WCHAR* message);
+    // Runs the statement of a row of the phase; RC_OK, or the failure with its cause.
+    int RunRowStatement(PgSession* session, SavePhase phase, int row, const CString& sql,
+                        WCHAR* message);
+    // false when the rows could not be counted.
+    bool CountRows(PgSession* session, const CString& condition, long long* n);
+    int ReportRowNotAsRead(PgSession* session, int row, bool setOnly, long long processed,
+                           WCHAR* message);
     int RunSavePhases(PgSession* session, SaveFailCell* failCell, WCHAR* message, HWND progress,
                       int counts[3]);
     int CommitSave(PgSession* session, WCHAR* message, const int counts[3], bool* outcomeUnknown);
@@ -156,8 +168,9 @@ private:
     int m_lockFlag = 0;
     int m_locksLost = 0;
     int m_keyCount = 1;
-    int m_versionCount = 0;              // 1: the last column of the data is the rows' version
-    int m_backslashEscape = 1;           // read from the session at the start of each save
+    int m_versionCount = 0;    // 1: the last column of the data is the rows' version
+    bool m_rewrites[3] = {};   // by SavePhase: rules or triggers may rewrite its statements
+    int m_backslashEscape = 1; // read from the session at the start of each save
     CancelState* m_saveCancel = nullptr; // the running save's cancel word
     // Why the last SetCellText was refused.
     CString m_errorText;

@@ -32,13 +32,6 @@ const WCHAR kConnectionLost[] =
     u"再接続してから保存し直してください。\n%s";
 const WCHAR kRelockFailed[] =
     u"\n\n行のロックを取得し直せませんでした。表示中の行はロックされていません。\n%s";
-const WCHAR kRowChanged[] =
-    u"この行は他のセッションで変更または削除されたため、保存できませんでした。"
-    u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
-const WCHAR kRowNotInserted[] =
-    u"この行は1行として挿入されなかったため、保存できませんでした。"
-    u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
-
 const WCHAR kNoMemory[] = u"memory allocation error.";
 
 void SetFirstLine(HWND progress, const WCHAR* text) {
@@ -167,9 +160,17 @@ int CEditablePgGridData::IsFetchedRowToDelete(int row) {
 }
 
 int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, int* counter,
-                                   WCHAR* message, HWND progress,
-                                   int (CEditablePgGridData::*inPhase)(int), StatementMaker make,
-                                   const WCHAR* notOneRow) {
+                                   WCHAR* message, HWND progress, SavePhase phase) {
+    // clang-format off
+    static const struct {
+        int (CEditablePgGridData::*inPhase)(int);
+        StatementMaker make;
+    } kPhases[] = {
+        {&CEditablePgGridData::IsFetchedRowToDelete, &CEditablePgGridData::MakeDeleteStatement},
+        {&CEditablePgGridData::IsRowUpdated,         &CEditablePgGridData::MakeUpdateStatement},
+        {&CEditablePgGridData::IsRowInserted,        &CEditablePgGridData::MakeInsertStatement},
+    };
+    // clang-format on
     const int rows = GetRowCount();
     for (int row = 0; row < rows; ++row) {
         if (progress && row % kRowsPerStep == 0) {
@@ -179,16 +180,14 @@ int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, i
                 return RC_CANCELLED;
             }
         }
-        if (!(this->*inPhase)(row))
+        if (!(this->*kPhases[phase].inPhase)(row))
             continue;
-        CString sql;
-        long long processed = -1;
         int rc;
         try {
-            sql = (this->*make)(row);
+            CString sql = (this->*kPhases[phase].make)(row);
             if (sql.IsEmpty())
                 continue;
-            rc = pg_exec_sql_cancel(session, sql, message, m_saveCancel, &processed);
+            rc = RunRowStatement(session, phase, row, sql, message);
         } catch (const std::bad_alloc&) {
             // A statement that cannot be built fails the save at its row like one the server
             // refused: rolled back, the edits kept.
@@ -200,11 +199,6 @@ int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, i
             *failCell = SaveFailCell{0, row};
             return rc == RC_CANCELLED ? RC_CANCELLED : RC_ERROR;
         }
-        if (processed != 1) {
-            WriteMessageText(message, CString(FormatString(notOneRow, processed)));
-            *failCell = SaveFailCell{0, row};
-            return RC_ERROR;
-        }
         ++*counter;
     }
     return RC_OK;
@@ -212,29 +206,26 @@ int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, i
 
 int CEditablePgGridData::ExecDeleteRows(PgSession* session, SaveFailCell* failCell, int* counter,
                                         WCHAR* message, HWND progress) {
-    return ExecPhase(session, failCell, counter, message, progress,
-                     &CEditablePgGridData::IsFetchedRowToDelete,
-                     &CEditablePgGridData::MakeDeleteStatement, kRowChanged);
+    return ExecPhase(session, failCell, counter, message, progress, kSaveDelete);
 }
 
 int CEditablePgGridData::ExecUpdateRows(PgSession* session, SaveFailCell* failCell, int* counter,
                                         WCHAR* message, HWND progress) {
-    return ExecPhase(session, failCell, counter, message, progress,
-                     &CEditablePgGridData::IsRowUpdated, &CEditablePgGridData::MakeUpdateStatement,
-                     kRowChanged);
+    return ExecPhase(session, failCell, counter, message, progress, kSaveUpdate);
 }
 
 int CEditablePgGridData::ExecInsertRows(PgSession* session, SaveFailCell* failCell, int* counter,
                                         WCHAR* message, HWND progress) {
-    return ExecPhase(session, failCell, counter, message, progress,
-                     &CEditablePgGridData::IsRowInserted, &CEditablePgGridData::MakeInsertStatement,
-                     kRowNotInserted);
+    return ExecPhase(session, failCell, counter, message, progress, kSaveInsert);
 }
 
 // counts: delete, update, insert.
 int CEditablePgGridData::RunSavePhases(PgSession* session, SaveFailCell* failCell, WCHAR* message,
                                        HWND progress, int counts[3]) {
-    int rc = ExecDeleteRows(session, failCell, &counts[0], message, progress);
+    int rc = ReadRewrites(session, message);
+    if (rc != RC_OK)
+        return rc;
+    rc = ExecDeleteRows(session, failCell, &counts[0], message, progress);
     if (rc != RC_OK)
         return rc;
     SetFirstLine(progress, u"updateを実行中");

@@ -425,8 +425,11 @@ TEST_F(SaveTest, RowChangedByAnotherSessionFailsTheSave) {
         Exec("delete from sv8.nums where k = 2");
         EXPECT_EQ(Save(), RC_ERROR);
         EXPECT_EQ(m_fail.row, 1);
-        EXPECT_NE(MsgText().find("変更または削除"), std::string::npos) << MsgText();
-        EXPECT_NE(MsgText().find("0"), std::string::npos) << MsgText();
+        EXPECT_EQ(MsgText().rfind("この行は他のセッションで削除されたため、保存できませんでした。"
+                                  "(処理された行数: 0)",
+                                  0),
+                  0u)
+            << MsgText();
         EXPECT_EQ(Committed("select string_agg(k || '=' || n, ',' order by k) from sv8.nums"),
                   (std::vector<std::string>{"1=1,3=3"}));
         TearDown();
@@ -715,9 +718,10 @@ TEST_F(SaveTest, CancelStopsAStatementWaitingForALockedRow) {
 // same key and values), else the save fails, naming the cause, instead of overwriting.
 TEST_F(SaveTest, ChangesMadeMeanwhileByAnotherSessionAreNotOverwritten) {
     enum Edit { kSetS, kDeleteRow };
-    const char* const kChanged = "この行は他のセッションで変更または削除されたため、保存できません"
-                                 "でした。(処理された行数: 0)";
-    const char* const kDeleted = kChanged;
+    const char* const kChanged = "この行は他のセッションで変更されたため、保存できませんでした。"
+                                 "(処理された行数: 0)";
+    const char* const kDeleted = "この行は他のセッションで削除されたため、保存できませんでした。"
+                                 "(処理された行数: 0)";
     struct Case {
         const char* name;
         int row; // 0: k=1 's' 10, 1: k=2 NULL 20, 2: k=3 '' 30; the hidden h is 'h' || k
@@ -814,8 +818,7 @@ TEST_F(SaveTest, WithoutRowVersionsShownValuesAreComparedExactly) {
     Exec("update sv23.t set s = 'DEF' where k = 2");
     EXPECT_EQ(Save(), RC_ERROR);
     EXPECT_EQ(m_fail.row, 1);
-    EXPECT_EQ(MsgText().rfind("この行は他のセッションで変更または削除されたため", 0), 0u)
-        << MsgText();
+    EXPECT_EQ(MsgText().rfind("この行は他のセッションで変更されたため", 0), 0u) << MsgText();
     EXPECT_EQ(Joined("select k, s, n from sv23.t order by k"), "1|abc|10,2|DEF|20");
     // Undeleted, the update alone goes through: the column it sets is as it was read.
     m_model.DeleteRows(1, 1);
@@ -899,43 +902,110 @@ TEST_F(SaveTest, NeverFilledCellsOfAnInsertedRowGetTheColumnDefault) {
               (std::vector<std::string>{"1|x|7|e", "2||7|<NULL>"}));
 }
 
-// An INSERT that a trigger or a rule turned into nothing fails the save at its row, like an
-// UPDATE or DELETE that found no row.
-TEST_F(SaveTest, AnInsertThatInsertsNoRowFailsTheSave) {
+// A table whose rules or row triggers rewrite or suppress its statements saves as the server
+// does it: a soft delete's "DELETE 0", a row routed to another table ("INSERT 0 0"), a row a
+// trigger or a rule leaves out. Each fetched row is still checked first, locked as read, so a
+// change another session made meanwhile fails the save as on any table.
+TEST_F(SaveTest, TablesWhoseRulesOrTriggersRewriteStatementsSaveAsTheServerDoes) {
+    const char* const kRoute =
+        "create table sv19.t_big (check (k >= 100)) inherits (sv19.t);"
+        "create function sv19.route() returns trigger language plpgsql as"
+        " $$ begin if new.k >= 100 then insert into sv19.t_big values (new.*); return null;"
+        " end if; return new; end $$;"
+        "create trigger route before insert on sv19.t for each row execute function sv19.route();"
+        "insert into sv19.t values (150, 'c');";
+    const char* const kSoftDelete = "create rule soft as on delete to sv19.t do instead"
+                                    " update sv19.t set gone = true where k = old.k;";
     struct Case {
         const char* name;
         const char* setup;
+        const char* other; // run by another session before the save
+        int rc;
+        const char* cause; // the message's start when the save fails
+        const char* after; // k|v|gone of every row, child tables included
     };
     const Case cases[] = {
+        {"a soft-delete rule", kSoftDelete, "", RC_OK, "", "1|a|t,2|b2|f,3|new|f,200|big|f"},
+        {"a trigger routing rows to a child table", kRoute, "", RC_OK, "",
+         "2|b2|f,3|new|f,150|c2|f,200|big|f"},
         {"a trigger returning no row",
          "create function sv19.skip() returns trigger language plpgsql as"
-         " $$ begin if new.v = 'skip' then return null; end if; return new; end $$;"
-         "create trigger skip before insert on sv19.t for each row execute function sv19.skip();"},
+         " $$ begin if new.k = 200 then return null; end if; return new; end $$;"
+         "create trigger skip before insert on sv19.t for each row execute function sv19.skip();",
+         "", RC_OK, "", "2|b2|f,3|new|f"},
         {"a rule doing nothing instead",
-         "create rule skip as on insert to sv19.t where new.v = 'skip' do instead nothing;"},
+         "create rule skip as on insert to sv19.t where new.k = 200 do instead nothing;", "", RC_OK,
+         "", "2|b2|f,3|new|f"},
+        {"a soft-delete rule, the row changed meanwhile", kSoftDelete,
+         "update sv19.t set v = 'x' where k = 1", RC_ERROR,
+         "この行は他のセッションで変更されたため、保存できませんでした。(処理された行数: 0)",
+         "1|x|f,2|b|f"},
+        {"a routing trigger, the updated row deleted meanwhile", kRoute,
+         "delete from sv19.t where k = 150", RC_ERROR,
+         "この行は他のセッションで削除されたため、保存できませんでした。(処理された行数: 0)",
+         "1|a|f,2|b|f"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Exec(std::string("drop schema if exists sv19 cascade; create schema sv19;"
-                         "create table sv19.t (k int primary key, v text);") +
+                         "create table sv19.t (k int primary key, v text,"
+                         " gone bool not null default false);"
+                         "insert into sv19.t values (1, 'a'), (2, 'b');") +
              c.setup);
         Open(u"sv19", u"t", {CString(u"k"), CString(u"v")}, u"order by k");
-        int kept = AppendRow();
-        Set(kept, 0, u"1");
-        Set(kept, 1, u"kept");
-        int skipped = AppendRow();
-        Set(skipped, 0, u"2");
-        Set(skipped, 1, u"skip");
-        EXPECT_EQ(Save(), RC_ERROR);
-        EXPECT_EQ(m_fail.row, skipped);
-        EXPECT_EQ(MsgText().rfind("この行は1行として挿入されなかったため、保存できませんでした。"
-                                  "(処理された行数: 0)",
-                                  0),
-                  0u)
-            << MsgText();
-        EXPECT_EQ(Committed("select count(*) from sv19.t"), (std::vector<std::string>{"0"}));
+        m_model.DeleteRows(0, 0); // k = 1
+        Set(1, 1, u"b2");
+        const int routed = m_model.GetRowCount() > 2 ? 2 : -1; // k = 150 in the child table
+        if (routed >= 0)
+            Set(routed, 1, u"c2");
+        int added = AppendRow();
+        Set(added, 0, u"3");
+        Set(added, 1, u"new");
+        added = AppendRow();
+        Set(added, 0, u"200");
+        Set(added, 1, u"big");
+        // The fetched rows are locked as read before their own statements run.
+        EXPECT_EQ(U8(m_model.MakeLockRowStatement(0, false).str()),
+                  "select 1 from \"sv19\".\"t\" \nwhere  \"k\" = '1'  and xmin = '" +
+                      U8(m_model.GetRowVersion(0)) + "' for update");
+        if (*c.other)
+            Exec(c.other);
+        EXPECT_EQ(Save(), c.rc) << MsgText();
+        if (c.rc == RC_OK)
+            EXPECT_EQ(MsgText(), Report(1, 2, routed >= 0 ? 2 : 1));
+        else
+            EXPECT_EQ(MsgText().rfind(c.cause, 0), 0u) << MsgText();
+        EXPECT_EQ(Joined("select k, v, gone from sv19.t order by k"), c.after);
         Relogin();
     }
+}
+
+// The cause of a row the save did not find as read is named: a row-level security policy that
+// lets the row be read but not changed leaves the row untouched, which is not another session's
+// doing.
+TEST_F(SaveTest, ARowLeftAloneByARowSecurityPolicyIsReportedAsSuch) {
+    Exec("do $$ begin if not exists (select 1 from pg_roles where rolname = 'qv_save_rls') "
+         "then create role qv_save_rls login; end if; end $$;"
+         "drop schema if exists sv25 cascade; create schema sv25;"
+         "create table sv25.t (k int primary key, n int);"
+         "insert into sv25.t values (1, 1), (2, 2);"
+         "alter table sv25.t enable row level security;"
+         "create policy r on sv25.t for select using (true);"
+         "create policy u on sv25.t for update using (k = 2);"
+         "grant usage on schema sv25 to qv_save_rls; grant select, update on sv25.t to "
+         "qv_save_rls;");
+    ASSERT_EQ(pg_exec_sql(m_session, u"set role qv_save_rls", m_msg), RC_OK) << MsgText();
+    Open(u"sv25", u"t", {CString(u"n")}, u"order by k");
+    Set(0, 0, u"10");
+    Set(1, 0, u"20");
+    EXPECT_EQ(Save(), RC_ERROR);
+    EXPECT_EQ(m_fail.row, 0);
+    EXPECT_EQ(MsgText().rfind("この行は読み込んだときのまま残っていますが、サーバーはこの行を処理"
+                              "しませんでした。(処理された行数: 0)",
+                              0),
+              0u)
+        << MsgText();
+    EXPECT_EQ(Joined("select k, n from sv25.t order by k"), "1|1,2|2");
 }
 
 // A session whose server rounds floating-point output (extra_float_digits 0) still reads the
