@@ -122,6 +122,14 @@ int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorTe
         [&](const CancelState* cancel) {
             keyList =
                 CreateKeyColumnList(session, choice.tableName, choice.schema, errorText, cancel);
+            if (!keyList)
+                return;
+            choice.rowVersion =
+                ReadRowVersion(session, choice.tableName, choice.schema, errorText, cancel);
+            if (choice.rowVersion < 0) {
+                pg_free_dataset(keyList);
+                keyList = nullptr;
+            }
         },
         errorText);
     if (!keyList) {
