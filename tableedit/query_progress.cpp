@@ -57,7 +57,7 @@ int RunUnderProgress(HWND owner, const std::function<void(const CancelState* can
     }
     dlg.SetWorkerThread(&w.progressWnd, thread);
     dlg.DoModal(); // the work's outcome is its own, whatever the dialog answers
-    WaitForSingleObject(thread, INFINITE);
+    WaitForWorkerEnd(thread);
     CloseHandle(thread);
     return 0;
 }
@@ -75,7 +75,7 @@ int RunQueryWorker(HWND owner, QueryThreadParam* param) {
     }
     dlg.SetWorkerThread(&param->progressWnd, thread);
     dlg.DoModal(); // the worker's result is in the block, whatever the dialog answers
-    WaitForSingleObject(thread, INFINITE);
+    WaitForWorkerEnd(thread);
     CloseHandle(thread);
     param->cancel = nullptr;
     param->progressWnd = nullptr;
