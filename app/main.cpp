@@ -16,8 +16,10 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/CQuorvinApp.h"
+#include "app/QuorvinCommandLine.h"
 #include "platform/framework/CFrameWnd.h"
 #include "platform/framework/frameconst.h"
 #include "platform/window/CWnd.h"
@@ -109,5 +111,13 @@ CQuorvinProgram theApp;
 } // namespace
 
 int main(int argc, char** argv) {
-    return AfxWinMain(argc, argv);
+    // The program works on a copy of its arguments; the originals, which every local user can
+    // read while the program runs, lose the passwords of a "LOGON=" connection string at once.
+    static std::vector<std::string> args(argv, argv + argc);
+    static std::vector<char*> pointers;
+    for (std::string& a : args)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    MaskLogonPasswords(argc, argv);
+    return AfxWinMain(argc, pointers.data());
 }

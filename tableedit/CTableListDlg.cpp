@@ -41,6 +41,10 @@ const ListColumn kChosenColumns[] = {
     {u"column name", 120, LVCFMT_LEFT},
 };
 const WCHAR kSection[] = u"TABLE_DLG";
+const WCHAR kConfirmWhereHead[] =
+    u"ファイルから読み込んだWHERE条件は入力欄に収まりきりません。全文は次のとおりです"
+    u"（続く空行と空白は〔 〕にまとめています）。\n\n";
+const WCHAR kConfirmWhereTail[] = u"\n\nこの条件で検索しますか？";
 const WCHAR kRelockFailed[] =
     u"表示中の行のロックを取得し直せませんでした。表示中の行はロックされていません。\n%s";
 // clang-format on
@@ -669,6 +673,11 @@ void CTableListDlg::OnOK() {
     if (!TakeChoiceFromControls())
         return;
     int rc = 1;
+    if (!ConfirmWhereFromFile()) {
+        if (runAtOnce)
+            EndDialog(IDCANCEL);
+        return;
+    }
     if (BuildColumnList(TRUE)) {
         if (pg_rollback(m_session, m_errorText) != RC_OK) {
             ShowError(m_errorText, u"Error");
@@ -682,6 +691,20 @@ void CTableListDlg::OnOK() {
         EndDialog(IDOK);
     else if (runAtOnce)
         EndDialog(IDCANCEL);
+}
+
+BOOL CTableListDlg::ConfirmWhereFromFile() {
+    if (!m_whereFromFile)
+        return TRUE;
+    if (!m_whereEdit.ShowsWholeText() || SearchConditionFile::HasInvisibleCharacters(m_where)) {
+        CString text(kConfirmWhereHead);
+        text += SearchConditionFile::ShownWhereText(m_where);
+        text += kConfirmWhereTail;
+        if (MessageBox(text, u"確認", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+            return FALSE;
+    }
+    m_whereFromFile = 0;
+    return TRUE;
 }
 
 int CTableListDlg::RunChoice() {
@@ -796,6 +819,7 @@ void CTableListDlg::SetWhereText(const CString& text) {
     m_whereData.ClearAll();
     m_whereData.InsertText(text, 1);
     m_whereEdit.ReloadDisplay(FALSE);
+    m_whereFromFile = 1;
     UpdateData(FALSE);
 }
 

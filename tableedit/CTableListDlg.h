@@ -161,11 +161,16 @@ private:
     // (OK's rollback), locks the rows on show again.
     void RecoverSession(bool locksReleased);
     void RelockShownRows();
+    // A WHERE text read from a file runs only once the user has seen all of it: when the editor
+    // does not show it whole, or it holds characters that draw nothing, the whole text is shown
+    // in a question first. FALSE when the user declined.
+    BOOL ConfirmWhereFromFile();
 
     PgDataset* m_objectRecord = nullptr; // the last object list, kept for the filter
     CString m_columnsOf;                 // the table text whose columns the lists show
     int m_layoutReady = 0;
     int m_runAtOncePending = 0; // the run-at-once timer runs; OK stays disabled until it fires
+    int m_whereFromFile = 0;    // the WHERE text came from a file and has not run yet
     int m_buttonsFrozen = 0;    // ButtonsFreeze guards open
     CString m_objectsOwner;     // whose objects m_objectRecord holds
     // Set while the initialisation reads its file: the lists it read a moment before are used

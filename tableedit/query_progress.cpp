@@ -57,7 +57,7 @@ int RunUnderProgress(HWND owner, const std::function<void(const CancelState* can
     }
     dlg.SetWorkerThread(&w.progressWnd, thread);
     dlg.DoModal(); // the work's outcome is its own, whatever the dialog answers
-    WaitForSingleObject(thread, INFINITE);
+    WaitForWorkerEnd(thread);
     CloseHandle(thread);
     return 0;
 }
@@ -75,7 +75,7 @@ int RunQueryWorker(HWND owner, QueryThreadParam* param) {
     }
     dlg.SetWorkerThread(&param->progressWnd, thread);
     dlg.DoModal(); // the worker's result is in the block, whatever the dialog answers
-    WaitForSingleObject(thread, INFINITE);
+    WaitForWorkerEnd(thread);
     CloseHandle(thread);
     param->cancel = nullptr;
     param->progressWnd = nullptr;
@@ -122,6 +122,14 @@ int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorTe
         [&](const CancelState* cancel) {
             keyList =
                 CreateKeyColumnList(session, choice.tableName, choice.schema, errorText, cancel);
+            if (!keyList)
+                return;
+            choice.rowVersion =
+                ReadRowVersion(session, choice.tableName, choice.schema, errorText, cancel);
+            if (choice.rowVersion < 0) {
+                pg_free_dataset(keyList);
+                keyList = nullptr;
+            }
         },
         errorText);
     if (!keyList) {

@@ -41,6 +41,8 @@ CString BuildSelectStatement(const QueryChoice& choice, const PgDataset* keys) {
         append(column);
     for (int k = 0; k < pg_dataset_rows(keys); ++k)
         append(pg_dataset_value(keys, k, 0));
+    if (choice.rowVersion)
+        list += u", " + alias + u".xmin";
     CString sql;
     sql.Format(u"select %s \nfrom %s %s \n%s", list.GetString(), choice.tableText.GetString(),
                alias.GetString(), choice.where.GetString());

@@ -13,7 +13,7 @@ for tool in Xvfb openbox xdotool xprop psql; do
   command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed (scripts/setup)"; exit 1; }
 done
 
-WORK="$(mktemp -d /tmp/quorvin-x11.XXXXXX)"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/quorvin-x11.XXXXXX")"
 PIDS=()
 cleanup() {
   local pid
@@ -35,7 +35,7 @@ fail() {
   done
   if [ -n "${DISPLAY:-}" ] && command -v import > /dev/null; then
     local shot
-    shot="$(mktemp "${TMPDIR:-/tmp}/quorvin-x11-failure.XXXXXX.png")"
+    shot="$(mktemp "${QUORVIN_TEST_ARTIFACTS:-${TMPDIR:-/tmp}}/quorvin-x11-failure.XXXXXX.png")"
     import -window root "$shot" 2> /dev/null && echo "screenshot: $shot"
   fi
   exit 1
@@ -144,14 +144,17 @@ set_where() {
   xdotool type --delay 40 "$1"
 }
 press_ok() { click $((WIDTH / 2 - 48)) $((HEIGHT - 20)); }
-# Opens the file menu (waiting until its popup is up, so no key goes elsewhere) and presses keys.
+# Opens the menu of the key MNEMONIC (alt+f: the file menu), waiting until its popup is up so
+# that no key goes elsewhere, and presses keys in it.
 menu_open() { [ "$(windows '.*' | wc -l)" -ge 2 ]; }
-file_menu() {
-  local deadline=$((SECONDS + 60)) tries attempt=0
+file_menu() { open_menu alt+f "$@"; }
+open_menu() {
+  local mnemonic="$1" deadline=$((SECONDS + 60)) tries attempt=0
+  shift
   until menu_open; do
     if [ "$SECONDS" -ge "$deadline" ]; then
       echo "windows: $(windows '.*' | tr '\n' ' ') active: $(xdotool getactivewindow 2>&1)"
-      fail "timed out waiting for the file menu"
+      fail "timed out waiting for the menu $mnemonic"
     fi
     wait_until 30 "the main window alone" main_only
     # The frame's X window can be made anew after it first shows: look it up each time.
@@ -169,7 +172,7 @@ file_menu() {
       xdotool mousemove --window "$MAIN" 20 $((MAIN_HEIGHT - 8)) click 1 2> /dev/null || true
     fi
     attempt=$((attempt + 1))
-    xdotool key alt+f
+    xdotool key "$mnemonic"
     # A key that arrived before the window had the focus is lost: press it again.
     for ((tries = 0; tries < 30; tries++)); do
       menu_open && break

@@ -199,6 +199,37 @@ TEST_F(GridPaintTest, NullTextNumbersAndFirstLines) {
     EXPECT_FALSE(Has(nul, RGB(255, 0, 255))) << "without a NULL text the display text shows";
 }
 
+// Former bug: 9223372036854775807 in a narrow column showed its leading digits only, a number
+// of its own. A number wider than its cell fills the cell with '#' as a spreadsheet does, so
+// its cell looks like that of a '#' run too long for the cell; a number that fits shows itself.
+TEST_F(GridPaintTest, ANumberTooWideForItsCellIsShownCut) {
+    Make(20, 3);
+    Colours();
+    grid.SetGridColor(GRID_COLOR_TEXT, RGB(0, 0, 0));
+    grid.MoveCursor(CPoint(2, 10), TRUE, FALSE);
+    model->m_numeric.insert(1);
+    model->Set(1, 1, u"9223372036854775807");
+    model->Set(2, 1, U16(40, u'#'));
+    model->Set(3, 1, u"1234567");
+    auto pixels = [this](int row) {
+        grid.Invalidate(FALSE);
+        grid.UpdateWindow();
+        const QImage* img = qvwnd::SurfaceImage(&grid);
+        CRect r = TextArea(1, row);
+        std::vector<QRgb> out;
+        for (int y = r.top; y < r.bottom; y++)
+            for (int x = r.left; x < r.right; x++)
+                out.push_back(img->pixel(x, y));
+        return out;
+    };
+    EXPECT_TRUE(Has(TextArea(1, 1), RGB(0, 0, 0))) << "the cut number shows a mark";
+    EXPECT_EQ(pixels(1), pixels(2)) << "drawn as the cell's width of '#'";
+    EXPECT_NE(pixels(3), pixels(2)) << "a number that fits is drawn as it stands";
+    CRect fits = TextArea(1, 3);
+    EXPECT_FALSE(Has(CRect(fits.left, fits.top, fits.left + 8, fits.bottom), RGB(0, 0, 0)))
+        << "right-aligned";
+}
+
 TEST_F(GridPaintTest, SearchHitsOnlyInTheFirstLine) {
     Make(20, 3);
     Colours();
