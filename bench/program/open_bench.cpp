@@ -128,12 +128,12 @@ bool PrepareTables(const std::string& conn) {
     return ok;
 }
 
-// The statement the program builds for every column with the key appended.
+// The statement the program builds for every column with the key and the row version appended.
 std::string ProgramSelect(const Shape& shape, bool lock) {
     std::string list;
     for (const std::string& c : shape.columns)
         list += std::string(list.empty() ? "" : ", ") + "a.\"" + c + "\"";
-    list += ", a.\"id\"";
+    list += ", a.\"id\", a.xmin"; // the key again, and the row's version
     return "select " + list + " \nfrom \"public\".\"" + shape.table + "\" a \norder by id" +
            (lock ? "\n for update \n" : "");
 }
