@@ -169,10 +169,11 @@ Sample PlainExec(const std::string& conn, const std::string& sql, bool lock) {
     return s;
 }
 
-// Runs argv with env (PATH kept), stdout and stderr to /dev/null; waits for its end, at most
-// kRunLimit seconds. Returns the exit status (-1 when killed), the peak in *peakKiB.
+// Runs argv with env (PATH kept), stdout and stderr to log (/dev/null when empty); waits for
+// its end, at most kRunLimit seconds. Returns the exit status (-1 when killed), the peak in
+// *peakKiB.
 int RunProcess(std::vector<std::string> argv, std::vector<std::string> env, long* peakKiB,
-               bool search = false) {
+               bool search = false, const std::string& log = std::string()) {
     if (const char* path = std::getenv("PATH"))
         env.push_back(std::string("PATH=") + path);
     pid_t pid = fork();
@@ -184,9 +185,10 @@ int RunProcess(std::vector<std::string> argv, std::vector<std::string> env, long
         for (std::string& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
+        int out = log.empty() ? open("/dev/null", O_WRONLY)
+                              : open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(out, 2);
         if (search)
             execvpe(args[0], args.data(), envp.data());
         else
@@ -274,7 +276,8 @@ Sample Shown(const std::vector<std::string>& argv, const std::vector<std::string
     std::remove(mark.c_str());
     double t0 = Now();
     long peak = 0;
-    int rc = RunProcess(argv, env, &peak);
+    std::string log = mark + ".log";
+    int rc = RunProcess(argv, env, &peak, false, log);
     double at = -1;
     long resident = 0;
     if (FILE* f = std::fopen(mark.c_str(), "r")) {
@@ -287,7 +290,14 @@ Sample Shown(const std::vector<std::string>& argv, const std::vector<std::string
         s.peakKiB = peak;
         s.shownKiB = resident;
         s.rows = 0;
+    } else {
+        std::fprintf(stderr, "%s: exit status %d, %s; its output:\n", argv[0].c_str(), rc,
+                     at > t0 ? "rows painted" : "no paint with rows");
+        std::string tail = "tail -n 5 '" + log + "' >&2";
+        if (std::system(tail.c_str()) != 0)
+            std::fprintf(stderr, "(none)\n");
     }
+    std::remove(log.c_str());
     return s;
 }
 
