@@ -458,7 +458,7 @@ int main(int argc, char** argv) {
     if (conn.empty())
         return 2;
     int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
-    std::string program = argc > 3 ? argv[3] : QV_PROGRAM_PATH;
+    std::string programPath = argc > 3 ? argv[3] : QV_PROGRAM_PATH;
     if (!PrepareTables(conn))
         return 1;
     Display display;
@@ -466,7 +466,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no X server: set DISPLAY or install Xvfb\n");
         return 2;
     }
-    std::printf("X server %s, program %s\n", display.name.c_str(), program.c_str());
+    std::printf("X server %s, program %s\n", display.name.c_str(), programPath.c_str());
     const std::vector<Shape> shapes = {
         {"one row", "bench_one", 1, NineColumns()},
         {"1,000,000 x 9", "bench_rows", 1000000, NineColumns()},
@@ -493,7 +493,7 @@ int main(int argc, char** argv) {
                 std::string sql = ProgramSelect(shape, lock != 0);
                 double load = Load();
                 std::string logon = "LOGON=" + conn;
-                Sample program = Shown({QV_PROGRAM_PATH, "--run", home.qvn, logon},
+                Sample program = Shown({programPath, "--run", home.qvn, logon},
                                        home.Env(display.name), home.mark);
                 Sample plain = InChild<Sample>([&] { return PlainExec(conn, sql, lock != 0); });
                 Sample viaPsql = Psql(conn, sql, lock != 0);
