@@ -230,6 +230,55 @@ TEST_F(GridPaintTest, ANumberTooWideForItsCellIsShownCut) {
         << "right-aligned";
 }
 
+// Former bug: e and U+0301 showed the accent on the character after the e. A combining mark
+// is drawn on its base: composed with it where Unicode composes them, so that the cell looks
+// like the one of the precomposed é, else centred on the base, never reaching the next column.
+TEST_F(GridPaintTest, CombiningMarksSitOnTheirBase) {
+    Make(20, 2, kStyle, 600, 400, 120);
+    Colours();
+    grid.SetGridColor(GRID_COLOR_TEXT, RGB(0, 0, 0));
+    grid.MoveCursor(CPoint(1, 10), TRUE, FALSE);
+    struct Row {
+        const char* name;
+        U16 combined, precomposed;
+    } rows[] = {
+        {"acute", u"e\u0301x", u"\u00E9x"},
+        {"diaeresis, a mark this face gives an advance", u"a\u0308b", u"\u00E4b"},
+        {"voiced mark on kana", u"\u304B\u3099x", u"\u304Cx"},
+    };
+    auto pixels = [this](int row) {
+        grid.Invalidate(FALSE);
+        grid.UpdateWindow();
+        const QImage* img = qvwnd::SurfaceImage(&grid);
+        CRect r = TextArea(0, row);
+        std::vector<QRgb> out;
+        for (int y = r.top; y < r.bottom; y++)
+            for (int x = r.left; x < r.right; x++)
+                out.push_back(img->pixel(x, y));
+        return out;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        model->Set(1, 0, row.combined);
+        model->Set(2, 0, row.precomposed);
+        EXPECT_EQ(pixels(1), pixels(2));
+    }
+    // x with U+0301 has no precomposed form: the accent is drawn, within the x's column.
+    model->Set(1, 0, u"x\u0301");
+    model->Set(2, 0, u"x");
+    std::vector<QRgb> accented = pixels(1), plain = pixels(2);
+    const int width = TextArea(0, 1).Width();
+    int first = width, last = -1;
+    for (size_t i = 0; i < accented.size(); i++)
+        if (accented[i] != plain[i]) {
+            first = std::min(first, int(i % size_t(width)));
+            last = std::max(last, int(i % size_t(width)));
+        }
+    EXPECT_LE(first, last) << "the accent is drawn";
+    EXPECT_GE(first, 0);
+    EXPECT_LT(last, 8) << "within the first column (8 pixels): on the x";
+}
+
 TEST_F(GridPaintTest, SearchHitsOnlyInTheFirstLine) {
     Make(20, 3);
     Colours();
