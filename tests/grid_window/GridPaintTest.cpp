@@ -58,6 +58,18 @@ protected:
         grid.GetCellRect(col, row, &r);
         return CRect(r.left + 2, r.top + 2, r.right - 1, r.bottom - 1);
     }
+    // The pixels of a cell's text area as painted now, row by row.
+    std::vector<QRgb> TextPixels(int col, int row) {
+        grid.Invalidate(FALSE);
+        grid.UpdateWindow();
+        const QImage* img = qvwnd::SurfaceImage(&grid);
+        CRect r = TextArea(col, row);
+        std::vector<QRgb> out;
+        for (int y = r.top; y < r.bottom; y++)
+            for (int x = r.left; x < r.right; x++)
+                out.push_back(img->pixel(x, y));
+        return out;
+    }
 };
 
 TEST_F(GridPaintTest, HeadersAndTheDarkenedCursorHeaders) {
@@ -211,17 +223,7 @@ TEST_F(GridPaintTest, ANumberTooWideForItsCellIsShownCut) {
     model->Set(1, 1, u"9223372036854775807");
     model->Set(2, 1, U16(40, u'#'));
     model->Set(3, 1, u"1234567");
-    auto pixels = [this](int row) {
-        grid.Invalidate(FALSE);
-        grid.UpdateWindow();
-        const QImage* img = qvwnd::SurfaceImage(&grid);
-        CRect r = TextArea(1, row);
-        std::vector<QRgb> out;
-        for (int y = r.top; y < r.bottom; y++)
-            for (int x = r.left; x < r.right; x++)
-                out.push_back(img->pixel(x, y));
-        return out;
-    };
+    auto pixels = [this](int row) { return TextPixels(1, row); };
     EXPECT_TRUE(Has(TextArea(1, 1), RGB(0, 0, 0))) << "the cut number shows a mark";
     EXPECT_EQ(pixels(1), pixels(2)) << "drawn as the cell's width of '#'";
     EXPECT_NE(pixels(3), pixels(2)) << "a number that fits is drawn as it stands";
@@ -246,17 +248,7 @@ TEST_F(GridPaintTest, CombiningMarksSitOnTheirBase) {
         {"diaeresis, a mark this face gives an advance", u"a\u0308b", u"\u00E4b"},
         {"voiced mark on kana", u"\u304B\u3099x", u"\u304Cx"},
     };
-    auto pixels = [this](int row) {
-        grid.Invalidate(FALSE);
-        grid.UpdateWindow();
-        const QImage* img = qvwnd::SurfaceImage(&grid);
-        CRect r = TextArea(0, row);
-        std::vector<QRgb> out;
-        for (int y = r.top; y < r.bottom; y++)
-            for (int x = r.left; x < r.right; x++)
-                out.push_back(img->pixel(x, y));
-        return out;
-    };
+    auto pixels = [this](int row) { return TextPixels(0, row); };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         model->Set(1, 0, row.combined);
