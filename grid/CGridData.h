@@ -58,6 +58,9 @@ public:
     virtual const WCHAR* GetDispText(int row, int col);
     virtual const WCHAR* GetCopyText(int row, int col);
     virtual int IsNull(int row, int col);
+    // Whether the cell's text is empty (NULL or the empty string). A model that knows it without
+    // reading the text answers so; the default reads GetCellText.
+    virtual int IsCellTextEmpty(int row, int col);
     virtual const WCHAR* GetColName(int col);
     virtual const WCHAR* GetDispColName(int col);
     virtual int GetColDataSize(int col);
@@ -93,6 +96,8 @@ public:
     virtual int CanInsertRows();
     virtual int CanDeleteRow(int row);
     virtual const WCHAR* GetOrgText(int row, int col);
+    // Whether the fetched text is empty; the default reads GetOrgText.
+    virtual int IsOrgTextEmpty(int row, int col);
     virtual int GetRowHeaderWidth();
     virtual const WCHAR* GetRowHeaderText(int row);
     virtual COLORREF GetCellTextColor(int row, int col);

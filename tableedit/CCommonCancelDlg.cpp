@@ -108,6 +108,10 @@ BOOL CCommonCancelDlg::OnInitDialog() {
     return TRUE;
 }
 
+// Enter (the default button of a dialog without one) must not end the dialog: its starter then
+// waits for a worker that still reports to it. The dialog ends with the worker.
+void CCommonCancelDlg::OnOK() {}
+
 void CCommonCancelDlg::OnCancel() {
     if (!(m_options & CANCELDLG_CANCEL_BUTTON))
         return; // without the Cancel button, Esc does nothing
@@ -121,7 +125,7 @@ void CCommonCancelDlg::OnCancel() {
 LRESULT CCommonCancelDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CANCELDLG_END:
-        CDialog::OnOK();
+        EndDialog(IDOK);
         return 1;
     case WM_CANCELDLG_SETTEXT: {
         CStatic* line = wp == 1 ? &m_line1 : (wp == 2 ? &m_line2 : nullptr);

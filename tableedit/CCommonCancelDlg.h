@@ -52,6 +52,7 @@ public:
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
     BOOL OnInitDialog() override;
+    void OnOK() override;
     void OnCancel() override;
     // The controls, laid out in the client area; FALSE when one cannot be made.
     virtual BOOL CreateControls();

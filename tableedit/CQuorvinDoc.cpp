@@ -338,7 +338,7 @@ int CQuorvinDoc::RunSave(SaveFailCell* failCell) {
     dlg.SetWorkerThread(CANCELDLG_CANCEL_BUTTON | CANCELDLG_PROGRESS_BAR, &param.progressWnd,
                         thread);
     dlg.DoModal(); // the save's result is in the block, whatever the dialog answers
-    WaitForSingleObject(thread, INFINITE);
+    WaitForWorkerEnd(thread);
     CloseHandle(thread);
     return param.resultCode;
 }

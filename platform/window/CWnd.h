@@ -234,6 +234,13 @@ protected:
     std::unique_ptr<QvWndData> m_d;
 };
 
+// Waits on the user-interface thread for a worker's end while answering the messages the worker
+// sends to windows (as MsgWaitForMultipleObjects lets a Windows program do), so that a worker
+// that still reports to a window, one that has gone included, ends instead of waiting for ever
+// on a thread that waits for it. Nothing else is delivered meanwhile: no input, no posted
+// message, no timer. On another thread it is a plain wait. WAIT_OBJECT_0 or WAIT_FAILED.
+DWORD WaitForWorkerEnd(HANDLE thread);
+
 // The desktop window stands for "no parent" in code that asks for one.
 CWnd* GetDesktopWindow();
 

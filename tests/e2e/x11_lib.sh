@@ -13,7 +13,7 @@ for tool in Xvfb openbox xdotool xprop psql; do
   command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed (scripts/setup)"; exit 1; }
 done
 
-WORK="$(mktemp -d /tmp/quorvin-x11.XXXXXX)"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/quorvin-x11.XXXXXX")"
 PIDS=()
 cleanup() {
   local pid
@@ -35,7 +35,7 @@ fail() {
   done
   if [ -n "${DISPLAY:-}" ] && command -v import > /dev/null; then
     local shot
-    shot="$(mktemp "${TMPDIR:-/tmp}/quorvin-x11-failure.XXXXXX.png")"
+    shot="$(mktemp "${QUORVIN_TEST_ARTIFACTS:-${TMPDIR:-/tmp}}/quorvin-x11-failure.XXXXXX.png")"
     import -window root "$shot" 2> /dev/null && echo "screenshot: $shot"
   fi
   exit 1

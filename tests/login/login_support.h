@@ -3,10 +3,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/base/CString.h"
+#include "tests/support/temp_dir.h"
 
 struct ShownBox {
     CString text, caption;
@@ -21,6 +23,7 @@ protected:
     void TearDown() override;
 
     std::vector<ShownBox> m_boxes;
+    std::unique_ptr<TestTempDir> m_home; // XDG_CONFIG_HOME, with data/ as XDG_DATA_HOME
     std::string m_configHome;
 };
 
