@@ -270,7 +270,8 @@ TEST(CStrTokenKeywordFile, AFileAboveTheSizeLimitIsRefusedUnread) {
     std::u16string over = dir.Write("over.txt", atLimit + "x");
     EXPECT_TRUE(CStrToken::IsKeywordFileTooLarge(over.c_str()));
     EXPECT_EQ(t.LoadKeywordFile(over.c_str(), err), 1);
-    EXPECT_EQ(U8(err), "キーワードファイルが 4 MB を超えるため読み込みません (" + U8(over.c_str()) + ")");
+    EXPECT_EQ(U8(err),
+              "キーワードファイルが 4 MB を超えるため読み込みません (" + U8(over.c_str()) + ")");
     EXPECT_EQ(t.GetKeywordCount(), 0);
     EXPECT_FALSE(CStrToken::IsKeywordFileTooLarge(u"/nonexistent/kw.txt"));
 }
