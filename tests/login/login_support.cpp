@@ -35,9 +35,11 @@ void LoginTest::SetUp() {
         m_boxes.push_back({text, caption, type});
         return IDOK;
     });
+    SetPasswordStoreHook(&m_store);
 }
 
 void LoginTest::TearDown() {
+    SetPasswordStoreHook(nullptr);
     SetMessageBoxHook({});
     std::filesystem::remove_all(m_configHome);
 }
