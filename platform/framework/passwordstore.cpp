@@ -11,13 +11,18 @@ namespace {
 
 const char kService[] = "quorvin";
 
-// Runs a job to its end in a loop of its own; its error code.
+// Runs a job to its end in a loop of its own; its error code. A job may end inside start().
 QKeychain::Error RunJob(QKeychain::Job& job) {
     QEventLoop loop;
+    bool done = false;
     job.setAutoDelete(false);
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+        done = true;
+        loop.quit();
+    });
     job.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!done)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     return job.error();
 }
 

@@ -157,3 +157,24 @@ TEST(PasswordStore, WithoutASessionBusTheDesktopStoreDoesNotRun) {
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
     qputenv("XDG_RUNTIME_DIR", runtime);
 }
+
+// Through a Secret Service that the test started (test_password_store: gnome-keyring-daemon on
+// a session bus of the test's own): a password is kept, read back, replaced and forgotten.
+TEST(PasswordStore, KeepsReadsAndForgetsPasswordsInTheSecretService) {
+    if (qEnvironmentVariableIsEmpty("QUORVIN_TEST_SECRET_SERVICE"))
+        GTEST_SKIP() << "runs as test_password_store, beside a Secret Service of its own";
+    CPasswordStore& store = AfxGetPasswordStore();
+    ASSERT_TRUE(store.IsAvailable());
+    const CString key = u"test-key-" + CString::FromUtf8(std::to_string(::getpid()));
+    CString read;
+    EXPECT_FALSE(store.ReadPassword(key, read)) << "no password yet";
+    ASSERT_TRUE(store.WritePassword(key, u"パスワード 1"));
+    ASSERT_TRUE(store.ReadPassword(key, read));
+    EXPECT_EQ(read, CString(u"パスワード 1"));
+    ASSERT_TRUE(store.WritePassword(key, u"second"));
+    ASSERT_TRUE(store.ReadPassword(key, read));
+    EXPECT_EQ(read, CString(u"second"));
+    EXPECT_TRUE(store.DeletePassword(key));
+    EXPECT_FALSE(store.ReadPassword(key, read));
+    EXPECT_TRUE(store.DeletePassword(key)) << "forgetting what is not there is no failure";
+}
