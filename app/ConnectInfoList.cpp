@@ -72,6 +72,17 @@ CString LoadedPassword(CWinApp* app, bool ownProfile, int i, const CString& inPr
     return scrambled;
 }
 
+// Forgets entry i's password in the store, and its key in the profile.
+BOOL ForgetStoredPassword(CWinApp* app, bool ownProfile, int i) {
+    if (!ownProfile)
+        return TRUE;
+    CString key = app->GetProfileString(CONNECT_INFO_SECTION, StoreKeyName(i), u"");
+    if (key.IsEmpty())
+        return TRUE;
+    AfxGetPasswordStore().DeletePassword(key);
+    return app->WriteProfileString(CONNECT_INFO_SECTION, StoreKeyName(i), nullptr);
+}
+
 // Writes entry i's password to the store when the list uses it (the profile then holds none),
 // else scrambled to the profile; a password the store keeps no longer is forgotten there.
 BOOL SavePassword(CWinApp* app, bool store, bool ownProfile, int i, const CString& scrambled) {
@@ -85,11 +96,10 @@ BOOL SavePassword(CWinApp* app, bool store, bool ownProfile, int i, const CStrin
             return app->WriteProfileString(CONNECT_INFO_SECTION, Key(kPasswordField, i), u"") &&
                    app->WriteProfileString(CONNECT_INFO_SECTION, StoreKeyName(i), key);
     }
-    if (!key.IsEmpty())
-        AfxGetPasswordStore().DeletePassword(key);
-    BOOL ok = app->WriteProfileString(CONNECT_INFO_SECTION, Key(kPasswordField, i), scrambled);
-    if (ownProfile)
-        ok = app->WriteProfileString(CONNECT_INFO_SECTION, StoreKeyName(i), nullptr) && ok;
+    if (!key.IsEmpty() && plain.IsEmpty() && !AfxGetPasswordStore().IsAvailable())
+        return TRUE; // kept in a store that does not run now: it stays there for the next time
+    BOOL ok = ForgetStoredPassword(app, ownProfile, i);
+    ok = app->WriteProfileString(CONNECT_INFO_SECTION, Key(kPasswordField, i), scrambled) && ok;
     return ok;
 }
 
@@ -156,10 +166,7 @@ int SaveConnectInfo(const ConnectInfoList& list) {
     for (int i = list.GetCount(); i < oldCount; ++i) {
         for (int f = 0; f < 7; ++f)
             ok = app->WriteProfileString(CONNECT_INFO_SECTION, Key(f, i), nullptr) && ok;
-        if (ownProfile)
-            ok = SavePassword(app, false, true, i, CString()) &&
-                 app->WriteProfileString(CONNECT_INFO_SECTION, Key(kPasswordField, i), nullptr) &&
-                 ok;
+        ok = ForgetStoredPassword(app, ownProfile, i) && ok;
     }
     ok = app->WriteProfileInt(CONNECT_INFO_SECTION, u"ENCODE_VER", kScrambleVersion) && ok;
     return ok ? 1 : 0;

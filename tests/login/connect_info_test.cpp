@@ -230,8 +230,20 @@ TEST_F(ConnectInfoTest, SavedPasswordsGoToTheDesktopStoreWhenOneRuns) {
     EXPECT_EQ(App()->GetProfileString(u"CONNECT_INFO", u"PASSWD-STORE-0", u"gone"),
               CString(u"gone"));
 
-    // A password the store cannot read back reads empty: no scrambled copy stands in for it.
+    // Loaded and saved again while the store does not run (another desktop session), the
+    // entry keeps its password in the store for the next time.
     ASSERT_EQ(save(scrambled), 1);
+    m_store.m_available = FALSE;
+    {
+        ConnectInfoList list;
+        LoadConnectInfo(list);
+        EXPECT_EQ(list.Get(0)->password, CString());
+        ASSERT_EQ(SaveConnectInfo(list), 1);
+    }
+    m_store.m_available = TRUE;
+    EXPECT_EQ(loadedPassword(), plain);
+
+    // A password the store cannot read back reads empty: no scrambled copy stands in for it.
     m_store.m_secrets.clear();
     EXPECT_EQ(loadedPassword(), CString());
 
