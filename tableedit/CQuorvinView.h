@@ -4,6 +4,7 @@
 
 #include "grid/CGridCtrl.h"
 #include "platform/framework/CScrollView.h"
+#include "tableedit/CUiProgress.h"
 #include "tableedit/SearchCondition.h"
 
 class CCmdUI;
@@ -165,5 +166,7 @@ protected:
 
 private:
     CGridCtrl m_grid;
+    // The progress window of the grid's long commands (replace all, copy, Delete over a range).
+    CUiProgress m_progress{this};
     SearchCondition m_searchCondition;
 };
