@@ -233,6 +233,30 @@ void CEditableGridData::EndUndoGroup() {
         m_undo->EndGroup();
 }
 
+// A deferred group: its records stay outside the ring until it ends, so a discarded one leaves
+// every step, redo steps included, where it was.
+void CEditableGridData::BeginStoppableGroup() {
+    if (m_undo)
+        m_undo->BeginGroup(1);
+}
+
+void CEditableGridData::DiscardUndoGroup() {
+    if (!m_undo)
+        return;
+    std::vector<CUndoRecord*> chain; // newest first
+    for (CUndoRecord* r = m_undo->CurrentRecord(); r; r = r->m_prev)
+        chain.push_back(r);
+    // Only the outermost deferred group is taken back (its head carries the deferred mark);
+    // anything else ends as EndUndoGroup would.
+    if (m_undo->GroupDepth() == 1 && !chain.empty() && chain.back()->m_textLen != 0) {
+        for (CUndoRecord* r : chain)
+            ReplayRecord(r, false);
+        for (CUndoRecord* r : chain)
+            r->m_kind = GRID_UNDO_GROUP; // a group of markers only is dropped at its end
+    }
+    m_undo->EndGroup();
+}
+
 CUndoHistory* CEditableGridData::GetUndoHistory() {
     return m_undo;
 }

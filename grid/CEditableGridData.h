@@ -85,6 +85,8 @@ public:
     void BeginUndoGroup() override;
     void SetFillText(const WCHAR* text, int len) override;
     void EndUndoGroup() override;
+    void BeginStoppableGroup() override;
+    void DiscardUndoGroup() override;
     CUndoHistory* GetUndoHistory() override;
     int IsRowInserted(int row) override;
     int IsRowUpdated(int row) override;

@@ -106,6 +106,12 @@ int CGridData::IsCellEditable(int, int) {
 }
 void CGridData::BeginUndoGroup() {}
 void CGridData::EndUndoGroup() {}
+void CGridData::BeginStoppableGroup() {
+    BeginUndoGroup();
+}
+void CGridData::DiscardUndoGroup() {
+    EndUndoGroup();
+}
 CUndoHistory* CGridData::GetUndoHistory() {
     return nullptr;
 }

@@ -82,6 +82,12 @@ public:
                                      GridCancelWord* cancel);
     virtual void BeginUndoGroup();
     virtual void EndUndoGroup();
+    // A group for a command the user may stop: it touches the undo history only at its end, and
+    // DiscardUndoGroup instead of EndUndoGroup ends it taking back every change made in it, so
+    // that the cells, the rows and the history are as before it began. Without an undo history
+    // (the default) they are BeginUndoGroup and EndUndoGroup.
+    virtual void BeginStoppableGroup();
+    virtual void DiscardUndoGroup();
     virtual CUndoHistory* GetUndoHistory();
     virtual int IsRowInserted(int row);
     virtual int IsRowUpdated(int row);

@@ -99,6 +99,12 @@ void CGridData_Filter::SetFillText(const WCHAR* text, int len) {
 void CGridData_Filter::EndUndoGroup() {
     m_inner->EndUndoGroup();
 }
+void CGridData_Filter::BeginStoppableGroup() {
+    m_inner->BeginStoppableGroup();
+}
+void CGridData_Filter::DiscardUndoGroup() {
+    m_inner->DiscardUndoGroup();
+}
 CUndoHistory* CGridData_Filter::GetUndoHistory() {
     return m_inner->GetUndoHistory();
 }

@@ -123,6 +123,12 @@ void CGridData_SwapRowCol::BeginUndoGroup() {
 void CGridData_SwapRowCol::EndUndoGroup() {
     Inner(m_inner).EndUndoGroup();
 }
+void CGridData_SwapRowCol::BeginStoppableGroup() {
+    Inner(m_inner).BeginStoppableGroup();
+}
+void CGridData_SwapRowCol::DiscardUndoGroup() {
+    Inner(m_inner).DiscardUndoGroup();
+}
 CUndoHistory* CGridData_SwapRowCol::GetUndoHistory() {
     return Inner(m_inner).GetUndoHistory();
 }

@@ -38,6 +38,8 @@ public:
     int IsCellEditable(int row, int col) override;
     void BeginUndoGroup() override;
     void EndUndoGroup() override;
+    void BeginStoppableGroup() override;
+    void DiscardUndoGroup() override;
     CUndoHistory* GetUndoHistory() override;
     int IsRowInserted(int row) override;
     int IsRowUpdated(int row) override;
