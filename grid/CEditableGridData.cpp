@@ -51,8 +51,11 @@ int CEditableGridData::SetCellTextUndo(int row, int col, const WCHAR* text, int 
         text = u"";
     if (len < 0)
         len = int(wcslen(text));
+    // A cell of a new row that was never set holds no value: any text, the empty one too,
+    // fills it (and is saved as it is then drawn).
     const WCHAR* current = GetCellText(row, col);
-    if (int(wcsnlen(current, size_t(len) + 1)) == len && wcsncmp(current, text, size_t(len)) == 0)
+    if (int(wcsnlen(current, size_t(len) + 1)) == len && wcsncmp(current, text, size_t(len)) == 0 &&
+        !IsCellUnfilled(row, col))
         return 0;
     if (len > GetMaxTextLen(row, col))
         return 1;

@@ -28,7 +28,8 @@ int CGridData::FillRangeCells(POINT first, POINT second, const WCHAR* text, int 
     bool differs = false;
     for (int r = first.y; r <= second.y && !differs; r++)
         for (int c = c1; c <= c2 && !differs; c++)
-            differs = IsCellEditable(r, c) && !SameText(GetCellText(r, c), text, len);
+            differs = IsCellEditable(r, c) &&
+                      (IsCellUnfilled(r, c) || !SameText(GetCellText(r, c), text, len));
     if (!differs)
         return 0;
     BeginUndoGroup();
