@@ -62,14 +62,18 @@ int CEditableGridData::SetCellTextUndo(int row, int col, const WCHAR* text, int 
         text = u"";
     if (len < 0)
         len = int(wcslen(text));
-    if (len == 0) {
-        if (IsCellTextEmpty(row, col))
-            return 0; // told without reading the text (a fill that empties cells)
-    } else {
-        const WCHAR* current = GetCellText(row, col);
-        if (int(wcsnlen(current, size_t(len) + 1)) == len &&
-            wcsncmp(current, text, size_t(len)) == 0)
-            return 0;
+    // A cell of a new row that was never set holds no value: any text, the empty one too,
+    // fills it (and is saved as it is then drawn).
+    if (!IsCellUnfilled(row, col)) {
+        if (len == 0) {
+            if (IsCellTextEmpty(row, col))
+                return 0; // told without reading the text (a fill that empties cells)
+        } else {
+            const WCHAR* current = GetCellText(row, col);
+            if (int(wcsnlen(current, size_t(len) + 1)) == len &&
+                wcsncmp(current, text, size_t(len)) == 0)
+                return 0;
+        }
     }
     if (len > GetMaxTextLen(row, col))
         return 1;

@@ -92,6 +92,8 @@ public:
     int IsRowUpdated(int row) override;
     int IsRowDeleted(int row) override;
     int IsCellModified(int row, int col) override;
+    // An inserted row's cell that no edit has set (setting it to the empty text fills it).
+    int IsCellUnfilled(int row, int col) override;
     int IsRowEmpty(int row) override;
     int CanUndo() override;
     int CanRedo() override;

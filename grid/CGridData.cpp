@@ -127,6 +127,9 @@ int CGridData::IsRowDeleted(int) {
 int CGridData::IsCellModified(int, int) {
     return 0;
 }
+int CGridData::IsCellUnfilled(int, int) {
+    return 0;
+}
 int CGridData::IsRowEmpty(int) {
     return 0;
 }

@@ -93,6 +93,9 @@ public:
     virtual int IsRowUpdated(int row);
     virtual int IsRowDeleted(int row);
     virtual int IsCellModified(int row, int col);
+    // 1 for a cell of an inserted row that was never given a value (typed, pasted, filled):
+    // it holds no value of its own yet, and is drawn as such, not as NULL. 0 by default.
+    virtual int IsCellUnfilled(int row, int col);
     virtual int IsRowEmpty(int row);
     virtual int CanUndo();
     virtual int CanRedo();

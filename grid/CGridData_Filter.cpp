@@ -120,6 +120,9 @@ int CGridData_Filter::IsRowDeleted(int row) {
 int CGridData_Filter::IsCellModified(int row, int col) {
     return m_inner->IsCellModified(ViewToInnerRow(row), col);
 }
+int CGridData_Filter::IsCellUnfilled(int row, int col) {
+    return m_inner->IsCellUnfilled(ViewToInnerRow(row), col);
+}
 int CGridData_Filter::CanUndo() {
     return m_inner->CanUndo();
 }

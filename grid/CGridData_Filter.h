@@ -44,6 +44,7 @@ public:
     int IsRowUpdated(int row) override;
     int IsRowDeleted(int row) override;
     int IsCellModified(int row, int col) override;
+    int IsCellUnfilled(int row, int col) override;
     int CanUndo() override;
     int CanRedo() override;
     int Undo() override;

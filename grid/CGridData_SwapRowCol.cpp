@@ -144,6 +144,9 @@ int CGridData_SwapRowCol::IsRowDeleted(int row) {
 int CGridData_SwapRowCol::IsCellModified(int row, int col) {
     return Inner(m_inner).IsCellModified(col, row);
 }
+int CGridData_SwapRowCol::IsCellUnfilled(int row, int col) {
+    return Inner(m_inner).IsCellUnfilled(col, row);
+}
 int CGridData_SwapRowCol::CanUndo() {
     return Inner(m_inner).CanUndo();
 }
