@@ -138,6 +138,9 @@ protected:
 
 private:
     int RunSave(SaveFailCell* failCell);
+    void ResolveCommitOutcome();
+    // The question before pending edits are let go, telling edits whose commit is in doubt.
+    const WCHAR* DiscardQuestion();
     // Ends the views' cell editing, storing the texts: false when an editor keeps a text the
     // model refused (the user has been told why). Such a text is an unsaved edit.
     bool EndCellEdits();

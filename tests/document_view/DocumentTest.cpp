@@ -2,6 +2,7 @@
 // result, the save with its questions and failures, the export's separators, swap and filter.
 #include <chrono>
 #include <cstdio>
+#include <dlfcn.h>
 #include <thread>
 
 #include "platform/framework/CCmdUI.h"
@@ -382,4 +383,87 @@ TEST_F(DocumentTest, EditsKeptOverAReconnectAfterALostConnectionAreSavedOnTheNew
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[1].text.rfind("編集結果を保存しました。", 0), 0u) << m_boxes[1].text;
     EXPECT_EQ(Rows("select name from docv.items where id = 1"), (std::vector<std::string>{"kiwi"}));
+}
+
+// A commit whose answer was lost with the connection: the model recorded nothing, the reconnect
+// question said the edits were not saved yet, and saving them again inserted the new row a
+// second time. Now the save reads the transaction's id before the commit, nothing more is saved
+// while the outcome is unknown, and after the next login the server tells what happened.
+TEST_F(DocumentTest, ACommitWhoseAnswerWasLostIsAskedAboutAfterTheNextLogin) {
+    void* shim = dlopen(QV_QRY_PQ_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(shim, nullptr) << "the session must run over the test's client library";
+    struct Case {
+        const char* name;
+        const char* arm; // the shim's switch for the next commit
+        bool committed;
+    } cases[] = {
+        {"committed on the server", "QvShimCommitThenLoseNext", true},
+        {"lost before the server had it", "QvShimLoseNextCommit", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto arm = reinterpret_cast<void (*)()>(dlsym(shim, c.arm));
+        ASSERT_NE(arm, nullptr);
+        Exec("delete from docv.items where id = 4");
+        m_boxes.clear();
+        SelectOnce();
+        CEditablePgGridData* model = m_doc->GetGridData();
+        ASSERT_EQ(model->InsertRows(3, 1), 0);
+        ASSERT_EQ(model->SetCellText(3, 0, u"4", -1), 0);
+        ASSERT_EQ(model->SetCellText(3, 1, u"kiwi", -1), 0);
+
+        arm();
+        m_answers = {IDYES};
+        m_doc->OnSaveCommit();
+        ASSERT_EQ(m_boxes.size(), 2u);
+        EXPECT_EQ(m_boxes[1].caption, "ERROR");
+        EXPECT_NE(m_boxes[1].text.find("保存された可能性があります"), std::string::npos)
+            << m_boxes[1].text;
+        EXPECT_TRUE(model->IsCommitOutcomeUnknown());
+        EXPECT_FALSE(model->GetUnknownCommitId().IsEmpty()) << "the id was read before";
+
+        // Saving again before anybody knows is refused: it could insert the row twice.
+        m_answers = {IDYES};
+        m_doc->OnSaveCommit();
+        ASSERT_EQ(m_boxes.size(), 4u);
+        EXPECT_NE(m_boxes[3].text.find("前回のコミットの結果が分からないため、保存できません"),
+                  std::string::npos)
+            << m_boxes[3].text;
+
+        m_boxes.clear();
+        m_answers = {IDYES};
+        EXPECT_EQ(m_doc->ConfirmDiscard(), 2);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text.find("まだ保存されていません"), std::string::npos)
+            << m_boxes[0].text;
+        EXPECT_NE(m_boxes[0].text.find("保存された可能性があります"), std::string::npos)
+            << m_boxes[0].text;
+
+        PgSession* lost = m_session;
+        m_session = Login();
+        pg_logout(lost);
+        g_connection = m_session;
+        m_boxes.clear();
+        m_doc->AfterReconnect();
+        ASSERT_EQ(m_boxes.size(), 1u);
+        if (c.committed) {
+            EXPECT_EQ(m_boxes[0].text.rfind("前回のコミットは完了していました。", 0), 0u)
+                << m_boxes[0].text;
+            EXPECT_FALSE(m_doc->HasTable()) << "the saved edits are not offered again";
+        } else {
+            EXPECT_EQ(m_boxes[0].text.rfind("前回のコミットは完了していませんでした。", 0), 0u)
+                << m_boxes[0].text;
+            ASSERT_TRUE(m_doc->HasTable());
+            EXPECT_FALSE(model->IsCommitOutcomeUnknown());
+            EXPECT_EQ(Rows("select count(*) from docv.items where id = 4"),
+                      std::vector<std::string>{"0"});
+            m_answers = {IDYES, IDNO};
+            m_doc->OnSaveCommit(); // the retry the user kept the edits for
+        }
+        EXPECT_FALSE(pg_transaction_failed(m_session));
+        EXPECT_EQ(Rows("select count(*) from docv.items where id = 4"),
+                  std::vector<std::string>{"1"});
+        m_doc->SetQuery(nullptr, nullptr, u"", u"", u"", 1);
+    }
+    dlclose(shim);
 }

@@ -1,5 +1,6 @@
 // A client library over the real libpq whose next "begin" or "commit", once armed, finds the
-// connection gone: the way a session lost right after (or during) a commit looks to the save.
+// connection gone (a commit also after the server did it): the way a session lost right after
+// (or during) a commit looks to the save.
 // Every other entry point is libpq's own, found through this library's dependency on it.
 #include <atomic>
 #include <cstring>
@@ -10,6 +11,7 @@
 namespace {
 std::atomic<int> g_armed{0};
 std::atomic<int> g_armedCommit{0};
+std::atomic<int> g_armedCommitted{0};
 } // namespace
 
 extern "C" {
@@ -21,12 +23,25 @@ __attribute__((visibility("default"))) int PQsendQuery(PGconn* conn, const char*
         shutdown(PQsocket(conn), SHUT_RDWR);
     if (query && std::strcmp(query, "commit") == 0 && g_armedCommit.exchange(0))
         shutdown(PQsocket(conn), SHUT_RDWR);
+    if (query && std::strcmp(query, "commit") == 0 && g_armedCommitted.exchange(0)) {
+        // The server commits and answers; the answer never reaches the caller.
+        static auto exec =
+            reinterpret_cast<PGresult* (*)(PGconn*, const char*)>(dlsym(RTLD_NEXT, "PQexec"));
+        PQclear(exec(conn, query));
+        shutdown(PQsocket(conn), SHUT_RDWR);
+    }
     return real(conn, query);
 }
 
 // For the test itself: the next "begin" loses the connection.
 __attribute__((visibility("default"))) void QvShimLoseNextBegin() {
     g_armed = 1;
+}
+
+// For the test itself: the next "commit" is done on the server, and the connection is lost
+// before its answer arrives.
+__attribute__((visibility("default"))) void QvShimCommitThenLoseNext() {
+    g_armedCommitted = 1;
 }
 
 // For the test itself: the next "commit" loses the connection.
