@@ -141,9 +141,10 @@ private:
     int ChosenIndexOf(const CString& name) const;
     void ShowError(const WCHAR* text, const WCHAR* caption);
     // After a failed or cancelled statement: rolls back a transaction the failure left aborted,
-    // so that the session runs statements again, and then, or when the locks went earlier
-    // (OK's rollback), locks the rows on show again.
-    void RecoverSession(bool locksReleased);
+    // so that the session runs statements again, and also whenever the table's query ran and
+    // its rows are not shown (failed, cancelled, or cancelled after it finished: its row locks
+    // must go with it); then locks the rows on show again.
+    void RecoverSession(bool queryRan);
     void RelockShownRows();
 
     PgDataset* m_objectRecord = nullptr; // the last object list, kept for the filter
