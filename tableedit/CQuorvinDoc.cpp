@@ -303,6 +303,10 @@ bool CQuorvinDoc::HasPendingEdits(bool editorKept) {
 }
 
 int CQuorvinDoc::ConfirmDiscard() {
+    // Each pane of the document passes the reconnect on: the edits kept for this lost session
+    // stay kept, and nothing is asked twice.
+    if (m_retrySession && m_retrySession == g_connection && HasTable())
+        return 2;
     // A text still in a cell editor is an edit too: it is stored before the question.
     const bool kept = !EndCellEdits();
     if (HasPendingEdits(kept)) {
