@@ -154,8 +154,9 @@ file_menu() {
       fail "timed out waiting for the file menu"
     fi
     wait_until 30 "the main window alone" main_only
-    # The frame's X window can be made anew after it first shows: look it up each time.
-    MAIN="$(window ' - ')"
+    # The frame's X window can be made anew after it first shows: look it up each time (by
+    # MAIN_NAME, a part of its title: " - " while a table is on show).
+    MAIN="$(window "${MAIN_NAME:- - }")"
     focus "$MAIN"
     # A click on the window's title gives the keyboard to it as a person's would. When the
     # window manager already counts the window as active, that click changes nothing on the X
