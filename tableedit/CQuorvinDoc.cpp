@@ -66,6 +66,73 @@ const WCHAR kOutcomeUnknown[] =
     u"編集結果は保存された可能性があります。\n"
     u"編集中のデータは残しますが、二重に保存しないよう、テーブルを検索し直すまで保存できません。";
 
+const WCHAR kOtherSettings[] =
+    u"再接続したセッションでは値の書き方と読み方の設定(%s)が、行を読み込んだときと異なり、"
+    u"元に戻せませんでした。\n同じ値が別の値として保存されるおそれがあるため、"
+    u"残していた編集中のデータを破棄しました。";
+
+// The settings that change how values are written and read as text; the edits of rows read
+// under them are saved only under the same ones. All are reported by the server, so they are
+// known without a statement, also of a session that was lost.
+const WCHAR* const kValueSettings[] = {u"DateStyle",       u"IntervalStyle",
+                                       u"TimeZone",        u"standard_conforming_strings",
+                                       u"client_encoding", u"server_encoding"};
+
+std::vector<std::pair<CString, CString>> ReadValueSettings(const PgSession* session) {
+    std::vector<std::pair<CString, CString>> out;
+    WCHAR value[256];
+    for (const WCHAR* name : kValueSettings) {
+        pg_parameter_status(session, name, value, 256);
+        out.emplace_back(CString(name), CString(value));
+    }
+    return out;
+}
+
+// Sets the session's value settings back to those the rows were read with, in a transaction of
+// their own that is committed (a later rollback would take them back). The names of those that
+// differ afterwards, joined by ", "; empty when all match.
+CString SetValueSettingsBack(PgSession* session,
+                             const std::vector<std::pair<CString, CString>>& wanted) {
+    std::vector<std::pair<CString, CString>> differing;
+    auto now = ReadValueSettings(session);
+    for (size_t i = 0; i < wanted.size() && i < now.size(); ++i) {
+        if (wanted[i].second != now[i].second)
+            differing.push_back(wanted[i]);
+    }
+    if (differing.empty())
+        return CString();
+    WCHAR message[PG_MESSAGE_CAPACITY] = {};
+    RunUnderProgress(
+        MainWindowHandle(),
+        [&](const CancelState* cancel) {
+            int rc = RC_OK;
+            for (const auto& setting : differing) {
+                if (setting.first == u"server_encoding")
+                    continue; // the database's own: it cannot be set
+                const WCHAR* values[2] = {setting.first.GetString(), setting.second.GetString()};
+                rc = pg_exec_sql_params(session, u"select set_config($1, $2, false)", 2, values,
+                                        message, nullptr, cancel);
+                if (rc != RC_OK)
+                    break;
+            }
+            if (rc == RC_OK)
+                pg_commit(session, message, cancel);
+        },
+        message);
+    if (pg_transaction_failed(session))
+        pg_rollback(session, nullptr);
+    CString names;
+    now = ReadValueSettings(session);
+    for (size_t i = 0; i < wanted.size() && i < now.size(); ++i) {
+        if (wanted[i].second == now[i].second)
+            continue;
+        if (!names.IsEmpty())
+            names += u", ";
+        names += wanted[i].first;
+    }
+    return names;
+}
+
 // Asking about a transaction whose commit's answer was lost: while the old session's end is not
 // yet through on the server, it reads "in progress" for a moment.
 const int kOutcomeTries = 25;
@@ -233,6 +300,7 @@ int CQuorvinDoc::SetQuery(PgDataset* data, PgDataset* keys, const WCHAR* owner, 
     if (!m_table.IsEmpty()) {
         m_gridData.SetPgResult(g_connection, m_data, m_keys, m_owner, m_table,
                                lockStatement ? lockStatement : u"", AppSettings.DATA_LOCK);
+        m_readSettings = ReadValueSettings(g_connection);
         if (wasFiltering || m_gridData.IsFiltering())
             UpdateAllViews(nullptr, HINT_FILTER_OFF);
         m_swapBuilt = 0;
@@ -340,6 +408,15 @@ void CQuorvinDoc::AfterReconnect() {
     if (g_connection == old)
         return; // no new session: the edits stay where they were
     if (g_connection && SessionIdentity(g_connection) == m_retryIdentity) {
+        CString differing = SetValueSettingsBack(g_connection, m_readSettings);
+        if (!differing.IsEmpty()) {
+            SetQuery(nullptr, nullptr, u"", u"", u"", 1);
+            SetTitle(u"");
+            CString text;
+            text.Format(kOtherSettings, differing.GetString());
+            MessageBoxW(MainWindowHandle(), text, u"MESSAGE", MB_ICONINFORMATION);
+            return;
+        }
         m_gridData.MoveToSession(g_connection);
         if (m_gridData.IsCommitOutcomeUnknown())
             ResolveCommitOutcome();

@@ -2,6 +2,7 @@
 // its transposed view, the update hints, and the document's commands.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "grid/CGridData_SwapRowCol.h"
@@ -162,6 +163,8 @@ private:
     WCHAR m_errorText[PG_MESSAGE_CAPACITY] = {};
     PgSession* m_retrySession = nullptr; // the lost session whose edits are kept; compared only
     CString m_retryIdentity;
+    // The session's value settings (DateStyle, TimeZone, ...) when the rows on show were read.
+    std::vector<std::pair<CString, CString>> m_readSettings;
     int m_swap = 0;
     int m_swapBuilt = 0;
 };

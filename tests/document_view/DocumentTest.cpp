@@ -467,3 +467,44 @@ TEST_F(DocumentTest, ACommitWhoseAnswerWasLostIsAskedAboutAfterTheNextLogin) {
     }
     dlclose(shim);
 }
+
+// Kept edits moved to any new login of the same user, host, port and database: under another
+// DateStyle the date typed as 01/02/2024 (1 February, day first) was saved as 2 January. The
+// new session is set back to the settings the rows were read with before the edits move.
+TEST_F(DocumentTest, EditsKeptOverAReconnectAreSavedUnderTheSettingsTheRowsWereReadWith) {
+    Exec("alter table docv.items add column d date");
+    m_script.columns.push_back(CString(u"d"));
+    ASSERT_EQ(pg_exec_sql(m_session, u"set DateStyle to 'SQL, DMY'", m_msg), RC_OK) << MsgText();
+    SelectOnce();
+    ASSERT_EQ(m_doc->GetGridData()->SetCellText(0, 3, u"01/02/2024", -1), 0);
+    TerminateOwnBackend();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK);
+    m_answers = {IDYES};
+    ASSERT_EQ(m_doc->ConfirmDiscard(), 2);
+
+    PgSession* lost = m_session;
+    m_session = Login(); // the server's own DateStyle: ISO, MDY
+    pg_logout(lost);
+    g_connection = m_session;
+    WCHAR style[64];
+    ASSERT_TRUE(pg_parameter_status(m_session, u"DateStyle", style, 64));
+    ASSERT_NE(CString(style), CString(u"SQL, DMY"));
+    m_boxes.clear();
+    m_doc->AfterReconnect();
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
+    ASSERT_EQ(m_doc->GetGridData()->GetSession(), m_session);
+    ASSERT_TRUE(pg_parameter_status(m_session, u"DateStyle", style, 64));
+    EXPECT_EQ(CString(style), CString(u"SQL, DMY"));
+
+    m_answers = {IDYES, IDNO};
+    m_doc->OnSaveCommit();
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].text.rfind("編集結果を保存しました。", 0), 0u) << m_boxes[1].text;
+    EXPECT_EQ(Rows("select to_char(d, 'YYYY-MM-DD') from docv.items where id = 1"),
+              std::vector<std::string>{"2024-02-01"});
+    // A failed save's rollback does not take the settings back: they were committed.
+    EXPECT_EQ(pg_rollback(m_session, m_msg), RC_OK);
+    ASSERT_TRUE(pg_parameter_status(m_session, u"DateStyle", style, 64));
+    EXPECT_EQ(CString(style), CString(u"SQL, DMY"));
+}
