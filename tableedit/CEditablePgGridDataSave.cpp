@@ -39,7 +39,9 @@ const WCHAR kCommitNotCancelled[] =
 const WCHAR kConnectionLost[] =
     u"データベースとの接続が切れたため、保存できませんでした。コミット前に切れたので、"
     u"編集結果は何も保存されていません。\n編集結果はそのまま残っています。"
-    u"再接続してから保存し直してください。\n%s";
+    u"「接続先を変更...」で再接続してから保存し直してください。\n%s";
+const WCHAR kEditsKept[] =
+    u"\n\nデータベースへの変更はすべて取り消されました(rollback)。編集中のデータはそのまま残っています。";
 const WCHAR kRelockFailed[] =
     u"\n\n行のロックを取得し直せませんでした。表示中の行はロックされていません。\n%s";
 const WCHAR kRowChanged[] =
@@ -335,6 +337,13 @@ int CEditablePgGridData::UndoFailedSave(PgSession* session, WCHAR* message, HWND
         m_locksLost = m_lockFlag;
         WriteMessageText(message, CString(FormatString(kConnectionLost, message)));
         return RC_ERROR;
+    }
+    // Whatever failed (a statement the server refused, its statement_timeout, a cancel), the
+    // report says what became of the edits, unless its own text says so already.
+    CString told(message);
+    if (told.Find(u"(rollback)") < 0) {
+        told += kEditsKept;
+        WriteMessageText(message, told);
     }
     if (!m_lockFlag)
         return rc;

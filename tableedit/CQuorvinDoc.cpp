@@ -638,10 +638,11 @@ void CQuorvinDoc::OnUpdateFilterOff(CCmdUI* ui) {
 }
 
 // The rows on show are locked while their session holds them: a lost connection took the
-// locks with it.
+// locks with it. Update handlers run at idle, while no worker uses the session, so the
+// session's socket is read here: a session the server ended is seen without a statement.
 void CQuorvinDoc::OnUpdateDataLock(CCmdUI* ui) {
     ui->Enable(TRUE);
     const bool locked = HasTable() && AppSettings.DATA_LOCK && !m_gridData.AreRowLocksLost() &&
-                        !pg_connection_lost(m_gridData.GetSession());
+                        !pg_check_connection(m_gridData.GetSession());
     ui->SetText(locked ? u"Data Lock" : u"");
 }

@@ -232,7 +232,7 @@ void CTableListDlg::OnDestroy() {
 }
 
 void CTableListDlg::ShowError(const WCHAR* text, const WCHAR* caption) {
-    MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(WithReconnectHint(text, m_session), caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CTableListDlg::RecoverSession(bool queryRan) {

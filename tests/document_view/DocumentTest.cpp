@@ -291,25 +291,97 @@ TEST_F(DocumentTest, CommandStatesFollowTableLoginSwapAndFilter) {
 }
 
 // The rows of a lost session are locked no more: the pane stopped saying so only after a
-// commit or a failed re-lock, and went on claiming the locks of a connection that was gone.
-TEST_F(DocumentTest, DataLockPaneGoesOutWithTheConnection) {
+// commit or a failed re-lock, and then, after a session the server ended while it sat idle,
+// still said "Data Lock" until the next statement. Now the pane's own update reads the idle
+// session's socket; and the next fetch's failure says how to connect again.
+TEST_F(DocumentTest, DataLockPaneGoesOutWhenTheServerEndsTheIdleSession) {
     auto lockText = [&] {
         DocProbeCmdUI ui;
         ui.m_nID = ID_INDICATOR_DATALOCK;
         m_doc->OnCmdMsg(ID_INDICATOR_DATALOCK, CN_UPDATE_COMMAND_UI, &ui, nullptr);
         return ui.text;
     };
-    AppSettings.DATA_LOCK = 1;
-    SelectOnce();
-    ASSERT_EQ(lockText(), u"Data Lock");
-    TerminateOwnBackend();
-    ASSERT_FALSE(HasFatalFailure());
-    // The program learns of the loss with its next statement (here the way a failed query of
-    // the table-selection dialog does).
-    EXPECT_NE(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK);
-    ASSERT_TRUE(pg_connection_lost(m_session));
-    EXPECT_EQ(lockText(), u"");
-    EXPECT_TRUE(m_doc->HasTable()) << "the rows stay on show";
+    struct Case {
+        const char* name;
+        bool idleTimeout; // else pg_terminate_backend
+    } cases[] = {{"idle_in_transaction_session_timeout", true}, {"terminated", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.idleTimeout) {
+            ASSERT_EQ(pg_exec_sql(m_session, u"set idle_in_transaction_session_timeout = 300",
+                                  m_msg),
+                      RC_OK)
+                << MsgText();
+        }
+        AppSettings.DATA_LOCK = 1;
+        SelectOnce();
+        ASSERT_EQ(lockText(), u"Data Lock");
+        PgDataset* pid = pg_create_dataset(m_session, u"select pg_backend_pid()", m_msg);
+        ASSERT_NE(pid, nullptr) << MsgText();
+        const std::string backend = U8(pg_dataset_value(pid, 0, 0));
+        pg_free_dataset(pid);
+        if (!c.idleTimeout)
+            Exec("select pg_terminate_backend(" + backend + ")");
+        for (int i = 0; i < 1000 && Rows("select count(*) from pg_stat_activity where pid = " +
+                                         backend) != std::vector<std::string>{"0"};
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // No statement has run since: the pane learns of the end by itself.
+        EXPECT_EQ(lockText(), u"");
+        EXPECT_TRUE(pg_connection_lost(m_session));
+        EXPECT_TRUE(m_doc->HasTable()) << "the rows stay on show";
+
+        m_boxes.clear();
+        EXPECT_EQ(m_doc->SelectTable(0, nullptr), 1);
+        ASSERT_FALSE(m_boxes.empty());
+        EXPECT_NE(m_boxes.back().text.find("「接続先を変更...」で接続し直してください"),
+                  std::string::npos)
+            << m_boxes.back().text;
+        pg_logout(m_session);
+        m_session = Login();
+        g_connection = m_session;
+        m_doc->SetQuery(nullptr, nullptr, u"", u"", u"", 1);
+    }
+}
+
+// A statement_timeout during a save showed only the server's text; other failures said that
+// the save was rolled back and the edits kept. Every failed save says it now.
+TEST_F(DocumentTest, EveryFailedSaveSaysWhatBecameOfTheEdits) {
+    Exec("create function docv.slow() returns trigger language plpgsql as"
+         " $$ begin perform pg_sleep(2); return new; end $$;"
+         "create trigger slow before update on docv.items for each row"
+         " execute function docv.slow();"
+         "alter table docv.items add constraint qty_small check (qty < 100)");
+    struct Case {
+        const char* name;
+        int col;
+        const WCHAR* value;
+        const char* serverText;
+    } cases[] = {
+        {"statement_timeout", 1, u"plum", "statement timeout"},
+        {"a check the server refuses", 2, u"500", "qty_small"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(pg_exec_sql(m_session, u"set statement_timeout = 100", m_msg), RC_OK);
+        SelectOnce();
+        ASSERT_EQ(m_doc->GetGridData()->SetCellText(1, c.col, c.value, -1), 0);
+        m_boxes.clear();
+        m_answers = {IDYES};
+        m_doc->OnSaveCommit();
+        ASSERT_EQ(m_boxes.size(), 2u);
+        EXPECT_EQ(m_boxes[1].caption, "ERROR");
+        EXPECT_NE(m_boxes[1].text.find(c.serverText), std::string::npos) << m_boxes[1].text;
+        EXPECT_NE(m_boxes[1].text.find("取り消されました(rollback)。編集中のデータはそのまま残って"
+                                       "います。"),
+                  std::string::npos)
+            << m_boxes[1].text;
+        EXPECT_TRUE(m_doc->GetGridData()->IsModified());
+        ASSERT_EQ(pg_exec_sql(m_session, u"set statement_timeout = 0", m_msg), RC_OK);
+        ASSERT_EQ(pg_rollback(m_session, m_msg), RC_OK);
+        if (std::string(c.name) == "statement_timeout")
+            Exec("drop trigger slow on docv.items");
+    }
 }
 
 // A file opened from outside never runs its condition unseen: the dialog is given the file to
