@@ -326,7 +326,10 @@ TEST_F(DocumentTest, DataLockPaneGoesOutWhenTheServerEndsTheIdleSession) {
                                          backend) != std::vector<std::string>{"0"};
              ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        // No statement has run since: the pane learns of the end by itself.
+        // No statement runs: the pane's own update (each idle pass) learns of the end, as soon
+        // as the session's last words have arrived.
+        for (int i = 0; i < 1000 && lockText() != u""; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(lockText(), u"");
         EXPECT_TRUE(pg_connection_lost(m_session));
         EXPECT_TRUE(m_doc->HasTable()) << "the rows stay on show";
@@ -537,6 +540,60 @@ TEST_F(DocumentTest, ACommitWhoseAnswerWasLostIsAskedAboutAfterTheNextLogin) {
                   std::vector<std::string>{"1"});
         m_doc->SetQuery(nullptr, nullptr, u"", u"", u"", 1);
     }
+    dlclose(shim);
+}
+
+// When the server cannot tell (the old session still holds its transaction open), the edits stay
+// but cannot be saved until the rows are read again, and the messages say exactly that.
+TEST_F(DocumentTest, ACommitNobodyCanTellAboutKeepsTheEditsUnsaveableUntilASearchAgain) {
+    void* shim = dlopen(QV_QRY_PQ_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(shim, nullptr) << "the session must run over the test's client library";
+    auto hold = reinterpret_cast<void (*)()>(dlsym(shim, "QvShimHoldNextCommit"));
+    auto release = reinterpret_cast<void (*)()>(dlsym(shim, "QvShimReleaseHeld"));
+    ASSERT_NE(hold, nullptr);
+    ASSERT_NE(release, nullptr);
+    SelectOnce();
+    ASSERT_EQ(m_doc->GetGridData()->SetCellText(0, 1, u"kiwi", -1), 0);
+    hold();
+    m_answers = {IDYES};
+    m_doc->OnSaveCommit();
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_NE(m_boxes[1].text.find("保存された可能性があります"), std::string::npos)
+        << m_boxes[1].text;
+    m_answers = {IDYES};
+    ASSERT_EQ(m_doc->ConfirmDiscard(), 2);
+
+    PgSession* lost = m_session;
+    m_session = Login();
+    pg_logout(lost);
+    g_connection = m_session;
+    m_boxes.clear();
+    m_doc->AfterReconnect(); // the old transaction stays "in progress" on the server
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].text.find("テーブルを検索し直すまで保存できません"), std::string::npos)
+        << m_boxes[0].text;
+    ASSERT_TRUE(m_doc->HasTable());
+    EXPECT_TRUE(m_doc->GetGridData()->IsCommitOutcomeUnknown());
+
+    m_boxes.clear();
+    m_answers = {IDYES};
+    m_doc->OnSaveCommit();
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_NE(m_boxes[1].text.find("前回のコミットの結果が分からないため、保存できません"),
+              std::string::npos)
+        << m_boxes[1].text;
+    m_boxes.clear();
+    m_answers = {IDNO};
+    EXPECT_EQ(m_doc->ConfirmDiscard(), 0);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text.find("保存されません"), std::string::npos) << m_boxes[0].text;
+    EXPECT_NE(m_boxes[0].text.find("保存されたかどうか分かりません"), std::string::npos)
+        << m_boxes[0].text;
+
+    release(); // the old session ends; its transaction is rolled back
+    SelectOnce(); // read again: the rows as the server has them, saveable again
+    EXPECT_FALSE(m_doc->GetGridData()->IsCommitOutcomeUnknown());
+    EXPECT_EQ(U8(m_doc->GetGridData()->GetCellText(0, 1)), "apple");
     dlclose(shim);
 }
 

@@ -7,11 +7,14 @@
 #include <dlfcn.h>
 #include <libpq-fe.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 std::atomic<int> g_armed{0};
 std::atomic<int> g_armedCommit{0};
 std::atomic<int> g_armedCommitted{0};
+std::atomic<int> g_armedHeld{0};
+std::atomic<int> g_heldSocket{-1};
 } // namespace
 
 extern "C" {
@@ -30,7 +33,28 @@ __attribute__((visibility("default"))) int PQsendQuery(PGconn* conn, const char*
         PQclear(exec(conn, query));
         shutdown(PQsocket(conn), SHUT_RDWR);
     }
+    if (query && std::strcmp(query, "commit") == 0 && g_armedHeld.exchange(0)) {
+        // The caller's end of the connection breaks; the server's stays open (held here), as
+        // when the network goes and the server has not noticed yet.
+        int sock = PQsocket(conn);
+        g_heldSocket = dup(sock);
+        int dead = socket(AF_UNIX, SOCK_STREAM, 0);
+        dup2(dead, sock);
+        close(dead);
+    }
     return real(conn, query);
+}
+
+// For the test itself: the next "commit" finds the connection broken on the caller's side,
+// while the server still holds the session with its open transaction until released.
+__attribute__((visibility("default"))) void QvShimHoldNextCommit() {
+    g_armedHeld = 1;
+}
+
+__attribute__((visibility("default"))) void QvShimReleaseHeld() {
+    int held = g_heldSocket.exchange(-1);
+    if (held >= 0)
+        close(held);
 }
 
 // For the test itself: the next "begin" loses the connection.
