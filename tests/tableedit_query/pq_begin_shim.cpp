@@ -38,9 +38,12 @@ __attribute__((visibility("default"))) int PQsendQuery(PGconn* conn, const char*
         // when the network goes and the server has not noticed yet.
         int sock = PQsocket(conn);
         g_heldSocket = dup(sock);
-        int dead = socket(AF_UNIX, SOCK_STREAM, 0);
-        dup2(dead, sock);
-        close(dead);
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) == 0) {
+            close(pair[1]); // a connection whose other end has gone
+            dup2(pair[0], sock);
+            close(pair[0]);
+        }
     }
     return real(conn, query);
 }
