@@ -14,6 +14,12 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 namespace {
 
+// Every so often the idle pass runs although nothing happens, so that the panes learn of a
+// session the server ended meanwhile.
+constexpr UINT_PTR kIdleCheckTimer = 0x51;
+constexpr UINT kIdleCheckMs = 1000;
+const WCHAR kConnectionLostPane[] = u" (接続が切れました。「接続先を変更...」で再接続してください)";
+
 // The status bar's panes; the last only while "END_KEY_LIKE_EXCEL" is set.
 // clang-format off
 const UINT kIndicators[] = {
@@ -65,6 +71,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     m_wndStatusBar.SetPaneInfo(1, ID_INDICATOR_GRID_CALC, SBPS_NORMAL, 120);
     m_wndStatusBar.SetPaneInfo(2, ID_INDICATOR_CONNECT, SBPS_NORMAL, 150);
     m_wndStatusBar.SetPaneInfo(3, ID_INDICATOR_DATALOCK, SBPS_NORMAL, 60);
+    SetTimer(kIdleCheckTimer, kIdleCheckMs, nullptr);
     m_wndToolBar.SetBarStyle(m_wndToolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY |
                              CBRS_SIZE_DYNAMIC);
     m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
@@ -152,9 +159,20 @@ void CMainFrame::WidenPaneToFit(UINT paneId, const CString& text) {
         m_wndStatusBar.SetPaneInfo(index, id, style, need);
 }
 
+// Runs at idle only, never while a worker uses the session: the session's socket is read then,
+// so that a session the server ended shows as lost without waiting for the next statement.
 void CMainFrame::OnUpdateConnect(CCmdUI* ui) {
-    WidenPaneToFit(ID_INDICATOR_CONNECT, g_connectText);
-    ui->SetText(g_connectText);
+    CString text = g_connectText;
+    if (g_connection && pg_check_connection(g_connection))
+        text += kConnectionLostPane;
+    WidenPaneToFit(ID_INDICATOR_CONNECT, text);
+    ui->SetText(text);
+}
+
+void CMainFrame::OnTimer(UINT_PTR id) {
+    if (id != kIdleCheckTimer)
+        CFrameWnd::OnTimer(id);
+    // The timer's message alone brings the idle pass that updates the panes.
 }
 
 void CMainFrame::OnUpdateGridCalcPane(CCmdUI* ui) {

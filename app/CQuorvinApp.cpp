@@ -128,6 +128,8 @@ BOOL CQuorvinApp::InitInstance() {
     }
     WaitForSingleObject(keywordThread, INFINITE);
     CloseHandle(keywordThread);
+    if (!g_keywordFileRefusal.IsEmpty())
+        AfxMessageBox(g_keywordFileRefusal, MB_OK | MB_ICONEXCLAMATION);
 
     if (OnConnected() != 0) {
         ShowErrorText();

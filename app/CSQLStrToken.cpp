@@ -438,6 +438,8 @@ unsigned CompletionListThread(void* param) {
     return unsigned(rc);
 }
 
+CString g_keywordFileRefusal;
+
 unsigned KeywordFileThread(void* param) {
     CStrToken* token = param ? static_cast<CStrToken*>(param) : &g_sqlToken;
     CString path = GetProgramDataFolder();
@@ -445,7 +447,8 @@ unsigned KeywordFileThread(void* param) {
         return 0;
     path += u"keywords.txt";
     WCHAR message[CStrToken::MESSAGE_CAPACITY] = {};
-    token->LoadKeywordFile(path, message);
+    if (token->LoadKeywordFile(path, message) != 0 && CStrToken::IsKeywordFileTooLarge(path))
+        g_keywordFileRefusal = message;
     return 0;
 }
 

@@ -250,6 +250,11 @@ int CEditableGridData::IsCellModified(int row, int col) {
     return (rec.modifiedBits[col / 8] >> (col % 8)) & 1;
 }
 
+int CEditableGridData::IsCellUnfilled(int row, int col) {
+    return InTable(row) && col >= 0 && col < m_colCount && IsRowInserted(row) &&
+           !IsCellModified(row, col);
+}
+
 int CEditableGridData::IsRowEmpty(int row) {
     const int cols = GetColCount();
     for (int c = 0; c < cols; c++)

@@ -153,6 +153,11 @@ int pg_is_ssl(const PgSession* session); // nonzero for an encrypted session
 int pg_connection_lost(const PgSession* session);
 // Nonzero when the session's transaction failed and refuses every statement until a rollback.
 int pg_transaction_failed(const PgSession* session);
+// Reads, without waiting, what the server sent to an idle session (the last words of a session
+// the server ended: idle_in_transaction_session_timeout, a restart, pg_terminate_backend), so
+// that it reads as lost before the next statement. Call only while no statement runs on it.
+// Nonzero when the session is lost.
+int pg_check_connection(PgSession* session);
 // A run-time parameter the server reports (e.g. u"standard_conforming_strings" -> u"on").
 // Nonzero when reported; the value is written into `value` of `capacity` characters.
 int pg_parameter_status(const PgSession* session, const WCHAR* name, WCHAR* value, int capacity);

@@ -51,6 +51,8 @@ int CEditablePgGridData::SetPgResult(PgSession* session, PgDataset* data, PgData
     m_lockStatement = lockStatement;
     m_lockFlag = lockFlag;
     m_locksLost = 0;
+    m_commitUnknown = 0;
+    m_commitId.Empty();
     m_owner = owner;
     m_table = table;
     FreeData();

@@ -2,6 +2,7 @@
 // its transposed view, and the document's commands.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "grid/CGridData_SwapRowCol.h"
@@ -114,6 +115,9 @@ protected:
 
 private:
     int RunSave(SaveFailCell* failCell);
+    void ResolveCommitOutcome();
+    // The question before pending edits are let go, telling edits whose commit is in doubt.
+    const WCHAR* DiscardQuestion();
     // Ends the views' cell editing, storing the texts: false when an editor keeps a text the
     // model refused (the user has been told why). Such a text is an unsaved edit.
     bool EndCellEdits();
@@ -135,6 +139,8 @@ private:
     WCHAR m_errorText[PG_MESSAGE_CAPACITY] = {};
     PgSession* m_retrySession = nullptr; // the lost session whose edits are kept; compared only
     CString m_retryIdentity;
+    // The session's value settings (DateStyle, TimeZone, ...) when the rows on show were read.
+    std::vector<std::pair<CString, CString>> m_readSettings;
     int m_swap = 0;
     int m_swapBuilt = 0;
 };

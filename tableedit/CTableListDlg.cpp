@@ -247,18 +247,18 @@ void CTableListDlg::OnDestroy() {
 }
 
 void CTableListDlg::ShowError(const WCHAR* text, const WCHAR* caption) {
-    MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(WithReconnectHint(text, m_session), caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
-void CTableListDlg::RecoverSession(bool locksReleased) {
+void CTableListDlg::RecoverSession(bool queryRan) {
     if (!m_session || pg_connection_lost(m_session))
         return;
-    if (pg_transaction_failed(m_session)) {
-        pg_rollback(m_session, nullptr);
-        locksReleased = true;
-    }
-    if (locksReleased)
-        RelockShownRows();
+    if (!queryRan && !pg_transaction_failed(m_session))
+        return;
+    // A SELECT ... FOR UPDATE that finished before a late cancel holds the locks of rows that
+    // nobody sees: they go with the rollback.
+    pg_rollback(m_session, nullptr);
+    RelockShownRows();
 }
 
 void CTableListDlg::RelockShownRows() {
@@ -692,7 +692,7 @@ void CTableListDlg::OnOK() {
         } else {
             rc = RunChoice();
             if (rc != 0)
-                RecoverSession(true); // the rollback above let the rows on show go
+                RecoverSession(true); // the query is not shown; OK's rollback let the rows go
         }
     }
     if (rc == 0)

@@ -159,9 +159,10 @@ private:
     int ChosenIndexOf(const CString& name) const;
     void ShowError(const WCHAR* text, const WCHAR* caption);
     // After a failed or cancelled statement: rolls back a transaction the failure left aborted,
-    // so that the session runs statements again, and then, or when the locks went earlier
-    // (OK's rollback), locks the rows on show again.
-    void RecoverSession(bool locksReleased);
+    // so that the session runs statements again, and also whenever the table's query ran and
+    // its rows are not shown (failed, cancelled, or cancelled after it finished: its row locks
+    // must go with it); then locks the rows on show again.
+    void RecoverSession(bool queryRan);
     void RelockShownRows();
     // A WHERE text read from a file runs only once the user has seen all of it: when the editor
     // does not show it whole, or it holds characters that draw nothing, the whole text is shown

@@ -10,9 +10,12 @@
 
 namespace {
 
-void ShowQueryError(HWND owner, const WCHAR* text) {
-    MessageBoxW(owner, text, u"ERROR", MB_ICONEXCLAMATION);
+void ShowQueryError(HWND owner, const WCHAR* text, const PgSession* session) {
+    MessageBoxW(owner, WithReconnectHint(text, session), u"ERROR", MB_ICONEXCLAMATION);
 }
+
+const WCHAR kReconnectHint[] =
+    u"\n\nデータベースとの接続が切れています。「接続先を変更...」で接続し直してください。";
 
 // Bounds the wait for each row another session holds; local to the transaction.
 const WCHAR kSetLockTimeout[] = u"set local lock_timeout = 10000";
@@ -42,6 +45,13 @@ unsigned CatalogWorkProc(void* arg) {
 }
 
 } // namespace
+
+CString WithReconnectHint(const WCHAR* text, const PgSession* session) {
+    CString out(text ? text : u"");
+    if (session && pg_connection_lost(session))
+        out += kReconnectHint;
+    return out;
+}
 
 int RunUnderProgress(HWND owner, const std::function<void(const CancelState* cancel)>& work,
                      WCHAR* message) {
@@ -133,7 +143,7 @@ int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorTe
         },
         errorText);
     if (!keyList) {
-        ShowQueryError(owner, errorText);
+        ShowQueryError(owner, errorText, session);
         return 1;
     }
     QueryThreadParam param;
@@ -141,12 +151,12 @@ int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorTe
     param.statement = BuildSelectStatement(choice, keyList);
     param.errorText = errorText;
     if (RunQueryWorker(owner, &param) != 0) {
-        ShowQueryError(owner, errorText);
+        ShowQueryError(owner, errorText, session);
         pg_free_dataset(keyList);
         return 1;
     }
     if (param.resultCode != RC_OK) {
-        ShowQueryError(owner, errorText);
+        ShowQueryError(owner, errorText, session);
         pg_free_dataset(param.result);
         pg_free_dataset(keyList);
         return param.resultCode;

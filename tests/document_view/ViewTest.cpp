@@ -212,6 +212,39 @@ TEST_F(ViewTest, BeforeReconnectEndsCellEditingAndAsksOncePerDocument) {
     second->DestroyWindow();
 }
 
+// After a lost connection the question whether to keep the edits was asked once per pane, and
+// Yes in the first pane then No in the second dropped what the user chose to keep.
+TEST_F(ViewTest, TheKeepQuestionAfterALostConnectionIsAskedOncePerDocument) {
+    auto* second = new CQuorvinView; // a second pane of the same document
+    m_doc->AddView(second);
+    ASSERT_TRUE(second->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200),
+                               &m_parent, AFX_IDW_PANE_FIRST + 1));
+    second->OnInitialUpdate();
+    ASSERT_EQ(m_doc->GetGridData()->SetCellText(0, 1, u"kiwi", -1), 0);
+    TerminateOwnBackend();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK);
+    ASSERT_TRUE(pg_connection_lost(m_session));
+
+    m_answers = {IDYES, IDNO};
+    int refused = 0;
+    m_doc->UpdateAllViews(nullptr, HINT_BEFORE_RECONNECT, reinterpret_cast<CObject*>(&refused));
+    ASSERT_EQ(m_boxes.size(), 1u) << "one question for the document";
+    EXPECT_NE(m_boxes[0].text.find("編集中のデータを残して再接続しますか？"), std::string::npos);
+    EXPECT_EQ(refused, 0) << "the reconnect goes on";
+    ASSERT_TRUE(m_doc->HasTable()) << "Yes kept the edits";
+
+    PgSession* lost = m_session;
+    m_session = Login();
+    pg_logout(lost);
+    g_connection = m_session;
+    m_doc->UpdateAllViews(nullptr, HINT_AFTER_RECONNECT);
+    EXPECT_EQ(m_doc->GetGridData()->GetSession(), m_session);
+    EXPECT_EQ(U8(m_doc->GetGridData()->GetCellText(0, 1)), "kiwi");
+    EXPECT_TRUE(m_doc->GetGridData()->IsModified());
+    second->DestroyWindow();
+}
+
 TEST_F(ViewTest, SelectionSummaryNeedsARangeAndACalcType) {
     CEditablePgGridData* model = m_doc->GetGridData();
     Grid().SetCursorCell(2, 0);

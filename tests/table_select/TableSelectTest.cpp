@@ -606,6 +606,74 @@ TEST_F(TableSelectTest, FailedQueryRollsBackAndLocksTheShownRowsAgain) {
     }
 }
 
+// A cancel confirmed after the SELECT ... FOR UPDATE had finished on the server showed
+// "キャンセルされました。" and left every row of the table locked until the next choice: only a
+// failed transaction was rolled back. A query not shown now takes its locks with it, and the
+// rows on show are locked again.
+TEST_F(TableSelectTest, ACancelConfirmedAfterTheLockingQueryFinishedLetsItsLocksGo) {
+    WCHAR msg[PG_MESSAGE_CAPACITY];
+    PgDataset* pid = pg_create_dataset(m_session, u"select pg_backend_pid()", msg);
+    ASSERT_NE(pid, nullptr);
+    const std::string backend = U8(CString(pg_dataset_value(pid, 0, 0)));
+    pg_free_dataset(pid);
+    const char16_t kShownRows[] = u"select a.\"k\" \nfrom \"ts\".\"items\" a \n\n for update \n";
+    ASSERT_EQ(pg_rollback(m_session, msg), RC_OK);
+    PgDataset* shown = pg_create_dataset(m_session, kShownRows, msg);
+    ASSERT_NE(shown, nullptr);
+    pg_free_dataset(shown);
+    const std::string activity = "select state from pg_stat_activity where pid = " + backend;
+    auto waitForState = [&](const char* state) {
+        for (int i = 0; i < 1000 && Rows(activity) != std::vector<std::string>{state}; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Rows(activity) == std::vector<std::string>{state};
+    };
+    // The question is answered Yes only once the query is done on the server.
+    bool answeredAfterTheEnd = false;
+    SetMessageBoxHook([&](HWND, const CString& text, const CString& caption, UINT type) {
+        m_boxes.push_back(Box{U8(text), U8(caption)});
+        if (!(type & MB_YESNO))
+            return IDOK;
+        answeredAfterTheEnd = waitForState("idle in transaction");
+        return IDYES;
+    });
+    CTableListDlg dlg;
+    QTimer person; // presses Cancel in the progress dialog of the table's query
+    bool pressed = false;
+    QObject::connect(&person, &QTimer::timeout, &person, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* progress = dynamic_cast<CCancelDlg*>(CWnd::FromWidget(w));
+            if (pressed || !progress || !w->isVisible() ||
+                Rows(activity) != std::vector<std::string>{"active"})
+                continue;
+            pressed = true;
+            progress->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return;
+        }
+    });
+    Prepare(dlg);
+    dlg.m_relockStatement = kShownRows;
+    dlg.m_lock = 1;
+    dlg.m_where = u"where pg_sleep(1) is not null";
+    INT_PTR result = Run(dlg, [&] {
+        person.start(20);
+        Click(dlg, IDOK);
+        person.stop();
+        Click(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(answeredAfterTheEnd) << "the cancel came after the query had finished";
+    ASSERT_GE(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].text, "キャンセルしますか？");
+    EXPECT_EQ(m_boxes[1].text, "キャンセルされました。");
+    EXPECT_EQ(QvTestExec("select id from ts.orders for update nowait", nullptr, s_conn), "")
+        << "the cancelled query's rows are not locked";
+    EXPECT_NE(QvTestExec("select k from ts.items for update nowait", nullptr, s_conn), "")
+        << "the rows on show are locked again";
+    EXPECT_EQ(dlg.m_locksLost, 0);
+    EXPECT_FALSE(pg_transaction_failed(m_session));
+}
+
 TEST_F(TableSelectTest, RowsThatCannotBeLockedAgainAreReportedUnlocked) {
     CTableListDlg dlg;
     Prepare(dlg);
