@@ -230,7 +230,7 @@ void CQuorvinApp::ShowAbout() {
 
 void CQuorvinApp::OnFont() {
     if (ChooseGridFont(AfxGetMainWnd()))
-        UpdateAllDocuments(HINT_FONT_CHANGED, reinterpret_cast<CObject*>(&g_gridFont));
+        UpdateAllDocuments(HINT_FONT_CHANGED, HintObject<HINT_FONT_CHANGED>(&g_gridFont));
 }
 
 void CQuorvinApp::OnOptions() {
@@ -251,7 +251,7 @@ void CQuorvinApp::OnReconnect() {
     // Each document ends its cell editing and asks before it lets pending edits go; one that
     // keeps them sets the flag, and the connection then stays as it is.
     int refused = 0;
-    UpdateAllDocuments(HINT_BEFORE_RECONNECT, reinterpret_cast<CObject*>(&refused));
+    UpdateAllDocuments(HINT_BEFORE_RECONNECT, HintObject<HINT_BEFORE_RECONNECT>(&refused));
     if (refused)
         return;
     if (DoLogin() == 0) {
