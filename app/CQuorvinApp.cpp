@@ -84,14 +84,8 @@ BOOL CQuorvinApp::InitInstance() {
         return FALSE;
     }
     LoginFromCommandLine(cmdInfo);
-    if (!g_connected) {
-        if (pg_library_loaded() && DoLogin() == 0) {
-            g_connected = 1;
-        } else {
-            g_connected = 0;
-            SetConnectStatusText(kNotConnectedText);
-        }
-    }
+    if (!g_connection && !(pg_library_loaded() && DoLogin() == 0))
+        SetConnectStatusText(kNotConnectedText);
     WaitForSingleObject(keywordThread, INFINITE);
     CloseHandle(keywordThread);
     if (!g_keywordFileRefusal.IsEmpty())
@@ -133,7 +127,6 @@ void CQuorvinApp::LoginFromCommandLine(CCommandLineInfo& info) {
         if (PgSession* session = pg_login(connectString, g_errorText)) {
             g_connection = session;
             g_connectString = connectString;
-            g_connected = 1;
         }
     }
     if (info.m_strFileName.Find(u"LOGON=") == 0) {
@@ -175,12 +168,11 @@ void CQuorvinApp::Disconnect() {
         return;
     pg_logout(g_connection);
     g_connection = nullptr;
-    g_connected = 0;
     SetConnectStatusText(kNotConnectedText);
 }
 
 int CQuorvinApp::OnConnected() {
-    if (!g_connected || !g_connection)
+    if (!g_connection)
         return 0;
     CWaitCursor wait;
     if (pg_trans_start(g_connection, g_errorText) != RC_OK)
@@ -255,7 +247,6 @@ void CQuorvinApp::OnReconnect() {
     if (refused)
         return;
     if (DoLogin() == 0) {
-        g_connected = 1;
         if (OnConnected() != 0) {
             // The new session stays current: the status shows it, not the one that went.
             SetConnectStatusText(BuildConnectText(g_connection));

@@ -617,7 +617,7 @@ void CQuorvinDoc::OnUpdateHasTable(CCmdUI* ui) {
 }
 
 void CQuorvinDoc::OnUpdateSelectTable(CCmdUI* ui) {
-    ui->Enable(g_connected != 0);
+    ui->Enable(g_connection != nullptr);
 }
 
 void CQuorvinDoc::OnUpdateSwapRowCol(CCmdUI* ui) {
