@@ -8,6 +8,7 @@
 #include "platform/framework/CMenu.h"
 #include "res/resource_frame.h"
 #include "tableedit/AppSettings.h"
+#include "tableedit/UpdateHints.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
@@ -33,10 +34,6 @@ const UINT kIndicators[] = {
 // clang-format on
 constexpr int kIndicatorCount = int(sizeof(kIndicators) / sizeof(kIndicators[0]));
 
-constexpr LPARAM kHintFrameMoved = 115;
-constexpr int kHintSplitterChanged = 202;
-constexpr LPARAM kHintRecalcSelection = 1008;
-
 } // namespace
 
 CMainFrame::~CMainFrame() {
@@ -53,7 +50,7 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
-    m_wndSplitter.m_nUpdateHint = kHintSplitterChanged;
+    m_wndSplitter.m_nUpdateHint = HINT_SPLITTER_CHANGED;
     return m_wndSplitter.Create(
         this, 2, 2, CSize(10, 10), context,
         WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | SPLS_DYNAMIC_SPLIT, AFX_IDW_PANE_FIRST);
@@ -115,7 +112,7 @@ void CMainFrame::OnUpdateFrameTitle(BOOL) {
 void CMainFrame::OnMove(int x, int y) {
     CFrameWnd::OnMove(x, y);
     if (CDocument* doc = GetActiveDocument())
-        doc->UpdateAllViews(nullptr, kHintFrameMoved);
+        doc->UpdateAllViews(nullptr, HINT_FRAME_MOVED);
 }
 
 void CMainFrame::OnContextMenu(CWnd* wnd, CPoint point) {
@@ -140,7 +137,7 @@ void CMainFrame::OnGridCalc(UINT id) {
     AppSettings.GRID_CALC_TYPE = int(id) - ID_GRID_CALC_SUM;
     CFrameWnd* frame = GetActiveFrame();
     if (CDocument* doc = frame ? frame->GetActiveDocument() : nullptr)
-        doc->UpdateAllViews(nullptr, kHintRecalcSelection);
+        doc->UpdateAllViews(nullptr, HINT_RECALC_SELECTION);
 }
 
 void CMainFrame::OnUpdateGridCalc(CCmdUI* ui) {

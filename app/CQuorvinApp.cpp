@@ -31,10 +31,6 @@
 
 namespace {
 
-constexpr LPARAM kHintFontChanged = 1001;
-constexpr LPARAM kHintOptionsChanged = 1010;
-constexpr LPARAM kHintBeforeReconnect = 1020;
-constexpr LPARAM kHintAfterReconnect = 1021;
 const WCHAR kThreadError[] = u"スレッド作成エラー";
 
 int WindowMessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) {
@@ -98,6 +94,8 @@ BOOL CQuorvinApp::InitInstance() {
     }
     WaitForSingleObject(keywordThread, INFINITE);
     CloseHandle(keywordThread);
+    if (!g_keywordFileRefusal.IsEmpty())
+        AfxMessageBox(g_keywordFileRefusal, MB_OK | MB_ICONEXCLAMATION);
 
     if (OnConnected() != 0) {
         ShowErrorText();
@@ -232,7 +230,7 @@ void CQuorvinApp::ShowAbout() {
 
 void CQuorvinApp::OnFont() {
     if (ChooseGridFont(AfxGetMainWnd()))
-        UpdateAllDocuments(kHintFontChanged, reinterpret_cast<CObject*>(&g_gridFont));
+        UpdateAllDocuments(HINT_FONT_CHANGED, reinterpret_cast<CObject*>(&g_gridFont));
 }
 
 void CQuorvinApp::OnOptions() {
@@ -241,7 +239,7 @@ void CQuorvinApp::OnOptions() {
         if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
             frame->ResetIndicators();
     };
-    hooks.optionsChanged = [this] { UpdateAllDocuments(kHintOptionsChanged, nullptr); };
+    hooks.optionsChanged = [this] { UpdateAllDocuments(HINT_OPTIONS_CHANGED, nullptr); };
     RunOptionsCommand(this, AfxGetMainWnd(), hooks);
 }
 
@@ -253,7 +251,7 @@ void CQuorvinApp::OnReconnect() {
     // Each document ends its cell editing and asks before it lets pending edits go; one that
     // keeps them sets the flag, and the connection then stays as it is.
     int refused = 0;
-    UpdateAllDocuments(kHintBeforeReconnect, reinterpret_cast<CObject*>(&refused));
+    UpdateAllDocuments(HINT_BEFORE_RECONNECT, reinterpret_cast<CObject*>(&refused));
     if (refused)
         return;
     if (DoLogin() == 0) {
@@ -269,7 +267,7 @@ void CQuorvinApp::OnReconnect() {
         if (pg_trans_start(g_connection, g_errorText) != RC_OK)
             ShowErrorText();
     }
-    UpdateAllDocuments(kHintAfterReconnect, nullptr);
+    UpdateAllDocuments(HINT_AFTER_RECONNECT, nullptr);
 }
 
 BOOL CQuorvinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {

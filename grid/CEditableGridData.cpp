@@ -28,6 +28,17 @@ const WCHAR* CEditableGridData::GetCellText(int row, int col) {
     return GetOrgText(row, col);
 }
 
+int CEditableGridData::IsCellTextEmpty(int row, int col) {
+    if (!InTable(row) || col < 0 || col >= m_colCount)
+        return 1;
+    const GridEditRow& rec = RowAt(row);
+    if (rec.values && rec.values[col])
+        return *rec.values[col] == 0;
+    if (rec.flags & GRID_ROW_INSERTED)
+        return 1;
+    return IsOrgTextEmpty(row, col);
+}
+
 int CEditableGridData::IsEditable() {
     return 1;
 }
@@ -51,9 +62,15 @@ int CEditableGridData::SetCellTextUndo(int row, int col, const WCHAR* text, int 
         text = u"";
     if (len < 0)
         len = int(wcslen(text));
-    const WCHAR* current = GetCellText(row, col);
-    if (int(wcsnlen(current, size_t(len) + 1)) == len && wcsncmp(current, text, size_t(len)) == 0)
-        return 0;
+    if (len == 0) {
+        if (IsCellTextEmpty(row, col))
+            return 0; // told without reading the text (a fill that empties cells)
+    } else {
+        const WCHAR* current = GetCellText(row, col);
+        if (int(wcsnlen(current, size_t(len) + 1)) == len &&
+            wcsncmp(current, text, size_t(len)) == 0)
+            return 0;
+    }
     if (len > GetMaxTextLen(row, col))
         return 1;
     GridEditRow& rec = RowRef(row);

@@ -80,6 +80,7 @@ public:
     int DeleteEmptyRows(int all) override;
     int FillRange(POINT first, POINT second, const WCHAR* text, int len) override;
     int SetCellText(int row, int col, const WCHAR* text, int len) override;
+    int IsCellTextEmpty(int row, int col) override;
     int IsCellEditable(int row, int col) override;
     void BeginUndoGroup() override;
     void SetFillText(const WCHAR* text, int len) override;

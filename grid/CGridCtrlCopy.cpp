@@ -15,7 +15,7 @@
 
 namespace {
 
-enum class FieldWriter { Quoted, Plain, QuotedWhenNeeded, Padded };
+enum class FieldWriter { Quoted, QuotedWhenNeeded, Padded };
 
 struct CopyShape {
     FieldWriter writer;
@@ -24,9 +24,12 @@ struct CopyShape {
     bool fixed;
 };
 
+// A tab-separated field that holds a tab or a line break, or begins with a double quote, is
+// always quoted, as spreadsheets write it, so that a paste reads back every cell as it was;
+// the quoting option quotes every field.
 CopyShape ShapeOf(int format, DWORD style) {
     FieldWriter tab =
-        (style & GCS_COPYESCAPEQUOTE) ? FieldWriter::QuotedWhenNeeded : FieldWriter::Plain;
+        (style & GCS_COPYESCAPEQUOTE) ? FieldWriter::Quoted : FieldWriter::QuotedWhenNeeded;
     switch (format) {
     case GRID_COPY_CSV:
         return {FieldWriter::Quoted, u',', false, false};
@@ -111,15 +114,10 @@ void PutField(CopyOut& out, FieldWriter writer, const WCHAR* text, size_t width)
         PutQuoted(out, text);
         return;
     case FieldWriter::QuotedWhenNeeded:
-        if (!*text)
-            return;
-        if (NeedsQuotes(text)) {
+        if (NeedsQuotes(text))
             PutQuoted(out, text);
-            return;
-        }
-        [[fallthrough]];
-    case FieldWriter::Plain:
-        out.Put(text);
+        else
+            out.Put(text);
         return;
     case FieldWriter::Padded: {
         size_t columns = TextColumns(text);

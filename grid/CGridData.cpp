@@ -148,6 +148,14 @@ int CGridData::CanDeleteRow(int) {
 const WCHAR* CGridData::GetOrgText(int, int) {
     return u"";
 }
+int CGridData::IsOrgTextEmpty(int row, int col) {
+    const WCHAR* text = GetOrgText(row, col);
+    return !text || !*text;
+}
+int CGridData::IsCellTextEmpty(int row, int col) {
+    const WCHAR* text = GetCellText(row, col);
+    return !text || !*text;
+}
 int CGridData::GetRowHeaderWidth() {
     return 6;
 }

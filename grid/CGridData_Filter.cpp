@@ -44,6 +44,9 @@ const WCHAR* CGridData_Filter::GetCopyText(int row, int col) {
 int CGridData_Filter::IsNull(int row, int col) {
     return m_inner->IsNull(ViewToInnerRow(row), col);
 }
+int CGridData_Filter::IsCellTextEmpty(int row, int col) {
+    return m_inner->IsCellTextEmpty(ViewToInnerRow(row), col);
+}
 const WCHAR* CGridData_Filter::GetColName(int col) {
     return m_inner->GetColName(col);
 }

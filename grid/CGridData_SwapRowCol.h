@@ -24,6 +24,7 @@ public:
     const WCHAR* GetDispText(int row, int col) override;
     const WCHAR* GetCopyText(int row, int col) override;
     int IsNull(int row, int col) override;
+    int IsCellTextEmpty(int row, int col) override;
     const WCHAR* GetColName(int col) override;
     int GetColDataSize(int col) override;
     int IsTextCell(int row, int col) override;

@@ -16,7 +16,8 @@ constexpr size_t kFirstTextUnits = size_t(1) << 12;
 constexpr size_t kFirstCells = size_t(1) << 10;
 // Offsets are 32-bit: a record holds at most this many units of text.
 constexpr size_t kMaxTextUnits = size_t(0xFFFFFFFFu);
-const WCHAR kEmpty[] = u"";
+// The neutral text, as long as a record's pad, so that it reads like any value of a record.
+const WCHAR kEmpty[1 + PG_DATASET_TEXT_PAD] = {};
 
 inline bool InRecord(const PgDataset* ds, int row, int col) {
     return ds && ds->cells && row >= 0 && row < ds->rows && col >= 0 && col < ds->cols;
@@ -72,9 +73,10 @@ bool PgRecordBuilder::Begin(const PGresult* result) {
     m_cols = g_pq.PQnfields(result);
     size_t n = size_t(m_cols);
     m_nameBlock = std::malloc(n * sizeof(const WCHAR*) + n * sizeof(PgColumnInfo) + 1);
-    if (!m_nameBlock || !Reserve(m_text, m_textCap, 1, kFirstTextUnits))
+    if (!m_nameBlock || !Reserve(m_text, m_textCap, 2 + PG_DATASET_TEXT_PAD, kFirstTextUnits))
         return false;
     m_text[m_textUsed++] = 0; // PG_DATASET_NULL_AT
+    m_text[m_textUsed++] = 0; // PG_DATASET_EMPTY_AT
     auto* info = reinterpret_cast<PgColumnInfo*>(static_cast<const WCHAR**>(m_nameBlock) + n);
     for (int c = 0; c < m_cols; ++c) {
         const char* name = g_pq.PQfname(result, c);
@@ -95,7 +97,7 @@ bool PgRecordBuilder::Begin(const PGresult* result) {
 bool PgRecordBuilder::AppendText(const char* utf8, size_t len) {
     // A text never has more UTF-16 units than UTF-8 bytes.
     if (m_textUsed + len + 1 > kMaxTextUnits ||
-        !Reserve(m_text, m_textCap, m_textUsed + len + 1, kFirstTextUnits))
+        !Reserve(m_text, m_textCap, m_textUsed + len + 1 + PG_DATASET_TEXT_PAD, kFirstTextUnits))
         return false;
     WCHAR* end = Utf8ConvertInto(utf8, len, m_text + m_textUsed);
     *end++ = 0;
@@ -121,17 +123,18 @@ bool PgRecordBuilder::AddRows(const PGresult* result) {
             need += size_t(m_lengths[size_t(c)]) + 1;
         }
         if (m_textUsed + need > kMaxTextUnits ||
-            !Reserve(m_text, m_textCap, m_textUsed + need, kFirstTextUnits))
+            !Reserve(m_text, m_textCap, m_textUsed + need + PG_DATASET_TEXT_PAD, kFirstTextUnits))
             return false;
         WCHAR* out = m_text + m_textUsed;
         for (int c = 0; c < m_cols; ++c) {
             int len = m_lengths[size_t(c)];
-            unsigned int at = PG_DATASET_NULL_AT;
-            // Only an empty value can be NULL.
-            if (len > 0 || !g_pq.PQgetisnull(result, r, c)) {
+            unsigned int at;
+            if (len > 0) {
                 at = unsigned(out - m_text);
                 out = Utf8ConvertInto(g_pq.PQgetvalue(result, r, c), size_t(len), out);
                 *out++ = 0;
+            } else { // only an empty value can be NULL
+                at = g_pq.PQgetisnull(result, r, c) ? PG_DATASET_NULL_AT : PG_DATASET_EMPTY_AT;
             }
             m_cells[m_cellsUsed++] = at;
         }
@@ -144,6 +147,10 @@ bool PgRecordBuilder::AddRows(const PGresult* result) {
 // Hands the text, offsets and names to the record; the builder is empty afterwards.
 void PgRecordBuilder::Finish(PgDataset* ds) {
     FreeArrays(ds);
+    if (m_text) { // every reservation left room for the pad
+        std::memset(m_text + m_textUsed, 0, PG_DATASET_TEXT_PAD * sizeof(WCHAR));
+        m_textUsed += PG_DATASET_TEXT_PAD;
+    }
     Shrink(m_text, m_textUsed);
     if (m_cells)
         Shrink(m_cells, m_cellsUsed);
@@ -300,4 +307,10 @@ int pg_dataset_is_null(const PgDataset* ds, int row, int col) {
     if (!InRecord(ds, row, col))
         return 0;
     return ds->cells[size_t(col) + size_t(row) * size_t(ds->cols)] == PG_DATASET_NULL_AT;
+}
+
+int pg_dataset_is_empty(const PgDataset* ds, int row, int col) {
+    if (!InRecord(ds, row, col))
+        return 0;
+    return ds->cells[size_t(col) + size_t(row) * size_t(ds->cols)] == PG_DATASET_EMPTY_AT;
 }

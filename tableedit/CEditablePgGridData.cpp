@@ -19,6 +19,7 @@ const unsigned kTypeFloat8 = 701;
 const unsigned kTypeBpchar  = 1042;
 const unsigned kTypeVarchar = 1043;
 const unsigned kTypeNumeric = 1700;
+const unsigned kTypeXid     = 28;
 // clang-format on
 const WCHAR kIntermediate[] = u"\b";
 const int kTypmodHeader = 4; // the server adds it to the declared length of every modifier
@@ -61,6 +62,7 @@ int CEditablePgGridData::SetPgResult(PgSession* session, PgDataset* data, PgData
         m_data = data;
         m_keys = keys;
         m_keyCount = pg_dataset_rows(keys);
+        m_versionCount = ReadsRowVersion(data, m_keyCount) ? 1 : 0;
         return InitData(pg_dataset_rows(data), pg_dataset_cols(data));
     }
     m_canInsertRows = 0;
@@ -68,13 +70,30 @@ int CEditablePgGridData::SetPgResult(PgSession* session, PgDataset* data, PgData
     m_data = nullptr;
     m_keys = nullptr;
     m_keyCount = 1;
+    m_versionCount = 0;
     return InitData(0, 0);
+}
+
+// The SELECT appends the rows' version after the key columns as "xmin" of type xid. A table
+// cannot have a column of its own by that name, and a key column comes from a primary key or
+// is "oid", so such a last column is always the version.
+bool CEditablePgGridData::ReadsRowVersion(const PgDataset* data, int keyCount) {
+    const int last = pg_dataset_cols(data) - 1;
+    return last >= keyCount && pg_dataset_col_type(data, last) == kTypeXid &&
+           CString(pg_dataset_col_name(data, last)) == u"xmin";
+}
+
+const WCHAR* CEditablePgGridData::GetRowVersion(int row) {
+    if (!m_data || !m_versionCount)
+        return nullptr;
+    int dataRow = GetDataRow(row);
+    return dataRow < 0 ? nullptr : pg_dataset_value(m_data, dataRow, pg_dataset_cols(m_data) - 1);
 }
 
 int CEditablePgGridData::GetColCount() {
     if (!m_data)
         return 0;
-    int n = pg_dataset_cols(m_data) - m_keyCount;
+    int n = pg_dataset_cols(m_data) - m_keyCount - m_versionCount;
     return n > 0 ? n : 0;
 }
 
@@ -123,6 +142,13 @@ const WCHAR* CEditablePgGridData::GetOrgText(int row, int col) {
     return dataRow < 0 ? u"" : pg_dataset_value(m_data, dataRow, col);
 }
 
+// NULL and empty are told from the record's offsets: no fetched text is read.
+int CEditablePgGridData::IsOrgTextEmpty(int row, int col) {
+    int dataRow = m_data ? GetDataRow(row) : -1;
+    return dataRow < 0 || pg_dataset_is_null(m_data, dataRow, col) ||
+           pg_dataset_is_empty(m_data, dataRow, col);
+}
+
 int CEditablePgGridData::IsExplicitEmpty(int row, int col) {
     if (!m_data)
         return 0;
@@ -131,10 +157,7 @@ int CEditablePgGridData::IsExplicitEmpty(int row, int col) {
         return extra && *extra == 1;
     }
     int dataRow = GetDataRow(row);
-    if (dataRow < 0)
-        return 0;
-    return !pg_dataset_is_null(m_data, dataRow, col) &&
-           *pg_dataset_value(m_data, dataRow, col) == 0;
+    return dataRow < 0 ? 0 : pg_dataset_is_empty(m_data, dataRow, col);
 }
 
 int CEditablePgGridData::IsNull(int row, int col) {

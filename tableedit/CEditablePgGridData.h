@@ -1,10 +1,13 @@
 // CEditablePgGridData: the editable grid model over a fetched table, and the save of its edits.
 //
 // The data record holds the shown columns followed by the table's key columns (in the order of
-// the key record); the grid sees only the shown ones, the key columns identify each row when
-// the edits become DELETE, UPDATE and INSERT statements. The records belong to the caller
-// (the document): the model never frees them. A cell's one extra byte is its explicit-empty
-// flag: 1 when the user set it to the empty string rather than to NULL.
+// the key record) and, for a table, the rows' version (xmin); the grid sees only the shown ones.
+// The key columns find each row when the edits become DELETE, UPDATE and INSERT statements, and
+// the version makes sure that the row found is the very row that was read: any change of it
+// since (another session's UPDATE, or a DELETE and an INSERT with the same key) gives it a new
+// version. The records belong to the caller (the document): the model never frees them. A cell's
+// one extra byte is its explicit-empty flag: 1 when the user set it to the empty string rather
+// than to NULL.
 #pragma once
 
 #include "grid/CEditableGridData.h"
@@ -42,6 +45,7 @@ public:
     // it was; GetErrorMessage then says why.
     int SetCellText(int row, int col, const WCHAR* text, int len) override;
     const WCHAR* GetOrgText(int row, int col) override;
+    int IsOrgTextEmpty(int row, int col) override;
     int GetKeyColumnCount() override;
     // Why the last refused SetCellText was refused; empty after one that was done.
     CString GetErrorMessage() override;
@@ -76,15 +80,27 @@ public:
 
     // The statements of one row; an empty text for an updated row without a modified shown
     // column (there is nothing to set). UPDATE and DELETE find the row by its fetched key and
-    // also require the columns they set (UPDATE) or every shown column (DELETE) to hold the
-    // fetched values; INSERT gives a never-filled cell the column's default.
+    // require it to be the row as read: its version when the rows carry one, else (a view) the
+    // columns they set (UPDATE) or every shown column (DELETE) holding the fetched values.
+    // INSERT gives a never-filled cell the column's default.
     CString MakeDeleteStatement(int row);
     CString MakeUpdateStatement(int row);
     CString MakeInsertStatement(int row);
+    // "select 1 from <table> <key clause><as read> for update": on a table whose rules or
+    // triggers may rewrite its statements, each fetched row is checked and locked with it first.
+    CString MakeLockRowStatement(int row, bool setOnly);
     // "\nwhere  "key" = 'value'  and ..." over the row's fetched key values.
     CString MakeKeyWhereClause(int row);
-    // " and ..." requiring the column of the row to hold its fetched value (NULL included).
+    // " and ..." requiring the column of the row to hold its fetched value (NULL included),
+    // compared exactly whatever the column's collation.
     CString MakeFetchedValueCheck(int row, int col);
+    // " and xmin = '<version read>'", or the fetched-value checks of the row's shown columns
+    // (only those it sets when setOnly) for rows read without a version.
+    CString MakeRowAsReadCheck(int row, bool setOnly);
+    // 1 when the rows were read with their version (a table; a view has none).
+    int HasRowVersion() const { return m_versionCount; }
+    // The version the row was read with; none for an inserted row or without versions.
+    const WCHAR* GetRowVersion(int row);
     // "''" for an explicitly empty cell, "null" for NULL, else the quoted text.
     CString MakeSqlLiteral(int row, int col);
     // 1 when the cell holds the empty string (not NULL).
@@ -132,9 +148,18 @@ public:
 
 private:
     typedef CString (CEditablePgGridData::*StatementMaker)(int row);
+    enum SavePhase { kSaveDelete, kSaveUpdate, kSaveInsert };
     int ExecPhase(PgSession* session, SaveFailCell* failCell, int* counter, WCHAR* message,
-                  HWND progress, int (CEditablePgGridData::*inPhase)(int), StatementMaker make,
-                  const WCHAR* notOneRow);
+                  HWND progress, SavePhase phase);
+    // Reads which kinds of statement the table's rules or row triggers may rewrite or suppress.
+    int ReadRewrites(PgSession* session, WCHAR* message);
+    // Runs the statement of a row of the phase; RC_OK, or the failure with its cause.
+    int RunRowStatement(PgSession* session, SavePhase phase, int row, const CString& sql,
+                        WCHAR* message);
+    // false when the rows could not be counted.
+    bool CountRows(PgSession* session, const CString& condition, long long* n);
+    int ReportRowNotAsRead(PgSession* session, int row, bool setOnly, long long processed,
+                           WCHAR* message);
     int RunSavePhases(PgSession* session, SaveFailCell* failCell, WCHAR* message, HWND progress,
                       int counts[3]);
     int CommitSave(PgSession* session, WCHAR* message, const int counts[3], bool* outcomeUnknown);
@@ -142,6 +167,7 @@ private:
     int UndoFailedSave(PgSession* session, WCHAR* message, HWND progress, int rc);
     int LockRowsAgain(PgSession* session, WCHAR* reason, HWND progress);
     int IsFetchedRowToDelete(int row);
+    static bool ReadsRowVersion(const PgDataset* data, int keyCount);
     int SetCellTextKeepingEmpty(int row, int col, const WCHAR* text, int len, BYTE explicitEmpty);
     // The n of a varchar(n) or char(n) column in characters, or -1 when the column has none.
     int ColumnCharLimit(int col);
@@ -159,6 +185,8 @@ private:
     int m_commitUnknown = 0; // a commit's answer was lost: saved or not, nobody knows yet
     CString m_commitId;      // that transaction's id, to ask the server about
     int m_keyCount = 1;
+    int m_versionCount = 0;    // 1: the last column of the data is the rows' version
+    bool m_rewrites[3] = {};   // by SavePhase: rules or triggers may rewrite its statements
     int m_backslashEscape = 1; // read from the session at the start of each save
     CancelState* m_saveCancel = nullptr; // the running save's cancel word
     // Why the last SetCellText was refused.

@@ -44,13 +44,6 @@ const WCHAR kEditsKept[] =
     u"\n\nデータベースへの変更はすべて取り消されました(rollback)。編集中のデータはそのまま残っています。";
 const WCHAR kRelockFailed[] =
     u"\n\n行のロックを取得し直せませんでした。表示中の行はロックされていません。\n%s";
-const WCHAR kRowChanged[] =
-    u"この行は他のセッションで変更または削除されたため、保存できませんでした。"
-    u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
-const WCHAR kRowNotInserted[] =
-    u"この行は1行として挿入されなかったため、保存できませんでした。"
-    u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
-
 const WCHAR kNoMemory[] = u"memory allocation error.";
 
 void SetFirstLine(HWND progress, const WCHAR* text) {
@@ -88,8 +81,9 @@ CString CEditablePgGridData::MakeKeyWhereClause(int row) {
 // " and <the column still holds its fetched value>". The value is compared as the server
 // writes it out (format's %s uses the type's output function, as the fetch did), so the check
 // works for every type, also those without "=" (json, point) and those whose cast to text
-// differs from their output (boolean, char(n), inet). format gives '' for NULL, hence the
-// separate NULL tests.
+// differs from their output (boolean, char(n), inet), and under the collation "C", so that a
+// nondeterministic collation of the column cannot take 'ABC' for 'abc'. format gives '' for
+// NULL, hence the separate NULL tests.
 CString CEditablePgGridData::MakeFetchedValueCheck(int row, int col) {
     CString name = SqlName(GetColName(col));
     CString out(u" and ");
@@ -99,25 +93,38 @@ CString CEditablePgGridData::MakeFetchedValueCheck(int row, int col) {
     const WCHAR* fetched = GetOrgText(row, col);
     if (*fetched == 0)
         out += name + u" is not null and ";
-    out += u"format('%s', " + name + u") = ";
+    out += u"format('%s', " + name + u") collate \"C\" = ";
     AppendSqlLiteral(out, fetched, m_backslashEscape);
     return out;
 }
 
-// Every shown column must still hold what was fetched: a row another session changed since is
-// not deleted.
-CString CEditablePgGridData::MakeDeleteStatement(int row) {
-    CString sql = CString(u"delete from ") + m_table + u" " + MakeKeyWhereClause(row);
+// The row's version covers the whole row, hidden columns included, and is compared without
+// resending any value, however long. Without versions (a view), the shown columns stand in:
+// all of them for a DELETE, those set for an UPDATE.
+CString CEditablePgGridData::MakeRowAsReadCheck(int row, bool setOnly) {
+    CString out;
+    if (m_versionCount) {
+        const WCHAR* version = GetRowVersion(row);
+        out = u" and xmin = ";
+        AppendSqlLiteral(out, version ? version : u"", m_backslashEscape);
+        return out;
+    }
     const int shown = GetColCount();
     for (int c = 0; c < shown; ++c)
-        sql += MakeFetchedValueCheck(row, c);
-    return sql;
+        if (!setOnly || IsCellModified(row, c))
+            out += MakeFetchedValueCheck(row, c);
+    return out;
 }
 
-// Each column set must still hold what was fetched: a change another session made to it since
-// is not overwritten.
+// A row another session changed since it was read is not deleted.
+CString CEditablePgGridData::MakeDeleteStatement(int row) {
+    return CString(u"delete from ") + m_table + u" " + MakeKeyWhereClause(row) +
+           MakeRowAsReadCheck(row, false);
+}
+
+// A change another session made to the row since it was read is not overwritten.
 CString CEditablePgGridData::MakeUpdateStatement(int row) {
-    CString sets, checks;
+    CString sets;
     const int shown = GetColCount();
     for (int c = 0; c < shown; ++c) {
         if (!IsCellModified(row, c))
@@ -126,11 +133,11 @@ CString CEditablePgGridData::MakeUpdateStatement(int row) {
             sets += u",";
         AppendSqlName(sets, GetColName(c));
         sets += u" = " + MakeSqlLiteral(row, c);
-        checks += MakeFetchedValueCheck(row, c);
     }
     if (sets.IsEmpty())
         return sets; // nothing to set: the row is left as it is
-    return CString(u"update ") + m_table + u" set " + sets + MakeKeyWhereClause(row) + checks;
+    return CString(u"update ") + m_table + u" set " + sets + MakeKeyWhereClause(row) +
+           MakeRowAsReadCheck(row, true);
 }
 
 // A cell the user never filled gets the column's default; one set to NULL is NULL.
@@ -165,9 +172,17 @@ int CEditablePgGridData::IsFetchedRowToDelete(int row) {
 }
 
 int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, int* counter,
-                                   WCHAR* message, HWND progress,
-                                   int (CEditablePgGridData::*inPhase)(int), StatementMaker make,
-                                   const WCHAR* notOneRow) {
+                                   WCHAR* message, HWND progress, SavePhase phase) {
+    // clang-format off
+    static const struct {
+        int (CEditablePgGridData::*inPhase)(int);
+        StatementMaker make;
+    } kPhases[] = {
+        {&CEditablePgGridData::IsFetchedRowToDelete, &CEditablePgGridData::MakeDeleteStatement},
+        {&CEditablePgGridData::IsRowUpdated,         &CEditablePgGridData::MakeUpdateStatement},
+        {&CEditablePgGridData::IsRowInserted,        &CEditablePgGridData::MakeInsertStatement},
+    };
+    // clang-format on
     const int rows = GetRowCount();
     for (int row = 0; row < rows; ++row) {
         if (progress && row % kRowsPerStep == 0) {
@@ -177,16 +192,14 @@ int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, i
                 return RC_CANCELLED;
             }
         }
-        if (!(this->*inPhase)(row))
+        if (!(this->*kPhases[phase].inPhase)(row))
             continue;
-        CString sql;
-        long long processed = -1;
         int rc;
         try {
-            sql = (this->*make)(row);
+            CString sql = (this->*kPhases[phase].make)(row);
             if (sql.IsEmpty())
                 continue;
-            rc = pg_exec_sql_cancel(session, sql, message, m_saveCancel, &processed);
+            rc = RunRowStatement(session, phase, row, sql, message);
         } catch (const std::bad_alloc&) {
             // A statement that cannot be built fails the save at its row like one the server
             // refused: rolled back, the edits kept.
@@ -198,11 +211,6 @@ int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, i
             *failCell = SaveFailCell{0, row};
             return rc == RC_CANCELLED ? RC_CANCELLED : RC_ERROR;
         }
-        if (processed != 1) {
-            WriteMessageText(message, CString(FormatString(notOneRow, processed)));
-            *failCell = SaveFailCell{0, row};
-            return RC_ERROR;
-        }
         ++*counter;
     }
     return RC_OK;
@@ -210,29 +218,26 @@ int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, i
 
 int CEditablePgGridData::ExecDeleteRows(PgSession* session, SaveFailCell* failCell, int* counter,
                                         WCHAR* message, HWND progress) {
-    return ExecPhase(session, failCell, counter, message, progress,
-                     &CEditablePgGridData::IsFetchedRowToDelete,
-                     &CEditablePgGridData::MakeDeleteStatement, kRowChanged);
+    return ExecPhase(session, failCell, counter, message, progress, kSaveDelete);
 }
 
 int CEditablePgGridData::ExecUpdateRows(PgSession* session, SaveFailCell* failCell, int* counter,
                                         WCHAR* message, HWND progress) {
-    return ExecPhase(session, failCell, counter, message, progress,
-                     &CEditablePgGridData::IsRowUpdated, &CEditablePgGridData::MakeUpdateStatement,
-                     kRowChanged);
+    return ExecPhase(session, failCell, counter, message, progress, kSaveUpdate);
 }
 
 int CEditablePgGridData::ExecInsertRows(PgSession* session, SaveFailCell* failCell, int* counter,
                                         WCHAR* message, HWND progress) {
-    return ExecPhase(session, failCell, counter, message, progress,
-                     &CEditablePgGridData::IsRowInserted, &CEditablePgGridData::MakeInsertStatement,
-                     kRowNotInserted);
+    return ExecPhase(session, failCell, counter, message, progress, kSaveInsert);
 }
 
 // counts: delete, update, insert.
 int CEditablePgGridData::RunSavePhases(PgSession* session, SaveFailCell* failCell, WCHAR* message,
                                        HWND progress, int counts[3]) {
-    int rc = ExecDeleteRows(session, failCell, &counts[0], message, progress);
+    int rc = ReadRewrites(session, message);
+    if (rc != RC_OK)
+        return rc;
+    rc = ExecDeleteRows(session, failCell, &counts[0], message, progress);
     if (rc != RC_OK)
         return rc;
     SetFirstLine(progress, u"updateを実行中");

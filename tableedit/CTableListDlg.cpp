@@ -41,6 +41,10 @@ const ListColumn kChosenColumns[] = {
     {u"column name", 120, LVCFMT_LEFT},
 };
 const WCHAR kSection[] = u"TABLE_DLG";
+const WCHAR kConfirmWhereHead[] =
+    u"ファイルから読み込んだWHERE条件は入力欄に収まりきりません。全文は次のとおりです"
+    u"（続く空行と空白は〔 〕にまとめています）。\n\n";
+const WCHAR kConfirmWhereTail[] = u"\n\nこの条件で検索しますか？";
 const WCHAR kRelockFailed[] =
     u"表示中の行のロックを取得し直せませんでした。表示中の行はロックされていません。\n%s";
 // clang-format on
@@ -134,8 +138,11 @@ BOOL CTableListDlg::OnInitDialog() {
         EndDialog(IDCANCEL);
         return FALSE;
     }
-    for (const CString& column : m_columns)
-        AddChosenColumn(column, TRUE);
+    {
+        ButtonsFreeze freeze(*this);
+        for (const CString& column : m_columns)
+            AddChosenColumn(column, TRUE);
+    }
     if (!m_filePath.IsEmpty() && !ReadSearchConditionFile(m_filePath)) {
         EndDialog(IDCANCEL);
         return FALSE;
@@ -265,7 +272,8 @@ BOOL CTableListDlg::FillOwnerList(const CString& owner) {
     WCHAR* message = m_ownerErrorText ? m_ownerErrorText : m_errorText;
     PgDataset* owners = nullptr;
     RunUnderProgress(
-        m_hWnd, [&](const CancelState* cancel) { owners = CreateOwnerList(m_session, message, cancel); },
+        m_hWnd,
+        [&](const CancelState* cancel) { owners = CreateOwnerList(m_session, message, cancel); },
         message);
     if (!owners) {
         ShowError(message, u"Error");
@@ -305,6 +313,7 @@ BOOL CTableListDlg::LoadObjects(const CString& owner) {
 
 void CTableListDlg::FillObjectList() {
     CWaitCursor wait;
+    ButtonsFreeze freeze(*this);
     m_objectList.SetRedraw(FALSE);
     m_objectList.DeleteAllItems();
     CString filter;
@@ -464,6 +473,7 @@ CString CTableListDlg::FormatNullable(const WCHAR* notNull) {
 
 void CTableListDlg::FillColumnList(const PgDataset* record, BOOL selectAll) {
     CWaitCursor wait;
+    ButtonsFreeze freeze(*this);
     m_columnList.DeleteAllItems();
     for (int row = 0; row < pg_dataset_rows(record); ++row) {
         int item = m_columnList.InsertItem(m_columnList.GetItemCount(),
@@ -521,11 +531,13 @@ BOOL CTableListDlg::AddChosenColumn(const CString& name, BOOL check) {
 }
 
 void CTableListDlg::DeselectAllColumns() {
+    ButtonsFreeze freeze(*this);
     for (int i = 0; i < m_columnList.GetItemCount(); ++i)
         SelectItem(m_columnList, i, FALSE);
 }
 
 void CTableListDlg::OnAdd() {
+    ButtonsFreeze freeze(*this);
     for (int i = 0; i < m_chosenList.GetItemCount(); ++i)
         SelectItem(m_chosenList, i, FALSE);
     for (int i = m_columnList.GetNextItem(-1, LVNI_SELECTED); i >= 0;
@@ -535,6 +547,7 @@ void CTableListDlg::OnAdd() {
 }
 
 void CTableListDlg::OnDel() {
+    ButtonsFreeze freeze(*this);
     for (int i = m_chosenList.GetItemCount() - 1; i >= 0; --i)
         if (m_chosenList.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED)
             m_chosenList.DeleteItem(i);
@@ -547,6 +560,7 @@ void CTableListDlg::OnClearChosen() {
 }
 
 void CTableListDlg::OnSelectAllColumns() {
+    ButtonsFreeze freeze(*this);
     for (int i = 0; i < m_columnList.GetItemCount(); ++i)
         SelectItem(m_columnList, i, TRUE);
     UpdateButtons();
@@ -632,6 +646,11 @@ void CTableListDlg::OnOK() {
     if (!TakeChoiceFromControls())
         return;
     int rc = 1;
+    if (!ConfirmWhereFromFile()) {
+        if (runAtOnce)
+            EndDialog(IDCANCEL);
+        return;
+    }
     if (BuildColumnList(TRUE)) {
         if (pg_rollback(m_session, m_errorText) != RC_OK) {
             ShowError(m_errorText, u"Error");
@@ -645,6 +664,20 @@ void CTableListDlg::OnOK() {
         EndDialog(IDOK);
     else if (runAtOnce)
         EndDialog(IDCANCEL);
+}
+
+BOOL CTableListDlg::ConfirmWhereFromFile() {
+    if (!m_whereFromFile)
+        return TRUE;
+    if (!m_whereEdit.ShowsWholeText() || SearchConditionFile::HasInvisibleCharacters(m_where)) {
+        CString text(kConfirmWhereHead);
+        text += SearchConditionFile::ShownWhereText(m_where);
+        text += kConfirmWhereTail;
+        if (MessageBox(text, u"確認", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+            return FALSE;
+    }
+    m_whereFromFile = 0;
+    return TRUE;
 }
 
 int CTableListDlg::RunChoice() {
@@ -669,6 +702,7 @@ void CTableListDlg::OnCancel() {
 // ---- Search-condition files
 
 int CTableListDlg::ReadSearchConditionFile(const CString& path) {
+    ButtonsFreeze freeze(*this);
     return SearchConditionFile::Read(path, *this, m_hWnd);
 }
 
@@ -749,6 +783,7 @@ void CTableListDlg::SetWhereText(const CString& text) {
     m_whereData.ClearAll();
     m_whereData.InsertText(text, 1);
     m_whereEdit.ReloadDisplay(FALSE);
+    m_whereFromFile = 1;
     UpdateData(FALSE);
 }
 
@@ -802,7 +837,8 @@ BOOL CTableListDlg::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
                        !(nm->uOldState & LVIS_SELECTED);
         if (id == IDC_TL_TABLES && selects && nm->iItem >= 0)
             OnObjectSelected(nm->iItem);
-        else if (id == IDC_TL_TABLES || id == IDC_TL_COLUMNS || id == IDC_TL_CHOSEN)
+        else if ((id == IDC_TL_TABLES || id == IDC_TL_COLUMNS || id == IDC_TL_CHOSEN) &&
+                 m_buttonsFrozen == 0)
             UpdateButtons();
     } else if (hdr->code == NM_DBLCLK && id == IDC_TL_COLUMNS) {
         OnAdd();

@@ -92,6 +92,22 @@ public:
     // whose type cannot be shown.
     BOOL BuildColumnList(BOOL typeCheck);
     void UpdateButtons();
+    // Holds the buttons' update while a list is filled or selected item by item: each item's
+    // change would otherwise count the selections of all lists again (quadratic in the items);
+    // the last guard to end updates them once.
+    class ButtonsFreeze {
+    public:
+        explicit ButtonsFreeze(CTableListDlg& dlg) : m_dlg(dlg) { ++m_dlg.m_buttonsFrozen; }
+        ~ButtonsFreeze() {
+            if (--m_dlg.m_buttonsFrozen == 0)
+                m_dlg.UpdateButtons();
+        }
+        ButtonsFreeze(const ButtonsFreeze&) = delete;
+        ButtonsFreeze& operator=(const ButtonsFreeze&) = delete;
+
+    private:
+        CTableListDlg& m_dlg;
+    };
     void LayoutControls();
     // The table text of the selected object; empty when none is selected.
     CString GetTableText() const;
@@ -146,9 +162,15 @@ private:
     // must go with it); then locks the rows on show again.
     void RecoverSession(bool queryRan);
     void RelockShownRows();
+    // A WHERE text read from a file runs only once the user has seen all of it: when the editor
+    // does not show it whole, or it holds characters that draw nothing, the whole text is shown
+    // in a question first. FALSE when the user declined.
+    BOOL ConfirmWhereFromFile();
 
     PgDataset* m_objectRecord = nullptr; // the last object list, kept for the filter
     CString m_columnsOf;                 // the table text whose columns the lists show
     int m_layoutReady = 0;
     int m_runAtOncePending = 0; // the run-at-once timer runs; OK stays disabled until it fires
+    int m_whereFromFile = 0;    // the WHERE text came from a file and has not run yet
+    int m_buttonsFrozen = 0;    // ButtonsFreeze guards open
 };

@@ -31,13 +31,14 @@ struct CatalogWork {
     CancelState* cancel = nullptr;
 };
 
+// Posts its reports, as the query worker does: the work starts without waiting for the dialog.
 unsigned CatalogWorkProc(void* arg) {
     auto* w = static_cast<CatalogWork*>(arg);
     if (w->progressWnd)
-        SendMessage(w->progressWnd, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(u"SQL実行中"));
+        PostMessage(w->progressWnd, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(u"SQL実行中"));
     (*w->work)(w->cancel);
     if (w->progressWnd) {
-        SendMessage(w->progressWnd, WM_PROGRESS_ENABLE_CANCEL, 0, 0);
+        PostMessage(w->progressWnd, WM_PROGRESS_ENABLE_CANCEL, 0, 0);
         PostMessage(w->progressWnd, WM_PROGRESS_DONE, WPARAM(RC_OK), 0);
     }
     return 0;
@@ -131,6 +132,14 @@ int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorTe
         [&](const CancelState* cancel) {
             keyList =
                 CreateKeyColumnList(session, choice.tableName, choice.schema, errorText, cancel);
+            if (!keyList)
+                return;
+            choice.rowVersion =
+                ReadRowVersion(session, choice.tableName, choice.schema, errorText, cancel);
+            if (choice.rowVersion < 0) {
+                pg_free_dataset(keyList);
+                keyList = nullptr;
+            }
         },
         errorText);
     if (!keyList) {

@@ -7,6 +7,7 @@
 #include "app/CLoginDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CSQLStrToken.h"
+#include "app/QuorvinCommandLine.h"
 #include "app_shell_support.h"
 #include "platform/base/module.h"
 #include "platform/base/sysservices.h"
@@ -48,6 +49,46 @@ TEST(FindLogonString, TakesTheArgumentThatBeginsWithLogonAndEverythingAfterIt) {
         CString out(u"stale");
         EXPECT_EQ(FindLogonString(r.args, out), r.found);
         EXPECT_EQ(out, CString(r.connect));
+    }
+}
+
+// Other local users read a running program's arguments: every password of the "LOGON="
+// string is overwritten in place, the rest stays as it was.
+TEST(MaskLogonPasswords, OverwritesEveryPasswordOfTheConnectionStringOnly) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> args, masked;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"plain",          {"LOGON=host=h", "password=s3cret", "user=u"},
+                           {"LOGON=host=h", "password=******", "user=u"}},
+        {"first setting",  {"LOGON=password=pw"},             {"LOGON=password=**"}},
+        {"blanks, quoted", {"LOGON=host=h password", "=", "'a b\\'c'", "dbname=d"},
+                           {"LOGON=host=h password", "=", "'******'", "dbname=d"}},
+        {"split quoted",   {"LOGON=password='one", "two'"},   {"LOGON=password='***", "***'"}},
+        {"after a file",   {"password=x.qvn", "LOGON=password=p"},
+                           {"password=x.qvn", "LOGON=password=*"}},
+        {"address",        {"LOGON=postgresql://me:pass@db/x?password=q&sslmode=require"},
+                           {"LOGON=postgresql://me:****@db/x?password=*&sslmode=require"}},
+        {"dbname string",  {"LOGON=dbname='host=h password=inner'"},
+                           {"LOGON=dbname='host=h password=*****'"}},
+        {"dbname address", {"LOGON=dbname=postgres://u:pw@h/d"},
+                           {"LOGON=dbname=postgres://u:**@h/d"}},
+        {"other keywords", {"LOGON=passfile=/p user=password"},
+                           {"LOGON=passfile=/p user=password"}},
+        {"no LOGON",       {"a.qvn", "password=x"},           {"a.qvn", "password=x"}},
+        {"inside an arg",  {"x LOGON=password=x"},            {"x LOGON=password=x"}},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> args = r.args;
+        std::vector<char*> argv{const_cast<char*>("quorvin")};
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        MaskLogonPasswords(int(argv.size()), argv.data());
+        EXPECT_EQ(args, r.masked);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/framework/CCmdUI.h"
 #include "tests/document_view/DocViewFixture.h"
+#include "tests/support/temp_dir.h"
 
 const char* const kQueryTestDatabase = "qv_document_view_test";
 
@@ -179,7 +180,8 @@ TEST_F(DocumentTest, ClosingWithPendingEditsAsks) {
 TEST_F(DocumentTest, ExportSeparatorFollowsTheExtensionAndTheFileHoldsFetchedRows) {
     SelectOnce();
     m_doc->GetGridData()->SetCellText(0, 1, u"edited", -1); // not exported: rows as fetched
-    std::string dir = testing::TempDir();
+    TestTempDir dir("qv-export");
+    ASSERT_TRUE(dir.Ok());
     struct Case {
         const char* name;
         int header;
@@ -191,8 +193,7 @@ TEST_F(DocumentTest, ExportSeparatorFollowsTheExtensionAndTheFileHoldsFetchedRow
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string path = dir + "/" + c.name;
-        std::remove(path.c_str()); // no overwrite question
+        std::string path = dir.File(c.name); // a new file: no overwrite question
         AppSettings.PUT_COLUMN_NAME = c.header;
         SetFileDialogHook([&](const FileDialogRequest& request, CString& out) {
             EXPECT_FALSE(request.open);

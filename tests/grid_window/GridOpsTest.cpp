@@ -149,6 +149,50 @@ TEST_F(GridOpsTest, PasteAndCut) {
     CloseClipboard();
 }
 
+// Former bug: the tab-separated copy wrote cells holding a tab, a line break or a leading
+// double quote as they stand, and a paste of it shifted fields and ran rows past the range.
+// Copy then paste gives back every cell, with the quoting option too.
+TEST_F(GridOpsTest, CopyThenPasteGivesBackEveryCell) {
+    const std::vector<U16> texts = {
+        u"a\tb",       u"line\nnext", u"cr\rx",    u"crlf\r\nend", u"\"lead", u"\"",
+        u"say \"hi\"", u"trail\"",    u"\"both\"", u"\"\"",        u"\t",     u"\r\n",
+        u"end\n",      u"plain",      u"",         u"\"q\"\tx\ny",
+    };
+    const U16 untouched = u"=";
+    Make(1, 1);
+    for (DWORD style : {kStyle, kStyle | GCS_COPYESCAPEQUOTE}) {
+        SCOPED_TRACE(style & GCS_COPYESCAPEQUOTE ? "every field quoted" : "quoted when needed");
+        // Rows 0-7 hold the texts, rows 8-15 take the paste, rows 16-17 lie past it.
+        std::vector<std::vector<U16>> rows(18, std::vector<U16>(2, untouched));
+        for (size_t i = 0; i < texts.size(); i++)
+            rows[i / 2][i % 2] = texts[i];
+        editable = std::make_unique<TestEditableData>(std::vector<U16>{u"a", u"b"}, rows);
+        editable->EnsureColWidths();
+        grid.SetGridStyle(style, FALSE);
+        grid.SetGridData(editable.get());
+        grid.MoveCursor(CPoint(0, 0), TRUE, FALSE);
+        qvkeys::TrackModifiers(Qt::ShiftModifier);
+        grid.MoveCursor(CPoint(1, 7), TRUE, FALSE);
+        qvkeys::TrackModifiers(Qt::NoModifier);
+        ASSERT_TRUE(grid.CopyGridText(GRID_COPY_TAB, 0));
+        grid.ClearSelection(TRUE);
+        grid.MoveCursor(CPoint(0, 8), TRUE, FALSE);
+        grid.PasteText();
+        EXPECT_TRUE(boxes.empty())
+            << (boxes.empty() ? "" : std::string(boxes[0].begin(), boxes[0].end()));
+        for (size_t i = 0; i < texts.size(); i++) {
+            SCOPED_TRACE(testing::Message() << "cell " << i);
+            EXPECT_EQ(Cell(*editable, int(8 + i / 2), int(i % 2)), texts[i]);
+        }
+        for (int r = 16; r < 18; r++)
+            for (int c = 0; c < 2; c++)
+                EXPECT_EQ(Cell(*editable, r, c), untouched)
+                    << "row " << r << " lies past the paste";
+        grid.SetGridData(model.get());
+        boxes.clear();
+    }
+}
+
 // A paste that cannot put everything into cells says so in one message: the rows beyond the
 // table, and the refused fields with the first one named.
 TEST_F(GridOpsTest, APasteTellsWhatItLeftOut) {

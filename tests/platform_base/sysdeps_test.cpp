@@ -10,6 +10,7 @@
 #include "platform/base/dynload.h"
 #include "platform/base/module.h"
 #include "platform/base/msgroute.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -30,9 +31,9 @@ TEST(DynLoad, SystemSearchAndAbsolutePathsOnly) {
 // The data folder of a program in the build tree (data/ beside it) and of an installed one
 // (bin/ with share/quorvin/ beside it).
 TEST(ProgramDataFolder, BesideTheProgramOrInstalledUnderShare) {
-    char tmpl[] = "/tmp/qv_datafolder_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string root = tmpl;
+    TestTempDir dir("qv-datafolder");
+    ASSERT_TRUE(dir.Ok());
+    const std::string& root = dir.Path();
     CString base = CString::FromUtf8(root);
     ASSERT_EQ(mkdir((root + "/bin").c_str(), 0755), 0);
     EXPECT_EQ(ProgramDataFolderFor(base + u"/bin/quorvin"), base + u"/bin/data/")
@@ -45,8 +46,6 @@ TEST(ProgramDataFolder, BesideTheProgramOrInstalledUnderShare) {
         << "the build tree's folder comes first";
     EXPECT_EQ(ProgramDataFolderFor(u"quorvin"), CString());
     EXPECT_EQ(GetProgramDataFolder().Right(6), CString(u"/data/")) << "this test's own folder";
-    for (const char* d : {"/bin/data", "/bin", "/share/quorvin", "/share", ""})
-        rmdir((root + d).c_str());
 }
 
 class Recorder : public MessageTarget {
