@@ -62,14 +62,18 @@ int CEditableGridData::SetCellTextUndo(int row, int col, const WCHAR* text, int 
         text = u"";
     if (len < 0)
         len = int(wcslen(text));
-    if (len == 0) {
-        if (IsCellTextEmpty(row, col))
-            return 0; // told without reading the text (a fill that empties cells)
-    } else {
-        const WCHAR* current = GetCellText(row, col);
-        if (int(wcsnlen(current, size_t(len) + 1)) == len &&
-            wcsncmp(current, text, size_t(len)) == 0)
-            return 0;
+    // A cell of a new row that was never set holds no value: any text, the empty one too,
+    // fills it (and is saved as it is then drawn).
+    if (!IsCellUnfilled(row, col)) {
+        if (len == 0) {
+            if (IsCellTextEmpty(row, col))
+                return 0; // told without reading the text (a fill that empties cells)
+        } else {
+            const WCHAR* current = GetCellText(row, col);
+            if (int(wcsnlen(current, size_t(len) + 1)) == len &&
+                wcsncmp(current, text, size_t(len)) == 0)
+                return 0;
+        }
     }
     if (len > GetMaxTextLen(row, col))
         return 1;
@@ -231,6 +235,30 @@ void CEditableGridData::BeginUndoGroup() {
 void CEditableGridData::EndUndoGroup() {
     if (m_undo)
         m_undo->EndGroup();
+}
+
+// A deferred group: its records stay outside the ring until it ends, so a discarded one leaves
+// every step, redo steps included, where it was.
+void CEditableGridData::BeginStoppableGroup() {
+    if (m_undo)
+        m_undo->BeginGroup(1);
+}
+
+void CEditableGridData::DiscardUndoGroup() {
+    if (!m_undo)
+        return;
+    std::vector<CUndoRecord*> chain; // newest first
+    for (CUndoRecord* r = m_undo->CurrentRecord(); r; r = r->m_prev)
+        chain.push_back(r);
+    // Only the outermost deferred group is taken back (its head carries the deferred mark);
+    // anything else ends as EndUndoGroup would.
+    if (m_undo->GroupDepth() == 1 && !chain.empty() && chain.back()->m_textLen != 0) {
+        for (CUndoRecord* r : chain)
+            ReplayRecord(r, false);
+        for (CUndoRecord* r : chain)
+            r->m_kind = GRID_UNDO_GROUP; // a group of markers only is dropped at its end
+    }
+    m_undo->EndGroup();
 }
 
 CUndoHistory* CEditableGridData::GetUndoHistory() {

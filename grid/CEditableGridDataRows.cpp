@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/base/memmap.h"
 #include "textutil/CFixedBlockPool.h"
 #include "textutil/CUndoHistory.h"
 
@@ -33,6 +34,10 @@ int CEditableGridData::InitData(int rows, int cols) {
     if (capacity <= 0)
         capacity = 256;
     m_rows = static_cast<GridEditRow*>(std::malloc(sizeof(GridEditRow) * size_t(capacity)));
+    // Every record is written right below: its pages are mapped in one request, not one fault
+    // a page (a million rows are 32 MB of fresh memory).
+    if (m_rows)
+        PrefaultForWrite(m_rows, sizeof(GridEditRow) * size_t(rows));
     if (!m_undo || !m_rows) {
         FreeData();
         return 1;
@@ -243,6 +248,11 @@ int CEditableGridData::IsCellModified(int row, int col) {
     if (col < 0 || col >= m_colCount || !rec.modifiedBits)
         return 0;
     return (rec.modifiedBits[col / 8] >> (col % 8)) & 1;
+}
+
+int CEditableGridData::IsCellUnfilled(int row, int col) {
+    return InTable(row) && col >= 0 && col < m_colCount && IsRowInserted(row) &&
+           !IsCellModified(row, col);
 }
 
 int CEditableGridData::IsRowEmpty(int row) {

@@ -229,8 +229,8 @@ CString CGridCtrl::GetEditorText() {
 // mixed. A line found unchanged among the loaded ones keeps the break it had; so does a line
 // edited in place (as many lines changed as stand between unchanged ones); every other line
 // (a new one, or the former last line) takes the cell's most common kind.
-std::vector<unsigned char> CGridCtrl::EditorLineBreaks(
-    const std::vector<std::u16string_view>& now) const {
+std::vector<unsigned char>
+CGridCtrl::EditorLineBreaks(const std::vector<std::u16string_view>& now) const {
     const std::vector<std::u16string>& old = m_editLines;
     size_t n = now.size(), o = old.size();
     std::vector<int> pairs(n, -1); // the loaded line of each edited line, or -1

@@ -106,6 +106,12 @@ int CGridData::IsCellEditable(int, int) {
 }
 void CGridData::BeginUndoGroup() {}
 void CGridData::EndUndoGroup() {}
+void CGridData::BeginStoppableGroup() {
+    BeginUndoGroup();
+}
+void CGridData::DiscardUndoGroup() {
+    EndUndoGroup();
+}
 CUndoHistory* CGridData::GetUndoHistory() {
     return nullptr;
 }
@@ -119,6 +125,9 @@ int CGridData::IsRowDeleted(int) {
     return 0;
 }
 int CGridData::IsCellModified(int, int) {
+    return 0;
+}
+int CGridData::IsCellUnfilled(int, int) {
     return 0;
 }
 int CGridData::IsRowEmpty(int) {

@@ -82,11 +82,20 @@ public:
                                      GridCancelWord* cancel);
     virtual void BeginUndoGroup();
     virtual void EndUndoGroup();
+    // A group for a command the user may stop: it touches the undo history only at its end, and
+    // DiscardUndoGroup instead of EndUndoGroup ends it taking back every change made in it, so
+    // that the cells, the rows and the history are as before it began. Without an undo history
+    // (the default) they are BeginUndoGroup and EndUndoGroup.
+    virtual void BeginStoppableGroup();
+    virtual void DiscardUndoGroup();
     virtual CUndoHistory* GetUndoHistory();
     virtual int IsRowInserted(int row);
     virtual int IsRowUpdated(int row);
     virtual int IsRowDeleted(int row);
     virtual int IsCellModified(int row, int col);
+    // 1 for a cell of an inserted row that was never given a value (typed, pasted, filled):
+    // it holds no value of its own yet, and is drawn as such, not as NULL. 0 by default.
+    virtual int IsCellUnfilled(int row, int col);
     virtual int IsRowEmpty(int row);
     virtual int CanUndo();
     virtual int CanRedo();

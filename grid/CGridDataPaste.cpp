@@ -29,7 +29,8 @@ int CGridData::FillRangeCells(POINT first, POINT second, const WCHAR* text, int 
     for (int r = first.y; r <= second.y && !differs; r++)
         for (int c = c1; c <= c2 && !differs; c++)
             differs = IsCellEditable(r, c) &&
-                      (len == 0 ? !IsCellTextEmpty(r, c) : !SameText(GetCellText(r, c), text, len));
+                      (IsCellUnfilled(r, c) ||
+                       (len == 0 ? !IsCellTextEmpty(r, c) : !SameText(GetCellText(r, c), text, len)));
     if (!differs)
         return 0;
     BeginUndoGroup();

@@ -99,6 +99,12 @@ void CGridData_Filter::SetFillText(const WCHAR* text, int len) {
 void CGridData_Filter::EndUndoGroup() {
     m_inner->EndUndoGroup();
 }
+void CGridData_Filter::BeginStoppableGroup() {
+    m_inner->BeginStoppableGroup();
+}
+void CGridData_Filter::DiscardUndoGroup() {
+    m_inner->DiscardUndoGroup();
+}
 CUndoHistory* CGridData_Filter::GetUndoHistory() {
     return m_inner->GetUndoHistory();
 }
@@ -113,6 +119,9 @@ int CGridData_Filter::IsRowDeleted(int row) {
 }
 int CGridData_Filter::IsCellModified(int row, int col) {
     return m_inner->IsCellModified(ViewToInnerRow(row), col);
+}
+int CGridData_Filter::IsCellUnfilled(int row, int col) {
+    return m_inner->IsCellUnfilled(ViewToInnerRow(row), col);
 }
 int CGridData_Filter::CanUndo() {
     return m_inner->CanUndo();

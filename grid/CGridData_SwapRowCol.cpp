@@ -123,6 +123,12 @@ void CGridData_SwapRowCol::BeginUndoGroup() {
 void CGridData_SwapRowCol::EndUndoGroup() {
     Inner(m_inner).EndUndoGroup();
 }
+void CGridData_SwapRowCol::BeginStoppableGroup() {
+    Inner(m_inner).BeginStoppableGroup();
+}
+void CGridData_SwapRowCol::DiscardUndoGroup() {
+    Inner(m_inner).DiscardUndoGroup();
+}
 CUndoHistory* CGridData_SwapRowCol::GetUndoHistory() {
     return Inner(m_inner).GetUndoHistory();
 }
@@ -137,6 +143,9 @@ int CGridData_SwapRowCol::IsRowDeleted(int row) {
 }
 int CGridData_SwapRowCol::IsCellModified(int row, int col) {
     return Inner(m_inner).IsCellModified(col, row);
+}
+int CGridData_SwapRowCol::IsCellUnfilled(int row, int col) {
+    return Inner(m_inner).IsCellUnfilled(col, row);
 }
 int CGridData_SwapRowCol::CanUndo() {
     return Inner(m_inner).CanUndo();

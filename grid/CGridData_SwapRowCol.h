@@ -38,11 +38,14 @@ public:
     int IsCellEditable(int row, int col) override;
     void BeginUndoGroup() override;
     void EndUndoGroup() override;
+    void BeginStoppableGroup() override;
+    void DiscardUndoGroup() override;
     CUndoHistory* GetUndoHistory() override;
     int IsRowInserted(int row) override;
     int IsRowUpdated(int row) override;
     int IsRowDeleted(int row) override;
     int IsCellModified(int row, int col) override;
+    int IsCellUnfilled(int row, int col) override;
     int CanUndo() override;
     int CanRedo() override;
     int Undo() override;

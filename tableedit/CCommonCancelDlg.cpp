@@ -41,6 +41,13 @@ INT_PTR CCommonCancelDlg::DoModal() {
     return result;
 }
 
+BOOL CCommonCancelDlg::CreateModeless(int options, CWnd* parent) {
+    m_options = options;
+    m_pProgressWnd = nullptr;
+    m_hThread = nullptr;
+    return CreateIndirect(CommonCancelTemplate(), parent);
+}
+
 BOOL CCommonCancelDlg::CreateControls() {
     CRect rc;
     GetClientRect(&rc);
@@ -85,10 +92,10 @@ BOOL CCommonCancelDlg::CreateControls() {
     }
     if (m_options & CANCELDLG_CANCEL_BUTTON) {
         int mid = (rc.right - rc.left) / 2;
-        if (!m_btnCancel.Create(u"Cancel", textStyle,
-                                CRect(mid - 40, rc.bottom - 10 - buttonHeight, mid + 40,
-                                      rc.bottom - 10),
-                                this, IDCANCEL))
+        if (!m_btnCancel.Create(
+                u"Cancel", textStyle,
+                CRect(mid - 40, rc.bottom - 10 - buttonHeight, mid + 40, rc.bottom - 10), this,
+                IDCANCEL))
             return FALSE;
         m_btnCancel.SetFont(font);
     }

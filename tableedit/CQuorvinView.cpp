@@ -115,7 +115,9 @@ CString MakeSearchResultText(int result, int direction, const int* wrapped) {
                                   : u"ファイルの先頭まで検索しました");
 }
 
-CQuorvinView::CQuorvinView() = default;
+CQuorvinView::CQuorvinView() {
+    m_grid.SetProgress(&m_progress);
+}
 
 CQuorvinView::~CQuorvinView() = default;
 
@@ -356,8 +358,7 @@ void CQuorvinView::OnNewResult(CObject* hintObject) {
     if (reinterpret_cast<intptr_t>(hintObject) != 1)
         return;
     if (AppSettings.ADJUST_COL_WIDTH)
-        m_grid.FitColumnWidths(AppSettings.ADJUST_COL_WIDTH_NO_USE_COLNAME ? 0 : 1, 0,
-                                  1);
+        m_grid.FitColumnWidths(AppSettings.ADJUST_COL_WIDTH_NO_USE_COLNAME ? 0 : 1, 0, 1);
     else
         m_grid.EqualizeColumnWidths();
 }
@@ -459,8 +460,8 @@ LRESULT CQuorvinView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_VIEW_FIND_COLUMN: {
         int wrapped = 0;
-        int r = m_grid.SearchColumnName(c.searchText, c.direction, c.matchCase, c.regex,
-                                           1, &wrapped);
+        int r =
+            m_grid.SearchColumnName(c.searchText, c.direction, c.matchCase, c.regex, 1, &wrapped);
         ShowSearchResult(r, c.direction, &wrapped);
         break;
     }
@@ -471,17 +472,17 @@ LRESULT CQuorvinView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     case WM_VIEW_SEARCH: {
         int wrapped = 0;
-        int r = m_grid.SearchText(c.searchText, c.direction, c.matchCase, c.matchWidth,
-                                     c.regex, 1, &wrapped, 0);
+        int r = m_grid.SearchText(c.searchText, c.direction, c.matchCase, c.matchWidth, c.regex, 1,
+                                  &wrapped, 0);
         ShowSearchResult(r, c.direction, &wrapped);
         break;
     }
     case WM_VIEW_REPLACE_TEXT: {
         int count = 0;
         int wrapped = 0;
-        int r = m_grid.ReplaceText(c.searchText, c.replaceText, c.direction,
-                                      c.matchCase, c.matchWidth, c.regex, c.replaceAll,
-                                      c.inSelection, &count, &wrapped);
+        int r =
+            m_grid.ReplaceText(c.searchText, c.replaceText, c.direction, c.matchCase, c.matchWidth,
+                               c.regex, c.replaceAll, c.inSelection, &count, &wrapped);
         if (c.replaceAll) {
             CString text;
             text.Format(u"%d件置換しました", count);

@@ -6,6 +6,7 @@
 #include "platform/framework/CScrollView.h"
 #include "res/resource_commands.h"
 #include "res/resource_frame.h"
+#include "tableedit/CUiProgress.h"
 #include "tableedit/SearchCondition.h"
 
 class CCmdUI;
@@ -127,5 +128,7 @@ protected:
 
 private:
     CGridCtrl m_grid;
+    // The progress window of the grid's long commands (replace all, copy, Delete over a range).
+    CUiProgress m_progress{this};
     SearchCondition m_searchCondition;
 };

@@ -134,7 +134,11 @@ BOOL CTableListDlg::OnInitDialog() {
     int item = GetSelectedObject();
     CString schema = item >= 0 ? m_objectList.GetItemText(item, OBJ_SCHEMA) : CString();
     CString name = item >= 0 ? m_objectList.GetItemText(item, OBJ_NAME) : CString();
-    if (!LoadColumns(m_owner, schema, name, FALSE)) {
+    // The selection of the object may have shown its columns already (all selected).
+    if (item >= 0 && m_columnsOf == MakeTableText(schema, name)) {
+        DeselectAllColumns();
+        m_chosenList.DeleteAllItems();
+    } else if (!LoadColumns(m_owner, schema, name, FALSE)) {
         EndDialog(IDCANCEL);
         return FALSE;
     }
@@ -143,7 +147,11 @@ BOOL CTableListDlg::OnInitDialog() {
         for (const CString& column : m_columns)
             AddChosenColumn(column, TRUE);
     }
-    if (!m_filePath.IsEmpty() && !ReadSearchConditionFile(m_filePath)) {
+    // A file read right here finds the owners, the objects and the columns just read.
+    m_catalogJustRead = 1;
+    int fileRead = m_filePath.IsEmpty() || ReadSearchConditionFile(m_filePath);
+    m_catalogJustRead = 0;
+    if (!fileRead) {
         EndDialog(IDCANCEL);
         return FALSE;
     }
@@ -268,6 +276,19 @@ void CTableListDlg::RelockShownRows() {
 // ---- Owner and object lists
 
 BOOL CTableListDlg::FillOwnerList(const CString& owner) {
+    if (m_catalogJustRead && m_ownerBox.GetCount() > 0) {
+        // Read a moment ago by the same initialisation: only the selection changes.
+        m_ownerBox.SetCurSel(-1);
+        CString name;
+        for (int i = 0; i < m_ownerBox.GetCount(); ++i) {
+            m_ownerBox.GetLBText(i, name);
+            if (name == owner) {
+                m_ownerBox.SetCurSel(i);
+                break;
+            }
+        }
+        return TRUE;
+    }
     m_ownerBox.ResetContent();
     WCHAR* message = m_ownerErrorText ? m_ownerErrorText : m_errorText;
     PgDataset* owners = nullptr;
@@ -291,6 +312,11 @@ BOOL CTableListDlg::FillOwnerList(const CString& owner) {
 }
 
 BOOL CTableListDlg::LoadObjects(const CString& owner) {
+    if (m_catalogJustRead && m_objectRecord && m_objectsOwner == owner) {
+        FillObjectList();
+        return TRUE;
+    }
+    m_objectsOwner.Empty();
     pg_free_dataset(m_objectRecord);
     m_objectRecord = nullptr;
     int failed = 1;
@@ -307,6 +333,7 @@ BOOL CTableListDlg::LoadObjects(const CString& owner) {
         RecoverSession(false);
         return FALSE;
     }
+    m_objectsOwner = owner;
     FillObjectList();
     return TRUE;
 }
@@ -757,6 +784,15 @@ BOOL CTableListDlg::SelectObjectByName(const CString& tableText) {
         CString nsp = m_objectList.GetItemText(i, OBJ_SCHEMA);
         if (!schema.IsEmpty() && nsp != schema)
             continue;
+        if (m_catalogJustRead && m_columnsOf == MakeTableText(nsp, table) &&
+            GetSelectedObject() == i) {
+            // Its columns were read a moment ago by the same initialisation.
+            ButtonsFreeze freeze(*this);
+            m_chosenList.DeleteAllItems();
+            for (int c = 0; c < m_columnList.GetItemCount(); ++c)
+                SelectItem(m_columnList, c, TRUE);
+            return TRUE;
+        }
         m_columnsOf.Empty();
         m_objectList.SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         m_objectList.EnsureVisible(i, FALSE);

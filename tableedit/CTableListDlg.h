@@ -173,4 +173,8 @@ private:
     int m_runAtOncePending = 0; // the run-at-once timer runs; OK stays disabled until it fires
     int m_whereFromFile = 0;    // the WHERE text came from a file and has not run yet
     int m_buttonsFrozen = 0;    // ButtonsFreeze guards open
+    CString m_objectsOwner;     // whose objects m_objectRecord holds
+    // Set while the initialisation reads its file: the lists it read a moment before are used
+    // as they are instead of being read again.
+    int m_catalogJustRead = 0;
 };

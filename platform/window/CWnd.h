@@ -269,6 +269,10 @@ BOOL ShowWindow(HWND hwnd, int cmdShow);
 BOOL IsWindowVisible(HWND hwnd);
 BOOL IsWindowEnabled(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
+// Handles the messages and events waiting for the user-interface thread (painting, timers,
+// input to enabled windows, posted messages) and returns: as a PeekMessage/DispatchMessage
+// loop lets a long command on that thread keep its progress window alive. UI thread only.
+void PumpWaitingMessages();
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL UpdateWindow(HWND hwnd);
 BOOL GetClientRect(HWND hwnd, LPRECT rect);

@@ -110,9 +110,10 @@ private:
         return v;
     }
 
+    // A never-filled cell of an inserted row is filled by any text, the empty one too.
     void RefSet(int row, int col, const U16& text) {
         RefRow& r = m_state.rows[size_t(row)];
-        if (r.cells[size_t(col)] == text)
+        if (r.cells[size_t(col)] == text && !(r.inserted && !r.modified[size_t(col)]))
             return;
         r.cells[size_t(col)] = text;
         r.modified[size_t(col)] = true;

@@ -2,6 +2,7 @@
 // widths, rows with undo and redo, paste and the conversions.
 #include "../grid_model/GridTestSupport.h"
 #include "GridWindowFixture.h"
+#include "grid/GridProgress.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/seams.h"
 
@@ -228,3 +229,145 @@ TEST_F(GridOpsTest, APasteTellsWhatItLeftOut) {
 }
 
 } // namespace
+
+namespace {
+
+// Stops the command at its n-th step and keeps what it was told.
+class StoppingProgress : public CGridProgress {
+public:
+    explicit StoppingProgress(int stopAt) : m_stopAt(stopAt) {}
+    void Begin(const WCHAR* text, long long total) override {
+        texts.push_back(text);
+        totals.push_back(total);
+        ++begun;
+    }
+    int Step(long long done) override {
+        last = done;
+        return ++steps < m_stopAt ? 1 : 0;
+    }
+    void End() override { ++ended; }
+    std::vector<U16> texts;
+    std::vector<long long> totals;
+    int begun = 0, ended = 0, steps = 0;
+    long long last = -1;
+
+private:
+    int m_stopAt;
+};
+
+U16 ClipboardNow(HWND owner) {
+    U16 text;
+    if (!OpenClipboard(owner))
+        return u"(not open)";
+    if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+        if (const WCHAR* t = static_cast<const WCHAR*>(GlobalLock(block)))
+            text = t;
+        GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return text;
+}
+
+void PutClipboard(HWND owner, const U16& text) {
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GHND, (text.size() + 1) * 2);
+    text.copy(static_cast<WCHAR*>(GlobalLock(block)), text.size());
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+}
+
+} // namespace
+
+// Replace all, copy and Delete over a large range, stopped by the user part of the way: the
+// cells, the clipboard and the undo history (a redo step included) are as before the command.
+TEST_F(GridOpsTest, AStoppedLongCommandLeavesEverythingAsItWas) {
+    enum class Command { ReplaceAll, CopyTab, CopyFixed, Delete };
+    struct Row {
+        const char* name;
+        Command command;
+    } rows[] = {{"replace all", Command::ReplaceAll},
+                {"copy tab", Command::CopyTab},
+                {"copy fixed", Command::CopyFixed},
+                {"delete", Command::Delete}};
+    Make(4, 3);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        grid.SetGridData(model.get());
+        std::vector<std::vector<U16>> data;
+        for (int i = 0; i < 6000; i++)
+            data.push_back({U16(1, char16_t(u'0' + i % 10)), u"v" + U16(1, char16_t(u'a' + i % 26)),
+                            i % 3 ? u"w" : u""});
+        editable =
+            std::make_unique<TestEditableData>(std::vector<U16>{u"id", u"name", u"memo"}, data);
+        editable->EnsureColWidths();
+        grid.SetGridData(editable.get());
+        // an edit undone: its redo step must survive the stopped command
+        ASSERT_EQ(grid.SetCellText(0, 1, u"edited", 6), 0);
+        grid.UndoEdit();
+        ASSERT_TRUE(grid.CanRedo());
+        PutClipboard(grid.m_hWnd, u"before");
+        const std::vector<std::vector<U16>> before = Table(*editable);
+
+        StoppingProgress progress(3);
+        grid.SetProgress(&progress);
+        grid.MoveCursor(CPoint(1, 0), TRUE, FALSE);
+        grid.SelectAll();
+        int count = -1;
+        switch (r.command) {
+        case Command::ReplaceAll:
+            EXPECT_EQ(grid.ReplaceAllCells(u"v", u"x", TRUE, TRUE, FALSE, FALSE, &count), 0);
+            EXPECT_EQ(count, 0);
+            break;
+        case Command::CopyTab:
+            EXPECT_FALSE(grid.CopyGridText(GRID_COPY_TAB, 0));
+            break;
+        case Command::CopyFixed:
+            EXPECT_FALSE(grid.CopyGridText(GRID_COPY_FIXED_COLNAME, 0));
+            break;
+        case Command::Delete:
+            grid.ClearCells();
+            break;
+        }
+        grid.SetProgress(nullptr);
+        EXPECT_EQ(progress.begun, 1);
+        EXPECT_EQ(progress.ended, 1);
+        EXPECT_EQ(progress.steps, 3) << "no step after the stop";
+        EXPECT_GT(progress.last, 0);
+        EXPECT_LT(progress.last, progress.totals[0]);
+        EXPECT_TRUE(Table(*editable) == before);
+        EXPECT_EQ(ClipboardNow(grid.m_hWnd), u"before");
+        EXPECT_FALSE(grid.CanUndo());
+        ASSERT_TRUE(grid.CanRedo());
+        grid.RedoEdit();
+        EXPECT_EQ(Cell(*editable, 0, 1), u"edited");
+    }
+}
+
+// Not stopped, the same commands run to their end under the progress object.
+TEST_F(GridOpsTest, ALongCommandThatRunsOnFinishes) {
+    Make(4, 3);
+    std::vector<std::vector<U16>> data(6000, std::vector<U16>{u"1", u"va", u"w"});
+    editable = std::make_unique<TestEditableData>(std::vector<U16>{u"id", u"name", u"memo"}, data);
+    editable->EnsureColWidths();
+    grid.SetGridData(editable.get());
+    StoppingProgress progress(1 << 30);
+    grid.SetProgress(&progress);
+    grid.MoveCursor(CPoint(1, 0), TRUE, FALSE);
+    grid.SelectAll();
+    int count = 0;
+    EXPECT_EQ(grid.ReplaceAllCells(u"v", u"x", TRUE, TRUE, FALSE, FALSE, &count), 0);
+    EXPECT_EQ(count, 6000);
+    EXPECT_EQ(Cell(*editable, 5999, 1), u"xa");
+    EXPECT_TRUE(grid.CopyGridText(GRID_COPY_TAB, 0));
+    EXPECT_EQ(ClipboardNow(grid.m_hWnd).substr(0, 9), u"1\txa\tw\r\n1");
+    grid.ClearCells();
+    EXPECT_EQ(Cell(*editable, 5999, 1), u"");
+    EXPECT_EQ(Cell(*editable, 0, 0), u"");
+    grid.UndoEdit();
+    EXPECT_EQ(Cell(*editable, 5999, 1), u"xa") << "the emptied bands are one step";
+    EXPECT_EQ(progress.begun, 3);
+    EXPECT_EQ(progress.ended, 3);
+    grid.SetProgress(nullptr);
+}

@@ -178,6 +178,34 @@ TEST_F(GridPaintTest, NullCellsAreShadedInEveryRowState) {
     }
 }
 
+// A never-filled cell of a new row holds no value yet (the table's model saves it as the
+// column's default): it was drawn as NULL, like a cell set to NULL, which is saved as NULL. It
+// is drawn in its own way: unshaded, with its own mark, whatever the NULL text.
+TEST_F(GridPaintTest, NeverFilledCellsOfANewRowAreNotDrawnAsNull) {
+    Make(20, 4, kStyle | GCS_NULLCOLOR);
+    Colours();
+    grid.SetGridColor(GRID_COLOR_INSERT, RGB(220, 220, 255));
+    model->m_editable = 1;
+    model->m_inserted = {3};
+    model->m_nulls = {{3, 1}, {3, 2}};
+    model->m_unfilled = {{3, 1}}; // never filled
+    model->m_modified = {{3, 2}}; // set to NULL
+    grid.SetNullText(u"N");
+    grid.MoveCursor(CPoint(0, 0), TRUE, FALSE);
+    EXPECT_EQ(Probe(Blank(1, 3).x, Blank(1, 3).y), RGB(220, 220, 255)) << "not shaded as NULL";
+    EXPECT_NE(Probe(Blank(2, 3).x, Blank(2, 3).y), RGB(220, 220, 255)) << "the NULL is shaded";
+    CRect unfilled = TextArea(1, 3), null = TextArea(2, 3);
+    const CRect beyondOneChar(unfilled.left + 16, unfilled.top, unfilled.left + 40,
+                              unfilled.bottom);
+    EXPECT_TRUE(Has(beyondOneChar, RGB(255, 0, 255))) << "its own mark, longer than the NULL text";
+    EXPECT_FALSE(
+        Has(CRect(null.left + 16, null.top, null.left + 40, null.bottom), RGB(255, 0, 255)));
+    grid.SetNullText(u"");
+    EXPECT_TRUE(Has(beyondOneChar, RGB(255, 0, 255)))
+        << "the mark does not depend on the NULL text";
+    EXPECT_FALSE(Has(null, RGB(255, 0, 255)));
+}
+
 TEST_F(GridPaintTest, NoFrameWithoutACursor) {
     Make(5, 0);
     Colours();

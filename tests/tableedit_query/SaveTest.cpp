@@ -881,13 +881,20 @@ TEST_F(SaveTest, RowsOfEveryTypeAreFoundAsFetched) {
                   "2|f|cd   |10.0.0.2|{\"y\": 3}|0.25|2.250|2025-01-01 00:00:00|{3}|new"}));
 }
 
-// A cell of an inserted row that the user never filled gets the column's default (a serial key,
-// a default text); a cell set and cleared again is NULL, one set to the empty string ''.
+// What the grid shows is what is saved. A cell of an inserted row that the user never filled
+// holds no value and is drawn as such: it gets the column's default (a serial key, a default
+// text). A cell filled in any way is saved as drawn: set and cleared again, given an empty field
+// by paste, or emptied with the Delete key, it shows NULL and is NULL (a pasted empty field and
+// the Delete key left the cell unfilled, drawn as NULL and saved as the default); one set to
+// the empty string is ''.
 TEST_F(SaveTest, NeverFilledCellsOfAnInsertedRowGetTheColumnDefault) {
     Exec("drop schema if exists sv16 cascade; create schema sv16;"
          "create table sv16.t (k serial primary key, s text default 'dflt',"
-         " n int not null default 7, e text default 'e');");
-    Open(u"sv16", u"t", {CString(u"k"), CString(u"s"), CString(u"n"), CString(u"e")},
+         " n int not null default 7, e text default 'e', d int default 42, t text,"
+         " f text default 'f');");
+    Open(u"sv16", u"t",
+         {CString(u"k"), CString(u"s"), CString(u"n"), CString(u"e"), CString(u"d"), CString(u"t"),
+          CString(u"f")},
          u"order by k");
     int first = AppendRow();
     Set(first, 1, u"x");
@@ -895,13 +902,31 @@ TEST_F(SaveTest, NeverFilledCellsOfAnInsertedRowGetTheColumnDefault) {
     Set(second, 1, g_blankStrMarker);
     Set(second, 3, u"tmp");
     Set(second, 3, u"");
+    m_model.m_selRow1 = -1;
+    m_model.m_cursorRow = second, m_model.m_cursorCol = 4;
+    ASSERT_EQ(m_model.PasteText(u"\tq"), 0); // an empty field for d, "q" for t
+    ASSERT_EQ(m_model.FillRange(POINT{6, second}, POINT{6, second}, u"", 0), 0); // Delete on f
+    const int unfilled[] = {1, 0, 1, 0, 0, 0, 0}, nulls[] = {1, 0, 1, 1, 1, 0, 1};
+    for (int c = 0; c < 7; c++) {
+        SCOPED_TRACE(U8(m_model.GetColName(c)));
+        EXPECT_EQ(m_model.IsCellUnfilled(second, c), unfilled[c]);
+        EXPECT_EQ(m_model.IsNull(second, c), nulls[c]);
+    }
+    // Undone, the Delete leaves the cell unfilled again.
+    ASSERT_EQ(m_model.Undo(), 0);
+    EXPECT_EQ(m_model.IsCellUnfilled(second, 6), 1);
+    ASSERT_EQ(m_model.Redo(), 0);
     EXPECT_EQ(U8(m_model.MakeInsertStatement(first).str()),
-              "insert into \"sv16\".\"t\" (\n\"k\",\"s\",\"n\",\"e\") values (\n"
-              "default,'x',default,default)");
+              "insert into \"sv16\".\"t\" (\n\"k\",\"s\",\"n\",\"e\",\"d\",\"t\",\"f\") values "
+              "(\ndefault,'x',default,default,default,default,default)");
+    EXPECT_EQ(U8(m_model.MakeInsertStatement(second).str()),
+              "insert into \"sv16\".\"t\" (\n\"k\",\"s\",\"n\",\"e\",\"d\",\"t\",\"f\") values "
+              "(\ndefault,'',default,null,null,'q',null)");
     ASSERT_EQ(Save(), RC_OK) << MsgText();
-    EXPECT_EQ(Committed("select k, coalesce(s, '<NULL>'), n, coalesce(e, '<NULL>') from sv16.t"
-                        " order by k"),
-              (std::vector<std::string>{"1|x|7|e", "2||7|<NULL>"}));
+    EXPECT_EQ(Joined("select k, coalesce(s, '<NULL>'), n, coalesce(e, '<NULL>'),"
+                     " coalesce(d::text, '<NULL>'), coalesce(t, '<NULL>'), coalesce(f, '<NULL>')"
+                     " from sv16.t order by k"),
+              "1|x|7|e|42|<NULL>|f,2||7|<NULL>|<NULL>|q|<NULL>");
 }
 
 // A table whose rules or row triggers rewrite or suppress its statements saves as the server
