@@ -22,6 +22,7 @@ const unsigned kTypeNumeric = 1700;
 const unsigned kTypeXid     = 28;
 // clang-format on
 const WCHAR kIntermediate[] = u"\b";
+const WCHAR kDeletedRow[] = u"削除する行のセルは編集できません。";
 const int kTypmodHeader = 4; // the server adds it to the declared length of every modifier
 
 // Characters (code points) in a UTF-16 text: a surrogate pair counts once.
@@ -196,6 +197,10 @@ CString CEditablePgGridData::GetErrorMessage() {
 
 int CEditablePgGridData::SetCellText(int row, int col, const WCHAR* text, int len) {
     m_errorText.Empty();
+    if (IsRowDeleted(row)) {
+        m_errorText = kDeletedRow;
+        return 1;
+    }
     if (text == g_blankStrMarker)
         return SetCellTextKeepingEmpty(row, col, u"", 0, 1);
     if (!text)

@@ -41,8 +41,8 @@ public:
     // A varchar(n) or char(n) column takes n characters, which may need up to 2n UTF-16 units;
     // every other column has no limit (INT_MAX).
     int GetMaxTextLen(int row, int col) override;
-    // Refuses (1) a text of more characters than the column takes, leaving the cell exactly as
-    // it was; GetErrorMessage then says why.
+    // Refuses (1) a text of more characters than the column takes and a cell of a row marked
+    // for deletion, leaving the cell exactly as it was; GetErrorMessage then says why.
     int SetCellText(int row, int col, const WCHAR* text, int len) override;
     const WCHAR* GetOrgText(int row, int col) override;
     int GetKeyColumnCount() override;

@@ -927,6 +927,26 @@ TEST_F(SaveTest, NeverFilledCellsOfAnInsertedRowGetTheColumnDefault) {
               "1|x|7|e|42|<NULL>|f,2||7|<NULL>|<NULL>|q|<NULL>");
 }
 
+// An edit typed into a row marked for deletion was shown and then dropped by the save without
+// a word ("delete: 1"). The row's cells are read-only until it is brought back.
+TEST_F(SaveTest, CellsOfARowMarkedForDeletionAreNotEdited) {
+    Exec("drop schema if exists sv27 cascade; create schema sv27;"
+         "create table sv27.t (k int primary key, v text);"
+         "insert into sv27.t values (1, 'a'), (2, 'b');");
+    Open(u"sv27", u"t", {CString(u"v")}, u"order by k");
+    m_model.DeleteRows(0, 0);
+    EXPECT_EQ(m_model.IsCellEditable(0, 0), 0);
+    EXPECT_EQ(m_model.SetCellText(0, 0, u"typed", -1), 1);
+    EXPECT_EQ(U8(m_model.GetErrorMessage().GetString()), "削除する行のセルは編集できません。");
+    EXPECT_EQ(U8(m_model.GetCellText(0, 0)), "a");
+    m_model.DeleteRows(1, 1);
+    m_model.DeleteRows(1, 1); // brought back: editable again
+    Set(1, 0, u"b2");
+    ASSERT_EQ(Save(), RC_OK) << MsgText();
+    EXPECT_EQ(MsgText(), Report(1, 0, 1));
+    EXPECT_EQ(Joined("select k, v from sv27.t order by k"), "2|b2");
+}
+
 // A table whose rules or row triggers rewrite or suppress its statements saves as the server
 // does it: a soft delete's "DELETE 0", a row routed to another table ("INSERT 0 0"), a row a
 // trigger or a rule leaves out. Each fetched row is still checked first, locked as read, so a
