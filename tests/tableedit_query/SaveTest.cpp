@@ -927,6 +927,34 @@ TEST_F(SaveTest, NeverFilledCellsOfAnInsertedRowGetTheColumnDefault) {
               "1|x|7|e|42|<NULL>|f,2||7|<NULL>|<NULL>|q|<NULL>");
 }
 
+// A row read with a NULL key (the WHERE text joins another table, and the row has no partner)
+// cannot be found on the server: "k" = '' would find the row whose key is '' instead. Its cells
+// are not edited and it is not deleted, each refused with the reason; the other rows save.
+TEST_F(SaveTest, RowsReadWithANullKeyAreNeitherEditedNorDeleted) {
+    Exec("drop schema if exists sv26 cascade; create schema sv26;"
+         "create table sv26.t (k text primary key, v text);"
+         "insert into sv26.t values ('', 'empty key'), ('a', 'x');"
+         "create table sv26.o (k text, w text);"
+         "insert into sv26.o values ('a', 'w1'), ('zz', 'orphan');");
+    Open(u"sv26", u"t", {CString(u"v")}, u"right join sv26.o on o.k = a.k order by o.k");
+    ASSERT_EQ(m_model.GetRowCount(), 2);
+    ASSERT_EQ(m_model.HasNullKey(0), 0);
+    ASSERT_EQ(m_model.HasNullKey(1), 1);
+    EXPECT_EQ(m_model.SetCellText(1, 0, u"changed", -1), 1);
+    EXPECT_EQ(
+        U8(m_model.GetErrorMessage().GetString()),
+        "この行はキーの値がNULLのため、サーバー上の行を特定できません。編集も削除もできません。");
+    EXPECT_EQ(m_model.CanDeleteRow(1), 0);
+    m_model.DeleteRows(0, 1);
+    EXPECT_EQ(m_model.IsRowDeleted(0), 1);
+    EXPECT_EQ(m_model.IsRowDeleted(1), 0);
+    EXPECT_FALSE(m_model.GetErrorMessage().IsEmpty()) << "the refused row is named";
+    EXPECT_EQ(m_model.IsRowUpdated(1), 0);
+    ASSERT_EQ(Save(), RC_OK) << MsgText();
+    EXPECT_EQ(MsgText(), Report(1, 0, 0));
+    EXPECT_EQ(Joined("select k, v from sv26.t order by k"), "|empty key");
+}
+
 // An edit typed into a row marked for deletion was shown and then dropped by the save without
 // a word ("delete: 1"). The row's cells are read-only until it is brought back.
 TEST_F(SaveTest, CellsOfARowMarkedForDeletionAreNotEdited) {
