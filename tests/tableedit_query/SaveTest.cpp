@@ -1307,8 +1307,9 @@ TEST_F(SaveTest, MemoryRunningOutWhileTheStatementsAreBuiltRollsTheSaveBack) {
     ASSERT_EQ(RunSelectStatement(m_session, statement, m_msg, nullptr, nullptr, &m_data), RC_OK)
         << MsgText();
     StarvedModel model;
-    ASSERT_EQ(
-        model.SetPgResult(m_session, m_data, m_keys, u"owner", choice.tableText, statement, 0), 0);
+    ASSERT_EQ(model.SetPgResult(m_session, m_data, m_keys, u"owner", choice.tableText, statement,
+                                0),
+              0);
     ASSERT_EQ(model.SetCellText(0, 0, u"10", -1), 0);
     ASSERT_EQ(model.SetCellText(2, 0, u"30", -1), 0);
     model.starvedRow = 2; // the first row's UPDATE has run when the third's cannot be built
