@@ -29,16 +29,7 @@ rows() { sql "select string_agg(id || ':' || name || ':' || coalesce(qty::text, 
 data_menu() { file_menu Right Right "$@"; }
 
 step "start the program with the search-condition file and --run"
-x11_start_program --run "$FILE" "LOGON=$DB"
-wait_until 40 "the main window" has_window ' - '
-MAIN="$(window ' - ')"
-dialog_or_table() { dialog_ready || shown_table fruit; }
-wait_until 40 "the table or its dialog" dialog_or_table
-if ! shown_table fruit; then
-  open_dialog_geometry
-  press_ok
-fi
-wait_table fruit
+x11_run_file "$FILE" fruit
 
 step "delete apple (a rule makes it a soft delete)"
 focus "$MAIN"

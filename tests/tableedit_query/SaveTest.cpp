@@ -113,6 +113,15 @@ protected:
                                       m_statement, lock),
                   0);
     }
+    // Attaches the rows of a SELECT of the test's own, with the key list of keyQuery, as rows of
+    // the table text (read as from a relation whose rows carry no version).
+    void OpenRecord(const WCHAR* keyQuery, const WCHAR* select, const WCHAR* table) {
+        m_keys = pg_create_dataset(m_session, keyQuery, m_msg);
+        ASSERT_NE(m_keys, nullptr) << MsgText();
+        ASSERT_EQ(RunSelectStatement(m_session, select, m_msg, nullptr, nullptr, &m_data), RC_OK)
+            << MsgText();
+        ASSERT_EQ(m_model.SetPgResult(m_session, m_data, m_keys, u"", table, u"", 0), 0);
+    }
     void Set(int row, int col, const WCHAR* text) {
         ASSERT_EQ(m_model.SetCellText(row, col, text, -1), 0) << row << "," << col;
     }
@@ -510,13 +519,8 @@ TEST_F(SaveTest, ProgressRangeStepsAndTexts) {
 
 TEST_F(SaveTest, RowIdsServeAsTheKeyWhenThereIsNoPrimaryKey) {
     // Servers that still give rows ids answer the key list with the single name "oid".
-    m_keys = pg_create_dataset(m_session, u"select 'oid'::\"name\"", m_msg);
-    ASSERT_NE(m_keys, nullptr) << MsgText();
-    ASSERT_EQ(RunSelectStatement(m_session, u"select 'x''y'::text as v, 4711::oid as oid", m_msg,
-                                 nullptr, nullptr, &m_data),
-              RC_OK)
-        << MsgText();
-    ASSERT_EQ(m_model.SetPgResult(m_session, m_data, m_keys, u"", u"\"old\"", u"", 0), 0);
+    OpenRecord(u"select 'oid'::\"name\"", u"select 'x''y'::text as v, 4711::oid as oid",
+               u"\"old\"");
     EXPECT_EQ(m_model.GetColCount(), 1);
     Set(0, 0, u"z");
     EXPECT_EQ(U8(m_model.MakeUpdateStatement(0).str()),
@@ -801,13 +805,8 @@ TEST_F(SaveTest, WithoutRowVersionsShownValuesAreComparedExactly) {
          " deterministic = false);"
          "create table sv23.t (k int primary key, s text collate sv23.ci, n int);"
          "insert into sv23.t values (1, 'abc', 10), (2, 'def', 20);");
-    m_keys = pg_create_dataset(m_session, u"select 'k'::\"name\"", m_msg);
-    ASSERT_NE(m_keys, nullptr) << MsgText();
-    ASSERT_EQ(RunSelectStatement(m_session, u"select a.s, a.n, a.k from sv23.t a order by k", m_msg,
-                                 nullptr, nullptr, &m_data),
-              RC_OK)
-        << MsgText();
-    ASSERT_EQ(m_model.SetPgResult(m_session, m_data, m_keys, u"", u"\"sv23\".\"t\"", u"", 0), 0);
+    OpenRecord(u"select 'k'::\"name\"", u"select a.s, a.n, a.k from sv23.t a order by k",
+               u"\"sv23\".\"t\"");
     ASSERT_EQ(m_model.HasRowVersion(), 0);
     ASSERT_EQ(m_model.GetColCount(), 2);
     Set(0, 1, u"11");
