@@ -340,6 +340,10 @@ int CGridCtrl::DeleteRows() {
     else
         RedrawRow(r);
     EnsureVisible(CPoint(m->m_cursorCol, m->m_cursorRow));
+    // Rows the model would not delete stay as they were; it says why.
+    CString refused = m->GetErrorMessage();
+    if (!refused.IsEmpty() && m_hWnd)
+        MessageBoxW(m_hWnd, refused.GetString(), u"Error", MB_ICONHAND);
     PostToParent(GCN_CURSORMOVED);
     PostToParent(GCN_DATACHANGED);
     return 0;

@@ -26,6 +26,9 @@ const WCHAR kRowUntouched[] =
 const WCHAR kRowsSeveral[] =
     u"この行のキーに一致する行が複数あったため、保存できませんでした。"
     u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
+const WCHAR kNullKey[] =
+    u"この行はキーの値がNULLのため、サーバー上の行を特定できず、保存できませんでした。\n"
+    u"編集結果はすべて取り消されました(rollback)。";
 const WCHAR kRowNotInserted[] =
     u"この行は1行として挿入されなかったため、保存できませんでした。"
     u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
@@ -116,6 +119,10 @@ int CEditablePgGridData::ReportRowNotAsRead(PgSession* session, int row, bool se
 // locked and checked first, and the statement's own count is taken as the server gives it.
 int CEditablePgGridData::RunRowStatement(PgSession* session, SavePhase phase, int row,
                                          const CString& sql, WCHAR* message) {
+    if (phase != kSaveInsert && HasNullKey(row)) {
+        WriteMessageText(message, kNullKey); // such a row is never edited or deleted
+        return RC_ERROR;
+    }
     long long processed = -1;
     const bool rewrites = m_rewrites[phase];
     if (rewrites && phase != kSaveInsert) {

@@ -276,6 +276,23 @@ x11_write_qvn() {
   printf '[WHERE]\r\n%s\r\n' "$where" >> "$file"
 }
 
+# x11_run_file FILE TABLE: the program started on the search-condition file FILE for x11.TABLE
+# with --run, until the table is on show. The file either runs at once, or opens the dialog
+# filled from it: then OK runs it. Sets APP and MAIN.
+x11_run_file() {
+  X11_FILE_TABLE="$2"
+  x11_start_program --run "$1" "LOGON=$DB"
+  wait_main_window
+  MAIN="$(main_window)"
+  wait_until "$X11_WAIT" "the table or its dialog" x11_dialog_or_table
+  if ! shown_table "$X11_FILE_TABLE"; then
+    open_dialog_geometry
+    press_ok
+  fi
+  wait_table "$X11_FILE_TABLE"
+}
+x11_dialog_or_table() { dialog_ready || shown_table "$X11_FILE_TABLE"; }
+
 # x11_quit: File > Exit, and the program ends with status 0.
 x11_quit() {
   file_menu x

@@ -302,8 +302,8 @@ TEST_F(TableSelectTest, OkRunsTheChoiceAfterReleasingEarlierLocks) {
     ASSERT_EQ(result, IDOK);
     EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
     EXPECT_EQ(U8(dlg.m_statement),
-              "select a.\"amount\", a.\"id\", a.\"id\" \nfrom \"ts\".\"orders\" a \nwhere id > "
-              "1\r\norder by id\n for update \n");
+              "select a.\"amount\", a.\"id\", a.\"id\", a.xmin \nfrom \"ts\".\"orders\" a \n"
+              "where id > 1\r\norder by id\n for update \n");
     EXPECT_EQ(U8(dlg.m_alias), "a");
     EXPECT_EQ(U8(dlg.m_owner), m_user);
     EXPECT_EQ(U8(dlg.m_tableText), "\"ts\".\"orders\"");
@@ -465,9 +465,10 @@ TEST_F(TableSelectTest, ChoosingAnotherTableEmptiesChosenAndSelectsAllItsColumns
     });
     ASSERT_EQ(result, IDOK);
     EXPECT_EQ(U8(dlg.m_tableText), "\"ts\".\"Order_lines\"");
-    // Both key columns follow the chosen ones, in index order.
-    EXPECT_EQ(U8(dlg.m_statement),
-              "select a.\"a\", a.\"b\", a.\"a\", a.\"b\" \nfrom \"ts\".\"Order_lines\" a \n");
+    // Both key columns follow the chosen ones, in index order, and the rows' version last.
+    EXPECT_EQ(
+        U8(dlg.m_statement),
+        "select a.\"a\", a.\"b\", a.\"a\", a.\"b\", a.xmin \nfrom \"ts\".\"Order_lines\" a \n");
 }
 
 TEST_F(TableSelectTest, ChosenColumnsAreAddedRemovedAndMoved) {
