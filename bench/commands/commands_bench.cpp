@@ -72,6 +72,13 @@ struct ParentWnd : CWnd {
     }
 };
 
+// The command's repaint and notifications are part of it: the waiting events are handled before
+// the clock stops.
+double Done(double t0) {
+    QCoreApplication::processEvents();
+    return Done(t0);
+}
+
 void Row(const char* what, double seconds, const char* note = "") {
     std::printf("%-44s %9.0f ms  %5ld MiB  %s\n", what, seconds * 1e3, ResidentMiB(), note);
     std::fflush(stdout);
@@ -125,7 +132,7 @@ int main(int argc, char** argv) {
                 CRect(0, 0, 1200, 800), &parent, 1);
     grid.SetGridData(&model);
     QCoreApplication::processEvents();
-    Row("fetch and show", Now() - t0);
+    Row("fetch and show", Done(t0));
     const long shownMiB = ResidentMiB();
 
     const int nameCol = 4;
@@ -133,18 +140,18 @@ int main(int argc, char** argv) {
     grid.SelectColumn(nameCol);
     t0 = Now();
     grid.ReplaceAllCells(u"テスト", u"試験", TRUE, TRUE, FALSE, TRUE, &count);
-    Row("replace all over a column (name)", Now() - t0, (std::to_string(count) + " cells").c_str());
+    Row("replace all over a column (name)", Done(t0), (std::to_string(count) + " cells").c_str());
     t0 = Now();
     grid.UndoEdit();
-    Row("  its undo", Now() - t0);
+    Row("  its undo", Done(t0));
 
     grid.SelectAll();
     t0 = Now();
     grid.CopyGridText(GRID_COPY_TAB, 0);
-    Row("copy all rows, tab-separated", Now() - t0);
+    Row("copy all rows, tab-separated", Done(t0));
     t0 = Now();
     grid.CopyGridText(GRID_COPY_FIXED, 0);
-    Row("copy all rows, fixed width", Now() - t0);
+    Row("copy all rows, fixed width", Done(t0));
     if (OpenClipboard(grid.m_hWnd)) { // the text leaves before the next command
         EmptyClipboard();
         CloseClipboard();
@@ -153,16 +160,16 @@ int main(int argc, char** argv) {
     grid.SelectColumn(nameCol);
     t0 = Now();
     grid.ClearCells();
-    Row("Delete over a column (name)", Now() - t0);
+    Row("Delete over a column (name)", Done(t0));
     t0 = Now();
     grid.UndoEdit();
-    Row("  its undo", Now() - t0);
+    Row("  its undo", Done(t0));
 
     grid.MoveCursor(CPoint(0, 0), TRUE, FALSE);
     int wrapped = 0;
     t0 = Now();
     grid.SearchNext(u"見つからない", TRUE, TRUE, FALSE, &wrapped);
-    Row("a search that finds nothing", Now() - t0);
+    Row("a search that finds nothing", Done(t0));
 
     // The edits of a replace all, then a new table in its place (the history is freed).
     grid.SelectColumn(nameCol);
@@ -176,7 +183,7 @@ int main(int argc, char** argv) {
     grid.SetGridData(&model);
     pg_free_dataset(rows.data);
     pg_free_dataset(rows.keys);
-    Row("load another table after a replace all", Now() - t0,
+    Row("load another table after a replace all", Done(t0),
         ("shown before: " + std::to_string(shownMiB) + " MiB").c_str());
 
     std::printf("\n%-44s %12s  %9s\n", "undo history (300,000 rows, 1 in 30 long)", "time",
@@ -184,19 +191,19 @@ int main(int argc, char** argv) {
     grid.SelectColumn(1);
     t0 = Now();
     grid.ReplaceAllCells(u"^", u"z", TRUE, TRUE, TRUE, TRUE, &count);
-    Row("replace all over the column", Now() - t0, (std::to_string(count) + " cells").c_str());
+    Row("replace all over the column", Done(t0), (std::to_string(count) + " cells").c_str());
     t0 = Now();
     grid.UndoEdit();
-    Row("  its undo", Now() - t0);
+    Row("  its undo", Done(t0));
     t0 = Now();
     grid.SetCellText(0, 1, u"one edit", 8);
-    Row("one edit after the undo (frees the step)", Now() - t0);
+    Row("one edit after the undo (frees the step)", Done(t0));
     grid.UndoEdit();
     grid.ReplaceAllCells(u"^", u"z", TRUE, TRUE, TRUE, TRUE, &count);
     t0 = Now();
     model.SetPgResult(nullptr, nullptr, nullptr, u"", u"", u"", 0);
     grid.SetGridData(&model);
-    Row("freeing its undo history (new table, quit)", Now() - t0);
+    Row("freeing its undo history (new table, quit)", Done(t0));
     pg_free_dataset(longRows.data);
     pg_free_dataset(longRows.keys);
     grid.DestroyWindow();
