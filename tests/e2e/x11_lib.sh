@@ -65,14 +65,24 @@ wait_until() {
   done
 }
 
-# x11_start_display: an X server on a display number that is free now, and a window manager.
+# x11_start_display: an X server on a display number that is free now (or on the number in
+# QV_X11_DISPLAY, for a run beside other X servers that start at the same time), and a window
+# manager.
 x11_start_display() {
   step "X server"
-  exec 3> "$WORK/display"
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
-  PIDS+=($!)
-  exec 3>&-
-  wait_until "$X11_WAIT" "Xvfb to choose a display" test -s "$WORK/display"
+  if [ -n "${QV_X11_DISPLAY:-}" ]; then
+    [ ! -e "/tmp/.X11-unix/X$QV_X11_DISPLAY" ] || fail "display :$QV_X11_DISPLAY is in use"
+    Xvfb ":$QV_X11_DISPLAY" -screen 0 1600x1000x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+    PIDS+=($!)
+    wait_until "$X11_WAIT" "Xvfb on :$QV_X11_DISPLAY" test -e "/tmp/.X11-unix/X$QV_X11_DISPLAY"
+    echo "$QV_X11_DISPLAY" > "$WORK/display"
+  else
+    exec 3> "$WORK/display"
+    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+    PIDS+=($!)
+    exec 3>&-
+    wait_until "$X11_WAIT" "Xvfb to choose a display" test -s "$WORK/display"
+  fi
   export DISPLAY=":$(head -n1 "$WORK/display")"
   echo "display $DISPLAY"
   # The window manager with its default settings and caches of the test's own, whoever runs it.
