@@ -39,6 +39,25 @@ int WindowMessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT t
 
 MessageBoxRoute g_previousRoute = nullptr;
 
+// The client library's load and the command line's login, run on a thread of their own while
+// the user-interface thread makes the grid font and the document template, which need neither.
+struct EarlyConnect {
+    int loginWanted = 0; // the command line holds "LOGON="
+    CString connectString;
+    int libraryResult = RC_ERROR;
+    WCHAR libraryMessage[PG_MESSAGE_CAPACITY] = {};
+    PgSession* session = nullptr;
+    WCHAR loginMessage[PG_MESSAGE_CAPACITY] = {};
+};
+
+unsigned EarlyConnectThread(void* arg) {
+    auto* early = static_cast<EarlyConnect*>(arg);
+    early->libraryResult = pg_init_library(early->libraryMessage);
+    if (early->libraryResult == RC_OK && early->loginWanted)
+        early->session = pg_login(early->connectString, early->loginMessage);
+    return 0;
+}
+
 } // namespace
 
 CQuorvinApp::CQuorvinApp() {
@@ -61,21 +80,34 @@ BOOL CQuorvinApp::InitInstance() {
     WSADATA wsa;
     WSAStartup(0x0101, &wsa);
     m_socketsStarted = TRUE;
-    if (pg_init_library(g_errorText) != RC_OK)
-        AfxMessageBox(g_errorText, MB_OK);
 
     SetRegistryKey(u"VANTEK\\POSTGRESQL");
     LoadStdProfileSettings(0);
     LoadSettings();
     LoadFontSettings();
     m_settingsLoaded = TRUE;
-    CreateGridFont();
+    // The login runs in the start-up folder, where a connection string's relative file names
+    // (certificates, keys) are found.
     SetCurrentDirectoryW(AppSettings.INITIAL_DIR);
-
+    EarlyConnect early;
+    early.loginWanted = FindLogonString(m_args, early.connectString);
+    HANDLE earlyThread = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, EarlyConnectThread, &early, 0, nullptr));
+    if (!earlyThread)
+        EarlyConnectThread(&early);
+    CreateGridFont();
     SetTableSelectDialog(RunTableListDialog);
     AddDocTemplate(CreateQuorvinDocTemplate());
     CQuorvinCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
+    if (earlyThread) {
+        WaitForSingleObject(earlyThread, INFINITE);
+        CloseHandle(earlyThread);
+    }
+    if (early.libraryResult != RC_OK) {
+        wcscpy_s(g_errorText, PG_MESSAGE_CAPACITY, early.libraryMessage);
+        AfxMessageBox(g_errorText, MB_OK);
+    }
 
     HANDLE keywordThread = reinterpret_cast<HANDLE>(
         _beginthreadex(nullptr, 0, KeywordFileThread, nullptr, 0, nullptr));
@@ -83,7 +115,9 @@ BOOL CQuorvinApp::InitInstance() {
         AfxMessageBox(kThreadError, MB_OK);
         return FALSE;
     }
-    LoginFromCommandLine(cmdInfo);
+    LoginFromCommandLine(cmdInfo, early.session, early.connectString);
+    if (early.loginWanted && !early.session && early.libraryResult == RC_OK)
+        wcscpy_s(g_errorText, PG_MESSAGE_CAPACITY, early.loginMessage);
     if (!g_connection && !(pg_library_loaded() && DoLogin() == 0))
         SetConnectStatusText(kNotConnectedText);
     WaitForSingleObject(keywordThread, INFINITE);
@@ -121,13 +155,11 @@ BOOL CQuorvinApp::ProcessStartCommand(CQuorvinCommandLineInfo& info) {
     return done && m_pMainWnd;
 }
 
-void CQuorvinApp::LoginFromCommandLine(CCommandLineInfo& info) {
-    CString connectString;
-    if (FindLogonString(m_args, connectString) && pg_library_loaded()) {
-        if (PgSession* session = pg_login(connectString, g_errorText)) {
-            g_connection = session;
-            g_connectString = connectString;
-        }
+void CQuorvinApp::LoginFromCommandLine(CCommandLineInfo& info, PgSession* session,
+                                       const CString& connectString) {
+    if (session) {
+        g_connection = session;
+        g_connectString = connectString;
     }
     if (info.m_strFileName.Find(u"LOGON=") == 0) {
         info.m_strFileName.Empty();

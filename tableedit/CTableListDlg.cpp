@@ -419,6 +419,7 @@ void CTableListDlg::OnFilterChanged() {
 
 void CTableListDlg::EmptyColumnLists() {
     m_columnList.DeleteAllItems();
+    m_columnIndex.clear();
     m_chosenList.DeleteAllItems();
     m_columnsOf.Empty();
 }
@@ -442,6 +443,7 @@ BOOL CTableListDlg::LoadColumns(const CString& owner, const CString& schema, con
     m_chosenList.DeleteAllItems();
     if (table.IsEmpty()) {
         m_columnList.DeleteAllItems();
+        m_columnIndex.clear();
         m_columnsOf.Empty();
         UpdateButtons();
         return TRUE;
@@ -455,6 +457,7 @@ BOOL CTableListDlg::LoadColumns(const CString& owner, const CString& schema, con
         m_errorText);
     if (!record) {
         m_columnList.DeleteAllItems();
+        m_columnIndex.clear();
         m_columnsOf.Empty();
         ShowError(m_errorText, u"Error");
         RecoverSession(false);
@@ -502,6 +505,7 @@ void CTableListDlg::FillColumnList(const PgDataset* record, BOOL selectAll) {
     CWaitCursor wait;
     ButtonsFreeze freeze(*this);
     m_columnList.DeleteAllItems();
+    m_columnIndex.clear();
     for (int row = 0; row < pg_dataset_rows(record); ++row) {
         int item = m_columnList.InsertItem(m_columnList.GetItemCount(),
                                            pg_dataset_value_by_name(record, row, u"ATTNAME"));
@@ -531,11 +535,15 @@ void CTableListDlg::FillColumnList(const PgDataset* record, BOOL selectAll) {
         m_columnList.EnsureVisible(first, FALSE);
 }
 
+// The first row of each name, indexed once per fill of the list: a file or OK looks up every
+// chosen column, which for a wide table read the whole list once per column.
 int CTableListDlg::ColumnListIndexOf(const CString& name) const {
-    for (int i = 0; i < m_columnList.GetItemCount(); ++i)
-        if (m_columnList.GetItemText(i, COL_NAME) == name)
-            return i;
-    return -1;
+    if (m_columnIndex.empty() && m_columnList.GetItemCount() > 0) {
+        for (int i = m_columnList.GetItemCount() - 1; i >= 0; --i)
+            m_columnIndex[m_columnList.GetItemText(i, COL_NAME).str()] = i;
+    }
+    auto found = m_columnIndex.find(name.str());
+    return found == m_columnIndex.end() ? -1 : found->second;
 }
 
 int CTableListDlg::ChosenIndexOf(const CString& name) const {

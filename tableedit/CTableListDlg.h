@@ -7,6 +7,8 @@
 // thread behind the query progress dialog, which can cancel it.
 #pragma once
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "editctrl/CEditCtrl.h"
@@ -174,6 +176,8 @@ private:
     int m_whereFromFile = 0;    // the WHERE text came from a file and has not run yet
     int m_buttonsFrozen = 0;    // ButtonsFreeze guards open
     CString m_objectsOwner;     // whose objects m_objectRecord holds
+    // Name -> row of the all-columns list; emptied with the list, built at the next lookup.
+    mutable std::unordered_map<std::u16string, int> m_columnIndex;
     // Set while the initialisation reads its file: the lists it read a moment before are used
     // as they are instead of being read again.
     int m_catalogJustRead = 0;

@@ -128,12 +128,12 @@ bool PrepareTables(const std::string& conn) {
     return ok;
 }
 
-// The statement the program builds for every column with the key appended.
+// The statement the program builds for every column with the key and the row version appended.
 std::string ProgramSelect(const Shape& shape, bool lock) {
     std::string list;
     for (const std::string& c : shape.columns)
         list += std::string(list.empty() ? "" : ", ") + "a.\"" + c + "\"";
-    list += ", a.\"id\"";
+    list += ", a.\"id\", a.xmin"; // the key again, and the row's version
     return "select " + list + " \nfrom \"public\".\"" + shape.table + "\" a \norder by id" +
            (lock ? "\n for update \n" : "");
 }
@@ -169,10 +169,11 @@ Sample PlainExec(const std::string& conn, const std::string& sql, bool lock) {
     return s;
 }
 
-// Runs argv with env (PATH kept), stdout and stderr to /dev/null; waits for its end, at most
-// kRunLimit seconds. Returns the exit status (-1 when killed), the peak in *peakKiB.
+// Runs argv with env (PATH kept), stdout and stderr to log (/dev/null when empty); waits for
+// its end, at most kRunLimit seconds. Returns the exit status (-1 when killed), the peak in
+// *peakKiB.
 int RunProcess(std::vector<std::string> argv, std::vector<std::string> env, long* peakKiB,
-               bool search = false) {
+               bool search = false, const std::string& log = std::string()) {
     if (const char* path = std::getenv("PATH"))
         env.push_back(std::string("PATH=") + path);
     pid_t pid = fork();
@@ -184,9 +185,10 @@ int RunProcess(std::vector<std::string> argv, std::vector<std::string> env, long
         for (std::string& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
+        int out = log.empty() ? open("/dev/null", O_WRONLY)
+                              : open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(out, 2);
         if (search)
             execvpe(args[0], args.data(), envp.data());
         else
@@ -274,7 +276,8 @@ Sample Shown(const std::vector<std::string>& argv, const std::vector<std::string
     std::remove(mark.c_str());
     double t0 = Now();
     long peak = 0;
-    int rc = RunProcess(argv, env, &peak);
+    std::string log = mark + ".log";
+    int rc = RunProcess(argv, env, &peak, false, log);
     double at = -1;
     long resident = 0;
     if (FILE* f = std::fopen(mark.c_str(), "r")) {
@@ -287,7 +290,14 @@ Sample Shown(const std::vector<std::string>& argv, const std::vector<std::string
         s.peakKiB = peak;
         s.shownKiB = resident;
         s.rows = 0;
+    } else {
+        std::fprintf(stderr, "%s: exit status %d, %s; its output:\n", argv[0].c_str(), rc,
+                     at > t0 ? "rows painted" : "no paint with rows");
+        std::string tail = "tail -n 5 '" + log + "' >&2";
+        if (std::system(tail.c_str()) != 0)
+            std::fprintf(stderr, "(none)\n");
     }
+    std::remove(log.c_str());
     return s;
 }
 
@@ -448,7 +458,7 @@ int main(int argc, char** argv) {
     if (conn.empty())
         return 2;
     int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
-    std::string program = argc > 3 ? argv[3] : QV_PROGRAM_PATH;
+    std::string programPath = argc > 3 ? argv[3] : QV_PROGRAM_PATH;
     if (!PrepareTables(conn))
         return 1;
     Display display;
@@ -456,7 +466,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no X server: set DISPLAY or install Xvfb\n");
         return 2;
     }
-    std::printf("X server %s, program %s\n", display.name.c_str(), program.c_str());
+    std::printf("X server %s, program %s\n", display.name.c_str(), programPath.c_str());
     const std::vector<Shape> shapes = {
         {"one row", "bench_one", 1, NineColumns()},
         {"1,000,000 x 9", "bench_rows", 1000000, NineColumns()},
@@ -483,7 +493,7 @@ int main(int argc, char** argv) {
                 std::string sql = ProgramSelect(shape, lock != 0);
                 double load = Load();
                 std::string logon = "LOGON=" + conn;
-                Sample program = Shown({QV_PROGRAM_PATH, "--run", home.qvn, logon},
+                Sample program = Shown({programPath, "--run", home.qvn, logon},
                                        home.Env(display.name), home.mark);
                 Sample plain = InChild<Sample>([&] { return PlainExec(conn, sql, lock != 0); });
                 Sample viaPsql = Psql(conn, sql, lock != 0);
