@@ -2,6 +2,7 @@
 // grid lines and the cursor frame, drawn into a memory bitmap.
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 #include "editctrl/CEditCtrl.h"
 #include "editctrl/DrawEditText.h"
@@ -321,8 +322,19 @@ void CGridCtrl::DrawCellText(CDC* dc, CDC* paintDC, const RECT& rect, int row, i
         fg = 0xFFFFFF - fg;
     dc->SetTextColor(fg);
     if (m_model->IsTextCell(row, col) == 0) {
+        // A number is right-aligned. One wider than its cell is not cut to its leading digits,
+        // which read as another number: the cell is filled with '#' instead, as spreadsheets
+        // show it (the editor and a wider column show it whole).
         int limit = rect.right - rect.left;
-        int w = std::min(m_model->MeasureText(text, limit, dc, nullptr, nullptr), limit);
+        int w = m_model->MeasureText(text, limit + 1, dc, nullptr, nullptr);
+        if (w > limit) {
+            int mark =
+                std::max(1, m_model->GetDispData()->widthCache.GetAdvance(dc, u'#', nullptr));
+            std::u16string marks(size_t(std::max(1, limit / mark)), u'#');
+            int shift = std::max(0, limit - int(marks.size()) * mark);
+            DrawRunPlain(dc, paintDC, rect, marks.c_str(), int(marks.size()), shift, 0);
+            return;
+        }
         DrawTextRun(dc, paintDC, rect, text, int(wcslen(text)), limit - w);
         return;
     }

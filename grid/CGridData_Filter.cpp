@@ -44,6 +44,9 @@ const WCHAR* CGridData_Filter::GetCopyText(int row, int col) {
 int CGridData_Filter::IsNull(int row, int col) {
     return m_inner->IsNull(ViewToInnerRow(row), col);
 }
+int CGridData_Filter::IsCellTextEmpty(int row, int col) {
+    return m_inner->IsCellTextEmpty(ViewToInnerRow(row), col);
+}
 const WCHAR* CGridData_Filter::GetColName(int col) {
     return m_inner->GetColName(col);
 }
@@ -95,6 +98,12 @@ void CGridData_Filter::SetFillText(const WCHAR* text, int len) {
 }
 void CGridData_Filter::EndUndoGroup() {
     m_inner->EndUndoGroup();
+}
+void CGridData_Filter::BeginStoppableGroup() {
+    m_inner->BeginStoppableGroup();
+}
+void CGridData_Filter::DiscardUndoGroup() {
+    m_inner->DiscardUndoGroup();
 }
 CUndoHistory* CGridData_Filter::GetUndoHistory() {
     return m_inner->GetUndoHistory();

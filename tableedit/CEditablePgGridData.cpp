@@ -54,6 +54,8 @@ int CEditablePgGridData::SetPgResult(PgSession* session, PgDataset* data, PgData
     m_lockStatement = lockStatement;
     m_lockFlag = lockFlag;
     m_locksLost = 0;
+    m_commitUnknown = 0;
+    m_commitId.Empty();
     m_owner = owner;
     m_table = table;
     FreeData();
@@ -143,6 +145,13 @@ const WCHAR* CEditablePgGridData::GetOrgText(int row, int col) {
     return dataRow < 0 ? u"" : pg_dataset_value(m_data, dataRow, col);
 }
 
+// NULL and empty are told from the record's offsets: no fetched text is read.
+int CEditablePgGridData::IsOrgTextEmpty(int row, int col) {
+    int dataRow = m_data ? GetDataRow(row) : -1;
+    return dataRow < 0 || pg_dataset_is_null(m_data, dataRow, col) ||
+           pg_dataset_is_empty(m_data, dataRow, col);
+}
+
 int CEditablePgGridData::IsExplicitEmpty(int row, int col) {
     if (!m_data)
         return 0;
@@ -151,10 +160,7 @@ int CEditablePgGridData::IsExplicitEmpty(int row, int col) {
         return extra && *extra == 1;
     }
     int dataRow = GetDataRow(row);
-    if (dataRow < 0)
-        return 0;
-    return !pg_dataset_is_null(m_data, dataRow, col) &&
-           *pg_dataset_value(m_data, dataRow, col) == 0;
+    return dataRow < 0 ? 0 : pg_dataset_is_empty(m_data, dataRow, col);
 }
 
 int CEditablePgGridData::IsNull(int row, int col) {

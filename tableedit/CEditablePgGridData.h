@@ -54,6 +54,7 @@ public:
     // 1 for a fetched row with a NULL in one of its key columns (or in its version).
     int HasNullKey(int row);
     const WCHAR* GetOrgText(int row, int col) override;
+    int IsOrgTextEmpty(int row, int col) override;
     int GetKeyColumnCount() override;
     // Why the last refused SetCellText was refused; empty after one that was done.
     CString GetErrorMessage() override;
@@ -135,6 +136,19 @@ public:
     int AreRowLocksLost() const { return m_locksLost; }
     // The session let the rows' locks go (a commit, or a re-lock that did not succeed).
     void SetRowLocksLost() { m_locksLost = m_lockFlag; }
+    // A commit whose answer was lost with the connection: the server may or may not have
+    // committed. The edits stay, but no save runs until the outcome is known (1) or the rows
+    // are read again. The transaction's id (empty when the server cannot be asked) is what a
+    // later session asks the server about.
+    int IsCommitOutcomeUnknown() const { return m_commitUnknown; }
+    const CString& GetUnknownCommitId() const { return m_commitId; }
+    // The server answered that the commit did not happen: the edits can be saved again.
+    void SetCommitAborted() {
+        m_commitUnknown = 0;
+        m_commitId.Empty();
+    }
+    // Nobody can tell any more: the edits stay unsaveable until the rows are read again.
+    void SetCommitOutcomeUnresolvable() { m_commitId.Empty(); }
     // Moves the rows and their edits to a new login after the one they were read on was lost;
     // the rows are not locked there.
     void MoveToSession(PgSession* session) {
@@ -160,6 +174,7 @@ private:
     int RunSavePhases(PgSession* session, SaveFailCell* failCell, WCHAR* message, HWND progress,
                       int counts[3]);
     int CommitSave(PgSession* session, WCHAR* message, const int counts[3], bool* outcomeUnknown);
+    int ReadTransactionId(PgSession* session, WCHAR* message, CString* id);
     int UndoFailedSave(PgSession* session, WCHAR* message, HWND progress, int rc);
     int LockRowsAgain(PgSession* session, WCHAR* reason, HWND progress);
     int IsFetchedRowToDelete(int row);
@@ -178,6 +193,8 @@ private:
     CString m_lockStatement;
     int m_lockFlag = 0;
     int m_locksLost = 0;
+    int m_commitUnknown = 0; // a commit's answer was lost: saved or not, nobody knows yet
+    CString m_commitId;      // that transaction's id, to ask the server about
     int m_keyCount = 1;
     int m_versionCount = 0;    // 1: the last column of the data is the rows' version
     bool m_rewrites[3] = {};   // by SavePhase: rules or triggers may rewrite its statements

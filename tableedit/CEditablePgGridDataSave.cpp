@@ -18,7 +18,17 @@ const WCHAR kSaved[] = u"編集結果を保存しました。\n    delete: %d\n 
 const WCHAR kNextBeginFailed[] = u"\n\n次のトランザクションを開始できませんでした。\n%s";
 const WCHAR kCommitOutcomeUnknown[] =
     u"コミット中にデータベースとの接続が切れました。編集結果は保存された可能性があります。\n"
-    u"再度保存する前に、テーブルの内容を確認してください。\n%s";
+    u"保存されたかどうかが分かるまで、編集中のデータは保存できません。"
+    u"再接続すると、保存されたかどうかをサーバーに確かめます。\n%s";
+const WCHAR kOutcomeStillUnknown[] =
+    u"前回のコミットの結果が分からないため、保存できません。編集結果は保存された可能性があります。\n"
+    u"テーブルを検索し直して、内容を確かめてください。";
+// The id of the running transaction, or null when it has written nothing yet (then a lost
+// commit loses nothing). Servers before 10 cannot be asked about a transaction later.
+const WCHAR kCurrentXactId[] = u"select pg_current_xact_id_if_assigned()::text";
+const WCHAR kCurrentTxid[] = u"select txid_current_if_assigned()::text";
+const int kXactIdVersion = 130000;
+const int kTxidStatusVersion = 100000;
 const WCHAR kOtherSession[] =
     u"表示中の行は別の接続で読み込まれたため、現在の接続には保存できません。\n"
     u"テーブルを選択し直してください。";
@@ -29,7 +39,9 @@ const WCHAR kCommitNotCancelled[] =
 const WCHAR kConnectionLost[] =
     u"データベースとの接続が切れたため、保存できませんでした。コミット前に切れたので、"
     u"編集結果は何も保存されていません。\n編集結果はそのまま残っています。"
-    u"再接続してから保存し直してください。\n%s";
+    u"「接続先を変更...」で再接続してから保存し直してください。\n%s";
+const WCHAR kEditsKept[] =
+    u"\n\nデータベースへの変更はすべて取り消されました(rollback)。編集中のデータはそのまま残っています。";
 const WCHAR kRelockFailed[] =
     u"\n\n行のロックを取得し直せませんでした。表示中の行はロックされていません。\n%s";
 const WCHAR kNoMemory[] = u"memory allocation error.";
@@ -247,8 +259,30 @@ int CEditablePgGridData::RunSavePhases(PgSession* session, SaveFailCell* failCel
 // the report says it as it is. When the connection is lost during the commit, the server may
 // have committed: *outcomeUnknown is set and the report says so, so that the edits still shown
 // are not simply saved a second time.
+// The transaction's id before its commit, for a later session to ask the server about when the
+// commit's answer is lost. RC_OK with the id, or empty where the server cannot be asked; a
+// failure is a failed statement before the commit.
+int CEditablePgGridData::ReadTransactionId(PgSession* session, WCHAR* message, CString* id) {
+    id->Empty();
+    const int version = pg_server_version(session);
+    if (version < kTxidStatusVersion)
+        return RC_OK;
+    PgDataset* row = nullptr;
+    int rc = pg_create_dataset_ex(session, version >= kXactIdVersion ? kCurrentXactId : kCurrentTxid,
+                                  message, m_saveCancel, nullptr, &row);
+    if (rc == RC_OK && row && pg_dataset_rows(row) == 1 && !pg_dataset_is_null(row, 0, 0))
+        *id = CString(pg_dataset_value(row, 0, 0));
+    pg_free_dataset(row);
+    if (rc == RC_OK && !row)
+        rc = RC_ERROR;
+    return rc;
+}
+
 int CEditablePgGridData::CommitSave(PgSession* session, WCHAR* message, const int counts[3],
                                     bool* outcomeUnknown) {
+    CString transactionId;
+    if (ReadTransactionId(session, message, &transactionId) != RC_OK)
+        return RC_ERROR;
     const int autoBegin = session->auto_begin;
     session->auto_begin = 0;
     int rc = pg_commit(session, message, m_saveCancel);
@@ -257,6 +291,8 @@ int CEditablePgGridData::CommitSave(PgSession* session, WCHAR* message, const in
     if (rc != RC_OK) {
         if (pg_connection_lost(session)) {
             *outcomeUnknown = true;
+            m_commitUnknown = 1;
+            m_commitId = transactionId;
             WriteMessageText(message, CString(FormatString(kCommitOutcomeUnknown, message)));
         } else if (cancelled) {
             WriteMessageText(message, CString(FormatString(kCommitCancelled, message)));
@@ -307,6 +343,13 @@ int CEditablePgGridData::UndoFailedSave(PgSession* session, WCHAR* message, HWND
         WriteMessageText(message, CString(FormatString(kConnectionLost, message)));
         return RC_ERROR;
     }
+    // Whatever failed (a statement the server refused, its statement_timeout, a cancel), the
+    // report says what became of the edits, unless its own text says so already.
+    CString told(message);
+    if (told.Find(u"(rollback)") < 0) {
+        told += kEditsKept;
+        WriteMessageText(message, told);
+    }
     if (!m_lockFlag)
         return rc;
     WCHAR reason[PG_MESSAGE_CAPACITY] = {};
@@ -324,6 +367,11 @@ int CEditablePgGridData::SaveEditedData(PgSession* session, SaveFailCell* failCe
     if (!session || session != m_session || session->serial != m_sessionSerial) {
         // The rows, their keys and their locks belong to the login they were read on.
         WriteMessageText(message, kOtherSession);
+        return RC_ERROR;
+    }
+    if (m_commitUnknown) {
+        // Saving again could apply the same edits twice.
+        WriteMessageText(message, kOutcomeStillUnknown);
         return RC_ERROR;
     }
     m_saveCancel = cancel;

@@ -66,6 +66,9 @@ int RelockRows(HWND owner, PgSession* session, const WCHAR* lockStatement, WCHAR
 int LockRowsBounded(PgSession* session, const WCHAR* lockStatement, WCHAR* message,
                     const CancelState* cancel);
 
+// text, followed by how to connect again when the session is lost (for the query's messages).
+CString WithReconnectHint(const WCHAR* text, const PgSession* session);
+
 // Runs work (catalog reads on the session) on a worker thread under the query progress dialog,
 // whose cancel word work is given, and returns when it has ended: the user-interface thread
 // never waits on the server itself. 0, or 1 with "スレッド作成エラー" in message when the thread

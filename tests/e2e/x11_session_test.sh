@@ -35,8 +35,8 @@ set_where "where nosuch = 1"
 press_ok
 answer_box ERROR
 has_window '^検索条件設定$' || fail "the dialog closed after the failed query"
-wait_until 30 "the session rolled back after the failure" no_aborted_session
-wait_until 30 "the rows on show locked again" locked_elsewhere fruit
+wait_until "$X11_WAIT" "the session rolled back after the failure" no_aborted_session
+wait_until "$X11_WAIT" "the rows on show locked again" locked_elsewhere fruit
 
 step "choose another table and save again"
 open_dialog_geometry

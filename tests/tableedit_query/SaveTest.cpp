@@ -555,7 +555,8 @@ TEST_F(SaveTest, CancelSeenAtEveryHundredthRowAndBeforeTheCommit) {
             return asked >= stopAt ? CANCEL_STATE_REQUESTED : CANCEL_STATE_NONE;
         });
         EXPECT_EQ(Save(progress.hwnd()), RC_CANCELLED);
-        EXPECT_EQ(MsgText(), "キャンセルされました。");
+        EXPECT_EQ(MsgText(), "キャンセルされました。\n\nデータベースへの変更はすべて取り消されました"
+                             "(rollback)。編集中のデータはそのまま残っています。");
         EXPECT_EQ(m_fail.row, c.failRow);
         EXPECT_EQ(m_fail.col, c.failRow < 0 ? -1 : 0);
         EXPECT_EQ(Committed("select count(*), sum(n) from sv11.nums"),
@@ -692,7 +693,8 @@ TEST_F(SaveTest, CancelStopsAStatementWaitingForALockedRow) {
         EXPECT_TRUE(sawWaiter) << "the save's statement never waited for the lock";
         EXPECT_EQ(rc, unsigned(RC_CANCELLED));
         EXPECT_LT(returned - cancelled, std::chrono::seconds(6)); // the other session holds it 10 s
-        EXPECT_EQ(MsgText(), "キャンセルされました。");
+        EXPECT_EQ(MsgText(), "キャンセルされました。\n\nデータベースへの変更はすべて取り消されました"
+                             "(rollback)。編集中のデータはそのまま残っています。");
         EXPECT_EQ(m_fail.col, 0);
         EXPECT_EQ(m_fail.row, row);
         if (c.lock) {

@@ -9,6 +9,7 @@
 #include "platform/base/textconv.h"
 #include "platform/base/winconst.h"
 #include "platform/base/wstr.h"
+#include "tests/support/temp_dir.h"
 #include "textutil/CStrToken.h"
 
 namespace {
@@ -23,13 +24,8 @@ std::string U8(const WCHAR* s) {
 // A folder of its own for the keyword files of one test.
 class TempDir {
 public:
-    TempDir() {
-        char tmpl[] = "/tmp/qv_tok_XXXXXX";
-        m_path = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
     std::u16string Write(const std::string& name, const std::string& bytes) const {
-        std::string path = m_path + "/" + name;
+        std::string path = m_dir.File(name);
         FILE* f = fopen(path.c_str(), "wb");
         fwrite(bytes.data(), 1, bytes.size(), f);
         fclose(f);
@@ -37,7 +33,7 @@ public:
     }
 
 private:
-    std::string m_path;
+    TestTempDir m_dir{"qv-tok"};
 };
 
 // The table as "written:type" rows in table order.
@@ -252,6 +248,28 @@ TEST(CStrTokenKeywordFile, MissingFileReportsTheOpenError) {
     EXPECT_EQ(t.LoadKeywordFile(dir.Write("c.txt", "// only\n\n").c_str(), err), 0);
     EXPECT_EQ(t.GetKeywordCount(), 0);
     EXPECT_EQ(t.FindCompletionKeyword(u"s", -1, err, 200, 0), -1);
+}
+
+// A file of megabytes is no keyword list: above the limit it is refused unread, with a message
+// that names it, and the table stays empty; a file of exactly the limit is read.
+TEST(CStrTokenKeywordFile, AFileAboveTheSizeLimitIsRefusedUnread) {
+    TempDir dir;
+    const size_t limit = size_t(CStrToken::kMaxKeywordFileBytes);
+    std::string atLimit = "select\nfrom\n// ";
+    atLimit += std::string(limit - atLimit.size() - 1, 'x') + "\n";
+    ASSERT_EQ(atLimit.size(), limit);
+    CStrToken t;
+    WCHAR err[CStrToken::MESSAGE_CAPACITY] = {};
+    EXPECT_EQ(t.LoadKeywordFile(dir.Write("limit.txt", atLimit).c_str(), err), 0) << U8(err);
+    EXPECT_EQ(t.GetKeywordCount(), 2);
+
+    std::u16string over = dir.Write("over.txt", atLimit + "x");
+    EXPECT_TRUE(CStrToken::IsKeywordFileTooLarge(over.c_str()));
+    EXPECT_EQ(t.LoadKeywordFile(over.c_str(), err), 1);
+    EXPECT_EQ(U8(err),
+              "キーワードファイルが 4 MB を超えるため読み込みません (" + U8(over.c_str()) + ")");
+    EXPECT_EQ(t.GetKeywordCount(), 0);
+    EXPECT_FALSE(CStrToken::IsKeywordFileTooLarge(u"/nonexistent/kw.txt"));
 }
 
 TEST(CStrTokenKeywordFile, ReloadReplacesTheTable) {
