@@ -79,7 +79,9 @@ public:
                        CancelState* cancel = nullptr);
 
     // The three phases; each adds the statements it ran to *counter. A statement that does not
-    // process exactly one row fails the phase at that row.
+    // process exactly one row fails the phase at that row, with the cause; on a table whose
+    // rules or row triggers may rewrite that kind of statement, the row is instead locked and
+    // checked as read first, and the statement's own count is taken as the server gives it.
     int ExecDeleteRows(PgSession* session, SaveFailCell* failCell, int* counter, WCHAR* message,
                        HWND progress);
     int ExecUpdateRows(PgSession* session, SaveFailCell* failCell, int* counter, WCHAR* message,

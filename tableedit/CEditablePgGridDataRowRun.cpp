@@ -47,7 +47,7 @@ const WCHAR kRewritesBy[] =
     u"\tor exists (select 1 from pg_trigger g, rel where g.tgrelid = rel.oid \n"
     u"\t\tand g.tgenabled <> 'D' and (g.tgtype & 1) <> 0 and (g.tgtype & 66) <> 0 \n"
     u"\t\tand (g.tgtype & %d) <> 0))";
-const int kRewritesVersion = 90100; // the save's statements need format() and COLLATE anyway
+const int kRewritesVersion = 90100; // older catalogs lack some of this (tgenabled as a char)
 // clang-format on
 
 } // namespace

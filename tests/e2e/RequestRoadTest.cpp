@@ -409,6 +409,55 @@ TEST_F(RequestRoadTest, ReconnectAsksAboutTheEditorsTextAndNoKeepsSessionAndEdit
     EXPECT_EQ(ServerRows().size(), 4u);
 }
 
+// A row read with a NULL key (the WHERE text joins another table and the row has no partner)
+// was saved with "k" = '' against another row. Its deletion and its edit are refused through the
+// grid with the reason, and the rest of the selection is deleted as asked.
+TEST_F(RequestRoadTest, ARowReadWithANullKeyIsNeitherEditedNorDeletedThroughTheGrid) {
+    ASSERT_EQ(Exec("create table e2e.tag (code int, label text);"
+                   "insert into e2e.tag values (1, 'one'), (9, 'nine');"),
+              "");
+    const TableChoice joined{kTableText,
+                             {CString(u"shop"), CString(u"code"), CString(u"name")},
+                             u"right join e2e.tag t on t.code = a.code and a.shop = '東京' "
+                             u"order by t.code"};
+    g_otherChoice = &joined;
+    AppSettings.DATA_LOCK = 0; // a row of the nullable side of a join cannot be locked
+    Command(ID_SELECT_TABLE);
+    ASSERT_TRUE(Doc()->HasTable());
+    ASSERT_EQ(Model()->GetRowCount(), 2);
+    ASSERT_EQ(Model()->HasNullKey(1), 1);
+    const std::string refused =
+        "この行はキーの値がNULLのため、サーバー上の行を特定できません。編集も削除もできません。";
+    MoveTo(0, 1); // on the row itself the command is not offered
+    Command(ID_DELETE_ROW);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_FALSE(Model()->IsRowDeleted(1));
+    qvkeys::TrackModifiers(Qt::ShiftModifier); // a selection of both rows, from the other one
+    Grid().SendMessage(WM_KEYDOWN, VK_UP, 1);
+    qvkeys::TrackModifiers(Qt::NoModifier);
+    Command(ID_DELETE_ROW);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].caption, "Error");
+    EXPECT_EQ(m_boxes[0].text, refused);
+    EXPECT_TRUE(Model()->IsRowDeleted(0));
+    EXPECT_FALSE(Model()->IsRowDeleted(1));
+    Grid().ClearSelection(TRUE);
+    TypeLeavingEditorOpen(2, 1, u"x");
+    Grid().GetEditor()->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+    Settle();
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].text, refused);
+    EXPECT_FALSE(Model()->IsRowUpdated(1));
+    Grid().DiscardEditing(); // the refused text stays in the editor until the user drops it
+    m_boxes.clear();
+    m_answers = {IDYES, IDNO};
+    Command(ID_SAVE_COMMIT);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].text, SavedAskingToSearchAgain(1, 0, 0));
+    EXPECT_EQ(ServerRows(), (std::vector<std::string>{"大阪|1|梨||7", "大阪|2|柿|あき|<NULL>",
+                                                      "東京|2|みかん|<NULL>|5"}));
+}
+
 TEST_F(RequestRoadTest, NewRowsTakeTheDefaultsAndAChangeMadeMeanwhileIsNotOverwritten) {
     AppSettings.DATA_LOCK = 0;
     ASSERT_EQ(Exec("alter table e2e.stock alter qty set default 1"), "");
