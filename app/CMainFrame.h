@@ -35,6 +35,7 @@ public:
     void OnContextMenu(CWnd* wnd, CPoint point) override;
     void OnInitMenu(CMenu* menu) override;
     void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) override;
+    void OnTimer(UINT_PTR id) override;
 
     CStatusBar* GetStatusBar() { return &m_wndStatusBar; }
     CToolBar* GetToolBar() { return &m_wndToolBar; }

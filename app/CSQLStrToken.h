@@ -23,6 +23,9 @@ public:
     // line comment without a following line feed, for an unclosed block comment and for
     // nullptr.
     const WCHAR* SkipComments(const WCHAR* text) const override;
+    // A string constant with the escape prefix E (E'it\'s') reads a backslash and the unit
+    // after it as one; other strings take backslashes as they stand.
+    int GetStringLength(const WCHAR* line, int at) const override;
     // The completion readers hold the lock for the time they read the list.
     int FindCompletionKeyword(const WCHAR* prefix, int n, WCHAR* out, int capacity,
                               int mode) override;

@@ -61,10 +61,10 @@ public:
                 __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
                 __m128i plain = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))),
                                                 _mm_setzero_si128());
-                __m128i special = _mm_or_si128(
-                    _mm_or_si128(_mm_cmpeq_epi16(v, _mm_setzero_si128()),
-                                 _mm_cmpeq_epi16(v, _mm_set1_epi16(u'"'))),
-                    _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\n')));
+                __m128i special =
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_setzero_si128()),
+                                              _mm_cmpeq_epi16(v, _mm_set1_epi16(u'"'))),
+                                 _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\n')));
                 unsigned good = unsigned(_mm_movemask_epi8(_mm_andnot_si128(special, plain)));
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
                 if (good == 0xFFFF) {
@@ -117,7 +117,9 @@ public:
         m_used += 2;
     }
 
-    bool Flush() { return Write(m_buf.data(), m_used); }
+    bool Flush() {
+        return Write(m_buf.data(), m_used);
+    }
 
     // Writes bytes of another buffer (a block of rows made beside this writer) after what this
     // one holds.
@@ -193,8 +195,7 @@ private:
     bool m_failed = false;
 };
 
-void WriteRows(ExportWriter& w, const PgDataset* ds, int from, int to, int cols,
-               WCHAR separator) {
+void WriteRows(ExportWriter& w, const PgDataset* ds, int from, int to, int cols, WCHAR separator) {
     // The values are read straight from the record: a call per value cost a fifth of the write.
     const WCHAR* text = ds->text_buf;
     const unsigned* row = ds->cells + size_t(from) * size_t(ds->cols);
@@ -219,7 +220,7 @@ int BlockRows(const PgDataset* ds, int rows) {
     size_t end = 0;
     const unsigned* last = ds->cells + size_t(rows - 1) * size_t(ds->cols);
     for (int c = 0; c < ds->cols; ++c) {
-        if (last[c] == PG_DATASET_NULL_AT)
+        if (last[c] == PG_DATASET_NULL_AT || last[c] == PG_DATASET_EMPTY_AT)
             continue;
         const WCHAR* v = ds->text_buf + last[c];
         end = std::max(end, size_t(last[c]) + std::char_traits<char16_t>::length(v) + 1);
@@ -236,11 +237,11 @@ struct ParallelExport {
     WCHAR separator = u',';
     std::mutex lock;
     std::condition_variable changed;
-    int nextBlock = 0;          // the next block a worker takes
-    int written = 0;            // blocks written so far
+    int nextBlock = 0;           // the next block a worker takes
+    int written = 0;             // blocks written so far
     std::vector<int> readyBlock; // per slot: the block it holds finished, or -1
     std::vector<std::unique_ptr<ExportWriter>> slots;
-    bool stop = false;          // a write failed, or a worker ran out of memory
+    bool stop = false; // a write failed, or a worker ran out of memory
     bool noMemory = false;
 
     // Takes blocks until none is left; block b goes to slot b % slotCount once the block

@@ -32,10 +32,17 @@ qv_pg_start() {
     qv_pg_as "$PG_BIN/initdb" -D "$data" -E UTF8 --locale=C.UTF-8 -A trust -U postgres > "$sock/initdb.log" 2>&1 \
       || { cat "$sock/initdb.log" >&2; return 1; }
   fi
-  [ -n "$port" ] || port=$(qv_free_port)
-  qv_pg_as "$PG_BIN/pg_ctl" -D "$data" -l "$sock/server.log" -w -t 60 \
-    -o "-p $port -k $sock -c listen_addresses=127.0.0.1 -c max_connections=200 -c fsync=off" start > /dev/null \
-    || { cat "$sock/server.log" >&2; return 1; }
+  # A port found free can be taken by another server before this one binds it: then try another.
+  local tries=1 fixed="$port"
+  [ -n "$fixed" ] || tries=5
+  while :; do
+    [ -n "$fixed" ] || port=$(qv_free_port)
+    qv_pg_as "$PG_BIN/pg_ctl" -D "$data" -l "$sock/server.log" -w -t 60 \
+      -o "-p $port -k $sock -c listen_addresses=127.0.0.1 -c max_connections=200 -c fsync=off" start > /dev/null \
+      && break
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || { cat "$sock/server.log" >&2; return 1; }
+  done
   QV_PG_PORT="$port"
   QV_PG_CONN="host=$sock port=$port user=postgres dbname=postgres"
 }

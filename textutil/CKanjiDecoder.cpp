@@ -47,7 +47,10 @@ void CKanjiDecoder::Finish(std::u16string& out) {
 void CKanjiDecoder::DecodeAll(const BYTE* s, size_t n, bool final, std::u16string& out) {
     size_t used = SkipSignature(s, n, final);
     if (!m_signatureChecked) {
-        m_carry.assign(reinterpret_cast<const char*>(s), n);
+        // A new string moved in, not assign(): s never points into the carry (the callers
+        // move the carry out first), but assign() must allow for it, and GCC 12 at -O3 warns
+        // about that overlapping copy (-Wrestrict).
+        m_carry = std::string(reinterpret_cast<const char*>(s), n);
         return;
     }
     s += used;

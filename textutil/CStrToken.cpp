@@ -321,6 +321,10 @@ int CStrToken::GetQuotedLength(const WCHAR* text, int stopAtLineFeed) const {
     return i;
 }
 
+int CStrToken::GetStringLength(const WCHAR* line, int at) const {
+    return GetQuotedLength(line + at, 1);
+}
+
 const WCHAR* CStrToken::SkipComments(const WCHAR* text) const {
     return text;
 }

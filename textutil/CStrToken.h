@@ -122,6 +122,10 @@ public:
     virtual int FillCompletionList(int flag, CCompletionListModel* model, const WCHAR* word);
     virtual int GetQuotedLength(const WCHAR* text, int stopAtLineFeed) const;
     virtual int GetCompletionFlag(int flag) const;
+    // The units of the quoted run at line[at] (a quote character) up to the line's end at the
+    // latest, read with the text before it, where a prefix may change how the run reads. This
+    // tokenizer knows no prefixes: GetQuotedLength(line + at, 1).
+    virtual int GetStringLength(const WCHAR* line, int at) const;
 
     // Keywords. The error text (may be nullptr) receives at most MESSAGE_CAPACITY units.
     // A file larger than kMaxKeywordFileBytes is refused unread with kTooLargeMessage.

@@ -94,11 +94,15 @@ void AppendText(std::u16string& out, const WCHAR* s, size_t len, const Spec& spe
 
 // Formats one numeric conversion through the C library and widens its ASCII result.
 template <typename T> void AppendNumber(std::u16string& out, const Spec& spec, const char* lenMod, T v) {
+    // Appended piece by piece: "." + std::to_string(...) makes GCC 12 at -O3 warn about an
+    // overlapping copy inside the string's insert (-Wrestrict) that cannot happen.
     std::string f = "%" + spec.flags;
     if (spec.width >= 0)
         f += std::to_string(spec.width);
-    if (spec.precision >= 0)
-        f += "." + std::to_string(spec.precision);
+    if (spec.precision >= 0) {
+        f += '.';
+        f += std::to_string(spec.precision);
+    }
     f += lenMod;
     f += char(spec.conv);
     char small[128];

@@ -50,7 +50,7 @@ x11_write_qvn "$HIDDEN" notes "where id = 1$gap or id = (select 0 from pg_adviso
 
 step "run a file whose WHERE text hides a part behind 40 empty lines"
 x11_start_program --run "$HIDDEN" "LOGON=$DB"
-wait_until 60 "the question before the hidden text runs" has_window '^確認$'
+wait_until "$X11_WAIT" "the question before the hidden text runs" has_window '^確認$'
 BOX="$(window '^確認$')"
 advisory_lock_taken && fail "the hidden part ran before the user saw it"
 has_window '^検索条件設定$' || fail "the question is not over the table-selection dialog"
@@ -61,8 +61,8 @@ shot root hidden-where-dialog
 step "decline: nothing of the text runs"
 focus "$BOX"
 xdotool key Return # the default answer is いいえ
-wait_until 30 "the question to close" gone "$BOX"
-wait_until 30 "the main window alone" main_only
+wait_until "$X11_WAIT" "the question to close" gone "$BOX"
+wait_until "$X11_WAIT" "the main window alone" main_only
 advisory_lock_taken && fail "the hidden part ran although the user declined"
 kill "$APP"
 wait "$APP" 2> /dev/null || true
@@ -73,7 +73,7 @@ x11_write_qvn "$BOOM" notes "where id = x11.refuse_query()" id name
 SECRET="not-for-ps-$$"
 step "start with a password in the LOGON= string; the query fails with a message holding markup"
 x11_start_program --run "$BOOM" "LOGON=$DB password=$SECRET"
-wait_until 60 "the query's ERROR box" has_window '^ERROR$'
+wait_until "$X11_WAIT" "the query's ERROR box" has_window '^ERROR$'
 ERR="$(window '^ERROR$')"
 args="$(tr '\0' ' ' < "/proc/$APP/cmdline")"
 case "$args" in
@@ -84,7 +84,7 @@ case "$args" in
   *) fail "the arguments lost more than the password: $args" ;;
 esac
 ps -o args= -p "$APP" | grep -qF "$SECRET" && fail "ps shows the password"
-wait_until 30 "the ERROR box painted with its text" painted "$ERR" markup-error-box
+wait_until "$X11_WAIT" "the ERROR box painted with its text" painted "$ERR" markup-error-box
 shot root markup-error-screen
 green="$(green_pixels "$SHOTS/markup-error-box.png")"
 [ "$green" -lt 20 ] || fail "the ERROR box renders the server's markup ($green green pixels)"

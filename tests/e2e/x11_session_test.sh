@@ -20,18 +20,7 @@ x11_write_qvn "$FILE" fruit "order by id" id name
 
 # ---- The program
 step "start the program with the search-condition file and --run"
-x11_start_program --run "$FILE" "LOGON=$DB"
-
-wait_until 40 "the main window" has_window ' - '
-MAIN="$(window ' - ')"
-# The file either runs at once, or opens the dialog filled from it: then OK runs it.
-dialog_or_table() { dialog_ready || shown_table fruit; }
-wait_until 40 "the table or its dialog" dialog_or_table
-if ! shown_table fruit; then
-  open_dialog_geometry
-  press_ok
-fi
-wait_table fruit
+x11_run_file "$FILE" fruit
 locked_elsewhere fruit || fail "the rows on show are not locked"
 
 step "edit a cell and save"
@@ -46,8 +35,8 @@ set_where "where nosuch = 1"
 press_ok
 answer_box ERROR
 has_window '^検索条件設定$' || fail "the dialog closed after the failed query"
-wait_until 30 "the session rolled back after the failure" no_aborted_session
-wait_until 30 "the rows on show locked again" locked_elsewhere fruit
+wait_until "$X11_WAIT" "the session rolled back after the failure" no_aborted_session
+wait_until "$X11_WAIT" "the rows on show locked again" locked_elsewhere fruit
 
 step "choose another table and save again"
 open_dialog_geometry

@@ -9,6 +9,7 @@
 #include "editctrl/CharStateCache.h"
 #include "editctrl/EditColorLine.h"
 #include "platform/base/textconv.h"
+#include "tests/support/temp_dir.h"
 #include "textutil/CStrToken.h"
 
 namespace {
@@ -153,7 +154,9 @@ TEST_F(EditLexer, DepthColoursCycleThroughTheThreeParenthesisEntries) {
 }
 
 TEST_F(EditLexer, KeywordsAreColouredAndMarkupTextOutsideTagsIsPlain) {
-    std::string path = ::testing::TempDir() + "edm_keywords.txt";
+    TestTempDir dir("qv-edm");
+    ASSERT_TRUE(dir.Ok());
+    std::string path = dir.File("keywords.txt");
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("select\nfrom,2\n", f);

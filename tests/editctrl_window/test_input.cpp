@@ -11,6 +11,7 @@
 #include "EditWindowFixture.h"
 #include "platform/base/textconv.h"
 #include "platform/window/imm.h"
+#include "tests/support/temp_dir.h"
 #include "textutil/CStrToken.h"
 #include "textutil/CUndoHistory.h"
 
@@ -198,15 +199,16 @@ namespace {
 struct KeywordToken {
     CStrToken token;
     explicit KeywordToken(const char* lines) {
-        char path[] = "/tmp/qv_ecw_kwXXXXXX";
-        int fd = mkstemp(path);
-        FILE* f = fdopen(fd, "wb");
+        TestTempDir dir("qv-ecw-kw");
+        std::string path = dir.File("keywords.txt");
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f)
+            return;
         std::fputs(lines, f);
         std::fclose(f);
         std::u16string wide = Utf8ToUtf16(path);
         WCHAR err[CStrToken::MESSAGE_CAPACITY] = {};
         ok = token.LoadKeywordFile(wide.c_str(), err) == 0;
-        unlink(path);
     }
     bool ok = false;
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/base/textconv.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -14,14 +15,15 @@ namespace {
 struct KeywordTokenForPaint {
     CStrToken token;
     KeywordTokenForPaint() {
-        char path[] = "/tmp/qv_ecw_paintXXXXXX";
-        int fd = mkstemp(path);
-        FILE* f = fdopen(fd, "wb");
+        TestTempDir dir("qv-ecw-paint");
+        std::string path = dir.File("keywords.txt");
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f)
+            return;
         std::fputs("select\nfrom\n", f);
         std::fclose(f);
         WCHAR err[CStrToken::MESSAGE_CAPACITY] = {};
         token.LoadKeywordFile(Utf8ToUtf16(path).c_str(), err);
-        unlink(path);
     }
 };
 

@@ -18,12 +18,9 @@ CWinApp& App() {
 } // namespace
 
 void LoginTest::SetUp() {
-    static int counter = 0;
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("qv-login-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    m_home = std::make_unique<TestTempDir>("qv-login");
+    ASSERT_TRUE(m_home->Ok());
+    std::filesystem::path dir = m_home->Path();
     m_configHome = dir.string();
     setenv("XDG_CONFIG_HOME", m_configHome.c_str(), 1);
     setenv("XDG_DATA_HOME", (m_configHome + "/data").c_str(), 1);
@@ -41,7 +38,7 @@ void LoginTest::SetUp() {
 void LoginTest::TearDown() {
     SetPasswordStoreHook(nullptr);
     SetMessageBoxHook({});
-    std::filesystem::remove_all(m_configHome);
+    m_home.reset();
 }
 
 bool WriteBytes(const CString& path, const std::string& bytes) {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/base/CString.h"
 #include "platform/framework/passwordstore.h"
+#include "tests/support/temp_dir.h"
 
 struct ShownBox {
     CString text, caption;
@@ -49,6 +51,7 @@ protected:
     void TearDown() override;
 
     std::vector<ShownBox> m_boxes;
+    std::unique_ptr<TestTempDir> m_home; // XDG_CONFIG_HOME, with data/ as XDG_DATA_HOME
     std::string m_configHome;
     FakePasswordStore m_store;
 };

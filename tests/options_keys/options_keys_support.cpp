@@ -20,12 +20,9 @@ CWinApp& App() {
 } // namespace
 
 void ProfileTest::SetUp() {
-    static int counter = 0;
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("qv-optkeys-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    m_home = std::make_unique<TestTempDir>("qv-optkeys");
+    ASSERT_TRUE(m_home->Ok());
+    std::filesystem::path dir = m_home->Path();
     m_configHome = dir.string();
     setenv("XDG_CONFIG_HOME", m_configHome.c_str(), 1);
     setenv("XDG_DATA_HOME", (dir / "data").string().c_str(), 1);
@@ -41,7 +38,7 @@ void ProfileTest::SetUp() {
 
 void ProfileTest::TearDown() {
     SetMessageBoxHook({});
-    std::filesystem::remove_all(m_configHome);
+    m_home.reset();
 }
 
 std::string ProfileTest::ProfileBytes() const {

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/base/CString.h"
 #include "platform/base/winconst.h"
+#include "tests/support/temp_dir.h"
 
 struct ShownBox {
     CString text, caption;
@@ -25,6 +27,7 @@ protected:
     // The answer the next message boxes give.
     int m_boxAnswer = IDOK;
     std::vector<ShownBox> m_boxes;
+    std::unique_ptr<TestTempDir> m_home; // XDG_CONFIG_HOME, with data/ as XDG_DATA_HOME
     std::string m_configHome;
 };
 

@@ -10,6 +10,7 @@
 
 #include "tests/pgclient/pg_test_util.h"
 #include "tests/support/file_limit.h"
+#include "tests/support/temp_dir.h"
 
 const char* const kPgClientTestDatabase = "qv_pgclient_export";
 
@@ -41,18 +42,15 @@ protected:
         ASSERT_TRUE(Login());
         m_ds = pg_create_dataset(m_session, kQuery, m_msg);
         ASSERT_NE(m_ds, nullptr) << U8(Msg());
-        char dir[] = "/tmp/qv_pgexport_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
+        ASSERT_TRUE(m_temp.Ok());
+        m_dir = m_temp.Path();
     }
     void TearDown() override {
         pg_free_dataset(m_ds);
-        if (!m_dir.empty()) {
-            EXPECT_EQ(std::system(("rm -rf '" + m_dir + "'").c_str()), 0);
-        }
         PgClientTest::TearDown();
     }
     PgDataset* m_ds = nullptr;
+    TestTempDir m_temp{"qv-pgexport"};
     std::string m_dir;
 };
 
@@ -143,8 +141,11 @@ TEST_F(ExportTest, AValueEndingTheRecordIsReadWithinItAtEveryLength) {
         PgDataset* ds =
             pg_create_dataset(m_session, U16("select repeat('v', " + n + ")").c_str(), m_msg);
         ASSERT_NE(ds, nullptr) << U8(Msg());
+        // An empty value is the record's shared empty unit, at its start: only a value of its
+        // own ends the text.
         const WCHAR* last = pg_dataset_value(ds, 0, 0);
-        for (size_t i = 0; i <= PG_DATASET_TEXT_PAD; ++i)
+        EXPECT_EQ(last[size_t(length)], u'\0');
+        for (size_t i = 0; length > 0 && i <= PG_DATASET_TEXT_PAD; ++i)
             EXPECT_EQ(last[size_t(length) + i], u'\0') << "unit " << i << " after the value";
         std::string path = m_dir + "/tail.csv";
         ASSERT_EQ(pg_save_dataset(U16(path).c_str(), ds, 1, m_msg, 1, u','), RC_OK);

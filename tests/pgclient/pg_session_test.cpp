@@ -16,6 +16,7 @@
 
 #include "tests/pgclient/fake_pg_server.h"
 #include "tests/pgclient/pg_test_util.h"
+#include "tests/support/temp_dir.h"
 
 const char* const kPgClientTestDatabase = "qv_pgclient_session";
 
@@ -272,8 +273,9 @@ TEST_F(SessionTest, LongJapaneseErrorTextIsCutOnCharacterBoundaries) {
 TEST_F(SessionTest, NoticesAreNotPrintedToStandardError) {
     ASSERT_TRUE(Login());
     std::fflush(stderr);
-    char path[] = "/tmp/qv_pgclient_stderr_XXXXXX";
-    int capture = mkstemp(path);
+    TestTempDir dir("qv-pgclient-stderr");
+    ASSERT_TRUE(dir.Ok());
+    int capture = open(dir.File("stderr").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     ASSERT_GE(capture, 0);
     int saved = dup(2);
     dup2(capture, 2);
@@ -286,7 +288,6 @@ TEST_F(SessionTest, NoticesAreNotPrintedToStandardError) {
     close(saved);
     off_t size = lseek(capture, 0, SEEK_END);
     close(capture);
-    unlink(path);
     EXPECT_EQ(size, 0);
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
 #include "textutil/CKanjiDecoder.h"
 #include "textutil/CTextFile.h"
 #include "textutil/KanjiCode.h"
@@ -256,14 +257,8 @@ TEST(KanjiDecoderTest, SpecialSequences) {
 class TextFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qv_textfile_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
-    }
-    void TearDown() override {
-        for (const std::string& f : m_files)
-            std::remove(f.c_str());
-        rmdir(m_dir.c_str());
+        ASSERT_TRUE(m_temp.Ok());
+        m_dir = m_temp.Path();
     }
     std::u16string Write(const Bytes& bytes) {
         std::string path = m_dir + "/f" + std::to_string(m_files.size()) + ".txt";
@@ -287,6 +282,7 @@ protected:
         EXPECT_TRUE(line.empty());
         return lines;
     }
+    TestTempDir m_temp{"qv-textfile"};
     std::string m_dir;
     std::vector<std::string> m_files;
 };

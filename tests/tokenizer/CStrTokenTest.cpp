@@ -9,6 +9,7 @@
 #include "platform/base/textconv.h"
 #include "platform/base/winconst.h"
 #include "platform/base/wstr.h"
+#include "tests/support/temp_dir.h"
 #include "textutil/CStrToken.h"
 
 namespace {
@@ -23,13 +24,8 @@ std::string U8(const WCHAR* s) {
 // A folder of its own for the keyword files of one test.
 class TempDir {
 public:
-    TempDir() {
-        char tmpl[] = "/tmp/qv_tok_XXXXXX";
-        m_path = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
     std::u16string Write(const std::string& name, const std::string& bytes) const {
-        std::string path = m_path + "/" + name;
+        std::string path = m_dir.File(name);
         FILE* f = fopen(path.c_str(), "wb");
         fwrite(bytes.data(), 1, bytes.size(), f);
         fclose(f);
@@ -37,7 +33,7 @@ public:
     }
 
 private:
-    std::string m_path;
+    TestTempDir m_dir{"qv-tok"};
 };
 
 // The table as "written:type" rows in table order.

@@ -15,6 +15,7 @@
 #include "platform/base/threads.h"
 #include "platform/base/winconst.h"
 #include "tests/support/pg_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -116,13 +117,13 @@ protected:
     void SetUp() override {
         PgTestFixture::SetUp();
         WCHAR err[CStrToken::MESSAGE_CAPACITY] = {};
-        std::string path = "/tmp/qv_tok_pg_keywords_" + std::to_string(getpid()) + ".txt";
+        TestTempDir dir("qv-tok-pg");
+        std::string path = dir.File("keywords.txt");
         FILE* f = fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         fputs("select\nfrom\nwhere\norder by\nvarchar,2\n", f);
         fclose(f);
         int rc = m_token.LoadKeywordFile(Utf8ToUtf16(path).c_str(), err);
-        remove(path.c_str());
         ASSERT_EQ(rc, 0) << U8(err);
     }
     // Runs the completion-list thread to its end; its exit code.

@@ -4,7 +4,7 @@
 set -uo pipefail
 FUZZER="$1"
 SEEDS="$2"
-WORK="$(mktemp -d /tmp/qv-regex-fuzz.XXXXXX)"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/qv-regex-fuzz.XXXXXX")"
 trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/corpus"
 cp "$SEEDS"/* "$WORK/corpus/"
