@@ -145,7 +145,6 @@ public:
         if (m_shape.fixed)
             MeasureFixedWidths();
     }
-    bool Fixed() const { return m_shape.fixed; }
     // Writes (or with no buffer counts) the text without its terminator; a count that
     // passes cap stops there, and the result is then above cap.
     size_t Emit(WCHAR* buffer, size_t cap) const;
