@@ -267,6 +267,8 @@ BOOL CGridCtrl::CopyToClipboard(int format, int r1, int r2, int c1, int c2, int)
     if (progress.Stopped())
         return FALSE;
     size_t bytes = std::max<size_t>(units, 10) * 2;
+    if (bytes > EDIT_CLIPBOARD_MAX_BYTES)
+        progress.Close();
     if (bytes > EDIT_CLIPBOARD_MAX_BYTES) {
         AfxMessageBox(EDIT_CLIPBOARD_TOO_LARGE_TEXT);
         return FALSE;
@@ -276,11 +278,13 @@ BOOL CGridCtrl::CopyToClipboard(int format, int r1, int r2, int c1, int c2, int)
     if (!text) {
         if (block)
             GlobalFree(block);
+        progress.Close();
         AfxMessageBox(u"メモリ確保に失敗しました");
         return FALSE;
     }
     text[layout.Emit(text, SIZE_MAX)] = 0;
     GlobalUnlock(block);
+    progress.Close();
     if (progress.Stopped()) {
         GlobalFree(block);
         return FALSE;
