@@ -265,6 +265,7 @@ int CGridCtrl::ReplaceAllCells(const WCHAR* text, const WCHAR* replacement, BOOL
     } else {
         m->EndUndoGroup();
     }
+    progress.Close();
     if (count)
         *count = changed;
     RedrawAll(TRUE);

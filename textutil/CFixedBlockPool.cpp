@@ -25,8 +25,9 @@ CFixedBlockPool::~CFixedBlockPool() {
 int CFixedBlockPool::Grow() {
     if (m_blockSize > SIZE_MAX / size_t(m_blocksPerChunk))
         return 1;
-    try {
-        m_chunks.reserve(m_chunks.size() + 1);
+    try { // room for the new chunk's entry first, so that a failure links nothing
+        if (m_chunks.size() == m_chunks.capacity())
+            m_chunks.reserve(m_chunks.capacity() < 16 ? 16 : 2 * m_chunks.capacity());
     } catch (const std::bad_alloc&) {
         return 1;
     }

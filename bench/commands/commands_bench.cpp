@@ -76,7 +76,7 @@ struct ParentWnd : CWnd {
 // the clock stops.
 double Done(double t0) {
     QCoreApplication::processEvents();
-    return Done(t0);
+    return Now() - t0;
 }
 
 void Row(const char* what, double seconds, const char* note = "") {
@@ -131,7 +131,6 @@ int main(int argc, char** argv) {
     grid.Create(nullptr, u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
                 CRect(0, 0, 1200, 800), &parent, 1);
     grid.SetGridData(&model);
-    QCoreApplication::processEvents();
     Row("fetch and show", Done(t0));
     const long shownMiB = ResidentMiB();
 
