@@ -185,6 +185,13 @@ answer_box() {
   xdotool key Return
   wait_until "$X11_WAIT" "the box \"$1\" to close" gone "$box"
 }
+# The program's session waits after a statement that holds the text $1 (pg_stat_activity keeps
+# each session's last statement).
+program_ran() {
+  [ "$(sql "select count(*) from pg_stat_activity where datname = '$DB_NAME'
+            and application_name <> 'psql' and state like 'idle%'
+            and position(\$qv\$$1\$qv\$ in query) > 0")" -ge 1 ]
+}
 # Geometry of the table-selection dialog; clicks at points laid out from its size.
 DLG=""
 open_dialog_geometry() {
@@ -194,7 +201,15 @@ open_dialog_geometry() {
   focus "$DLG"
 }
 click() { xdotool mousemove --window "$DLG" "$1" "$2" click 1; }
+# choose_table X Y TABLE: clicks the row of TABLE in the dialog's table list and waits until the
+# program has read its columns (meanwhile a progress window takes the input).
+choose_table() {
+  click "$1" "$2"
+  wait_until "$X11_WAIT" "the columns of $3" program_ran "c.relname = '$3'"
+  wait_until "$X11_WAIT" "the table-selection dialog after reading the columns" dialog_ready
+}
 set_where() {
+  wait_until "$X11_WAIT" "the table-selection dialog to take input" dialog_ready
   # The editor fills the band above the bottom row of buttons.
   local band=$(((HEIGHT - 107) / 3))
   click $((WIDTH / 2)) $((HEIGHT - 37 - band / 2))
