@@ -8,6 +8,7 @@
 #include "platform/framework/CWinApp.h"
 #include "platform/window/cursor.h"
 #include "platform/window/input.h"
+#include "res/resource_commands.h"
 
 namespace {
 
@@ -47,23 +48,23 @@ const KeyName kKeyNames[] = {
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == 80);
 
 const ACCEL kDefaultKeys[] = {
-    {0x0B, 0x5A, 57643}, // Ctrl+Z     元に戻す
-    {0x13, 0x08, 57643}, // Alt+BACK   元に戻す
-    {0x0B, 0x59, 57644}, // Ctrl+Y     やり直し
-    {0x0B, 0x43, 57634}, // Ctrl+C     コピー
-    {0x0B, 0x2D, 57634}, // Ctrl+INSERT コピー
-    {0x0B, 0x58, 57635}, // Ctrl+X     切り取り
-    {0x07, 0x2E, 57635}, // Shift+DELETE 切り取り
-    {0x0B, 0x56, 57637}, // Ctrl+V     貼り付け
-    {0x07, 0x2D, 57637}, // Shift+INSERT 貼り付け
-    {0x0B, 0x41, 57642}, // Ctrl+A     すべて選択
-    {0x03, 0x71, 32780}, // F2         セル編集
-    {0x13, 0x0D, 32781}, // Alt+ENTER  改行を入力
-    {0x0B, 0x46, 32783}, // Ctrl+F     検索
-    {0x0B, 0x48, 32790}, // Ctrl+H     置換
-    {0x03, 0x72, 32794}, // F3         次を検索
-    {0x13, 0x72, 32940}, // Alt+F3     検索文字列の強調表示を解除
-    {0x07, 0x72, 32795}, // Shift+F3   前を検索
+    {0x0B, 0x5A, ID_EDIT_UNDO}, // Ctrl+Z     元に戻す
+    {0x13, 0x08, ID_EDIT_UNDO}, // Alt+BACK   元に戻す
+    {0x0B, 0x59, ID_EDIT_REDO}, // Ctrl+Y     やり直し
+    {0x0B, 0x43, ID_EDIT_COPY}, // Ctrl+C     コピー
+    {0x0B, 0x2D, ID_EDIT_COPY}, // Ctrl+INSERT コピー
+    {0x0B, 0x58, ID_EDIT_CUT}, // Ctrl+X     切り取り
+    {0x07, 0x2E, ID_EDIT_CUT}, // Shift+DELETE 切り取り
+    {0x0B, 0x56, ID_EDIT_PASTE}, // Ctrl+V     貼り付け
+    {0x07, 0x2D, ID_EDIT_PASTE}, // Shift+INSERT 貼り付け
+    {0x0B, 0x41, ID_EDIT_SELECT_ALL}, // Ctrl+A     すべて選択
+    {0x03, 0x71, ID_CELL_EDIT}, // F2         セル編集
+    {0x13, 0x0D, ID_ENTER_NEWLINE}, // Alt+ENTER  改行を入力
+    {0x0B, 0x46, ID_SEARCH}, // Ctrl+F     検索
+    {0x0B, 0x48, ID_REPLACE}, // Ctrl+H     置換
+    {0x03, 0x72, ID_SEARCH_NEXT}, // F3         次を検索
+    {0x13, 0x72, ID_CLEAR_SEARCH_TEXT}, // Alt+F3     検索文字列の強調表示を解除
+    {0x07, 0x72, ID_SEARCH_PREV}, // Shift+F3   前を検索
 };
 // clang-format on
 

@@ -13,7 +13,7 @@
 // completion-list thread that logs in with it, in CSQLStrToken.h.
 extern CString g_connectString;
 // "未接続", or "user@host:port.database" with "(SSL)" for an encrypted session: status pane
-// 59144 and the frame title.
+// ID_INDICATOR_CONNECT and the frame title.
 extern CString g_connectText;
 // The error text of the library load, the command-line login and the step after a login.
 extern WCHAR g_errorText[PG_MESSAGE_CAPACITY];

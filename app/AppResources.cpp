@@ -1,9 +1,11 @@
-// Registers the frame's string table, menus and tool bar of res/ with the framework.
+// Registers the dialog templates, string table, menus and tool bar of res/ with the layers below.
 #include "app/AppResources.h"
 
+#include "res/ResDialogs.h"
 #include "res/ResFrame.h"
 
 void RegisterAppResources() {
+    RegisterDialogTemplates(AllDialogTemplates());
     for (const StringResourceEntry& e : FrameStringTable())
         RegisterStringResource(e.id, e.text);
     RegisterToolBarTemplate(MainFrameToolBar());

@@ -7,6 +7,8 @@
 #include "platform/framework/resources.h"
 #include "platform/window/msgbox.h"
 #include "res/ResOptions.h"
+#include "res/resource_commands.h"
+#include "res/resource_frame.h"
 #include "res/resource_options.h"
 
 namespace {
@@ -20,15 +22,23 @@ struct CommandCategory {
 // clang-format off
 const std::vector<CommandCategory>& Categories() {
     static const std::vector<CommandCategory> categories = {
-        {0, u"ファイル", {32776, 32772, 32789, 32921, 57665}},
-        {1, u"編集",     {57643, 57644, 57635, 57634, 57642, 32840, 32841, 32842, 32843, 32844,
-                          32845, 57637, 34001, 32783, 32794, 32795, 32790, 32940, 32780, 34002,
-                          32781, 32900, 32901, 34006, 33499, 33501, 33502, 33500, 33503, 33504}},
-        {3, u"データ",   {32775, 32787, 32773, 34000, 34004, 35229, 35228, 32938, 35256, 35250,
-                          35265, 38003, 38004}},
-        {4, u"表示",     {59392, 59393, 32771}},
-        {5, u"ツール",   {32788, 32786, 32945}},
-        {7, u"ヘルプ",   {57664}},
+        {0, u"ファイル", {ID_SELECT_TABLE, ID_SAVE_COMMIT, ID_SAVE_DATA_FILE, ID_RECONNECT,
+                          ID_APP_EXIT}},
+        {1, u"編集",     {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_SELECT_ALL,
+                          ID_COPY_TAB, ID_COPY_TAB_COLNAME, ID_COPY_CSV, ID_COPY_CSV_COLNAME,
+                          ID_COPY_FIXED, ID_COPY_FIXED_COLNAME, ID_EDIT_PASTE, ID_PASTE_TO_CELL,
+                          ID_SEARCH, ID_SEARCH_NEXT, ID_SEARCH_PREV, ID_REPLACE,
+                          ID_CLEAR_SEARCH_TEXT, ID_CELL_EDIT, ID_DATA_EDIT, ID_ENTER_NEWLINE,
+                          ID_TO_LOWER, ID_TO_UPPER, ID_INPUT_SEQUENCE,
+                          ID_TO_ZENKAKU, ID_TO_ZENKAKU_KANA, ID_TO_ZENKAKU_ALPHA,
+                          ID_TO_HANKAKU, ID_TO_HANKAKU_KANA, ID_TO_HANKAKU_ALPHA}},
+        {3, u"データ",   {ID_INSERT_ROW, ID_INSERT_ROWS, ID_DELETE_ROW, ID_DELETE_NULL_ROWS,
+                          ID_DELETE_ALL_NULL_ROWS, ID_ADJUST_ALL_COL_WIDTH,
+                          ID_ADJUST_ALL_COL_WIDTH_DATA, ID_EQUAL_ALL_COL_WIDTH, ID_SEARCH_COLUMN,
+                          ID_GRID_SORT, ID_SWAP_ROW_COL, ID_FILTER_RESULT, ID_FILTER_OFF}},
+        {4, u"表示",     {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_FONT_SETTING}},
+        {5, u"ツール",   {ID_LOGIN_INFO, ID_OPTIONS, ID_KEY_ASSIGN}},
+        {7, u"ヘルプ",   {ID_APP_ABOUT}},
     };
     return categories;
 }

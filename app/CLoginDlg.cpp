@@ -22,6 +22,8 @@ int g_loginSortOrder = 1;
 
 constexpr int kMsgChars = 2000;
 constexpr int kLabelWidth = 30, kLabelHeight = 20;
+constexpr int kNoteHeight = 48; // three lines of the dialog's font
+const WCHAR kObscuredNote[] = u"保存したパスワードは暗号化されず、読みにくくしてあるだけです。";
 constexpr int kFilterWidth = 120, kFilterHeight = 100;
 
 } // namespace
@@ -52,6 +54,8 @@ int CLoginDlg::OnCreate(LPCREATESTRUCT cs) {
     CRect combo(0, 0, kFilterWidth, kFilterHeight);
     m_filter.Create(history, combo, this, IDC_LOGIN_FILTER,
                     GetAppPath() + u"data/login_filter.txt");
+    m_passwordNote.Create(kObscuredNote, WS_CHILD, CRect(0, 0, kMinSize, kNoteHeight), this,
+                          IDC_STATIC_ANY);
     return 0;
 }
 
@@ -74,6 +78,10 @@ BOOL CLoginDlg::OnInitDialog() {
     if (CWnd* first = GetDlgItem(m_user.IsEmpty() ? IDC_LOGIN_USER : IDC_LOGIN_PASSWORD))
         first->SetFocus();
     InsertConnectInfoColumns(m_list);
+    // The saved passwords are only scrambled where the desktop keeps no store, and always in
+    // a list shared with the sibling editor: the dialog says so.
+    if (!m_profileName.IsEmpty() || !SavedPasswordsAreProtected())
+        m_passwordNote.ShowWindow(SW_SHOW);
     RefreshList(TRUE);
     UpdateData(TRUE);
     UpdateOkButton();
@@ -252,7 +260,13 @@ void CLoginDlg::LayoutControls(int cx, int cy) {
     }
     CRect b = ChildRect(IDC_LOGIN_INFO_BUTTON);
     int listTop = b.bottom + 5;
-    m_list.MoveWindow(5, listTop, cx - 10, top - 5 - listTop);
+    int listBottom = top - 5;
+    if (m_passwordNote.m_hWnd && (m_passwordNote.GetStyle() & WS_VISIBLE)) {
+        m_passwordNote.SetFont(GetFont());
+        listBottom -= kNoteHeight + 5;
+        m_passwordNote.MoveWindow(5, listBottom + 5, cx - 10, kNoteHeight);
+    }
+    m_list.MoveWindow(5, listTop, cx - 10, listBottom - listTop);
     if (m_filterLabel.m_hWnd && m_filter.m_hWnd) {
         m_filterLabel.SetFont(GetFont());
         m_filter.SetFont(GetFont());

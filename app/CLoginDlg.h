@@ -38,6 +38,7 @@ public:
     CString m_profileName, m_registryKey; // place of the saved connections
     ConnectInfoList m_infos;
     CStatic m_filterLabel;
+    CStatic m_passwordNote; // shown when saved passwords are only scrambled
     CFilterEditCtrl m_filter;
     CListCtrl m_list;
 

@@ -12,10 +12,17 @@
 #include "platform/window/placement.h"
 #include "res/resource_frame.h"
 #include "tableedit/AppSettings.h"
+#include "tableedit/UpdateHints.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 namespace {
+
+// Every so often the idle pass runs although nothing happens, so that the panes learn of a
+// session the server ended meanwhile.
+constexpr UINT_PTR kIdleCheckTimer = 0x51;
+constexpr UINT kIdleCheckMs = 1000;
+const WCHAR kConnectionLostPane[] = u" (接続が切れました。「接続先を変更...」で再接続してください)";
 
 // The status bar's panes; the last only while "END_KEY_LIKE_EXCEL" is set.
 // clang-format off
@@ -30,10 +37,6 @@ const UINT kIndicators[] = {
 };
 // clang-format on
 constexpr int kIndicatorCount = int(sizeof(kIndicators) / sizeof(kIndicators[0]));
-
-constexpr LPARAM kHintFrameMoved = 115;
-constexpr int kHintSplitterChanged = 202;
-constexpr LPARAM kHintRecalcSelection = 1008;
 
 // The window's place at the last exit.
 const WCHAR kPlacementSection[] = u"MAIN_FRAME";
@@ -100,7 +103,7 @@ void CMainFrame::OnDestroy() {
 }
 
 BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
-    m_wndSplitter.m_nUpdateHint = kHintSplitterChanged;
+    m_wndSplitter.m_nUpdateHint = HINT_SPLITTER_CHANGED;
     return m_wndSplitter.Create(
         this, 2, 2, CSize(10, 10), context,
         WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | SPLS_DYNAMIC_SPLIT, AFX_IDW_PANE_FIRST);
@@ -121,6 +124,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     m_wndStatusBar.SetPaneInfo(1, ID_INDICATOR_GRID_CALC, SBPS_NORMAL, 120);
     m_wndStatusBar.SetPaneInfo(2, ID_INDICATOR_CONNECT, SBPS_NORMAL, 150);
     m_wndStatusBar.SetPaneInfo(3, ID_INDICATOR_DATALOCK, SBPS_NORMAL, 60);
+    SetTimer(kIdleCheckTimer, kIdleCheckMs, nullptr);
     m_wndToolBar.SetBarStyle(m_wndToolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY |
                              CBRS_SIZE_DYNAMIC);
     m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
@@ -161,7 +165,7 @@ void CMainFrame::OnUpdateFrameTitle(BOOL) {
 void CMainFrame::OnMove(int x, int y) {
     CFrameWnd::OnMove(x, y);
     if (CDocument* doc = GetActiveDocument())
-        doc->UpdateAllViews(nullptr, kHintFrameMoved);
+        doc->UpdateAllViews(nullptr, HINT_FRAME_MOVED);
 }
 
 void CMainFrame::OnContextMenu(CWnd* wnd, CPoint point) {
@@ -186,7 +190,7 @@ void CMainFrame::OnGridCalc(UINT id) {
     AppSettings.GRID_CALC_TYPE = int(id) - ID_GRID_CALC_SUM;
     CFrameWnd* frame = GetActiveFrame();
     if (CDocument* doc = frame ? frame->GetActiveDocument() : nullptr)
-        doc->UpdateAllViews(nullptr, kHintRecalcSelection);
+        doc->UpdateAllViews(nullptr, HINT_RECALC_SELECTION);
 }
 
 void CMainFrame::OnUpdateGridCalc(CCmdUI* ui) {
@@ -208,9 +212,20 @@ void CMainFrame::WidenPaneToFit(UINT paneId, const CString& text) {
         m_wndStatusBar.SetPaneInfo(index, id, style, need);
 }
 
+// Runs at idle only, never while a worker uses the session: the session's socket is read then,
+// so that a session the server ended shows as lost without waiting for the next statement.
 void CMainFrame::OnUpdateConnect(CCmdUI* ui) {
-    WidenPaneToFit(ID_INDICATOR_CONNECT, g_connectText);
-    ui->SetText(g_connectText);
+    CString text = g_connectText;
+    if (g_connection && pg_check_connection(g_connection))
+        text += kConnectionLostPane;
+    WidenPaneToFit(ID_INDICATOR_CONNECT, text);
+    ui->SetText(text);
+}
+
+void CMainFrame::OnTimer(UINT_PTR id) {
+    if (id != kIdleCheckTimer)
+        CFrameWnd::OnTimer(id);
+    // The timer's message alone brings the idle pass that updates the panes.
 }
 
 void CMainFrame::OnUpdateGridCalcPane(CCmdUI* ui) {

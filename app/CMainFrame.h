@@ -37,6 +37,7 @@ public:
     void OnContextMenu(CWnd* wnd, CPoint point) override;
     void OnInitMenu(CMenu* menu) override;
     void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) override;
+    void OnTimer(UINT_PTR id) override;
     // Stores the window's place (its normal rectangle and whether it is maximised) in
     // "MAIN_FRAME" before the window goes.
     void OnDestroy() override;

@@ -31,10 +31,6 @@
 
 namespace {
 
-constexpr LPARAM kHintFontChanged = 1001;
-constexpr LPARAM kHintOptionsChanged = 1010;
-constexpr LPARAM kHintBeforeReconnect = 1020;
-constexpr LPARAM kHintAfterReconnect = 1021;
 const WCHAR kThreadError[] = u"スレッド作成エラー";
 
 int WindowMessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) {
@@ -42,6 +38,25 @@ int WindowMessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT t
 }
 
 MessageBoxRoute g_previousRoute = nullptr;
+
+// The client library's load and the command line's login, run on a thread of their own while
+// the user-interface thread makes the grid font and the document template, which need neither.
+struct EarlyConnect {
+    int loginWanted = 0; // the command line holds "LOGON="
+    CString connectString;
+    int libraryResult = RC_ERROR;
+    WCHAR libraryMessage[PG_MESSAGE_CAPACITY] = {};
+    PgSession* session = nullptr;
+    WCHAR loginMessage[PG_MESSAGE_CAPACITY] = {};
+};
+
+unsigned EarlyConnectThread(void* arg) {
+    auto* early = static_cast<EarlyConnect*>(arg);
+    early->libraryResult = pg_init_library(early->libraryMessage);
+    if (early->libraryResult == RC_OK && early->loginWanted)
+        early->session = pg_login(early->connectString, early->loginMessage);
+    return 0;
+}
 
 } // namespace
 
@@ -65,21 +80,34 @@ BOOL CQuorvinApp::InitInstance() {
     WSADATA wsa;
     WSAStartup(0x0101, &wsa);
     m_socketsStarted = TRUE;
-    if (pg_init_library(g_errorText) != RC_OK)
-        AfxMessageBox(g_errorText, MB_OK);
 
     SetRegistryKey(u"VANTEK\\POSTGRESQL");
     LoadStdProfileSettings(0);
     LoadSettings();
     LoadFontSettings();
     m_settingsLoaded = TRUE;
-    CreateGridFont();
+    // The login runs in the start-up folder, where a connection string's relative file names
+    // (certificates, keys) are found.
     SetCurrentDirectoryW(AppSettings.INITIAL_DIR);
-
+    EarlyConnect early;
+    early.loginWanted = FindLogonString(m_args, early.connectString);
+    HANDLE earlyThread = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, EarlyConnectThread, &early, 0, nullptr));
+    if (!earlyThread)
+        EarlyConnectThread(&early);
+    CreateGridFont();
     SetTableSelectDialog(RunTableListDialog);
     AddDocTemplate(CreateQuorvinDocTemplate());
     CQuorvinCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
+    if (earlyThread) {
+        WaitForSingleObject(earlyThread, INFINITE);
+        CloseHandle(earlyThread);
+    }
+    if (early.libraryResult != RC_OK) {
+        wcscpy_s(g_errorText, PG_MESSAGE_CAPACITY, early.libraryMessage);
+        AfxMessageBox(g_errorText, MB_OK);
+    }
 
     HANDLE keywordThread = reinterpret_cast<HANDLE>(
         _beginthreadex(nullptr, 0, KeywordFileThread, nullptr, 0, nullptr));
@@ -87,17 +115,15 @@ BOOL CQuorvinApp::InitInstance() {
         AfxMessageBox(kThreadError, MB_OK);
         return FALSE;
     }
-    LoginFromCommandLine(cmdInfo);
-    if (!g_connected) {
-        if (pg_library_loaded() && DoLogin() == 0) {
-            g_connected = 1;
-        } else {
-            g_connected = 0;
-            SetConnectStatusText(kNotConnectedText);
-        }
-    }
+    LoginFromCommandLine(cmdInfo, early.session, early.connectString);
+    if (early.loginWanted && !early.session && early.libraryResult == RC_OK)
+        wcscpy_s(g_errorText, PG_MESSAGE_CAPACITY, early.loginMessage);
+    if (!g_connection && !(pg_library_loaded() && DoLogin() == 0))
+        SetConnectStatusText(kNotConnectedText);
     WaitForSingleObject(keywordThread, INFINITE);
     CloseHandle(keywordThread);
+    if (!g_keywordFileRefusal.IsEmpty())
+        AfxMessageBox(g_keywordFileRefusal, MB_OK | MB_ICONEXCLAMATION);
 
     if (OnConnected() != 0) {
         ShowErrorText();
@@ -129,14 +155,11 @@ BOOL CQuorvinApp::ProcessStartCommand(CQuorvinCommandLineInfo& info) {
     return done && m_pMainWnd;
 }
 
-void CQuorvinApp::LoginFromCommandLine(CCommandLineInfo& info) {
-    CString connectString;
-    if (FindLogonString(m_args, connectString) && pg_library_loaded()) {
-        if (PgSession* session = pg_login(connectString, g_errorText)) {
-            g_connection = session;
-            g_connectString = connectString;
-            g_connected = 1;
-        }
+void CQuorvinApp::LoginFromCommandLine(CCommandLineInfo& info, PgSession* session,
+                                       const CString& connectString) {
+    if (session) {
+        g_connection = session;
+        g_connectString = connectString;
     }
     if (info.m_strFileName.Find(u"LOGON=") == 0) {
         info.m_strFileName.Empty();
@@ -177,12 +200,11 @@ void CQuorvinApp::Disconnect() {
         return;
     pg_logout(g_connection);
     g_connection = nullptr;
-    g_connected = 0;
     SetConnectStatusText(kNotConnectedText);
 }
 
 int CQuorvinApp::OnConnected() {
-    if (!g_connected || !g_connection)
+    if (!g_connection)
         return 0;
     CWaitCursor wait;
     if (pg_trans_start(g_connection, g_errorText) != RC_OK)
@@ -232,7 +254,7 @@ void CQuorvinApp::ShowAbout() {
 
 void CQuorvinApp::OnFont() {
     if (ChooseGridFont(AfxGetMainWnd()))
-        UpdateAllDocuments(kHintFontChanged, reinterpret_cast<CObject*>(&g_gridFont));
+        UpdateAllDocuments(HINT_FONT_CHANGED, HintObject<HINT_FONT_CHANGED>(&g_gridFont));
 }
 
 void CQuorvinApp::OnOptions() {
@@ -241,7 +263,7 @@ void CQuorvinApp::OnOptions() {
         if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
             frame->ResetIndicators();
     };
-    hooks.optionsChanged = [this] { UpdateAllDocuments(kHintOptionsChanged, nullptr); };
+    hooks.optionsChanged = [this] { UpdateAllDocuments(HINT_OPTIONS_CHANGED, nullptr); };
     RunOptionsCommand(this, AfxGetMainWnd(), hooks);
 }
 
@@ -253,11 +275,10 @@ void CQuorvinApp::OnReconnect() {
     // Each document ends its cell editing and asks before it lets pending edits go; one that
     // keeps them sets the flag, and the connection then stays as it is.
     int refused = 0;
-    UpdateAllDocuments(kHintBeforeReconnect, reinterpret_cast<CObject*>(&refused));
+    UpdateAllDocuments(HINT_BEFORE_RECONNECT, HintObject<HINT_BEFORE_RECONNECT>(&refused));
     if (refused)
         return;
     if (DoLogin() == 0) {
-        g_connected = 1;
         if (OnConnected() != 0) {
             // The new session stays current: the status shows it, not the one that went.
             SetConnectStatusText(BuildConnectText(g_connection));
@@ -269,7 +290,7 @@ void CQuorvinApp::OnReconnect() {
         if (pg_trans_start(g_connection, g_errorText) != RC_OK)
             ShowErrorText();
     }
-    UpdateAllDocuments(kHintAfterReconnect, nullptr);
+    UpdateAllDocuments(HINT_AFTER_RECONNECT, nullptr);
 }
 
 BOOL CQuorvinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {

@@ -8,6 +8,7 @@ class CCmdUI;
 class CCommandLineInfo;
 class CQuorvinCommandLineInfo;
 class CObject;
+struct PgSession;
 
 class CQuorvinApp : public CWinApp {
 public:
@@ -44,7 +45,10 @@ public:
 
 private:
     void ShowErrorText();
-    void LoginFromCommandLine(CCommandLineInfo& info);
+    // Takes the session of the command line's "LOGON=" login (none when it failed or there was
+    // none) and turns a first file argument "LOGON=..." into the new-file command.
+    void LoginFromCommandLine(CCommandLineInfo& info, PgSession* session,
+                              const CString& connectString);
     BOOL ProcessStartCommand(CQuorvinCommandLineInfo& info);
     void BringMainWindowToFront();
 

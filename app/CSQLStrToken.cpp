@@ -161,6 +161,33 @@ CSQLStrToken::~CSQLStrToken() {
     DeleteCriticalSection(&m_lock);
 }
 
+namespace {
+// A unit that continues an SQL name or keyword: a letter, a digit, '_', '$' or any non-ASCII
+// unit.
+bool IsNameUnit(WCHAR c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           c == u'_' || c == u'$' || c >= 0x80;
+}
+} // namespace
+
+int CSQLStrToken::GetStringLength(const WCHAR* line, int at) const {
+    // The prefix is an E of its own: "note'" or "type'" begin no escape string.
+    bool escapes = at >= 1 && (line[at - 1] == u'E' || line[at - 1] == u'e') &&
+                   (at == 1 || !IsNameUnit(line[at - 2]));
+    if (!escapes)
+        return CStrToken::GetStringLength(line, at);
+    const WCHAR* text = line + at;
+    int i = 1;
+    while (text[i] && text[i] != u'\n') {
+        if (text[i] == text[0])
+            return i + 1;
+        if (text[i] == u'\\' && text[i + 1] && text[i + 1] != u'\n')
+            i++; // past the backslash: the unit after it cannot end the string
+        i += CodePointUnits(text + i);
+    }
+    return i;
+}
+
 const WCHAR* CSQLStrToken::SkipComments(const WCHAR* text) const {
     while (text) {
         text = SkipWhiteSpace(text);
@@ -411,6 +438,8 @@ unsigned CompletionListThread(void* param) {
     return unsigned(rc);
 }
 
+CString g_keywordFileRefusal;
+
 unsigned KeywordFileThread(void* param) {
     CStrToken* token = param ? static_cast<CStrToken*>(param) : &g_sqlToken;
     CString path = GetProgramDataFolder();
@@ -418,7 +447,8 @@ unsigned KeywordFileThread(void* param) {
         return 0;
     path += u"keywords.txt";
     WCHAR message[CStrToken::MESSAGE_CAPACITY] = {};
-    token->LoadKeywordFile(path, message);
+    if (token->LoadKeywordFile(path, message) != 0 && CStrToken::IsKeywordFileTooLarge(path))
+        g_keywordFileRefusal = message;
     return 0;
 }
 

@@ -23,6 +23,9 @@ public:
     // line comment without a following line feed, for an unclosed block comment and for
     // nullptr.
     const WCHAR* SkipComments(const WCHAR* text) const override;
+    // A string constant with the escape prefix E (E'it\'s') reads a backslash and the unit
+    // after it as one; other strings take backslashes as they stand.
+    int GetStringLength(const WCHAR* line, int at) const override;
     // The completion readers hold the lock for the time they read the list.
     int FindCompletionKeyword(const WCHAR* prefix, int n, WCHAR* out, int capacity,
                               int mode) override;
@@ -83,8 +86,11 @@ extern CString g_connectString;
 extern CSQLStrToken g_sqlToken;
 
 // Thread body of the keyword-file thread: loads "data/keywords.txt" in the program folder into
-// param (a CStrToken*), or into g_sqlToken when param is nullptr. Returns 0.
+// param (a CStrToken*), or into g_sqlToken when param is nullptr. Returns 0. A file refused
+// for its size leaves its message in g_keywordFileRefusal, for the start-up to show once the
+// thread has been joined; other failures are not shown.
 unsigned KeywordFileThread(void* param);
+extern CString g_keywordFileRefusal;
 // Thread body of the completion-list thread. param is what StartCompletionThread passes;
 // nullptr rebuilds g_sqlToken with g_connectString. 0 on success, 1 on failure.
 unsigned CompletionListThread(void* param);

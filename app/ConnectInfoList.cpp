@@ -1,8 +1,12 @@
 // ConnectInfoList: the saved connections in memory and in section "CONNECT_INFO".
 #include "app/ConnectInfoList.h"
 
+#include <random>
+
+#include "app/PasswordScramble.h"
 #include "app/ProfileRedirect.h"
 #include "platform/framework/CWinApp.h"
+#include "platform/framework/passwordstore.h"
 #include "textutil/winutil/winutil.h"
 
 namespace {
@@ -24,6 +28,79 @@ CString Key(int field, int index) {
 CString* Field(ConnectInfo& c, int field) {
     CString* fields[] = {&c.user, &c.password, &c.dbname, &c.host, &c.port, &c.option, &c.name};
     return fields[field];
+}
+
+constexpr int kPasswordField = 1;
+// In the program's own profile: the key under which the desktop's password store keeps entry
+// %d's password, whose "PASSWD-%d" is then empty.
+const WCHAR kStoreKey[] = u"PASSWD-STORE-%d";
+
+CString StoreKeyName(int index) {
+    CString k;
+    k.Format(kStoreKey, index);
+    return k;
+}
+
+// A key of the store that no other profile or entry uses.
+CString NewStoreKey() {
+    std::random_device random;
+    CString key(u"CONNECT_INFO-");
+    for (int i = 0; i < 4; ++i) {
+        CString part;
+        part.Format(u"%08x", unsigned(random()));
+        key += part;
+    }
+    return key;
+}
+
+// Only the program's own list goes to the store: a shared list keeps the scrambled form that
+// the sibling editor reads.
+bool UsesStore(const ConnectInfoList& list) {
+    return list.GetProfileName().IsEmpty() && AfxGetPasswordStore().IsAvailable();
+}
+
+// Entry i's password as the store keeps it, scrambled as the list holds passwords; the
+// profile's own text when the entry has none in the store.
+CString LoadedPassword(CWinApp* app, bool ownProfile, int i, const CString& inProfile) {
+    CString key =
+        ownProfile ? app->GetProfileString(CONNECT_INFO_SECTION, StoreKeyName(i), u"") : CString();
+    if (key.IsEmpty())
+        return inProfile;
+    CString plain, scrambled;
+    if (!AfxGetPasswordStore().ReadPassword(key, plain) || !ScramblePassword(plain, scrambled))
+        return CString();
+    return scrambled;
+}
+
+// Forgets entry i's password in the store, and its key in the profile.
+BOOL ForgetStoredPassword(CWinApp* app, bool ownProfile, int i) {
+    if (!ownProfile)
+        return TRUE;
+    CString key = app->GetProfileString(CONNECT_INFO_SECTION, StoreKeyName(i), u"");
+    if (key.IsEmpty())
+        return TRUE;
+    AfxGetPasswordStore().DeletePassword(key);
+    return app->WriteProfileString(CONNECT_INFO_SECTION, StoreKeyName(i), nullptr);
+}
+
+// Writes entry i's password to the store when the list uses it (the profile then holds none),
+// else scrambled to the profile; a password the store keeps no longer is forgotten there.
+BOOL SavePassword(CWinApp* app, bool store, bool ownProfile, int i, const CString& scrambled) {
+    CString key =
+        ownProfile ? app->GetProfileString(CONNECT_INFO_SECTION, StoreKeyName(i), u"") : CString();
+    CString plain = UnscramblePassword(scrambled);
+    if (store && !plain.IsEmpty()) {
+        if (key.IsEmpty())
+            key = NewStoreKey();
+        if (AfxGetPasswordStore().WritePassword(key, plain))
+            return app->WriteProfileString(CONNECT_INFO_SECTION, Key(kPasswordField, i), u"") &&
+                   app->WriteProfileString(CONNECT_INFO_SECTION, StoreKeyName(i), key);
+    }
+    if (!key.IsEmpty() && plain.IsEmpty() && !AfxGetPasswordStore().IsAvailable())
+        return TRUE; // kept in a store that does not run now: it stays there for the next time
+    BOOL ok = ForgetStoredPassword(app, ownProfile, i);
+    ok = app->WriteProfileString(CONNECT_INFO_SECTION, Key(kPasswordField, i), scrambled) && ok;
+    return ok;
 }
 
 } // namespace
@@ -56,10 +133,12 @@ int LoadConnectInfo(ConnectInfoList& list) {
         return 1;
     ProfileRedirect redirect(list.GetProfileName(), list.GetRegistryKey());
     int count = int(app->GetProfileInt(CONNECT_INFO_SECTION, u"COUNT", 0));
+    bool ownProfile = list.GetProfileName().IsEmpty();
     for (int i = 0; i < count; ++i) {
         ConnectInfo c;
         for (int f = 0; f < 7; ++f)
             *Field(c, f) = app->GetProfileString(CONNECT_INFO_SECTION, Key(f, i), u"");
+        c.password = LoadedPassword(app, ownProfile, i, c.password);
         list.Append(c.user, c.password, c.dbname, c.host, c.port, c.option, c.name);
     }
     return 1;
@@ -71,19 +150,30 @@ int SaveConnectInfo(const ConnectInfoList& list) {
         return 0;
     ProfileRedirect redirect(list.GetProfileName(), list.GetRegistryKey());
     int oldCount = int(app->GetProfileInt(CONNECT_INFO_SECTION, u"COUNT", 0));
+    bool ownProfile = list.GetProfileName().IsEmpty();
+    bool store = UsesStore(list);
     BOOL ok = TRUE;
     for (int i = 0; i < list.GetCount(); ++i) {
         ConnectInfo c = *list.Get(i);
         for (int f = 0; f < 7; ++f)
-            ok = app->WriteProfileString(CONNECT_INFO_SECTION, Key(f, i), *Field(c, f)) && ok;
+            if (f != kPasswordField)
+                ok = app->WriteProfileString(CONNECT_INFO_SECTION, Key(f, i), *Field(c, f)) && ok;
+        ok = SavePassword(app, store, ownProfile, i, c.password) && ok;
     }
     ok = app->WriteProfileInt(CONNECT_INFO_SECTION, u"COUNT", list.GetCount()) && ok;
-    // The keys of connections that went (a scrambled password among them) go with them.
-    for (int i = list.GetCount(); i < oldCount; ++i)
+    // The keys of connections that went (a scrambled password among them) go with them, and
+    // so do their passwords in the store.
+    for (int i = list.GetCount(); i < oldCount; ++i) {
         for (int f = 0; f < 7; ++f)
             ok = app->WriteProfileString(CONNECT_INFO_SECTION, Key(f, i), nullptr) && ok;
+        ok = ForgetStoredPassword(app, ownProfile, i) && ok;
+    }
     ok = app->WriteProfileInt(CONNECT_INFO_SECTION, u"ENCODE_VER", kScrambleVersion) && ok;
     return ok ? 1 : 0;
+}
+
+BOOL SavedPasswordsAreProtected() {
+    return AfxGetPasswordStore().IsAvailable();
 }
 
 void ChooseConnectInfoPlace(CString& profileName, CString& registryKey) {

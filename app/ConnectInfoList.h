@@ -38,10 +38,18 @@ private:
 };
 
 // Empties the list and reads it from its place; missing keys read empty, a missing "COUNT" 0.
+// A password of the program's own list that the desktop's store keeps ("PASSWD-STORE-%d"
+// names it) is read from there; it reads empty when the store cannot give it.
 int LoadConnectInfo(ConnectInfoList& list);
-// Writes every record numbered from 0, then "COUNT" and "ENCODE_VER". Entries of higher
-// numbers from an earlier, longer list stay and are not read. 1, or 0 when a write failed.
+// Writes every record numbered from 0, then "COUNT" and "ENCODE_VER"; the keys of entries past
+// the new count are removed. The program's own list keeps its passwords in the desktop's store
+// when one runs, and the profile then holds none of them; without a store, and always for a
+// shared list (whose sibling editor reads the scrambled form), they are written scrambled.
+// 1, or 0 when a write failed.
 int SaveConnectInfo(const ConnectInfoList& list);
+// TRUE when the program's own saved passwords go to the desktop's store; FALSE when they can
+// only be scrambled into the profile.
+BOOL SavedPasswordsAreProtected();
 
 // Where the shared saved connections live: the sibling editor's profile "brevant" under
 // "VANTEK\POSTGRESQL", or its "brevant.ini" in the program folder when that file says

@@ -21,3 +21,10 @@ private:
 // path as given on the command line, made absolute against folder (the folder the program was
 // started from) when it is relative; an empty path stays empty.
 CString ResolveCommandLinePath(const CString& folder, const CString& path);
+
+// Overwrites with '*', in the program's own argument memory, every password of the "LOGON="
+// connection string (the arguments from the first one that begins with "LOGON="): "password"
+// settings, also inside a "dbname" that is itself a connection string, and the password of a
+// postgresql:// address. Other local users can read the arguments of a running process (ps,
+// /proc/PID/cmdline) for its whole life; the program reads them first and then calls this.
+void MaskLogonPasswords(int argc, char** argv);

@@ -27,9 +27,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
 # The libraries the program links (Qt 6, the C++ library) come from dpkg-shlibdeps; these it
-# loads at run time: libpq, Qt's X11 platform plugin, Qt's Japanese translations and the fonts.
+# loads at run time: libpq, Qt's X11 platform plugin, Qt's Japanese translations and the fonts;
+# and QtKeychain, through which saved passwords go to the desktop's Secret Service.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libpq5, qt6-qpa-plugins, qt6-translations-l10n, fonts-noto-cjk, fonts-dejavu-core")
+    "libpq5, libqt6keychain1, qt6-qpa-plugins, qt6-translations-l10n, fonts-noto-cjk, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, hicolor-icon-theme")
 include(CPack)

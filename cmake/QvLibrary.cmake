@@ -1,16 +1,18 @@
 # qv_glob_library(NAME DIR [QT] [DEPS ...]): a static library of every *.cpp in DIR.
 # Several engineers add files to one folder without editing its CMakeLists.txt. A folder
-# without sources yet gives an interface library, so dependants still configure.
+# without sources yet gives an interface library, so dependants still configure. Headers are
+# included from the source root ("grid/CGridCtrl.h"); every DEPS entry must be a library defined
+# before this one.
 function(qv_glob_library name dir)
   cmake_parse_arguments(L "QT" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   foreach(ex ${L_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "/${ex}$")
   endforeach()
-  set(deps)
+  set(deps ${L_DEPS})
   foreach(d ${L_DEPS})
-    if(TARGET ${d})
-      list(APPEND deps ${d})
+    if(NOT TARGET ${d})
+      message(FATAL_ERROR "${name}: no library ${d} (misspelt, or defined after ${name})")
     endif()
   endforeach()
   if(L_QT)
@@ -19,11 +21,13 @@ function(qv_glob_library name dir)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_link_libraries(${name} PUBLIC ${deps})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     if(L_QT)
       set_target_properties(${name} PROPERTIES AUTOMOC ON)
     endif()
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${deps})
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
   endif()
 endfunction()

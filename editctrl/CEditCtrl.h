@@ -146,6 +146,9 @@ public:
     void InvalidateRuler(int x);
     int GetFirstVisibleLine();
     int GetLastVisibleLine();
+    // TRUE when every display row of the text and its widest line lie whole inside the window,
+    // so that nothing of the text waits behind a scroll.
+    BOOL ShowsWholeText();
     int GetLineTop(int line);
     void UpdateImeArea();
     void UpdateModifiedColor();

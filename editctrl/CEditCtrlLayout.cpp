@@ -95,6 +95,17 @@ void CEditCtrl::CalcVisibleRows() {
     m_visibleRows = (rc.Height() - m_bottomMargin - m_topMargin) / rowHeight + 1;
 }
 
+BOOL CEditCtrl::ShowsWholeText() {
+    if (!m_data)
+        return TRUE;
+    CRect rc;
+    GetDispRect(&rc);
+    int rowHeight = m_rowHeight > 0 ? m_rowHeight : 1;
+    long long wholeRows = (rc.Height() - m_bottomMargin - m_topMargin) / rowHeight;
+    long long width = (long long)rc.Width() - m_leftMargin - m_rightMargin;
+    return Disp().m_rowCount <= wholeRows && m_data->GetWidestWidth() <= width;
+}
+
 int CEditCtrl::GetVisibleRows() {
     return m_visibleRows;
 }

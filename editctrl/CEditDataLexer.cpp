@@ -64,7 +64,7 @@ void ScanLine(CStrToken* token, const WCHAR* text, ScanMode mode, LineStates& s)
             s.inTag = false;
             p++;
         } else if (token->IsQuoteChar(text + p)) {
-            p += (!mode.tags || s.inTag) ? token->GetQuotedLength(text + p, 1) : 1;
+            p += (!mode.tags || s.inTag) ? token->GetStringLength(text, p) : 1;
         } else if (token->IsLineCommentStart(text + p)) {
             return;
         } else if (OpenerAt(token, text + p)) {
@@ -163,7 +163,7 @@ StateToken NextStateToken(CStrToken* token, const WCHAR* text, int p, int length
         return {1, CHAR_STATE_BLOCK_COMMENT, CHAR_STATE_BLOCK_COMMENT};
     }
     if (token->IsQuoteChar(text + p))
-        return {token->GetQuotedLength(text + p, 1), CHAR_STATE_STRING, CHAR_STATE_CODE};
+        return {token->GetStringLength(text, p), CHAR_STATE_STRING, CHAR_STATE_CODE};
     if (token->IsLineCommentStart(text + p))
         return {length - p, CHAR_STATE_LINE_COMMENT, CHAR_STATE_LINE_COMMENT};
     if (OpenerAt(token, text + p))

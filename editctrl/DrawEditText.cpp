@@ -15,6 +15,9 @@ bool IsLow(WCHAR c) {
 }
 
 constexpr int kMaxRun = 99;
+// A run goes on past kMaxRun over units of no advance (combining marks), which are drawn on
+// the character before them and so must not begin a run of their own.
+constexpr int kMaxRunWithMarks = kMaxRun + 32;
 
 } // namespace
 
@@ -27,7 +30,7 @@ int DrawEditText(BOOL tabAsSpace, CDC* dc, CDC* clipDC, LPCWSTR text, int n, con
     const int y = rect.top + yOffset;
     const int tabWidth = widths->GetTabWidth();
     const UINT eto = options | ETO_CLIPPED;
-    int adv[kMaxRun + 1];
+    int adv[kMaxRunWithMarks + 1];
     int i = 0;
     while (i < n && x < rect.right) {
         if (text[i] == u'\t') {
@@ -43,7 +46,10 @@ int DrawEditText(BOOL tabAsSpace, CDC* dc, CDC* clipDC, LPCWSTR text, int n, con
             continue;
         }
         int count = 0, runWidth = 0, j = i;
-        while (j < n && text[j] != u'\t' && count < kMaxRun) {
+        while (j < n && text[j] != u'\t' && count < kMaxRunWithMarks) {
+            if (count >= kMaxRun &&
+                (IsHigh(text[j]) || widths->GetAdvance(dc, text[j], nullptr) != 0))
+                break;
             if (IsHigh(text[j]) && j + 1 < n && IsLow(text[j + 1])) {
                 UINT cp = 0x10000 + ((UINT(text[j]) - 0xD800) << 10) + (UINT(text[j + 1]) - 0xDC00);
                 adv[count] = widths->GetAdvance(dc, cp, nullptr);

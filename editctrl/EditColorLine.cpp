@@ -18,13 +18,14 @@ struct ColorState {
 };
 
 // The colour-table entry of one token; sets *length to the token's units.
-int TokenColor(CStrToken* token, const WCHAR* t, bool tags, bool depthColors, ColorState& s,
-               int* length) {
+int TokenColor(CStrToken* token, const WCHAR* line, int at, bool tags, bool depthColors,
+               ColorState& s, int* length) {
+    const WCHAR* t = line + at;
     bool quoteChar = token->IsQuoteChar(t) != 0;
     // A quote that does not start a string is one ordinary unit.
     int plain = quoteChar ? CharUnits(t) : TokenLength(token, t);
     if (quoteChar && !s.inComment && (!tags || s.inTag)) {
-        *length = token->GetQuotedLength(t, 1);
+        *length = token->GetStringLength(line, at);
         return EDIT_COLOR_STRING;
     }
     if (s.inComment) {
@@ -84,7 +85,7 @@ void ColorLine(CEditData* data, CLineAttrCache::Entry* entry, int line, const WC
         int length = 1;
         bool closer = s.inComment && CloserAt(token, text + p);
         int colorIndex = s.lineComment ? EDIT_COLOR_COMMENT
-                                       : TokenColor(token, text + p, tags,
+                                       : TokenColor(token, text, p, tags,
                                                     (style2 & ECS2_DEPTHCOLORS) != 0, s, &length);
         if (s.lineComment)
             length = limit - p;

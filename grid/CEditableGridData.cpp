@@ -28,6 +28,17 @@ const WCHAR* CEditableGridData::GetCellText(int row, int col) {
     return GetOrgText(row, col);
 }
 
+int CEditableGridData::IsCellTextEmpty(int row, int col) {
+    if (!InTable(row) || col < 0 || col >= m_colCount)
+        return 1;
+    const GridEditRow& rec = RowAt(row);
+    if (rec.values && rec.values[col])
+        return *rec.values[col] == 0;
+    if (rec.flags & GRID_ROW_INSERTED)
+        return 1;
+    return IsOrgTextEmpty(row, col);
+}
+
 int CEditableGridData::IsEditable() {
     return 1;
 }
@@ -35,12 +46,18 @@ int CEditableGridData::IsEditable() {
 int CEditableGridData::IsCellEditable(int row, int col) {
     if (!InTable(row) || col < 0 || col >= m_colCount || !m_colFlags)
         return 0;
+    // A row marked for deletion is read-only until it is brought back: an edit there would
+    // never be saved.
+    if (IsRowDeleted(row))
+        return 0;
     int flags = m_colFlags[col];
     return (flags & GRID_COL_EDITABLE) ||
            ((flags & GRID_COL_EDITABLE_INSERTED) && IsRowInserted(row));
 }
 
 int CEditableGridData::SetCellText(int row, int col, const WCHAR* text, int len) {
+    if (!IsCellEditable(row, col))
+        return 1;
     return SetCellTextUndo(row, col, text, len);
 }
 
@@ -51,9 +68,19 @@ int CEditableGridData::SetCellTextUndo(int row, int col, const WCHAR* text, int 
         text = u"";
     if (len < 0)
         len = int(wcslen(text));
-    const WCHAR* current = GetCellText(row, col);
-    if (int(wcsnlen(current, size_t(len) + 1)) == len && wcsncmp(current, text, size_t(len)) == 0)
-        return 0;
+    // A cell of a new row that was never set holds no value: any text, the empty one too,
+    // fills it (and is saved as it is then drawn).
+    if (!IsCellUnfilled(row, col)) {
+        if (len == 0) {
+            if (IsCellTextEmpty(row, col))
+                return 0; // told without reading the text (a fill that empties cells)
+        } else {
+            const WCHAR* current = GetCellText(row, col);
+            if (int(wcsnlen(current, size_t(len) + 1)) == len &&
+                wcsncmp(current, text, size_t(len)) == 0)
+                return 0;
+        }
+    }
     if (len > GetMaxTextLen(row, col))
         return 1;
     GridEditRow& rec = RowRef(row);
@@ -214,6 +241,30 @@ void CEditableGridData::BeginUndoGroup() {
 void CEditableGridData::EndUndoGroup() {
     if (m_undo)
         m_undo->EndGroup();
+}
+
+// A deferred group: its records stay outside the ring until it ends, so a discarded one leaves
+// every step, redo steps included, where it was.
+void CEditableGridData::BeginStoppableGroup() {
+    if (m_undo)
+        m_undo->BeginGroup(1);
+}
+
+void CEditableGridData::DiscardUndoGroup() {
+    if (!m_undo)
+        return;
+    std::vector<CUndoRecord*> chain; // newest first
+    for (CUndoRecord* r = m_undo->CurrentRecord(); r; r = r->m_prev)
+        chain.push_back(r);
+    // Only the outermost deferred group is taken back (its head carries the deferred mark);
+    // anything else ends as EndUndoGroup would.
+    if (m_undo->GroupDepth() == 1 && !chain.empty() && chain.back()->m_textLen != 0) {
+        for (CUndoRecord* r : chain)
+            ReplayRecord(r, false);
+        for (CUndoRecord* r : chain)
+            r->m_kind = GRID_UNDO_GROUP; // a group of markers only is dropped at its end
+    }
+    m_undo->EndGroup();
 }
 
 CUndoHistory* CEditableGridData::GetUndoHistory() {

@@ -80,15 +80,20 @@ public:
     int DeleteEmptyRows(int all) override;
     int FillRange(POINT first, POINT second, const WCHAR* text, int len) override;
     int SetCellText(int row, int col, const WCHAR* text, int len) override;
+    int IsCellTextEmpty(int row, int col) override;
     int IsCellEditable(int row, int col) override;
     void BeginUndoGroup() override;
     void SetFillText(const WCHAR* text, int len) override;
     void EndUndoGroup() override;
+    void BeginStoppableGroup() override;
+    void DiscardUndoGroup() override;
     CUndoHistory* GetUndoHistory() override;
     int IsRowInserted(int row) override;
     int IsRowUpdated(int row) override;
     int IsRowDeleted(int row) override;
     int IsCellModified(int row, int col) override;
+    // An inserted row's cell that no edit has set (setting it to the empty text fills it).
+    int IsCellUnfilled(int row, int col) override;
     int IsRowEmpty(int row) override;
     int CanUndo() override;
     int CanRedo() override;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/base/memmap.h"
+#include "platform/base/sysservices.h"
 #include "textutil/CFixedBlockPool.h"
 #include "textutil/CUndoHistory.h"
 
@@ -33,6 +35,10 @@ int CEditableGridData::InitData(int rows, int cols) {
     if (capacity <= 0)
         capacity = 256;
     m_rows = static_cast<GridEditRow*>(std::malloc(sizeof(GridEditRow) * size_t(capacity)));
+    // Every record is written right below: its pages are mapped in one request, not one fault
+    // a page (a million rows are 32 MB of fresh memory).
+    if (m_rows)
+        PrefaultForWrite(m_rows, sizeof(GridEditRow) * size_t(rows));
     if (!m_undo || !m_rows) {
         FreeData();
         return 1;
@@ -70,6 +76,7 @@ int CEditableGridData::InitData(int rows, int cols) {
 }
 
 void CEditableGridData::FreeData() {
+    const bool released = m_rows || m_undo;
     std::free(m_rows);
     m_rows = nullptr;
     m_rowCount = m_capacity = m_gapStart = m_gapEnd = 0;
@@ -86,6 +93,8 @@ void CEditableGridData::FreeData() {
     m_bitsPool = m_valuesPool = m_extraPool = nullptr;
     m_colCount = 0;
     m_insertedCount = m_deletedCount = m_updatedCount = 0;
+    if (released)
+        ReturnFreedMemory(); // the chunks of a long session's history, back to the system
 }
 
 bool CEditableGridData::NewRowRecord(GridEditRow& rec, int dataRow, int flags, bool withBlocks) {
@@ -243,6 +252,11 @@ int CEditableGridData::IsCellModified(int row, int col) {
     if (col < 0 || col >= m_colCount || !rec.modifiedBits)
         return 0;
     return (rec.modifiedBits[col / 8] >> (col % 8)) & 1;
+}
+
+int CEditableGridData::IsCellUnfilled(int row, int col) {
+    return InTable(row) && col >= 0 && col < m_colCount && IsRowInserted(row) &&
+           !IsCellModified(row, col);
 }
 
 int CEditableGridData::IsRowEmpty(int row) {

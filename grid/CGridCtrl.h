@@ -89,6 +89,8 @@ constexpr int kGridMaxColWidth = 0x7FFF;
 // colour with its two weaker components (or all three when equal) scaled by factor.
 COLORREF DarkenColor(COLORREF colour, double factor);
 
+class CGridProgress;
+
 class CGridCtrl : public CScrollWnd {
     DECLARE_DYNAMIC(CGridCtrl)
 public:
@@ -129,6 +131,9 @@ public:
     void ResetCursor();
     int SetGridStyle(DWORD style, BOOL relayout);
     DWORD GetGridStyle() const { return m_style; }
+    // Replace all, copy and emptying a range report to it and stop when it says so (none: they
+    // run to their end). The grid does not own it.
+    void SetProgress(CGridProgress* progress) { m_progress = progress; }
     void SetCellMargins(int top, int bottom, int left, int right);
     void SetGridColor(int index, COLORREF colour);
     void SetNullText(const WCHAR* text);
@@ -257,6 +262,7 @@ public:
     int DeleteRows();
     int DeleteEmptyRows(int all);
     void ClearCells();
+    void EmptyRange(POINT first, POINT second);
     int SetCellText(int row, int col, const WCHAR* text, int len);
     void UndoEdit();
     void RedoEdit();
@@ -382,6 +388,7 @@ protected:
     CFont m_font;
     CRect m_resizeGuide{0, 0, 0, 0};
     CGridData* m_model;
+    CGridProgress* m_progress = nullptr;
     CEditData* m_editData = nullptr;
     CEditCtrl* m_editCtrl = nullptr;
     BOOL m_refocusEditor = FALSE;

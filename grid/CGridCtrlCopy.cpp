@@ -3,10 +3,12 @@
 // pass runs writing, and put on the clipboard.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "editctrl/CEditCtrl.h"
 #include "grid/CGridCtrl.h"
+#include "grid/GridProgress.h"
 #include "platform/base/wstr.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/cursor.h"
@@ -15,7 +17,7 @@
 
 namespace {
 
-enum class FieldWriter { Quoted, Plain, QuotedWhenNeeded, Padded };
+enum class FieldWriter { Quoted, QuotedWhenNeeded, Padded };
 
 struct CopyShape {
     FieldWriter writer;
@@ -24,9 +26,12 @@ struct CopyShape {
     bool fixed;
 };
 
+// A tab-separated field that holds a tab or a line break, or begins with a double quote, is
+// always quoted, as spreadsheets write it, so that a paste reads back every cell as it was;
+// the quoting option quotes every field.
 CopyShape ShapeOf(int format, DWORD style) {
     FieldWriter tab =
-        (style & GCS_COPYESCAPEQUOTE) ? FieldWriter::QuotedWhenNeeded : FieldWriter::Plain;
+        (style & GCS_COPYESCAPEQUOTE) ? FieldWriter::Quoted : FieldWriter::QuotedWhenNeeded;
     switch (format) {
     case GRID_COPY_CSV:
         return {FieldWriter::Quoted, u',', false, false};
@@ -111,15 +116,10 @@ void PutField(CopyOut& out, FieldWriter writer, const WCHAR* text, size_t width)
         PutQuoted(out, text);
         return;
     case FieldWriter::QuotedWhenNeeded:
-        if (!*text)
-            return;
-        if (NeedsQuotes(text)) {
+        if (NeedsQuotes(text))
             PutQuoted(out, text);
-            return;
-        }
-        [[fallthrough]];
-    case FieldWriter::Plain:
-        out.Put(text);
+        else
+            out.Put(text);
         return;
     case FieldWriter::Padded: {
         size_t columns = TextColumns(text);
@@ -135,30 +135,36 @@ void PutField(CopyOut& out, FieldWriter writer, const WCHAR* text, size_t width)
 // plus one blank, so that no text is cut and fields never run together.
 class CopyLayout {
 public:
-    CopyLayout(CGridData* model, int format, DWORD style, int r1, int r2, int c1, int c2)
+    // With progress, every cell of each pass is counted there, and a stop ends the pass.
+    CopyLayout(CGridData* model, int format, DWORD style, int r1, int r2, int c1, int c2,
+               CGridProgressScope* progress = nullptr)
         : m(model), m_shape(ShapeOf(format, style)), m_swapped((style & GCS_SWAPROWCOL) != 0),
-          m_r1(r1), m_r2(r2), m_c1(c1), m_c2(c2) {
+          m_r1(r1), m_r2(r2), m_c1(c1), m_c2(c2), m_progress(progress) {
         if (m_shape.fixed)
             MeasureFixedWidths();
     }
+    bool Fixed() const { return m_shape.fixed; }
     // Writes (or with no buffer counts) the text without its terminator; a count that
     // passes cap stops there, and the result is then above cap.
     size_t Emit(WCHAR* buffer, size_t cap) const;
 
 private:
     void MeasureFixedWidths();
-    size_t Width(int col) const {
-        return m_shape.fixed ? m_widths[size_t(col - m_c1)] : 0;
-    }
+    size_t Width(int col) const { return m_shape.fixed ? m_widths[size_t(col - m_c1)] : 0; }
     void PutSeparator(CopyOut& out, int col) const {
         if (col > m_c1 && m_shape.separator)
             out.Put(m_shape.separator);
     }
 
+    // Counts one cell of a pass; false once the user stopped the copy.
+    bool Go() const { return !m_progress || m_progress->Go(++m_cellsDone); }
+
     CGridData* m;
     CopyShape m_shape;
     bool m_swapped;
     int m_r1, m_r2, m_c1, m_c2;
+    CGridProgressScope* m_progress;
+    mutable long long m_cellsDone = 0;
     std::vector<size_t> m_widths; // per column of the rectangle, fixed formats only
     size_t m_headerWidth = 0;
 };
@@ -169,7 +175,7 @@ void CopyLayout::MeasureFixedWidths() {
         size_t& w = m_widths[size_t(c - m_c1)];
         if (m_shape.names && !m_swapped)
             w = TextColumns(m->GetDispColName(c));
-        for (int r = m_r1; r <= m_r2; r++)
+        for (int r = m_r1; r <= m_r2 && Go(); r++)
             w = std::max(w, TextColumns(m->GetCopyText(r, c)));
         w++;
     }
@@ -201,7 +207,7 @@ size_t CopyLayout::Emit(WCHAR* buffer, size_t cap) const {
         for (int c = m_c1; c <= m_c2; c++) {
             PutSeparator(out, c);
             PutField(out, m_shape.writer, m->GetCopyText(r, c), Width(c));
-            if (out.Units() > cap)
+            if (out.Units() > cap || !Go())
                 return out.Units();
         }
         if (!single || r < m_r2)
@@ -245,11 +251,21 @@ void CGridCtrl::WriteCopyText(WCHAR* buffer, int format, int r1, int r2, int c1,
     buffer[layout.Emit(buffer, SIZE_MAX)] = 0;
 }
 
-BOOL CGridCtrl::CopyToClipboard(int format, int r1, int r2, int c1, int c2, int flags) {
+// The passes over the cells (measuring fixed widths, counting, writing) run under the progress
+// object when there is one; a stop leaves the clipboard as it was.
+BOOL CGridCtrl::CopyToClipboard(int format, int r1, int r2, int c1, int c2, int) {
     if (!m_model->HasCursor())
         return FALSE;
     // An open in-place editor would copy its own selection; none exists yet.
-    size_t bytes = CalcCopySize(format, r1, r2, c1, c2, flags);
+    const long long cells = (long long)(std::abs(r2 - r1) + 1) * (std::abs(c2 - c1) + 1);
+    const bool fixed = ShapeOf(format, m_style).fixed;
+    CGridProgressScope progress(m_progress, u"コピーしています...", cells * (fixed ? 3 : 2));
+    CopyLayout layout(m_model, format, m_style, r1, r2, c1, c2, &progress);
+    // Counting stops once the text cannot go on the clipboard anyway.
+    size_t units = layout.Emit(nullptr, EDIT_CLIPBOARD_MAX_BYTES / 2) + 1;
+    if (progress.Stopped())
+        return FALSE;
+    size_t bytes = std::max<size_t>(units, 10) * 2;
     if (bytes > EDIT_CLIPBOARD_MAX_BYTES) {
         AfxMessageBox(EDIT_CLIPBOARD_TOO_LARGE_TEXT);
         return FALSE;
@@ -262,8 +278,12 @@ BOOL CGridCtrl::CopyToClipboard(int format, int r1, int r2, int c1, int c2, int 
         AfxMessageBox(u"メモリ確保に失敗しました");
         return FALSE;
     }
-    WriteCopyText(text, format, r1, r2, c1, c2, flags);
+    text[layout.Emit(text, SIZE_MAX)] = 0;
     GlobalUnlock(block);
+    if (progress.Stopped()) {
+        GlobalFree(block);
+        return FALSE;
+    }
     if (!OpenClipboard(m_hWnd)) {
         GlobalFree(block);
         AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_CLIPBOARD);

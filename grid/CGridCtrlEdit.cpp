@@ -174,7 +174,7 @@ BOOL CGridCtrl::CanEditCursorCell() {
 // Loads the cell's text as the clean state. The editor writes every line break with its one
 // newline type, so it takes the type of the cell's breaks; breaks of mixed kinds are kept in
 // m_editBreaks with the loaded lines, and GetEditorText gives each line its own break back.
-// A cell without breaks takes CR LF.
+// A cell without breaks takes LF, the break a text column holds.
 void CGridCtrl::LoadEditorText(int row, int col) {
     CEditData* d = m_editData;
     const WCHAR* text = m_model->GetCopyText(row, col);
@@ -191,7 +191,7 @@ void CGridCtrl::LoadEditorText(int row, int col) {
         m_editBreaks = kinds;
         m_editLines = SplitLines(text);
     }
-    d->SetLineFeedType(kinds.empty() ? LINE_FEED_CRLF : LineFeedTypeOf(kinds[0]));
+    d->SetLineFeedType(kinds.empty() ? LINE_FEED_LF : LineFeedTypeOf(kinds[0]));
     // The whole text is loaded even when it is longer than the cell's limit (a text read from
     // the server can be): a cut text would be written back and lose its end.
     d->InsertText(text, 1);
@@ -229,8 +229,8 @@ CString CGridCtrl::GetEditorText() {
 // mixed. A line found unchanged among the loaded ones keeps the break it had; so does a line
 // edited in place (as many lines changed as stand between unchanged ones); every other line
 // (a new one, or the former last line) takes the cell's most common kind.
-std::vector<unsigned char> CGridCtrl::EditorLineBreaks(
-    const std::vector<std::u16string_view>& now) const {
+std::vector<unsigned char>
+CGridCtrl::EditorLineBreaks(const std::vector<std::u16string_view>& now) const {
     const std::vector<std::u16string>& old = m_editLines;
     size_t n = now.size(), o = old.size();
     std::vector<int> pairs(n, -1); // the loaded line of each edited line, or -1

@@ -2,10 +2,12 @@
 // with its guide, drag selection with its timer, the key table and the focus among the panes.
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 #include "editctrl/CEditCtrl.h"
 #include "editctrl/CFontDCHolder.h"
 #include "grid/CGridCtrl.h"
+#include "grid/GridProgress.h"
 #include "platform/window/cursor.h"
 #include "platform/window/input.h"
 
@@ -360,6 +362,28 @@ int CGridCtrl::FitColumn(int col, BOOL useNames, BOOL noLimit) {
     return 0;
 }
 
+// A large range is emptied a band of rows at a time under the progress object, all in one undo
+// step; stopped, it takes back the bands already emptied.
+void CGridCtrl::EmptyRange(POINT a, POINT b) {
+    constexpr long long kBandCells = 8192;
+    CGridData* m = m_model;
+    const int top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+    const int cols = std::abs(b.x - a.x) + 1;
+    if (!m_progress || (long long)(bottom - top + 1) * cols <= kBandCells) {
+        m->FillRange(a, b, u"", 0);
+        return;
+    }
+    const int band = int(std::max<long long>(1, kBandCells / cols));
+    CGridProgressScope progress(m_progress, u"削除しています...", bottom - top + 1);
+    m->BeginStoppableGroup();
+    for (int r = top; r <= bottom && progress.GoNow(r - top); r += band)
+        m->FillRange(POINT{a.x, r}, POINT{b.x, std::min(bottom, r + band - 1)}, u"", 0);
+    if (progress.Stopped())
+        m->DiscardUndoGroup();
+    else
+        m->EndUndoGroup();
+}
+
 void CGridCtrl::ClearCells() {
     CGridData* m = m_model;
     if (!m->IsEditable() || !IsCursorValid())
@@ -370,7 +394,7 @@ void CGridCtrl::ClearCells() {
         return;
     if (m_model->HasRangeSelection()) {
         POINT a = {m->m_selCol1, m->m_selRow1}, b = {m->m_selCol2, m->m_selRow2};
-        m->FillRange(a, b, u"", 0);
+        EmptyRange(a, b);
         // The emptied rows change their state marks in the row headers as well as their cells.
         RedrawAll(TRUE);
     } else if (m->IsCellEditable(m->m_cursorRow, m->m_cursorCol)) {

@@ -7,6 +7,7 @@
 #include "editctrl/CEditData.h"
 #include "editctrl/CFontDCHolder.h"
 #include "grid/CGridCtrl.h"
+#include "grid/GridProgress.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/cursor.h"
 #include "platform/window/msgbox.h"
@@ -23,8 +24,7 @@ void ShowInvalidPattern(HWND owner) {
 // is told how many cells kept their text.
 void ShowTooLong(HWND owner, int cells) {
     CString text;
-    text.Format(u"置換後の文字列がセルの最大長を超えるため、%d件のセルを置換しませんでした",
-                cells);
+    text.Format(u"置換後の文字列がセルの最大長を超えるため、%d件のセルを置換しませんでした", cells);
     MessageBoxW(owner, text.GetString(), u"メッセージ", MB_ICONINFORMATION);
 }
 
@@ -169,8 +169,8 @@ int CGridCtrl::ReplaceInEditor(const WCHAR* text, const WCHAR* replacement, BOOL
     CString before = GetEditorText();
     int limit = d->GetMaxLength();
     d->SetMaxLength(-1);
-    *invalid = m_editCtrl->ReplaceAll(text, replacement, matchCase, matchWidth, regex,
-                                      selectionOnly);
+    *invalid =
+        m_editCtrl->ReplaceAll(text, replacement, matchCase, matchWidth, regex, selectionOnly);
     d->SetMaxLength(limit);
     CString after = GetEditorText();
     if (after == before)
@@ -237,11 +237,16 @@ int CGridCtrl::ReplaceAllCells(const WCHAR* text, const WCHAR* replacement, BOOL
     POINT cell = {0, 0};
     if (selection)
         cell = CPoint(std::min(m->m_selCol1, m->m_selCol2), m->m_selRow1);
-    m->BeginUndoGroup();
+    // Stopped by the user, the replace takes back what it did: no step, no cell changed.
+    const int lastRow = selection ? m->m_selRow2 : m->GetRowCount() - 1;
+    CGridProgressScope progress(m_progress, u"置換しています...", lastRow - cell.y + 1);
+    m->BeginStoppableGroup();
     int changed = 0, tooLong = 0;
     BOOL include = TRUE;
     POINT found = {-1, -1};
     while (m->SearchCells(cell.x, cell.y, &found, 1, FALSE, nullptr, include, selection, prog)) {
+        if (!progress.Go(found.y - (selection ? m->m_selRow1 : 0) + 1))
+            break;
         if (m->IsCellEditable(found.y, found.x)) {
             int r = ReplaceInCell(found.y, found.x, replacement, regex, prog);
             if (r == -1)
@@ -254,7 +259,12 @@ int CGridCtrl::ReplaceAllCells(const WCHAR* text, const WCHAR* replacement, BOOL
         cell = found;
         include = FALSE;
     }
-    m->EndUndoGroup();
+    if (progress.Stopped()) {
+        m->DiscardUndoGroup();
+        changed = tooLong = 0;
+    } else {
+        m->EndUndoGroup();
+    }
     if (count)
         *count = changed;
     RedrawAll(TRUE);
@@ -330,6 +340,10 @@ int CGridCtrl::DeleteRows() {
     else
         RedrawRow(r);
     EnsureVisible(CPoint(m->m_cursorCol, m->m_cursorRow));
+    // Rows the model would not delete stay as they were; it says why.
+    CString refused = m->GetErrorMessage();
+    if (!refused.IsEmpty() && m_hWnd)
+        MessageBoxW(m_hWnd, refused.GetString(), u"Error", MB_ICONHAND);
     PostToParent(GCN_CURSORMOVED);
     PostToParent(GCN_DATACHANGED);
     return 0;

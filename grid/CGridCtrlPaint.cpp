@@ -1,6 +1,8 @@
 // CGridCtrl painting: headers, cells with their backgrounds, texts, marks and search hits, the
 // grid lines and the cursor frame, drawn into a memory bitmap.
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "editctrl/CEditCtrl.h"
 #include "editctrl/DrawEditText.h"
@@ -10,6 +12,10 @@
 #include "textutil/regex/Regex.h"
 
 namespace {
+
+// What a never-filled cell of a new row is drawn as: the table's model saves it as the
+// column's default, unlike a cell set to NULL.
+const WCHAR kUnfilledMark[] = u"DEFAULT";
 
 // A one-pixel solid pen selected for the lifetime of the object.
 class PenScope {
@@ -264,7 +270,8 @@ COLORREF CGridCtrl::GetCellBackground(int row, int col) {
         return color[GRID_COLOR_SELECT];
     if (m_model->HasCellColor())
         return m_model->GetCellBkColor(row, col);
-    bool null = (m_style & GCS_NULLCOLOR) && m_model->IsNull(row, col);
+    bool null = (m_style & GCS_NULLCOLOR) && m_model->IsNull(row, col) &&
+                !m_model->IsCellUnfilled(row, col);
     if (m_model->IsEditable()) {
         int r = (m_style & GCS_SWAPROWCOL) ? col : row;
         int state = -1;
@@ -294,6 +301,11 @@ void CGridCtrl::DrawCellText(CDC* dc, CDC* paintDC, const RECT& rect, int row, i
     const WCHAR* text = m_model->GetDispText(row, col);
     if (!text)
         text = u"";
+    if (m_model->IsCellUnfilled(row, col)) {
+        dc->SetTextColor(color[GRID_COLOR_MARK]);
+        DrawRunPlain(dc, paintDC, rect, kUnfilledMark, int(std::size(kUnfilledMark)) - 1, 0, 0);
+        return;
+    }
     if (m_nullTextLen > 0 && m_model->IsNull(row, col)) {
         dc->SetTextColor(color[GRID_COLOR_MARK]);
         DrawRunPlain(dc, paintDC, rect, m_nullText.GetString(), m_nullTextLen, 0, 0);
@@ -310,8 +322,19 @@ void CGridCtrl::DrawCellText(CDC* dc, CDC* paintDC, const RECT& rect, int row, i
         fg = 0xFFFFFF - fg;
     dc->SetTextColor(fg);
     if (m_model->IsTextCell(row, col) == 0) {
+        // A number is right-aligned. One wider than its cell is not cut to its leading digits,
+        // which read as another number: the cell is filled with '#' instead, as spreadsheets
+        // show it (the editor and a wider column show it whole).
         int limit = rect.right - rect.left;
-        int w = std::min(m_model->MeasureText(text, limit, dc, nullptr, nullptr), limit);
+        int w = m_model->MeasureText(text, limit + 1, dc, nullptr, nullptr);
+        if (w > limit) {
+            int mark =
+                std::max(1, m_model->GetDispData()->widthCache.GetAdvance(dc, u'#', nullptr));
+            std::u16string marks(size_t(std::max(1, limit / mark)), u'#');
+            int shift = std::max(0, limit - int(marks.size()) * mark);
+            DrawRunPlain(dc, paintDC, rect, marks.c_str(), int(marks.size()), shift, 0);
+            return;
+        }
         DrawTextRun(dc, paintDC, rect, text, int(wcslen(text)), limit - w);
         return;
     }

@@ -106,6 +106,12 @@ int CGridData::IsCellEditable(int, int) {
 }
 void CGridData::BeginUndoGroup() {}
 void CGridData::EndUndoGroup() {}
+void CGridData::BeginStoppableGroup() {
+    BeginUndoGroup();
+}
+void CGridData::DiscardUndoGroup() {
+    EndUndoGroup();
+}
 CUndoHistory* CGridData::GetUndoHistory() {
     return nullptr;
 }
@@ -119,6 +125,9 @@ int CGridData::IsRowDeleted(int) {
     return 0;
 }
 int CGridData::IsCellModified(int, int) {
+    return 0;
+}
+int CGridData::IsCellUnfilled(int, int) {
     return 0;
 }
 int CGridData::IsRowEmpty(int) {
@@ -147,6 +156,14 @@ int CGridData::CanDeleteRow(int) {
 }
 const WCHAR* CGridData::GetOrgText(int, int) {
     return u"";
+}
+int CGridData::IsOrgTextEmpty(int row, int col) {
+    const WCHAR* text = GetOrgText(row, col);
+    return !text || !*text;
+}
+int CGridData::IsCellTextEmpty(int row, int col) {
+    const WCHAR* text = GetCellText(row, col);
+    return !text || !*text;
 }
 int CGridData::GetRowHeaderWidth() {
     return 6;

@@ -38,6 +38,12 @@ bool GridCancelRequested(GridCancelWord* cancel);
 // Inserts thousands separators into the integer part of text (or of value formatted with
 // precision fraction digits when text is none).
 CString FormatNumberText(int precision, double value, const WCHAR* text);
+// A sum or average of doubles as the server writes a double: "NaN", "Infinity", "-Infinity";
+// a decimal exponent below -4 or from 15 up in exponent form ("6e-05"), else a decimal with
+// thousands separators. Rounded at the decimal place of the values' last digits (place -2:
+// hundredths; INT_MAX: none known, units) and morePlaces below it (an average shows one more),
+// to at most 17 significant digits.
+CString FormatDoubleStatistic(double value, int place, int morePlaces);
 
 class CGridData {
 public:
@@ -52,6 +58,9 @@ public:
     virtual const WCHAR* GetDispText(int row, int col);
     virtual const WCHAR* GetCopyText(int row, int col);
     virtual int IsNull(int row, int col);
+    // Whether the cell's text is empty (NULL or the empty string). A model that knows it without
+    // reading the text answers so; the default reads GetCellText.
+    virtual int IsCellTextEmpty(int row, int col);
     virtual const WCHAR* GetColName(int col);
     virtual const WCHAR* GetDispColName(int col);
     virtual int GetColDataSize(int col);
@@ -73,11 +82,20 @@ public:
                                      GridCancelWord* cancel);
     virtual void BeginUndoGroup();
     virtual void EndUndoGroup();
+    // A group for a command the user may stop: it touches the undo history only at its end, and
+    // DiscardUndoGroup instead of EndUndoGroup ends it taking back every change made in it, so
+    // that the cells, the rows and the history are as before it began. Without an undo history
+    // (the default) they are BeginUndoGroup and EndUndoGroup.
+    virtual void BeginStoppableGroup();
+    virtual void DiscardUndoGroup();
     virtual CUndoHistory* GetUndoHistory();
     virtual int IsRowInserted(int row);
     virtual int IsRowUpdated(int row);
     virtual int IsRowDeleted(int row);
     virtual int IsCellModified(int row, int col);
+    // 1 for a cell of an inserted row that was never given a value (typed, pasted, filled):
+    // it holds no value of its own yet, and is drawn as such, not as NULL. 0 by default.
+    virtual int IsCellUnfilled(int row, int col);
     virtual int IsRowEmpty(int row);
     virtual int CanUndo();
     virtual int CanRedo();
@@ -87,6 +105,8 @@ public:
     virtual int CanInsertRows();
     virtual int CanDeleteRow(int row);
     virtual const WCHAR* GetOrgText(int row, int col);
+    // Whether the fetched text is empty; the default reads GetOrgText.
+    virtual int IsOrgTextEmpty(int row, int col);
     virtual int GetRowHeaderWidth();
     virtual const WCHAR* GetRowHeaderText(int row);
     virtual COLORREF GetCellTextColor(int row, int col);
@@ -148,11 +168,13 @@ public:
     CString CalcSelectionStatistics(int calcType, int col1, int row1, int col2, int row2);
     double CalcStatistic(int calcType, int firstCol, int firstRow, int lastCol, int lastRow,
                          POINT* cell, int* fractionDigits);
-    // CalcStatistic that also adds the counted cells exactly into *exact in the same pass;
-    // *exactDone becomes false at the first cell that is not a plain decimal.
+    // CalcStatistic that gives the decimal place of the counted values' last digits (the
+    // lowest; INT_MAX when no value has digits) and, with exact, also adds the counted cells
+    // exactly into *exact in the same pass; *allPlain becomes false at the first cell that is
+    // not a plain decimal (then *exact is incomplete).
     double CalcStatisticExact(int calcType, int firstCol, int firstRow, int lastCol, int lastRow,
-                              POINT* cell, int* fractionDigits, class CDecimalSum* exact,
-                              bool* exactDone);
+                              POINT* cell, int* lastPlace, class CDecimalSum* exact,
+                              bool* allPlain);
     bool TextExtreme(bool largest, int c1, int r1, int c2, int r2, CString& winner);
 
     // Per-cell conversions over the selection (or the cursor cell); the number changed.

@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cwctype>
 #include <vector>
 
@@ -32,9 +36,54 @@ CString FormatNumberText(int precision, double value, const WCHAR* text) {
 }
 
 namespace {
-int FractionDigits(const WCHAR* text) {
-    const WCHAR* point = wcschr(text, u'.');
-    return point ? int(wcslen(point + 1)) : 0;
+constexpr int kNoPlace = INT_MAX;
+
+// How a number text is written, as the text-to-double conversion reads it. place: the decimal
+// place of its last digit, -2 for "1.50", 0 for "12", -5 for "1e-05", 4 for
+// "1.2345678901234568e+20", kNoPlace for a text without digits ("NaN", "Infinity"). plain: the
+// text is a sign, digits and a fraction and nothing else.
+struct NumberShape {
+    int place;
+    bool plain;
+};
+
+NumberShape ShapeOfNumber(const WCHAR* text) {
+    const WCHAR* p = text;
+    while (*p == u' ' || *p == u'\t')
+        p++;
+    const WCHAR* start = p;
+    if (*p == u'-' || *p == u'+')
+        p++;
+    int digits = 0, fraction = 0;
+    bool leading = IsAsciiDigit(*p);
+    for (; IsAsciiDigit(*p); p++)
+        digits++;
+    if (*p == u'.')
+        for (p++; IsAsciiDigit(*p); p++, digits++)
+            fraction++;
+    if (digits == 0)
+        return {kNoPlace, false};
+    bool plain = start == text && leading && *p == 0;
+    long exponent = 0;
+    if (*p == u'e' || *p == u'E') {
+        const WCHAR* e = p + 1;
+        bool negative = *e == u'-';
+        if (*e == u'-' || *e == u'+')
+            e++;
+        for (; IsAsciiDigit(*e); e++)
+            exponent = std::min(exponent * 10 + (*e - u'0'), 100000L);
+        if (negative)
+            exponent = -exponent;
+    }
+    return {int(exponent) - fraction, plain};
+}
+
+// The decimal exponent of a finite double other than 0, as its exponent form shows it.
+int DecimalExponent(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.16e", v);
+    const char* e = std::strchr(text, 'e');
+    return e ? std::atoi(e + 1) : 0;
 }
 
 // A sign, digits and a fraction: the text whose digits take thousands separators. Another
@@ -77,23 +126,45 @@ int CompareTiedDecimals(const WCHAR* a, const WCHAR* b) {
 }
 } // namespace
 
+CString FormatDoubleStatistic(double value, int place, int morePlaces) {
+    if (std::isnan(value))
+        return CString(u"NaN");
+    if (std::isinf(value))
+        return CString(value < 0 ? u"-Infinity" : u"Infinity");
+    if (place == kNoPlace)
+        place = 0;
+    const int exponent = value == 0 ? 0 : DecimalExponent(value);
+    if (exponent < -4 || exponent >= 15) {
+        const int digits = std::clamp(exponent - place + morePlaces + 1, 1, 17);
+        char text[40];
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
+        return CString(std::u16string(text, text + std::strlen(text)));
+    }
+    const int fraction = std::max(0, -place) + morePlaces;
+    return FormatNumberText(std::clamp(fraction, 0, 16 - exponent), value, nullptr);
+}
+
 double CGridData::CalcStatistic(int calcType, int firstCol, int firstRow, int lastCol, int lastRow,
                                 POINT* cell, int* fractionDigits) {
-    return CalcStatisticExact(calcType, firstCol, firstRow, lastCol, lastRow, cell, fractionDigits,
-                              nullptr, nullptr);
+    int place = kNoPlace;
+    double v = CalcStatisticExact(calcType, firstCol, firstRow, lastCol, lastRow, cell, &place,
+                                  nullptr, nullptr);
+    if (fractionDigits)
+        *fractionDigits = place == kNoPlace ? 0 : std::max(0, -place);
+    return v;
 }
 
 double CGridData::CalcStatisticExact(int calcType, int firstCol, int firstRow, int lastCol,
-                                     int lastRow, POINT* cell, int* fractionDigits,
-                                     CDecimalSum* exact, bool* exactDone) {
-    if (exactDone)
-        *exactDone = exact != nullptr;
+                                     int lastRow, POINT* cell, int* lastPlace, CDecimalSum* exact,
+                                     bool* allPlain) {
+    if (allPlain)
+        *allPlain = true;
     if (calcType == GRID_CALC_NONE)
         return double(lastRow - firstRow + 1);
     double sum = 0, maxValue = -DBL_MAX, minValue = DBL_MAX;
     bool anyMax = false;
     POINT maxCell{firstCol, firstRow}, minCell{firstCol, firstRow};
-    int counted = 0, digits = 0;
+    int counted = 0, place = kNoPlace;
     for (int col = firstCol; col <= lastCol; col++) {
         for (int row = firstRow; row <= lastRow; row++) {
             if (IsTextCell(row, col) != 0 || IsNull(row, col))
@@ -103,10 +174,11 @@ double CGridData::CalcStatisticExact(int calcType, int firstCol, int firstRow, i
                 text = u"";
             // An exact sum holds only plain decimals (not an exponent, NaN or Infinity), whose
             // sum only a double can give; it is read before any other cell is.
-            if (exact && *exactDone && !exact->Add(text))
-                *exactDone = false;
+            NumberShape shape = ShapeOfNumber(text);
+            if (allPlain && *allPlain && !(exact ? exact->Add(text) : shape.plain))
+                *allPlain = false;
             double v = ReadCellNumber(text);
-            digits = std::max(digits, FractionDigits(text));
+            place = std::min(place, shape.place);
             counted++;
             sum += v;
             // Equal doubles may stand for different numeric values: their digits decide (only
@@ -131,8 +203,8 @@ double CGridData::CalcStatisticExact(int calcType, int firstCol, int firstRow, i
             }
         }
     }
-    if (fractionDigits)
-        *fractionDigits = digits;
+    if (lastPlace)
+        *lastPlace = place;
     if (counted == 0)
         return DBL_MAX;
     switch (calcType) {
@@ -219,21 +291,26 @@ CString CGridData::CalcSelectionStatistics(int calcType, int col1, int row1, int
         return CString(FormatString(u"%s:%s", label, winner.GetString()));
     }
     POINT cell{c1, r1};
-    int digits = 0;
+    int place = kNoPlace;
     CDecimalSum exact;
-    bool exactDone = false;
-    double v = CalcStatisticExact(calcType, c1, r1, c2, r2, &cell, &digits,
-                                  calcType == GRID_CALC_SUM ? &exact : nullptr, &exactDone);
+    bool plain = false;
+    double v = CalcStatisticExact(calcType, c1, r1, c2, r2, &cell, &place,
+                                  calcType == GRID_CALC_SUM ? &exact : nullptr, &plain);
     if (v == DBL_MAX)
         return CString();
-    digits = std::max(digits, colDigits);
+    // The column's scale, when it has one, counts as a place of every value.
+    if (colDigits > 0)
+        place = std::min(place, -colDigits);
+    const int digits = place == kNoPlace ? 0 : std::max(0, -place);
     CString number;
-    if (calcType == GRID_CALC_SUM && exactDone)
+    if (calcType == GRID_CALC_SUM && plain)
         number = FormatNumberText(0, 0, exact.GetText(digits).GetString());
-    else if (calcType == GRID_CALC_SUM)
-        number = FormatNumberText(digits, v, nullptr);
-    else if (calcType == GRID_CALC_AVERAGE)
+    else if (calcType == GRID_CALC_AVERAGE && plain && std::isfinite(v))
         number = FormatNumberText(digits + 1, v, nullptr);
+    else if (calcType == GRID_CALC_SUM)
+        number = FormatDoubleStatistic(v, place, 0);
+    else if (calcType == GRID_CALC_AVERAGE)
+        number = FormatDoubleStatistic(v, place, 1);
     else {
         const WCHAR* shown = GetDispText(cell.y, cell.x);
         if (!shown)

@@ -28,7 +28,9 @@ int CGridData::FillRangeCells(POINT first, POINT second, const WCHAR* text, int 
     bool differs = false;
     for (int r = first.y; r <= second.y && !differs; r++)
         for (int c = c1; c <= c2 && !differs; c++)
-            differs = IsCellEditable(r, c) && !SameText(GetCellText(r, c), text, len);
+            differs = IsCellEditable(r, c) &&
+                      (IsCellUnfilled(r, c) ||
+                       (len == 0 ? !IsCellTextEmpty(r, c) : !SameText(GetCellText(r, c), text, len)));
     if (!differs)
         return 0;
     BeginUndoGroup();
@@ -43,6 +45,26 @@ int CGridData::FillRangeCells(POINT first, POINT second, const WCHAR* text, int 
 }
 
 namespace {
+// The end of the line that starts at p: the line break after its last field (the line feed
+// of a CR LF) or the terminator. A field in quotes may hold tabs and line breaks.
+const WCHAR* LineEnd(const WCHAR* p) {
+    for (;;) {
+        p = ReadTsvField(p, nullptr, 0);
+        if (*p != u'\t')
+            return p;
+        p++;
+    }
+}
+
+// Whether a line feed ends a line of the text (one inside a quoted field belongs to the field).
+bool HoldsLineFeed(const WCHAR* p) {
+    for (;; p++) {
+        p = LineEnd(p);
+        if (*p != u'\r')
+            return *p == u'\n';
+    }
+}
+
 // Fields in the text's first line.
 int FirstLineFields(const WCHAR* text) {
     int fields = 1;
@@ -76,7 +98,7 @@ int CGridData::PasteTsv(const WCHAR* text, bool widen) {
             c2 = std::min(cols - 1, c1 + fields - 1);
             (m_selCol1 > m_selCol2 ? m_selCol1 : m_selCol2) = c2;
         }
-        repeat = r2 > r1 && !wcschr(text, u'\n');
+        repeat = r2 > r1 && !HoldsLineFeed(text);
     }
     return PasteFields(text, r1, std::min(r2, rows - 1), c1, c2, repeat);
 }
@@ -89,11 +111,7 @@ int CountLines(const WCHAR* p) {
     while (*p) {
         if (*p != u'\r' && *p != u'\n')
             lines++;
-        p = ReadTsvField(p, nullptr, 0);
-        while (*p && *p != u'\r' && *p != u'\n')
-            p++;
-        if (p[0] == u'\r' && p[1] == u'\n')
-            p++;
+        p = LineEnd(p);
         if (*p)
             p++;
     }

@@ -44,6 +44,9 @@ const WCHAR* CGridData_Filter::GetCopyText(int row, int col) {
 int CGridData_Filter::IsNull(int row, int col) {
     return m_inner->IsNull(ViewToInnerRow(row), col);
 }
+int CGridData_Filter::IsCellTextEmpty(int row, int col) {
+    return m_inner->IsCellTextEmpty(ViewToInnerRow(row), col);
+}
 const WCHAR* CGridData_Filter::GetColName(int col) {
     return m_inner->GetColName(col);
 }
@@ -96,6 +99,12 @@ void CGridData_Filter::SetFillText(const WCHAR* text, int len) {
 void CGridData_Filter::EndUndoGroup() {
     m_inner->EndUndoGroup();
 }
+void CGridData_Filter::BeginStoppableGroup() {
+    m_inner->BeginStoppableGroup();
+}
+void CGridData_Filter::DiscardUndoGroup() {
+    m_inner->DiscardUndoGroup();
+}
 CUndoHistory* CGridData_Filter::GetUndoHistory() {
     return m_inner->GetUndoHistory();
 }
@@ -110,6 +119,9 @@ int CGridData_Filter::IsRowDeleted(int row) {
 }
 int CGridData_Filter::IsCellModified(int row, int col) {
     return m_inner->IsCellModified(ViewToInnerRow(row), col);
+}
+int CGridData_Filter::IsCellUnfilled(int row, int col) {
+    return m_inner->IsCellUnfilled(ViewToInnerRow(row), col);
 }
 int CGridData_Filter::CanUndo() {
     return m_inner->CanUndo();

@@ -21,6 +21,7 @@ public:
     const WCHAR* GetDispText(int row, int col) override;
     const WCHAR* GetCopyText(int row, int col) override;
     int IsNull(int row, int col) override;
+    int IsCellTextEmpty(int row, int col) override;
     const WCHAR* GetColName(int col) override;
     int GetColDataSize(int col) override;
     int GetColDecimals(int col) override;
@@ -36,11 +37,14 @@ public:
     void BeginUndoGroup() override;
     void SetFillText(const WCHAR* text, int len) override;
     void EndUndoGroup() override;
+    void BeginStoppableGroup() override;
+    void DiscardUndoGroup() override;
     CUndoHistory* GetUndoHistory() override;
     int IsRowInserted(int row) override;
     int IsRowUpdated(int row) override;
     int IsRowDeleted(int row) override;
     int IsCellModified(int row, int col) override;
+    int IsCellUnfilled(int row, int col) override;
     int CanUndo() override;
     int CanRedo() override;
     int Undo() override;

@@ -42,6 +42,9 @@ int CGridData_SwapRowCol::GetRowCount() {
 const WCHAR* CGridData_SwapRowCol::GetCellText(int row, int col) {
     return Inner(m_inner).GetCellText(col, row);
 }
+int CGridData_SwapRowCol::IsCellTextEmpty(int row, int col) {
+    return Inner(m_inner).IsCellTextEmpty(col, row);
+}
 const WCHAR* CGridData_SwapRowCol::GetDispText(int row, int col) {
     return Inner(m_inner).GetDispText(col, row);
 }
@@ -98,8 +101,8 @@ int CGridData_SwapRowCol::FillRange(POINT first, POINT second, const WCHAR* text
     // The corners come in reading order of the view, whose columns (the inner rows) may run
     // right to left; the inner model fills rows only downwards from its first corner.
     const LONG innerRow1 = std::min(first.x, second.x), innerRow2 = std::max(first.x, second.x);
-    int result = Inner(m_inner).FillRange(POINT{first.y, innerRow1}, POINT{second.y, innerRow2},
-                                          text, len);
+    int result =
+        Inner(m_inner).FillRange(POINT{first.y, innerRow1}, POINT{second.y, innerRow2}, text, len);
     ViewCursorFromInner();
     return result;
 }
@@ -120,6 +123,12 @@ void CGridData_SwapRowCol::BeginUndoGroup() {
 void CGridData_SwapRowCol::EndUndoGroup() {
     Inner(m_inner).EndUndoGroup();
 }
+void CGridData_SwapRowCol::BeginStoppableGroup() {
+    Inner(m_inner).BeginStoppableGroup();
+}
+void CGridData_SwapRowCol::DiscardUndoGroup() {
+    Inner(m_inner).DiscardUndoGroup();
+}
 CUndoHistory* CGridData_SwapRowCol::GetUndoHistory() {
     return Inner(m_inner).GetUndoHistory();
 }
@@ -134,6 +143,9 @@ int CGridData_SwapRowCol::IsRowDeleted(int row) {
 }
 int CGridData_SwapRowCol::IsCellModified(int row, int col) {
     return Inner(m_inner).IsCellModified(col, row);
+}
+int CGridData_SwapRowCol::IsCellUnfilled(int row, int col) {
+    return Inner(m_inner).IsCellUnfilled(col, row);
 }
 int CGridData_SwapRowCol::CanUndo() {
     return Inner(m_inner).CanUndo();

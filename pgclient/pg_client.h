@@ -50,10 +50,12 @@ constexpr int CANCEL_STATE_NONE      = 0; // run on
 constexpr int CANCEL_STATE_REQUESTED = 1; // stop
 constexpr int CANCEL_STATE_ASKING    = 2; // the user is being asked; readers wait and look again
 
-// Messages from the query worker and the layer to a progress window.
+// Messages from the query worker and the layer to a progress window. All are posted, so that
+// a worker never waits for the window's thread; a text's lParam is a literal (it outlives the
+// queue).
 constexpr UINT WM_PROGRESS_DONE          = WM_USER + 100; // posted at the worker's end; wParam result code
-constexpr UINT WM_PROGRESS_TEXT          = WM_USER + 101; // sent; wParam 0/1 = line, lParam const WCHAR*
-constexpr UINT WM_PROGRESS_ENABLE_CANCEL = WM_USER + 102; // sent; wParam nonzero enables Cancel
+constexpr UINT WM_PROGRESS_TEXT          = WM_USER + 101; // posted; wParam 0/1 = line, lParam const WCHAR*
+constexpr UINT WM_PROGRESS_ENABLE_CANCEL = WM_USER + 102; // posted; wParam nonzero enables Cancel
 constexpr UINT WM_PROGRESS_ROWS          = WM_USER + 103; // posted; lParam rows received so far
 // clang-format on
 
@@ -90,13 +92,20 @@ struct PgDataset {
     // the record is built.
     PGresult* result = nullptr;
     // rows*cols offsets into text_buf, row-major: (r, c) is text_buf + cells[c + r*cols]. Every
-    // NULL value has offset PG_DATASET_NULL_AT, a unit of its own that no other value shares.
+    // NULL value has offset PG_DATASET_NULL_AT, a unit of its own that no other value shares;
+    // every empty string has offset PG_DATASET_EMPTY_AT, the empty unit after it. So whether a
+    // value is NULL or empty is read from its offset alone, never from its text.
     const unsigned int* cells = nullptr;
     const WCHAR** col_names = nullptr; // cols
     PgColumnInfo* columns = nullptr;   // cols, in the same block as col_names
-    WCHAR* text_buf = nullptr; // the NULL unit, then the names in column order, then the values
+    // The NULL unit, the empty unit, then the names in column order, then the values, then
+    // PG_DATASET_TEXT_PAD zero units, so that a reader may load eight units at once from any
+    // unit of a text up to its terminator without leaving the block.
+    WCHAR* text_buf = nullptr;
 };
 constexpr unsigned int PG_DATASET_NULL_AT = 0;
+constexpr unsigned int PG_DATASET_EMPTY_AT = 1;
+constexpr size_t PG_DATASET_TEXT_PAD = 8;
 
 // ---- Library binding ----
 
@@ -144,6 +153,11 @@ int pg_is_ssl(const PgSession* session); // nonzero for an encrypted session
 int pg_connection_lost(const PgSession* session);
 // Nonzero when the session's transaction failed and refuses every statement until a rollback.
 int pg_transaction_failed(const PgSession* session);
+// Reads, without waiting, what the server sent to an idle session (the last words of a session
+// the server ended: idle_in_transaction_session_timeout, a restart, pg_terminate_backend), so
+// that it reads as lost before the next statement. Call only while no statement runs on it.
+// Nonzero when the session is lost.
+int pg_check_connection(PgSession* session);
 // A run-time parameter the server reports (e.g. u"standard_conforming_strings" -> u"on").
 // Nonzero when reported; the value is written into `value` of `capacity` characters.
 int pg_parameter_status(const PgSession* session, const WCHAR* name, WCHAR* value, int capacity);
@@ -239,6 +253,8 @@ int pg_dataset_col_size(const PgDataset* dataset, int col);          // storage 
 unsigned int pg_dataset_col_type(const PgDataset* dataset, int col); // type oid
 int pg_dataset_col_mod(const PgDataset* dataset, int col); // type modifier: varchar(n) is n + 4
 int pg_dataset_is_null(const PgDataset* dataset, int row, int col);
+// 1 for an empty string (not NULL); 0 outside the record.
+int pg_dataset_is_empty(const PgDataset* dataset, int row, int col);
 
 // Writes the first `colLimit` columns of every row (and of the names when header is exactly 1)
 // as UTF-8 text: every field in double quotes with inner quotes doubled and followed by

@@ -1,4 +1,5 @@
 // Result records: building the UTF-16 text of a result row by row, and reading it.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -8,15 +9,19 @@
 #include "pgclient/pg_client.h"
 #include "pgclient/pg_internal.h"
 #include "pgclient/pg_text.h"
+#include "platform/base/memmap.h"
 
 namespace {
 
 constexpr size_t kColumnNameBytes = 999;
 constexpr size_t kFirstTextUnits = size_t(1) << 12;
 constexpr size_t kFirstCells = size_t(1) << 10;
+// How far ahead of the writing the pages of the text and the offsets are mapped.
+constexpr size_t kMapAheadBytes = size_t(4) << 20;
 // Offsets are 32-bit: a record holds at most this many units of text.
 constexpr size_t kMaxTextUnits = size_t(0xFFFFFFFFu);
-const WCHAR kEmpty[] = u"";
+// The neutral text, as long as a record's pad, so that it reads like any value of a record.
+const WCHAR kEmpty[1 + PG_DATASET_TEXT_PAD] = {};
 
 inline bool InRecord(const PgDataset* ds, int row, int col) {
     return ds && ds->cells && row >= 0 && row < ds->rows && col >= 0 && col < ds->cols;
@@ -53,6 +58,25 @@ template <typename T> bool Reserve(T*& array, size_t& capacity, size_t need, siz
     return true;
 }
 
+// Reserves room for `need` elements and, when the writing has reached the end of the part of
+// the block mapped ahead (*mapped elements from the start), maps the next kMapAheadBytes. A
+// block that moved starts its mapped part afresh at what it holds.
+template <typename T>
+bool ReserveMapped(T*& array, size_t& capacity, size_t& mapped, size_t used, size_t need,
+                   size_t first) {
+    T* before = array;
+    if (!Reserve(array, capacity, need, first))
+        return false;
+    if (array != before)
+        mapped = used;
+    if (need > mapped) {
+        size_t ahead = std::min(capacity, need + kMapAheadBytes / sizeof(T));
+        PrefaultForWrite(array + mapped, (ahead - mapped) * sizeof(T));
+        mapped = ahead;
+    }
+    return true;
+}
+
 // Gives the unused end of a block back; the block stays as it is when that fails.
 template <typename T> void Shrink(T*& array, size_t used) {
     if (T* fitted = static_cast<T*>(std::realloc(array, (used ? used : 1) * sizeof(T))))
@@ -72,9 +96,10 @@ bool PgRecordBuilder::Begin(const PGresult* result) {
     m_cols = g_pq.PQnfields(result);
     size_t n = size_t(m_cols);
     m_nameBlock = std::malloc(n * sizeof(const WCHAR*) + n * sizeof(PgColumnInfo) + 1);
-    if (!m_nameBlock || !Reserve(m_text, m_textCap, 1, kFirstTextUnits))
+    if (!m_nameBlock || !ReserveText(2 + PG_DATASET_TEXT_PAD))
         return false;
     m_text[m_textUsed++] = 0; // PG_DATASET_NULL_AT
+    m_text[m_textUsed++] = 0; // PG_DATASET_EMPTY_AT
     auto* info = reinterpret_cast<PgColumnInfo*>(static_cast<const WCHAR**>(m_nameBlock) + n);
     for (int c = 0; c < m_cols; ++c) {
         const char* name = g_pq.PQfname(result, c);
@@ -91,11 +116,19 @@ bool PgRecordBuilder::Begin(const PGresult* result) {
     return true;
 }
 
+bool PgRecordBuilder::ReserveText(size_t need) {
+    return ReserveMapped(m_text, m_textCap, m_textMapped, m_textUsed, need, kFirstTextUnits);
+}
+
+bool PgRecordBuilder::ReserveCells(size_t need) {
+    return ReserveMapped(m_cells, m_cellCap, m_cellsMapped, m_cellsUsed, need, kFirstCells);
+}
+
 // Converts one text (len bytes of UTF-8) to the end of the text, terminated.
 bool PgRecordBuilder::AppendText(const char* utf8, size_t len) {
     // A text never has more UTF-16 units than UTF-8 bytes.
     if (m_textUsed + len + 1 > kMaxTextUnits ||
-        !Reserve(m_text, m_textCap, m_textUsed + len + 1, kFirstTextUnits))
+        !ReserveText(m_textUsed + len + 1 + PG_DATASET_TEXT_PAD))
         return false;
     WCHAR* end = Utf8ConvertInto(utf8, len, m_text + m_textUsed);
     *end++ = 0;
@@ -111,7 +144,7 @@ bool PgRecordBuilder::AddRows(const PGresult* result) {
         m_rows += rows > 0 ? rows : 0;
         return true;
     }
-    if (!Reserve(m_cells, m_cellCap, m_cellsUsed + size_t(rows) * size_t(m_cols), kFirstCells))
+    if (!ReserveCells(m_cellsUsed + size_t(rows) * size_t(m_cols)))
         return false;
     for (int r = 0; r < rows; ++r) {
         // One reservation a row: a value never has more UTF-16 units than UTF-8 bytes.
@@ -121,17 +154,18 @@ bool PgRecordBuilder::AddRows(const PGresult* result) {
             need += size_t(m_lengths[size_t(c)]) + 1;
         }
         if (m_textUsed + need > kMaxTextUnits ||
-            !Reserve(m_text, m_textCap, m_textUsed + need, kFirstTextUnits))
+            !ReserveText(m_textUsed + need + PG_DATASET_TEXT_PAD))
             return false;
         WCHAR* out = m_text + m_textUsed;
         for (int c = 0; c < m_cols; ++c) {
             int len = m_lengths[size_t(c)];
-            unsigned int at = PG_DATASET_NULL_AT;
-            // Only an empty value can be NULL.
-            if (len > 0 || !g_pq.PQgetisnull(result, r, c)) {
+            unsigned int at;
+            if (len > 0) {
                 at = unsigned(out - m_text);
                 out = Utf8ConvertInto(g_pq.PQgetvalue(result, r, c), size_t(len), out);
                 *out++ = 0;
+            } else { // only an empty value can be NULL
+                at = g_pq.PQgetisnull(result, r, c) ? PG_DATASET_NULL_AT : PG_DATASET_EMPTY_AT;
             }
             m_cells[m_cellsUsed++] = at;
         }
@@ -144,6 +178,10 @@ bool PgRecordBuilder::AddRows(const PGresult* result) {
 // Hands the text, offsets and names to the record; the builder is empty afterwards.
 void PgRecordBuilder::Finish(PgDataset* ds) {
     FreeArrays(ds);
+    if (m_text) { // every reservation left room for the pad
+        std::memset(m_text + m_textUsed, 0, PG_DATASET_TEXT_PAD * sizeof(WCHAR));
+        m_textUsed += PG_DATASET_TEXT_PAD;
+    }
     Shrink(m_text, m_textUsed);
     if (m_cells)
         Shrink(m_cells, m_cellsUsed);
@@ -159,7 +197,7 @@ void PgRecordBuilder::Finish(PgDataset* ds) {
     m_text = nullptr;
     m_cells = nullptr;
     m_nameBlock = nullptr;
-    m_textUsed = m_textCap = m_cellsUsed = m_cellCap = 0;
+    m_textUsed = m_textCap = m_textMapped = m_cellsUsed = m_cellCap = m_cellsMapped = 0;
     m_rows = m_cols = 0;
     m_begun = false;
 }
@@ -300,4 +338,10 @@ int pg_dataset_is_null(const PgDataset* ds, int row, int col) {
     if (!InRecord(ds, row, col))
         return 0;
     return ds->cells[size_t(col) + size_t(row) * size_t(ds->cols)] == PG_DATASET_NULL_AT;
+}
+
+int pg_dataset_is_empty(const PgDataset* ds, int row, int col) {
+    if (!InRecord(ds, row, col))
+        return 0;
+    return ds->cells[size_t(col) + size_t(row) * size_t(ds->cols)] == PG_DATASET_EMPTY_AT;
 }

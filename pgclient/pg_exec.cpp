@@ -323,6 +323,21 @@ int PgExecStatement(PgSession* session, const WCHAR* sql, int nParams, const WCH
     return PgDrainJudged(session, msg) ? RC_OK : RC_ERROR;
 }
 
+int pg_check_connection(PgSession* session) {
+    if (pg_connection_lost(session))
+        return 1;
+    PGconn* conn = session->connection;
+    int sock = g_pq.PQsocket(conn);
+    if (sock < 0)
+        return 1;
+    // The server's last message, then end-of-file: each read takes what has arrived.
+    for (int reads = 0; reads < 8 && PollReadable(sock, 0) > 0; ++reads) {
+        if (!g_pq.PQconsumeInput(conn) || pg_connection_lost(session))
+            break;
+    }
+    return pg_connection_lost(session);
+}
+
 int pg_exec_sql(PgSession* session, const WCHAR* sql, WCHAR* message, long long* processed) {
     return PgExecStatement(session, sql, -1, nullptr, message, processed, nullptr);
 }

@@ -8,9 +8,10 @@
 #include <new>
 #include <string>
 #include <vector>
-// The eight-unit loads of the export read a little past a value's terminator (never into
-// another page), which AddressSanitizer would report: its builds convert one unit at a time.
-#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__)
+// The export loads eight units at a time; a load may reach past a value's terminator, into
+// the next value or the zero units that end every record's text (PG_DATASET_TEXT_PAD), never
+// out of the record's block.
+#if defined(__SSE2__)
 #define QV_EXPORT_SIMD 1
 #include <emmintrin.h>
 #endif
@@ -41,6 +42,8 @@ public:
     void clear() { m_used = 0; }
 
     // The field quoted, its quotes doubled and a lone LF written as CR LF, then the separator.
+    // text lies in a record's text block (or is the record layer's empty text), so that eight
+    // units from any of its units up to the terminator can be read.
     void Field(const WCHAR* text, WCHAR separator) {
         char* out = Room(kStepRoom);
         *out++ = '"';
@@ -53,15 +56,15 @@ public:
             }
 #if defined(QV_EXPORT_SIMD)
             // A run of plain ASCII (no quote, line feed or terminator) goes eight units at a
-            // time. A load may read past the terminator, but never into the next page.
-            if ((reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16) {
+            // time.
+            {
                 __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
                 __m128i plain = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))),
                                                 _mm_setzero_si128());
-                __m128i special = _mm_or_si128(
-                    _mm_or_si128(_mm_cmpeq_epi16(v, _mm_setzero_si128()),
-                                 _mm_cmpeq_epi16(v, _mm_set1_epi16(u'"'))),
-                    _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\n')));
+                __m128i special =
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_setzero_si128()),
+                                              _mm_cmpeq_epi16(v, _mm_set1_epi16(u'"'))),
+                                 _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\n')));
                 unsigned good = unsigned(_mm_movemask_epi8(_mm_andnot_si128(special, plain)));
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
                 if (good == 0xFFFF) {
@@ -114,7 +117,9 @@ public:
         m_used += 2;
     }
 
-    bool Flush() { return Write(m_buf.data(), m_used); }
+    bool Flush() {
+        return Write(m_buf.data(), m_used);
+    }
 
     // Writes bytes of another buffer (a block of rows made beside this writer) after what this
     // one holds.
@@ -190,8 +195,7 @@ private:
     bool m_failed = false;
 };
 
-void WriteRows(ExportWriter& w, const PgDataset* ds, int from, int to, int cols,
-               WCHAR separator) {
+void WriteRows(ExportWriter& w, const PgDataset* ds, int from, int to, int cols, WCHAR separator) {
     // The values are read straight from the record: a call per value cost a fifth of the write.
     const WCHAR* text = ds->text_buf;
     const unsigned* row = ds->cells + size_t(from) * size_t(ds->cols);
@@ -216,7 +220,7 @@ int BlockRows(const PgDataset* ds, int rows) {
     size_t end = 0;
     const unsigned* last = ds->cells + size_t(rows - 1) * size_t(ds->cols);
     for (int c = 0; c < ds->cols; ++c) {
-        if (last[c] == PG_DATASET_NULL_AT)
+        if (last[c] == PG_DATASET_NULL_AT || last[c] == PG_DATASET_EMPTY_AT)
             continue;
         const WCHAR* v = ds->text_buf + last[c];
         end = std::max(end, size_t(last[c]) + std::char_traits<char16_t>::length(v) + 1);
@@ -233,11 +237,11 @@ struct ParallelExport {
     WCHAR separator = u',';
     std::mutex lock;
     std::condition_variable changed;
-    int nextBlock = 0;          // the next block a worker takes
-    int written = 0;            // blocks written so far
+    int nextBlock = 0;           // the next block a worker takes
+    int written = 0;             // blocks written so far
     std::vector<int> readyBlock; // per slot: the block it holds finished, or -1
     std::vector<std::unique_ptr<ExportWriter>> slots;
-    bool stop = false;          // a write failed, or a worker ran out of memory
+    bool stop = false; // a write failed, or a worker ran out of memory
     bool noMemory = false;
 
     // Takes blocks until none is left; block b goes to slot b % slotCount once the block

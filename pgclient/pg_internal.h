@@ -83,11 +83,16 @@ public:
 
 private:
     bool AppendText(const char* utf8, size_t len);
+    bool ReserveText(size_t need);
+    bool ReserveCells(size_t need);
 
+    // The text and the offsets grow by doubling; the pages a little ahead of what is written
+    // are mapped in one request each time the writing reaches the end of the mapped part
+    // (m_textMapped, m_cellsMapped: elements), instead of one fault at each new page.
     WCHAR* m_text = nullptr;
-    size_t m_textUsed = 0, m_textCap = 0;
+    size_t m_textUsed = 0, m_textCap = 0, m_textMapped = 0;
     unsigned int* m_cells = nullptr;
-    size_t m_cellsUsed = 0, m_cellCap = 0;
+    size_t m_cellsUsed = 0, m_cellCap = 0, m_cellsMapped = 0;
     void* m_nameBlock = nullptr; // cols name pointers, then cols column descriptions
     std::vector<size_t> m_nameAt;
     std::vector<int> m_lengths; // the lengths of the values of the row being added

@@ -45,7 +45,7 @@ int RunSent(PgSession* s, WCHAR* msg, const CancelState* cancel, HWND progress, 
     if (rc != RC_OK || !*out)
         return rc;
     if (progress)
-        SendMessage(progress, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(kMsgShowingResult));
+        PostMessage(progress, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(kMsgShowingResult));
     return RC_OK;
 }
 

@@ -15,10 +15,3 @@ const std::vector<DialogTemplate>& AllDialogTemplates() {
     }();
     return all;
 }
-
-const DialogTemplate* FindDialogTemplate(UINT id) {
-    for (const DialogTemplate& t : AllDialogTemplates())
-        if (t.id == id)
-            return &t;
-    return nullptr;
-}

@@ -39,6 +39,9 @@ BOOL CCancelDlg::OnInitDialog() {
     return TRUE;
 }
 
+// Enter must not end the dialog while its worker runs: the dialog ends with the worker.
+void CCancelDlg::OnOK() {}
+
 void CCancelDlg::OnCancel() {
     if (m_cancelState == CANCEL_STATE_REQUESTED)
         return; // the request stands until the worker ends; asking again could take it back
@@ -58,8 +61,8 @@ LRESULT CCancelDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PROGRESS_DONE:
         if (m_cancelState == CANCEL_STATE_ASKING)
             EndDialog(IDCANCEL); // the question is open: the dialog ends once it is answered
-        else
-            CDialog::OnOK();
+        else if (UpdateData(TRUE))
+            EndDialog(IDOK);
         break;
     case WM_PROGRESS_TEXT: {
         const WCHAR* text = reinterpret_cast<const WCHAR*>(lp);

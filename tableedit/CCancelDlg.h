@@ -34,6 +34,7 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
     BOOL OnInitDialog() override;
+    void OnOK() override;
     void OnCancel() override;
 
 private:

@@ -41,6 +41,13 @@ INT_PTR CCommonCancelDlg::DoModal() {
     return result;
 }
 
+BOOL CCommonCancelDlg::CreateModeless(int options, CWnd* parent) {
+    m_options = options;
+    m_pProgressWnd = nullptr;
+    m_hThread = nullptr;
+    return CreateIndirect(CommonCancelTemplate(), parent);
+}
+
 BOOL CCommonCancelDlg::CreateControls() {
     CRect rc;
     GetClientRect(&rc);
@@ -85,10 +92,10 @@ BOOL CCommonCancelDlg::CreateControls() {
     }
     if (m_options & CANCELDLG_CANCEL_BUTTON) {
         int mid = (rc.right - rc.left) / 2;
-        if (!m_btnCancel.Create(u"Cancel", textStyle,
-                                CRect(mid - 40, rc.bottom - 10 - buttonHeight, mid + 40,
-                                      rc.bottom - 10),
-                                this, IDCANCEL))
+        if (!m_btnCancel.Create(
+                u"Cancel", textStyle,
+                CRect(mid - 40, rc.bottom - 10 - buttonHeight, mid + 40, rc.bottom - 10), this,
+                IDCANCEL))
             return FALSE;
         m_btnCancel.SetFont(font);
     }
@@ -108,6 +115,10 @@ BOOL CCommonCancelDlg::OnInitDialog() {
     return TRUE;
 }
 
+// Enter (the default button of a dialog without one) must not end the dialog: its starter then
+// waits for a worker that still reports to it. The dialog ends with the worker.
+void CCommonCancelDlg::OnOK() {}
+
 void CCommonCancelDlg::OnCancel() {
     if (!(m_options & CANCELDLG_CANCEL_BUTTON))
         return; // without the Cancel button, Esc does nothing
@@ -121,7 +132,7 @@ void CCommonCancelDlg::OnCancel() {
 LRESULT CCommonCancelDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_CANCELDLG_END:
-        CDialog::OnOK();
+        EndDialog(IDOK);
         return 1;
     case WM_CANCELDLG_SETTEXT: {
         CStatic* line = wp == 1 ? &m_line1 : (wp == 2 ? &m_line2 : nullptr);

@@ -39,6 +39,9 @@ public:
 
     void SetWorkerThread(int options, HWND* progressWnd, HANDLE thread);
     INT_PTR DoModal() override;
+    // The same window without a worker and without its own loop, for a command that runs on the
+    // user-interface thread and reads m_cancelState itself; hidden until shown.
+    BOOL CreateModeless(int options, CWnd* parent);
 
     CStatic m_line1;
     CStatic m_line2;
@@ -52,6 +55,7 @@ public:
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
     BOOL OnInitDialog() override;
+    void OnOK() override;
     void OnCancel() override;
     // The controls, laid out in the client area; FALSE when one cannot be made.
     virtual BOOL CreateControls();

@@ -85,10 +85,10 @@ void CDataEditDlg::SetEditData(CEditData* data, int lineEndType, CFont* font, UI
 
 BOOL CDataEditDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    // A text without line ends takes LF, the line end a text column holds, whatever was
+    // chosen for another cell; the list converts the text on request.
     if (m_lineEndType == 0) {
-        m_lineEndType = ProfileInt(kLineSection, kLineKey, LINE_FEED_CRLF);
-        if (m_lineEndType < LINE_FEED_CRLF || m_lineEndType > LINE_FEED_CR)
-            m_lineEndType = LINE_FEED_CRLF; // a stored value of no known code
+        m_lineEndType = LINE_FEED_LF;
         if (m_data != nullptr)
             m_data->SetLineFeedType(m_lineEndType);
     }

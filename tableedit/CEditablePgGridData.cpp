@@ -19,8 +19,12 @@ const unsigned kTypeFloat8 = 701;
 const unsigned kTypeBpchar  = 1042;
 const unsigned kTypeVarchar = 1043;
 const unsigned kTypeNumeric = 1700;
+const unsigned kTypeXid     = 28;
 // clang-format on
 const WCHAR kIntermediate[] = u"\b";
+const WCHAR kNullKey[] =
+    u"この行はキーの値がNULLのため、サーバー上の行を特定できません。編集も削除もできません。";
+const WCHAR kDeletedRow[] = u"削除する行のセルは編集できません。";
 const int kTypmodHeader = 4; // the server adds it to the declared length of every modifier
 
 // Characters (code points) in a UTF-16 text: a surrogate pair counts once.
@@ -50,6 +54,8 @@ int CEditablePgGridData::SetPgResult(PgSession* session, PgDataset* data, PgData
     m_lockStatement = lockStatement;
     m_lockFlag = lockFlag;
     m_locksLost = 0;
+    m_commitUnknown = 0;
+    m_commitId.Empty();
     m_owner = owner;
     m_table = table;
     FreeData();
@@ -59,6 +65,7 @@ int CEditablePgGridData::SetPgResult(PgSession* session, PgDataset* data, PgData
         m_data = data;
         m_keys = keys;
         m_keyCount = pg_dataset_rows(keys);
+        m_versionCount = ReadsRowVersion(data, m_keyCount) ? 1 : 0;
         return InitData(pg_dataset_rows(data), pg_dataset_cols(data));
     }
     m_canInsertRows = 0;
@@ -66,13 +73,30 @@ int CEditablePgGridData::SetPgResult(PgSession* session, PgDataset* data, PgData
     m_data = nullptr;
     m_keys = nullptr;
     m_keyCount = 1;
+    m_versionCount = 0;
     return InitData(0, 0);
+}
+
+// The SELECT appends the rows' version after the key columns as "xmin" of type xid. A table
+// cannot have a column of its own by that name, and a key column comes from a primary key or
+// is "oid", so such a last column is always the version.
+bool CEditablePgGridData::ReadsRowVersion(const PgDataset* data, int keyCount) {
+    const int last = pg_dataset_cols(data) - 1;
+    return last >= keyCount && pg_dataset_col_type(data, last) == kTypeXid &&
+           CString(pg_dataset_col_name(data, last)) == u"xmin";
+}
+
+const WCHAR* CEditablePgGridData::GetRowVersion(int row) {
+    if (!m_data || !m_versionCount)
+        return nullptr;
+    int dataRow = GetDataRow(row);
+    return dataRow < 0 ? nullptr : pg_dataset_value(m_data, dataRow, pg_dataset_cols(m_data) - 1);
 }
 
 int CEditablePgGridData::GetColCount() {
     if (!m_data)
         return 0;
-    int n = pg_dataset_cols(m_data) - m_keyCount;
+    int n = pg_dataset_cols(m_data) - m_keyCount - m_versionCount;
     return n > 0 ? n : 0;
 }
 
@@ -121,6 +145,13 @@ const WCHAR* CEditablePgGridData::GetOrgText(int row, int col) {
     return dataRow < 0 ? u"" : pg_dataset_value(m_data, dataRow, col);
 }
 
+// NULL and empty are told from the record's offsets: no fetched text is read.
+int CEditablePgGridData::IsOrgTextEmpty(int row, int col) {
+    int dataRow = m_data ? GetDataRow(row) : -1;
+    return dataRow < 0 || pg_dataset_is_null(m_data, dataRow, col) ||
+           pg_dataset_is_empty(m_data, dataRow, col);
+}
+
 int CEditablePgGridData::IsExplicitEmpty(int row, int col) {
     if (!m_data)
         return 0;
@@ -129,10 +160,7 @@ int CEditablePgGridData::IsExplicitEmpty(int row, int col) {
         return extra && *extra == 1;
     }
     int dataRow = GetDataRow(row);
-    if (dataRow < 0)
-        return 0;
-    return !pg_dataset_is_null(m_data, dataRow, col) &&
-           *pg_dataset_value(m_data, dataRow, col) == 0;
+    return dataRow < 0 ? 0 : pg_dataset_is_empty(m_data, dataRow, col);
 }
 
 int CEditablePgGridData::IsNull(int row, int col) {
@@ -175,8 +203,43 @@ CString CEditablePgGridData::GetErrorMessage() {
     return m_errorText;
 }
 
+int CEditablePgGridData::HasNullKey(int row) {
+    const int dataRow = m_data ? GetDataRow(row) : -1;
+    if (dataRow < 0)
+        return 0;
+    for (int col = GetColCount(); col < pg_dataset_cols(m_data); ++col)
+        if (pg_dataset_is_null(m_data, dataRow, col))
+            return 1;
+    return 0;
+}
+
+int CEditablePgGridData::DeleteRows(int firstRow, int lastRow) {
+    m_errorText.Empty();
+    return CEditableGridData::DeleteRows(firstRow, lastRow);
+}
+
+int CEditablePgGridData::ToggleRowDelete(int row) {
+    if (HasNullKey(row)) {
+        m_errorText = kNullKey;
+        return 1;
+    }
+    return CEditableGridData::ToggleRowDelete(row);
+}
+
+int CEditablePgGridData::CanDeleteRow(int row) {
+    return HasNullKey(row) ? 0 : CEditableGridData::CanDeleteRow(row);
+}
+
 int CEditablePgGridData::SetCellText(int row, int col, const WCHAR* text, int len) {
     m_errorText.Empty();
+    if (HasNullKey(row)) {
+        m_errorText = kNullKey;
+        return 1;
+    }
+    if (IsRowDeleted(row)) {
+        m_errorText = kDeletedRow;
+        return 1;
+    }
     if (text == g_blankStrMarker)
         return SetCellTextKeepingEmpty(row, col, u"", 0, 1);
     if (!text)

@@ -1,10 +1,13 @@
 // CEditablePgGridData: the editable grid model over a fetched table, and the save of its edits.
 //
 // The data record holds the shown columns followed by the table's key columns (in the order of
-// the key record); the grid sees only the shown ones, the key columns identify each row when
-// the edits become DELETE, UPDATE and INSERT statements. The records belong to the caller
-// (the document): the model never frees them. A cell's one extra byte is its explicit-empty
-// flag: 1 when the user set it to the empty string rather than to NULL.
+// the key record) and, for a table, the rows' version (xmin); the grid sees only the shown ones.
+// The key columns find each row when the edits become DELETE, UPDATE and INSERT statements, and
+// the version makes sure that the row found is the very row that was read: any change of it
+// since (another session's UPDATE, or a DELETE and an INSERT with the same key) gives it a new
+// version. The records belong to the caller (the document): the model never frees them. A cell's
+// one extra byte is its explicit-empty flag: 1 when the user set it to the empty string rather
+// than to NULL.
 #pragma once
 
 #include "grid/CEditableGridData.h"
@@ -38,10 +41,20 @@ public:
     // A varchar(n) or char(n) column takes n characters, which may need up to 2n UTF-16 units;
     // every other column has no limit (INT_MAX).
     int GetMaxTextLen(int row, int col) override;
-    // Refuses (1) a text of more characters than the column takes, leaving the cell exactly as
+    // Refuses (1) a text of more characters than the column takes, a cell of a row marked for
+    // deletion, and every cell of a row whose key was read as NULL, leaving the cell exactly as
     // it was; GetErrorMessage then says why.
     int SetCellText(int row, int col, const WCHAR* text, int len) override;
+    // A row whose key was read as NULL (the WHERE text's outer join, say) cannot be found again
+    // on the server: it is neither edited nor deleted. DeleteRows leaves such rows as they are
+    // and GetErrorMessage then says why.
+    int DeleteRows(int firstRow, int lastRow) override;
+    int ToggleRowDelete(int row) override;
+    int CanDeleteRow(int row) override;
+    // 1 for a fetched row with a NULL in one of its key columns (or in its version).
+    int HasNullKey(int row);
     const WCHAR* GetOrgText(int row, int col) override;
+    int IsOrgTextEmpty(int row, int col) override;
     int GetKeyColumnCount() override;
     // Why the last refused SetCellText was refused; empty after one that was done.
     CString GetErrorMessage() override;
@@ -76,15 +89,27 @@ public:
 
     // The statements of one row; an empty text for an updated row without a modified shown
     // column (there is nothing to set). UPDATE and DELETE find the row by its fetched key and
-    // also require the columns they set (UPDATE) or every shown column (DELETE) to hold the
-    // fetched values; INSERT gives a never-filled cell the column's default.
+    // require it to be the row as read: its version when the rows carry one, else (a view) the
+    // columns they set (UPDATE) or every shown column (DELETE) holding the fetched values.
+    // INSERT gives a never-filled cell the column's default.
     CString MakeDeleteStatement(int row);
     CString MakeUpdateStatement(int row);
     CString MakeInsertStatement(int row);
+    // "select 1 from <table> <key clause><as read> for update": on a table whose rules or
+    // triggers may rewrite its statements, each fetched row is checked and locked with it first.
+    CString MakeLockRowStatement(int row, bool setOnly);
     // "\nwhere  "key" = 'value'  and ..." over the row's fetched key values.
     CString MakeKeyWhereClause(int row);
-    // " and ..." requiring the column of the row to hold its fetched value (NULL included).
+    // " and ..." requiring the column of the row to hold its fetched value (NULL included),
+    // compared exactly whatever the column's collation.
     CString MakeFetchedValueCheck(int row, int col);
+    // " and xmin = '<version read>'", or the fetched-value checks of the row's shown columns
+    // (only those it sets when setOnly) for rows read without a version.
+    CString MakeRowAsReadCheck(int row, bool setOnly);
+    // 1 when the rows were read with their version (a table; a view has none).
+    int HasRowVersion() const { return m_versionCount; }
+    // The version the row was read with; none for an inserted row or without versions.
+    const WCHAR* GetRowVersion(int row);
     // "''" for an explicitly empty cell, "null" for NULL, else the quoted text.
     CString MakeSqlLiteral(int row, int col);
     // 1 when the cell holds the empty string (not NULL).
@@ -109,6 +134,19 @@ public:
     int AreRowLocksLost() const { return m_locksLost; }
     // The session let the rows' locks go (a commit, or a re-lock that did not succeed).
     void SetRowLocksLost() { m_locksLost = m_lockFlag; }
+    // A commit whose answer was lost with the connection: the server may or may not have
+    // committed. The edits stay, but no save runs until the outcome is known (1) or the rows
+    // are read again. The transaction's id (empty when the server cannot be asked) is what a
+    // later session asks the server about.
+    int IsCommitOutcomeUnknown() const { return m_commitUnknown; }
+    const CString& GetUnknownCommitId() const { return m_commitId; }
+    // The server answered that the commit did not happen: the edits can be saved again.
+    void SetCommitAborted() {
+        m_commitUnknown = 0;
+        m_commitId.Empty();
+    }
+    // Nobody can tell any more: the edits stay unsaveable until the rows are read again.
+    void SetCommitOutcomeUnresolvable() { m_commitId.Empty(); }
     // Moves the rows and their edits to a new login after the one they were read on was lost;
     // the rows are not locked there.
     void MoveToSession(PgSession* session) {
@@ -119,15 +157,26 @@ public:
 
 private:
     typedef CString (CEditablePgGridData::*StatementMaker)(int row);
+    enum SavePhase { kSaveDelete, kSaveUpdate, kSaveInsert };
     int ExecPhase(PgSession* session, SaveFailCell* failCell, int* counter, WCHAR* message,
-                  HWND progress, int (CEditablePgGridData::*inPhase)(int), StatementMaker make,
-                  const WCHAR* notOneRow);
+                  HWND progress, SavePhase phase);
+    // Reads which kinds of statement the table's rules or row triggers may rewrite or suppress.
+    int ReadRewrites(PgSession* session, WCHAR* message);
+    // Runs the statement of a row of the phase; RC_OK, or the failure with its cause.
+    int RunRowStatement(PgSession* session, SavePhase phase, int row, const CString& sql,
+                        WCHAR* message);
+    // false when the rows could not be counted.
+    bool CountRows(PgSession* session, const CString& condition, long long* n);
+    int ReportRowNotAsRead(PgSession* session, int row, bool setOnly, long long processed,
+                           WCHAR* message);
     int RunSavePhases(PgSession* session, SaveFailCell* failCell, WCHAR* message, HWND progress,
                       int counts[3]);
     int CommitSave(PgSession* session, WCHAR* message, const int counts[3], bool* outcomeUnknown);
+    int ReadTransactionId(PgSession* session, WCHAR* message, CString* id);
     int UndoFailedSave(PgSession* session, WCHAR* message, HWND progress, int rc);
     int LockRowsAgain(PgSession* session, WCHAR* reason, HWND progress);
     int IsFetchedRowToDelete(int row);
+    static bool ReadsRowVersion(const PgDataset* data, int keyCount);
     int SetCellTextKeepingEmpty(int row, int col, const WCHAR* text, int len, BYTE explicitEmpty);
     // The n of a varchar(n) or char(n) column in characters, or -1 when the column has none.
     int ColumnCharLimit(int col);
@@ -142,7 +191,11 @@ private:
     CString m_lockStatement;
     int m_lockFlag = 0;
     int m_locksLost = 0;
+    int m_commitUnknown = 0; // a commit's answer was lost: saved or not, nobody knows yet
+    CString m_commitId;      // that transaction's id, to ask the server about
     int m_keyCount = 1;
+    int m_versionCount = 0;    // 1: the last column of the data is the rows' version
+    bool m_rewrites[3] = {};   // by SavePhase: rules or triggers may rewrite its statements
     int m_backslashEscape = 1; // read from the session at the start of each save
     CancelState* m_saveCancel = nullptr; // the running save's cancel word
     // Why the last SetCellText was refused.

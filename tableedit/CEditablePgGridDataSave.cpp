@@ -18,7 +18,17 @@ const WCHAR kSaved[] = u"編集結果を保存しました。\n    delete: %d\n 
 const WCHAR kNextBeginFailed[] = u"\n\n次のトランザクションを開始できませんでした。\n%s";
 const WCHAR kCommitOutcomeUnknown[] =
     u"コミット中にデータベースとの接続が切れました。編集結果は保存された可能性があります。\n"
-    u"再度保存する前に、テーブルの内容を確認してください。\n%s";
+    u"保存されたかどうかが分かるまで、編集中のデータは保存できません。"
+    u"再接続すると、保存されたかどうかをサーバーに確かめます。\n%s";
+const WCHAR kOutcomeStillUnknown[] =
+    u"前回のコミットの結果が分からないため、保存できません。編集結果は保存された可能性があります。\n"
+    u"テーブルを検索し直して、内容を確かめてください。";
+// The id of the running transaction, or null when it has written nothing yet (then a lost
+// commit loses nothing). Servers before 10 cannot be asked about a transaction later.
+const WCHAR kCurrentXactId[] = u"select pg_current_xact_id_if_assigned()::text";
+const WCHAR kCurrentTxid[] = u"select txid_current_if_assigned()::text";
+const int kXactIdVersion = 130000;
+const int kTxidStatusVersion = 100000;
 const WCHAR kOtherSession[] =
     u"表示中の行は別の接続で読み込まれたため、現在の接続には保存できません。\n"
     u"テーブルを選択し直してください。";
@@ -29,16 +39,11 @@ const WCHAR kCommitNotCancelled[] =
 const WCHAR kConnectionLost[] =
     u"データベースとの接続が切れたため、保存できませんでした。コミット前に切れたので、"
     u"編集結果は何も保存されていません。\n編集結果はそのまま残っています。"
-    u"再接続してから保存し直してください。\n%s";
+    u"「接続先を変更...」で再接続してから保存し直してください。\n%s";
+const WCHAR kEditsKept[] =
+    u"\n\nデータベースへの変更はすべて取り消されました(rollback)。編集中のデータはそのまま残っています。";
 const WCHAR kRelockFailed[] =
     u"\n\n行のロックを取得し直せませんでした。表示中の行はロックされていません。\n%s";
-const WCHAR kRowChanged[] =
-    u"この行は他のセッションで変更または削除されたため、保存できませんでした。"
-    u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
-const WCHAR kRowNotInserted[] =
-    u"この行は1行として挿入されなかったため、保存できませんでした。"
-    u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
-
 const WCHAR kNoMemory[] = u"memory allocation error.";
 
 void SetFirstLine(HWND progress, const WCHAR* text) {
@@ -76,8 +81,9 @@ CString CEditablePgGridData::MakeKeyWhereClause(int row) {
 // " and <the column still holds its fetched value>". The value is compared as the server
 // writes it out (format's %s uses the type's output function, as the fetch did), so the check
 // works for every type, also those without "=" (json, point) and those whose cast to text
-// differs from their output (boolean, char(n), inet). format gives '' for NULL, hence the
-// separate NULL tests.
+// differs from their output (boolean, char(n), inet), and under the collation "C", so that a
+// nondeterministic collation of the column cannot take 'ABC' for 'abc'. format gives '' for
+// NULL, hence the separate NULL tests.
 CString CEditablePgGridData::MakeFetchedValueCheck(int row, int col) {
     CString name = SqlName(GetColName(col));
     CString out(u" and ");
@@ -87,25 +93,38 @@ CString CEditablePgGridData::MakeFetchedValueCheck(int row, int col) {
     const WCHAR* fetched = GetOrgText(row, col);
     if (*fetched == 0)
         out += name + u" is not null and ";
-    out += u"format('%s', " + name + u") = ";
+    out += u"format('%s', " + name + u") collate \"C\" = ";
     AppendSqlLiteral(out, fetched, m_backslashEscape);
     return out;
 }
 
-// Every shown column must still hold what was fetched: a row another session changed since is
-// not deleted.
-CString CEditablePgGridData::MakeDeleteStatement(int row) {
-    CString sql = CString(u"delete from ") + m_table + u" " + MakeKeyWhereClause(row);
+// The row's version covers the whole row, hidden columns included, and is compared without
+// resending any value, however long. Without versions (a view), the shown columns stand in:
+// all of them for a DELETE, those set for an UPDATE.
+CString CEditablePgGridData::MakeRowAsReadCheck(int row, bool setOnly) {
+    CString out;
+    if (m_versionCount) {
+        const WCHAR* version = GetRowVersion(row);
+        out = u" and xmin = ";
+        AppendSqlLiteral(out, version ? version : u"", m_backslashEscape);
+        return out;
+    }
     const int shown = GetColCount();
     for (int c = 0; c < shown; ++c)
-        sql += MakeFetchedValueCheck(row, c);
-    return sql;
+        if (!setOnly || IsCellModified(row, c))
+            out += MakeFetchedValueCheck(row, c);
+    return out;
 }
 
-// Each column set must still hold what was fetched: a change another session made to it since
-// is not overwritten.
+// A row another session changed since it was read is not deleted.
+CString CEditablePgGridData::MakeDeleteStatement(int row) {
+    return CString(u"delete from ") + m_table + u" " + MakeKeyWhereClause(row) +
+           MakeRowAsReadCheck(row, false);
+}
+
+// A change another session made to the row since it was read is not overwritten.
 CString CEditablePgGridData::MakeUpdateStatement(int row) {
-    CString sets, checks;
+    CString sets;
     const int shown = GetColCount();
     for (int c = 0; c < shown; ++c) {
         if (!IsCellModified(row, c))
@@ -114,11 +133,11 @@ CString CEditablePgGridData::MakeUpdateStatement(int row) {
             sets += u",";
         AppendSqlName(sets, GetColName(c));
         sets += u" = " + MakeSqlLiteral(row, c);
-        checks += MakeFetchedValueCheck(row, c);
     }
     if (sets.IsEmpty())
         return sets; // nothing to set: the row is left as it is
-    return CString(u"update ") + m_table + u" set " + sets + MakeKeyWhereClause(row) + checks;
+    return CString(u"update ") + m_table + u" set " + sets + MakeKeyWhereClause(row) +
+           MakeRowAsReadCheck(row, true);
 }
 
 // A cell the user never filled gets the column's default; one set to NULL is NULL.
@@ -153,9 +172,17 @@ int CEditablePgGridData::IsFetchedRowToDelete(int row) {
 }
 
 int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, int* counter,
-                                   WCHAR* message, HWND progress,
-                                   int (CEditablePgGridData::*inPhase)(int), StatementMaker make,
-                                   const WCHAR* notOneRow) {
+                                   WCHAR* message, HWND progress, SavePhase phase) {
+    // clang-format off
+    static const struct {
+        int (CEditablePgGridData::*inPhase)(int);
+        StatementMaker make;
+    } kPhases[] = {
+        {&CEditablePgGridData::IsFetchedRowToDelete, &CEditablePgGridData::MakeDeleteStatement},
+        {&CEditablePgGridData::IsRowUpdated,         &CEditablePgGridData::MakeUpdateStatement},
+        {&CEditablePgGridData::IsRowInserted,        &CEditablePgGridData::MakeInsertStatement},
+    };
+    // clang-format on
     const int rows = GetRowCount();
     for (int row = 0; row < rows; ++row) {
         if (progress && row % kRowsPerStep == 0) {
@@ -165,16 +192,14 @@ int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, i
                 return RC_CANCELLED;
             }
         }
-        if (!(this->*inPhase)(row))
+        if (!(this->*kPhases[phase].inPhase)(row))
             continue;
-        CString sql;
-        long long processed = -1;
         int rc;
         try {
-            sql = (this->*make)(row);
+            CString sql = (this->*kPhases[phase].make)(row);
             if (sql.IsEmpty())
                 continue;
-            rc = pg_exec_sql_cancel(session, sql, message, m_saveCancel, &processed);
+            rc = RunRowStatement(session, phase, row, sql, message);
         } catch (const std::bad_alloc&) {
             // A statement that cannot be built fails the save at its row like one the server
             // refused: rolled back, the edits kept.
@@ -186,11 +211,6 @@ int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, i
             *failCell = SaveFailCell{0, row};
             return rc == RC_CANCELLED ? RC_CANCELLED : RC_ERROR;
         }
-        if (processed != 1) {
-            WriteMessageText(message, CString(FormatString(notOneRow, processed)));
-            *failCell = SaveFailCell{0, row};
-            return RC_ERROR;
-        }
         ++*counter;
     }
     return RC_OK;
@@ -198,29 +218,26 @@ int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, i
 
 int CEditablePgGridData::ExecDeleteRows(PgSession* session, SaveFailCell* failCell, int* counter,
                                         WCHAR* message, HWND progress) {
-    return ExecPhase(session, failCell, counter, message, progress,
-                     &CEditablePgGridData::IsFetchedRowToDelete,
-                     &CEditablePgGridData::MakeDeleteStatement, kRowChanged);
+    return ExecPhase(session, failCell, counter, message, progress, kSaveDelete);
 }
 
 int CEditablePgGridData::ExecUpdateRows(PgSession* session, SaveFailCell* failCell, int* counter,
                                         WCHAR* message, HWND progress) {
-    return ExecPhase(session, failCell, counter, message, progress,
-                     &CEditablePgGridData::IsRowUpdated, &CEditablePgGridData::MakeUpdateStatement,
-                     kRowChanged);
+    return ExecPhase(session, failCell, counter, message, progress, kSaveUpdate);
 }
 
 int CEditablePgGridData::ExecInsertRows(PgSession* session, SaveFailCell* failCell, int* counter,
                                         WCHAR* message, HWND progress) {
-    return ExecPhase(session, failCell, counter, message, progress,
-                     &CEditablePgGridData::IsRowInserted, &CEditablePgGridData::MakeInsertStatement,
-                     kRowNotInserted);
+    return ExecPhase(session, failCell, counter, message, progress, kSaveInsert);
 }
 
 // counts: delete, update, insert.
 int CEditablePgGridData::RunSavePhases(PgSession* session, SaveFailCell* failCell, WCHAR* message,
                                        HWND progress, int counts[3]) {
-    int rc = ExecDeleteRows(session, failCell, &counts[0], message, progress);
+    int rc = ReadRewrites(session, message);
+    if (rc != RC_OK)
+        return rc;
+    rc = ExecDeleteRows(session, failCell, &counts[0], message, progress);
     if (rc != RC_OK)
         return rc;
     SetFirstLine(progress, u"updateを実行中");
@@ -242,8 +259,30 @@ int CEditablePgGridData::RunSavePhases(PgSession* session, SaveFailCell* failCel
 // the report says it as it is. When the connection is lost during the commit, the server may
 // have committed: *outcomeUnknown is set and the report says so, so that the edits still shown
 // are not simply saved a second time.
+// The transaction's id before its commit, for a later session to ask the server about when the
+// commit's answer is lost. RC_OK with the id, or empty where the server cannot be asked; a
+// failure is a failed statement before the commit.
+int CEditablePgGridData::ReadTransactionId(PgSession* session, WCHAR* message, CString* id) {
+    id->Empty();
+    const int version = pg_server_version(session);
+    if (version < kTxidStatusVersion)
+        return RC_OK;
+    PgDataset* row = nullptr;
+    int rc = pg_create_dataset_ex(session, version >= kXactIdVersion ? kCurrentXactId : kCurrentTxid,
+                                  message, m_saveCancel, nullptr, &row);
+    if (rc == RC_OK && row && pg_dataset_rows(row) == 1 && !pg_dataset_is_null(row, 0, 0))
+        *id = CString(pg_dataset_value(row, 0, 0));
+    pg_free_dataset(row);
+    if (rc == RC_OK && !row)
+        rc = RC_ERROR;
+    return rc;
+}
+
 int CEditablePgGridData::CommitSave(PgSession* session, WCHAR* message, const int counts[3],
                                     bool* outcomeUnknown) {
+    CString transactionId;
+    if (ReadTransactionId(session, message, &transactionId) != RC_OK)
+        return RC_ERROR;
     const int autoBegin = session->auto_begin;
     session->auto_begin = 0;
     int rc = pg_commit(session, message, m_saveCancel);
@@ -252,6 +291,8 @@ int CEditablePgGridData::CommitSave(PgSession* session, WCHAR* message, const in
     if (rc != RC_OK) {
         if (pg_connection_lost(session)) {
             *outcomeUnknown = true;
+            m_commitUnknown = 1;
+            m_commitId = transactionId;
             WriteMessageText(message, CString(FormatString(kCommitOutcomeUnknown, message)));
         } else if (cancelled) {
             WriteMessageText(message, CString(FormatString(kCommitCancelled, message)));
@@ -302,6 +343,13 @@ int CEditablePgGridData::UndoFailedSave(PgSession* session, WCHAR* message, HWND
         WriteMessageText(message, CString(FormatString(kConnectionLost, message)));
         return RC_ERROR;
     }
+    // Whatever failed (a statement the server refused, its statement_timeout, a cancel), the
+    // report says what became of the edits, unless its own text says so already.
+    CString told(message);
+    if (told.Find(u"(rollback)") < 0) {
+        told += kEditsKept;
+        WriteMessageText(message, told);
+    }
     if (!m_lockFlag)
         return rc;
     WCHAR reason[PG_MESSAGE_CAPACITY] = {};
@@ -319,6 +367,11 @@ int CEditablePgGridData::SaveEditedData(PgSession* session, SaveFailCell* failCe
     if (!session || session != m_session || session->serial != m_sessionSerial) {
         // The rows, their keys and their locks belong to the login they were read on.
         WriteMessageText(message, kOtherSession);
+        return RC_ERROR;
+    }
+    if (m_commitUnknown) {
+        // Saving again could apply the same edits twice.
+        WriteMessageText(message, kOutcomeStillUnknown);
         return RC_ERROR;
     }
     m_saveCancel = cancel;

@@ -12,6 +12,7 @@
 #include "tableedit/AppSettings.h"
 #include "tableedit/CCommonCancelDlg.h"
 #include "tableedit/DocumentGlobals.h"
+#include "tableedit/query_worker.h"
 #include "textutil/winutil/winutil.h"
 
 IMPLEMENT_DYNCREATE(CQuorvinDoc, CDocument)
@@ -34,10 +35,6 @@ int Ask(const WCHAR* text, UINT type) {
     return MessageBoxW(MainWindowHandle(), text, u"MESSAGE", type);
 }
 
-CObject* HintObject(intptr_t value) {
-    return reinterpret_cast<CObject*>(value);
-}
-
 const WCHAR kKeepForRetryQuestion[] =
     u"データベースとの接続が切れています。編集中のデータはまだ保存されていません。\n"
     u"編集中のデータを残して再接続しますか？\n\n"
@@ -45,6 +42,146 @@ const WCHAR kKeepForRetryQuestion[] =
     u"いいえ: 編集中のデータを破棄して再接続します。";
 const WCHAR kRetryOtherDatabase[] =
     u"接続先のデータベースが変わったため、残していた編集中のデータを破棄しました。";
+const WCHAR kKeepUnknownQuestion[] =
+    u"データベースとの接続が切れています。コミット中に切れたため、編集結果は保存された可能性が"
+    u"あります。\n編集中のデータを残して再接続しますか？\n\n"
+    u"はい: 残します。同じデータベースに再接続した後、保存されたかどうかをサーバーに確かめます。\n"
+    u"いいえ: 編集中のデータを破棄して再接続します。";
+const WCHAR kDiscardQuestion[] = u"編集中のデータは保存されません。よろしいですか？";
+const WCHAR kDiscardUnknownQuestion[] =
+    u"編集中のデータは、保存されたかどうか分かりません(前回のコミットの結果が不明です)。\n"
+    u"破棄してよろしいですか？";
+const WCHAR kOutcomeCommitted[] =
+    u"前回のコミットは完了していました。編集結果はデータベースに保存されています。\n"
+    u"保存済みの編集中のデータを閉じました。テーブルを選択し直すと、保存された内容を表示します。";
+const WCHAR kOutcomeAborted[] =
+    u"前回のコミットは完了していませんでした。編集結果は保存されていません。\n"
+    u"編集中のデータはそのまま残っています。もう一度保存できます。";
+const WCHAR kOutcomeUnknown[] =
+    u"前回のコミットが完了したかどうか、サーバーから確かめられませんでした。"
+    u"編集結果は保存された可能性があります。\n"
+    u"編集中のデータは残しますが、二重に保存しないよう、テーブルを検索し直すまで保存できません。";
+
+const WCHAR kOtherSettings[] =
+    u"再接続したセッションでは値の書き方と読み方の設定(%s)が、行を読み込んだときと異なり、"
+    u"元に戻せませんでした。\n同じ値が別の値として保存されるおそれがあるため、"
+    u"残していた編集中のデータを破棄しました。";
+
+// The settings that change how values are written and read as text; the edits of rows read
+// under them are saved only under the same ones. All are reported by the server, so they are
+// known without a statement, also of a session that was lost.
+const WCHAR* const kValueSettings[] = {u"DateStyle",       u"IntervalStyle",
+                                       u"TimeZone",        u"standard_conforming_strings",
+                                       u"client_encoding", u"server_encoding"};
+
+std::vector<std::pair<CString, CString>> ReadValueSettings(const PgSession* session) {
+    std::vector<std::pair<CString, CString>> out;
+    WCHAR value[256];
+    for (const WCHAR* name : kValueSettings) {
+        pg_parameter_status(session, name, value, 256);
+        out.emplace_back(CString(name), CString(value));
+    }
+    return out;
+}
+
+// Sets the session's value settings back to those the rows were read with, in a transaction of
+// their own that is committed (a later rollback would take them back). The names of those that
+// differ afterwards, joined by ", "; empty when all match.
+CString SetValueSettingsBack(PgSession* session,
+                             const std::vector<std::pair<CString, CString>>& wanted) {
+    std::vector<std::pair<CString, CString>> differing;
+    auto now = ReadValueSettings(session);
+    for (size_t i = 0; i < wanted.size() && i < now.size(); ++i) {
+        if (wanted[i].second != now[i].second)
+            differing.push_back(wanted[i]);
+    }
+    if (differing.empty())
+        return CString();
+    WCHAR message[PG_MESSAGE_CAPACITY] = {};
+    RunUnderProgress(
+        MainWindowHandle(),
+        [&](const CancelState* cancel) {
+            int rc = RC_OK;
+            for (const auto& setting : differing) {
+                if (setting.first == u"server_encoding")
+                    continue; // the database's own: it cannot be set
+                const WCHAR* values[2] = {setting.first.GetString(), setting.second.GetString()};
+                rc = pg_exec_sql_params(session, u"select set_config($1, $2, false)", 2, values,
+                                        message, nullptr, cancel);
+                if (rc != RC_OK)
+                    break;
+            }
+            if (rc == RC_OK)
+                pg_commit(session, message, cancel);
+        },
+        message);
+    if (pg_transaction_failed(session))
+        pg_rollback(session, nullptr);
+    CString names;
+    now = ReadValueSettings(session);
+    for (size_t i = 0; i < wanted.size() && i < now.size(); ++i) {
+        if (wanted[i].second == now[i].second)
+            continue;
+        if (!names.IsEmpty())
+            names += u", ";
+        names += wanted[i].first;
+    }
+    return names;
+}
+
+// Asking about a transaction whose commit's answer was lost: while the old session's end is not
+// yet through on the server, it reads "in progress" for a moment.
+const int kOutcomeTries = 25;
+const DWORD kOutcomeRetryMs = 200;
+
+bool IsTransactionId(const CString& id) {
+    if (id.IsEmpty())
+        return false;
+    for (int i = 0; i < id.GetLength(); ++i) {
+        if (id[i] < u'0' || id[i] > u'9')
+            return false;
+    }
+    return true;
+}
+
+// "committed" or "aborted" as the server tells of the transaction, else empty (it cannot tell,
+// or still holds it open). Runs under the progress dialog; the session's transaction is fresh
+// again afterwards.
+CString AskCommitOutcome(PgSession* session, const CString& id) {
+    CString outcome;
+    if (!session || !IsTransactionId(id) || pg_server_version(session) < 100000)
+        return outcome;
+    CString sql;
+    if (pg_server_version(session) >= 130000)
+        sql.Format(u"select pg_xact_status('%s'::xid8)", id.GetString());
+    else
+        sql.Format(u"select txid_status(%s)", id.GetString());
+    WCHAR message[PG_MESSAGE_CAPACITY] = {};
+    RunUnderProgress(
+        MainWindowHandle(),
+        [&](const CancelState* cancel) {
+            for (int i = 0; i < kOutcomeTries; ++i) {
+                PgDataset* row = nullptr;
+                int rc = pg_create_dataset_ex(session, sql, message, cancel, nullptr, &row);
+                CString status;
+                if (rc == RC_OK && row && pg_dataset_rows(row) == 1)
+                    status = CString(pg_dataset_value(row, 0, 0));
+                pg_free_dataset(row);
+                if (rc != RC_OK || status != u"in progress") {
+                    if (status == u"committed" || status == u"aborted")
+                        outcome = status;
+                    return;
+                }
+                if (cancel && cancel->load() == CANCEL_STATE_REQUESTED)
+                    return;
+                Sleep(kOutcomeRetryMs);
+            }
+        },
+        message);
+    if (pg_transaction_failed(session))
+        pg_rollback(session, nullptr);
+    return outcome;
+}
 
 // Who is connected where: the edits kept over a reconnect are saved only on the same database.
 CString SessionIdentity(const PgSession* session) {
@@ -155,10 +292,11 @@ int CQuorvinDoc::SetQuery(PgDataset* data, PgDataset* keys, const WCHAR* owner, 
     m_data = data;
     m_keys = keys;
 
-    intptr_t hintObject = 0;
+    bool tableChanged = false;
     if (!m_table.IsEmpty()) {
         m_gridData.SetPgResult(g_connection, m_data, m_keys, m_owner, m_table,
                                lockStatement ? lockStatement : u"", AppSettings.DATA_LOCK);
+        m_readSettings = ReadValueSettings(g_connection);
         if (wasFiltering || m_gridData.IsFiltering())
             UpdateAllViews(nullptr, HINT_FILTER_OFF);
         m_swapBuilt = 0;
@@ -166,11 +304,11 @@ int CQuorvinDoc::SetQuery(PgDataset* data, PgDataset* keys, const WCHAR* owner, 
             RebuildSwapView();
         else
             UpdateSwapSource();
-        hintObject = changed;
+        tableChanged = changed != 0;
     } else {
         UpdateSwapSource();
     }
-    UpdateAllViews(nullptr, HINT_NEW_RESULT, HintObject(hintObject));
+    UpdateAllViews(nullptr, HINT_NEW_RESULT, NewResultHintObject(tableChanged));
     return 0;
 }
 
@@ -220,7 +358,7 @@ void CQuorvinDoc::TakeSelection(const TableSelectRequest& request, int swapGiven
 
 bool CQuorvinDoc::EndCellEdits() {
     int kept = 0;
-    UpdateAllViews(nullptr, HINT_END_CELL_EDIT, reinterpret_cast<CObject*>(&kept));
+    UpdateAllViews(nullptr, HINT_END_CELL_EDIT, HintObject<HINT_END_CELL_EDIT>(&kept));
     return kept == 0;
 }
 
@@ -229,19 +367,24 @@ bool CQuorvinDoc::HasPendingEdits(bool editorKept) {
 }
 
 int CQuorvinDoc::ConfirmDiscard() {
+    // Each pane of the document passes the reconnect on: the edits kept for this lost session
+    // stay kept, and nothing is asked twice.
+    if (m_retrySession && m_retrySession == g_connection && HasTable())
+        return 2;
     // A text still in a cell editor is an edit too: it is stored before the question.
     const bool kept = !EndCellEdits();
     if (HasPendingEdits(kept)) {
         if (pg_connection_lost(g_connection)) {
-            // Nothing of these edits reached the database: they can be saved again once the
-            // program is connected anew.
-            if (Ask(kKeepForRetryQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            // The edits can be kept for the next connection to the same database: saved again
+            // there, or, when a commit's answer was lost, first asked about.
+            const WCHAR* question = m_gridData.IsCommitOutcomeUnknown() ? kKeepUnknownQuestion
+                                                                          : kKeepForRetryQuestion;
+            if (Ask(question, MB_YESNO | MB_ICONQUESTION) == IDYES) {
                 m_retrySession = g_connection;
                 m_retryIdentity = SessionIdentity(g_connection);
                 return 2;
             }
-        } else if (Ask(u"編集中のデータは保存されません。よろしいですか？",
-                       MB_YESNO | MB_ICONQUESTION) == IDNO) {
+        } else if (Ask(DiscardQuestion(), MB_YESNO | MB_ICONQUESTION) == IDNO) {
             return 0;
         }
     }
@@ -261,12 +404,47 @@ void CQuorvinDoc::AfterReconnect() {
     if (g_connection == old)
         return; // no new session: the edits stay where they were
     if (g_connection && SessionIdentity(g_connection) == m_retryIdentity) {
+        CString differing = SetValueSettingsBack(g_connection, m_readSettings);
+        if (!differing.IsEmpty()) {
+            SetQuery(nullptr, nullptr, u"", u"", u"", 1);
+            SetTitle(u"");
+            CString text;
+            text.Format(kOtherSettings, differing.GetString());
+            MessageBoxW(MainWindowHandle(), text, u"MESSAGE", MB_ICONINFORMATION);
+            return;
+        }
         m_gridData.MoveToSession(g_connection);
+        if (m_gridData.IsCommitOutcomeUnknown())
+            ResolveCommitOutcome();
         return;
     }
     SetQuery(nullptr, nullptr, u"", u"", u"", 1);
     SetTitle(u"");
     MessageBoxW(MainWindowHandle(), kRetryOtherDatabase, u"MESSAGE", MB_ICONINFORMATION);
+}
+
+// The edits of a commit whose answer was lost, now on a session of the same database: the
+// server tells whether that commit happened, and the edits go (saved), stay for a retry (not
+// saved) or stay unsaveable until the rows are read again (nobody can tell).
+void CQuorvinDoc::ResolveCommitOutcome() {
+    CString outcome = AskCommitOutcome(g_connection, m_gridData.GetUnknownCommitId());
+    const WCHAR* told = kOutcomeUnknown;
+    if (outcome == u"committed") {
+        SetQuery(nullptr, nullptr, u"", u"", u"", 1);
+        SetTitle(u"");
+        told = kOutcomeCommitted;
+    } else if (outcome == u"aborted") {
+        m_gridData.SetCommitAborted();
+        told = kOutcomeAborted;
+    } else {
+        m_gridData.SetCommitOutcomeUnresolvable();
+    }
+    MessageBoxW(MainWindowHandle(), told, u"MESSAGE", MB_ICONINFORMATION);
+}
+
+const WCHAR* CQuorvinDoc::DiscardQuestion() {
+    return HasTable() && m_gridData.IsCommitOutcomeUnknown() ? kDiscardUnknownQuestion
+                                                             : kDiscardQuestion;
 }
 
 BOOL CQuorvinDoc::OnNewDocument() {
@@ -303,16 +481,16 @@ BOOL CQuorvinDoc::SaveModified() {
     const bool kept = !EndCellEdits();
     if (!HasPendingEdits(kept))
         return TRUE;
-    return Ask(u"アプリケーションを終了します。\n編集中のデータは保存されません。よろしいですか？",
-               MB_YESNO | MB_ICONQUESTION) != IDNO;
+    CString question(u"アプリケーションを終了します。\n");
+    question += DiscardQuestion();
+    return Ask(question, MB_YESNO | MB_ICONQUESTION) != IDNO;
 }
 
 void CQuorvinDoc::OnSelectTable() {
     CWaitCursor wait;
     const bool kept = !EndCellEdits();
     if (HasPendingEdits(kept)) {
-        if (Ask(u"編集中のデータは保存されません。よろしいですか？", MB_YESNO | MB_ICONQUESTION) ==
-            IDNO)
+        if (Ask(DiscardQuestion(), MB_YESNO | MB_ICONQUESTION) == IDNO)
             return;
     }
     SelectTable(0, nullptr);
@@ -338,7 +516,7 @@ int CQuorvinDoc::RunSave(SaveFailCell* failCell) {
     dlg.SetWorkerThread(CANCELDLG_CANCEL_BUTTON | CANCELDLG_PROGRESS_BAR, &param.progressWnd,
                         thread);
     dlg.DoModal(); // the save's result is in the block, whatever the dialog answers
-    WaitForSingleObject(thread, INFINITE);
+    WaitForWorkerEnd(thread);
     CloseHandle(thread);
     return param.resultCode;
 }
@@ -357,7 +535,7 @@ void CQuorvinDoc::OnSaveCommit() {
         return;
     if (rc != RC_OK) {
         MessageBoxW(MainWindowHandle(), m_errorText, u"ERROR", MB_ICONEXCLAMATION);
-        UpdateAllViews(nullptr, HINT_SAVE_FAILED, reinterpret_cast<CObject*>(&failCell));
+        UpdateAllViews(nullptr, HINT_SAVE_FAILED, HintObject<HINT_SAVE_FAILED>(&failCell));
         return;
     }
     // The edits are on the server now: whatever follows, the grid never offers them again. A
@@ -439,7 +617,7 @@ void CQuorvinDoc::OnUpdateHasTable(CCmdUI* ui) {
 }
 
 void CQuorvinDoc::OnUpdateSelectTable(CCmdUI* ui) {
-    ui->Enable(g_connected != 0);
+    ui->Enable(g_connection != nullptr);
 }
 
 void CQuorvinDoc::OnUpdateSwapRowCol(CCmdUI* ui) {
@@ -456,10 +634,11 @@ void CQuorvinDoc::OnUpdateFilterOff(CCmdUI* ui) {
 }
 
 // The rows on show are locked while their session holds them: a lost connection took the
-// locks with it.
+// locks with it. Update handlers run at idle, while no worker uses the session, so the
+// session's socket is read here: a session the server ended is seen without a statement.
 void CQuorvinDoc::OnUpdateDataLock(CCmdUI* ui) {
     ui->Enable(TRUE);
     const bool locked = HasTable() && AppSettings.DATA_LOCK && !m_gridData.AreRowLocksLost() &&
-                        !pg_connection_lost(m_gridData.GetSession());
+                        !pg_check_connection(m_gridData.GetSession());
     ui->SetText(locked ? u"Data Lock" : u"");
 }

@@ -1,43 +1,20 @@
 // CQuorvinDoc: the table on show: the table choice, its fetched records, the editable model and
-// its transposed view, the update hints, and the document's commands.
+// its transposed view, and the document's commands.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "grid/CGridData_SwapRowCol.h"
 #include "platform/framework/CDocument.h"
+#include "res/resource_commands.h"
+#include "res/resource_frame.h"
 #include "tableedit/CEditablePgGridData.h"
+#include "tableedit/UpdateHints.h"
 
 class CCmdUI;
 class CFont;
 class CWnd;
-
-// clang-format off
-// Update hints (UpdateAllViews); the object passed with each is given after it.
-#define HINT_FRAME_MOVED        115   // none
-#define HINT_SPLITTER_CHANGED   202   // none
-#define HINT_FONT_CHANGED       1001  // the new CFont
-#define HINT_SAVE_FAILED        1002  // SaveFailCell* (column, row), (-1, -1) when no row
-#define HINT_END_CELL_EDIT      1003  // int* or none: set to 1 by a view whose editor stays open
-#define HINT_NEW_RESULT         1004  // (CObject*)1 when the table or its columns changed, else 0
-#define HINT_RECALC_SELECTION   1008  // none
-#define HINT_OPTIONS_CHANGED    1010  // none
-#define HINT_BEFORE_RECONNECT   1020  // int*: set to 1 by a document that keeps its edits
-#define HINT_AFTER_RECONNECT    1021  // none
-#define HINT_SWAP_ROWCOL        1401  // none
-#define HINT_REDRAW             1402  // none
-#define HINT_SHOW_FILTER_DLG    1403  // none
-#define HINT_FILTER_OFF         1404  // none
-
-// The document's commands and its status pane
-#define ID_SAVE_COMMIT          32772
-#define ID_SELECT_TABLE         32776
-#define ID_SAVE_DATA_FILE       32789
-#define ID_SWAP_ROW_COL         35265
-#define ID_FILTER_RESULT        38003
-#define ID_FILTER_OFF           38004
-#define ID_INDICATOR_DATALOCK   59145
-// clang-format on
 
 // What the table-selection dialog is given and gives back.
 struct TableSelectRequest {
@@ -138,6 +115,9 @@ protected:
 
 private:
     int RunSave(SaveFailCell* failCell);
+    void ResolveCommitOutcome();
+    // The question before pending edits are let go, telling edits whose commit is in doubt.
+    const WCHAR* DiscardQuestion();
     // Ends the views' cell editing, storing the texts: false when an editor keeps a text the
     // model refused (the user has been told why). Such a text is an unsaved edit.
     bool EndCellEdits();
@@ -159,6 +139,8 @@ private:
     WCHAR m_errorText[PG_MESSAGE_CAPACITY] = {};
     PgSession* m_retrySession = nullptr; // the lost session whose edits are kept; compared only
     CString m_retryIdentity;
+    // The session's value settings (DateStyle, TimeZone, ...) when the rows on show were read.
+    std::vector<std::pair<CString, CString>> m_readSettings;
     int m_swap = 0;
     int m_swapBuilt = 0;
 };

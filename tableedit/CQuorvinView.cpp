@@ -115,7 +115,9 @@ CString MakeSearchResultText(int result, int direction, const int* wrapped) {
                                   : u"ファイルの先頭まで検索しました");
 }
 
-CQuorvinView::CQuorvinView() = default;
+CQuorvinView::CQuorvinView() {
+    m_grid.SetProgress(&m_progress);
+}
 
 CQuorvinView::~CQuorvinView() = default;
 
@@ -249,18 +251,18 @@ void CQuorvinView::OnUpdate(CView*, LPARAM hint, CObject* hintObject) {
         UpdatePaneHeaders();
         break;
     case HINT_FONT_CHANGED:
-        m_grid.SetFont(reinterpret_cast<CFont*>(hintObject));
+        m_grid.SetFont(HintPayloadOf<HINT_FONT_CHANGED>(hintObject));
         break;
     case HINT_SAVE_FAILED:
-        OnSaveFailed(reinterpret_cast<const int*>(hintObject));
+        OnSaveFailed(HintPayloadOf<HINT_SAVE_FAILED>(hintObject));
         break;
     case HINT_END_CELL_EDIT:
         // The object, when given, is set to 1 by a view whose editor keeps a refused text.
         // Each pane answers for its own editor: every view is asked, and a pane that came
         // before the editing one must not count that editor, which is about to store its text.
         m_grid.EndEditing();
-        if (m_grid.IsEditorShown() && hintObject)
-            *reinterpret_cast<int*>(hintObject) = 1;
+        if (int* kept = HintPayloadOf<HINT_END_CELL_EDIT>(hintObject); kept && m_grid.IsEditorShown())
+            *kept = 1;
         break;
     case HINT_NEW_RESULT:
         OnNewResult(hintObject);
@@ -274,7 +276,7 @@ void CQuorvinView::OnUpdate(CView*, LPARAM hint, CObject* hintObject) {
     case HINT_BEFORE_RECONNECT: {
         // The object is the reconnect's refusal flag: once a document kept its edits the
         // reconnect is off and nothing more is asked, so each document asks at most once.
-        auto* refused = reinterpret_cast<int*>(hintObject);
+        int* refused = HintPayloadOf<HINT_BEFORE_RECONNECT>(hintObject);
         if (refused && *refused)
             break;
         if (doc->ConfirmDiscard() == 0 && refused)
@@ -314,13 +316,13 @@ void CQuorvinView::OnUpdate(CView*, LPARAM hint, CObject* hintObject) {
 
 // The cell is the editable model's (column, row); the grid may show it through the filtered
 // view and the transposed view, whose cells are mapped here.
-void CQuorvinView::OnSaveFailed(const int* cell) {
+void CQuorvinView::OnSaveFailed(const SaveFailCell* cell) {
     m_grid.RecalcLayout();
     m_grid.ClearSelection(TRUE);
-    if (!cell || cell[1] < 0)
+    if (!cell || cell->row < 0)
         return;
     CQuorvinDoc* doc = GetDocument();
-    int row = cell[1];
+    int row = cell->row;
     if (doc->IsFiltering()) {
         CGridData_Filter* filter = doc->GetGridData()->GetFilterView();
         int viewRow = filter ? filter->InnerToViewRow(row) : -1;
@@ -332,7 +334,7 @@ void CQuorvinView::OnSaveFailed(const int* cell) {
             row = viewRow;
         }
     }
-    const int col = cell[0];
+    const int col = cell->col;
     if (doc->GetSwapFlag()) {
         // Rows of the model are columns of the transposed view.
         if (col == -1)
@@ -353,11 +355,10 @@ void CQuorvinView::OnNewResult(CObject* hintObject) {
     // cursor.
     m_grid.DiscardEditing();
     m_grid.SetGridData(GetDocument()->GetCurrentGridData());
-    if (reinterpret_cast<intptr_t>(hintObject) != 1)
+    if (!NewResultTableChanged(hintObject))
         return;
     if (AppSettings.ADJUST_COL_WIDTH)
-        m_grid.FitColumnWidths(AppSettings.ADJUST_COL_WIDTH_NO_USE_COLNAME ? 0 : 1, 0,
-                                  1);
+        m_grid.FitColumnWidths(AppSettings.ADJUST_COL_WIDTH_NO_USE_COLNAME ? 0 : 1, 0, 1);
     else
         m_grid.EqualizeColumnWidths();
 }
@@ -459,8 +460,8 @@ LRESULT CQuorvinView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_VIEW_FIND_COLUMN: {
         int wrapped = 0;
-        int r = m_grid.SearchColumnName(c.searchText, c.direction, c.matchCase, c.regex,
-                                           1, &wrapped);
+        int r =
+            m_grid.SearchColumnName(c.searchText, c.direction, c.matchCase, c.regex, 1, &wrapped);
         ShowSearchResult(r, c.direction, &wrapped);
         break;
     }
@@ -471,17 +472,17 @@ LRESULT CQuorvinView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     case WM_VIEW_SEARCH: {
         int wrapped = 0;
-        int r = m_grid.SearchText(c.searchText, c.direction, c.matchCase, c.matchWidth,
-                                     c.regex, 1, &wrapped, 0);
+        int r = m_grid.SearchText(c.searchText, c.direction, c.matchCase, c.matchWidth, c.regex, 1,
+                                  &wrapped, 0);
         ShowSearchResult(r, c.direction, &wrapped);
         break;
     }
     case WM_VIEW_REPLACE_TEXT: {
         int count = 0;
         int wrapped = 0;
-        int r = m_grid.ReplaceText(c.searchText, c.replaceText, c.direction,
-                                      c.matchCase, c.matchWidth, c.regex, c.replaceAll,
-                                      c.inSelection, &count, &wrapped);
+        int r =
+            m_grid.ReplaceText(c.searchText, c.replaceText, c.direction, c.matchCase, c.matchWidth,
+                               c.regex, c.replaceAll, c.inSelection, &count, &wrapped);
         if (c.replaceAll) {
             CString text;
             text.Format(u"%d件置換しました", count);

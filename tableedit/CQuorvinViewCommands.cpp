@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "editctrl/CEditCtrl.h"
 #include "editctrl/CEditData.h"
 #include "grid/CGridData_Filter.h"
 #include "platform/base/wstr.h"
@@ -138,12 +139,12 @@ void CQuorvinView::OnDataEdit() {
 
     const AppSettingsValues& s = AppSettings;
     UINT style = 0;
-    style |= s.SHOW_SPACE ? 0x100000u : 0u;
-    style |= s.SHOW_2BYTE_SPACE ? 0x200u : 0u;
-    style |= s.SHOW_TAB ? 0x2u : 0u;
-    style |= s.SHOW_LINE_FEED ? 0x1u : 0u;
-    style |= s.INVERT_SELECT_TEXT ? 0u : 0x400000u;
-    style |= s.IME_CARET_COLOR ? 0x800000u : 0u;
+    style |= s.SHOW_SPACE ? ECS_SHOWSPACE : 0u;
+    style |= s.SHOW_2BYTE_SPACE ? ECS_SHOWWIDESPACE : 0u;
+    style |= s.SHOW_TAB ? ECS_SHOWTAB : 0u;
+    style |= s.SHOW_LINE_FEED ? ECS_SHOWLINEFEED : 0u;
+    style |= s.INVERT_SELECT_TEXT ? 0u : ECS_KEEPSELCOLOR;
+    style |= s.IME_CARET_COLOR ? ECS_IMECARETCOLOR : 0u;
     int chosenLineEnd = lineEnd;
     for (;;) {
         CDataEditDlg dlg(this);

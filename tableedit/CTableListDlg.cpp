@@ -41,6 +41,10 @@ const ListColumn kChosenColumns[] = {
     {u"column name", 120, LVCFMT_LEFT},
 };
 const WCHAR kSection[] = u"TABLE_DLG";
+const WCHAR kConfirmWhereHead[] =
+    u"ファイルから読み込んだWHERE条件は入力欄に収まりきりません。全文は次のとおりです"
+    u"（続く空行と空白は〔 〕にまとめています）。\n\n";
+const WCHAR kConfirmWhereTail[] = u"\n\nこの条件で検索しますか？";
 const WCHAR kRelockFailed[] =
     u"表示中の行のロックを取得し直せませんでした。表示中の行はロックされていません。\n%s";
 // clang-format on
@@ -130,13 +134,24 @@ BOOL CTableListDlg::OnInitDialog() {
     int item = GetSelectedObject();
     CString schema = item >= 0 ? m_objectList.GetItemText(item, OBJ_SCHEMA) : CString();
     CString name = item >= 0 ? m_objectList.GetItemText(item, OBJ_NAME) : CString();
-    if (!LoadColumns(m_owner, schema, name, FALSE)) {
+    // The selection of the object may have shown its columns already (all selected).
+    if (item >= 0 && m_columnsOf == MakeTableText(schema, name)) {
+        DeselectAllColumns();
+        m_chosenList.DeleteAllItems();
+    } else if (!LoadColumns(m_owner, schema, name, FALSE)) {
         EndDialog(IDCANCEL);
         return FALSE;
     }
-    for (const CString& column : m_columns)
-        AddChosenColumn(column, TRUE);
-    if (!m_filePath.IsEmpty() && !ReadSearchConditionFile(m_filePath)) {
+    {
+        ButtonsFreeze freeze(*this);
+        for (const CString& column : m_columns)
+            AddChosenColumn(column, TRUE);
+    }
+    // A file read right here finds the owners, the objects and the columns just read.
+    m_catalogJustRead = 1;
+    int fileRead = m_filePath.IsEmpty() || ReadSearchConditionFile(m_filePath);
+    m_catalogJustRead = 0;
+    if (!fileRead) {
         EndDialog(IDCANCEL);
         return FALSE;
     }
@@ -232,18 +247,18 @@ void CTableListDlg::OnDestroy() {
 }
 
 void CTableListDlg::ShowError(const WCHAR* text, const WCHAR* caption) {
-    MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(WithReconnectHint(text, m_session), caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
-void CTableListDlg::RecoverSession(bool locksReleased) {
+void CTableListDlg::RecoverSession(bool queryRan) {
     if (!m_session || pg_connection_lost(m_session))
         return;
-    if (pg_transaction_failed(m_session)) {
-        pg_rollback(m_session, nullptr);
-        locksReleased = true;
-    }
-    if (locksReleased)
-        RelockShownRows();
+    if (!queryRan && !pg_transaction_failed(m_session))
+        return;
+    // A SELECT ... FOR UPDATE that finished before a late cancel holds the locks of rows that
+    // nobody sees: they go with the rollback.
+    pg_rollback(m_session, nullptr);
+    RelockShownRows();
 }
 
 void CTableListDlg::RelockShownRows() {
@@ -261,11 +276,25 @@ void CTableListDlg::RelockShownRows() {
 // ---- Owner and object lists
 
 BOOL CTableListDlg::FillOwnerList(const CString& owner) {
+    if (m_catalogJustRead && m_ownerBox.GetCount() > 0) {
+        // Read a moment ago by the same initialisation: only the selection changes.
+        m_ownerBox.SetCurSel(-1);
+        CString name;
+        for (int i = 0; i < m_ownerBox.GetCount(); ++i) {
+            m_ownerBox.GetLBText(i, name);
+            if (name == owner) {
+                m_ownerBox.SetCurSel(i);
+                break;
+            }
+        }
+        return TRUE;
+    }
     m_ownerBox.ResetContent();
     WCHAR* message = m_ownerErrorText ? m_ownerErrorText : m_errorText;
     PgDataset* owners = nullptr;
     RunUnderProgress(
-        m_hWnd, [&](const CancelState* cancel) { owners = CreateOwnerList(m_session, message, cancel); },
+        m_hWnd,
+        [&](const CancelState* cancel) { owners = CreateOwnerList(m_session, message, cancel); },
         message);
     if (!owners) {
         ShowError(message, u"Error");
@@ -283,6 +312,11 @@ BOOL CTableListDlg::FillOwnerList(const CString& owner) {
 }
 
 BOOL CTableListDlg::LoadObjects(const CString& owner) {
+    if (m_catalogJustRead && m_objectRecord && m_objectsOwner == owner) {
+        FillObjectList();
+        return TRUE;
+    }
+    m_objectsOwner.Empty();
     pg_free_dataset(m_objectRecord);
     m_objectRecord = nullptr;
     int failed = 1;
@@ -299,12 +333,14 @@ BOOL CTableListDlg::LoadObjects(const CString& owner) {
         RecoverSession(false);
         return FALSE;
     }
+    m_objectsOwner = owner;
     FillObjectList();
     return TRUE;
 }
 
 void CTableListDlg::FillObjectList() {
     CWaitCursor wait;
+    ButtonsFreeze freeze(*this);
     m_objectList.SetRedraw(FALSE);
     m_objectList.DeleteAllItems();
     CString filter;
@@ -383,6 +419,7 @@ void CTableListDlg::OnFilterChanged() {
 
 void CTableListDlg::EmptyColumnLists() {
     m_columnList.DeleteAllItems();
+    m_columnIndex.clear();
     m_chosenList.DeleteAllItems();
     m_columnsOf.Empty();
 }
@@ -406,6 +443,7 @@ BOOL CTableListDlg::LoadColumns(const CString& owner, const CString& schema, con
     m_chosenList.DeleteAllItems();
     if (table.IsEmpty()) {
         m_columnList.DeleteAllItems();
+        m_columnIndex.clear();
         m_columnsOf.Empty();
         UpdateButtons();
         return TRUE;
@@ -419,6 +457,7 @@ BOOL CTableListDlg::LoadColumns(const CString& owner, const CString& schema, con
         m_errorText);
     if (!record) {
         m_columnList.DeleteAllItems();
+        m_columnIndex.clear();
         m_columnsOf.Empty();
         ShowError(m_errorText, u"Error");
         RecoverSession(false);
@@ -464,7 +503,9 @@ CString CTableListDlg::FormatNullable(const WCHAR* notNull) {
 
 void CTableListDlg::FillColumnList(const PgDataset* record, BOOL selectAll) {
     CWaitCursor wait;
+    ButtonsFreeze freeze(*this);
     m_columnList.DeleteAllItems();
+    m_columnIndex.clear();
     for (int row = 0; row < pg_dataset_rows(record); ++row) {
         int item = m_columnList.InsertItem(m_columnList.GetItemCount(),
                                            pg_dataset_value_by_name(record, row, u"ATTNAME"));
@@ -494,11 +535,15 @@ void CTableListDlg::FillColumnList(const PgDataset* record, BOOL selectAll) {
         m_columnList.EnsureVisible(first, FALSE);
 }
 
+// The first row of each name, indexed once per fill of the list: a file or OK looks up every
+// chosen column, which for a wide table read the whole list once per column.
 int CTableListDlg::ColumnListIndexOf(const CString& name) const {
-    for (int i = 0; i < m_columnList.GetItemCount(); ++i)
-        if (m_columnList.GetItemText(i, COL_NAME) == name)
-            return i;
-    return -1;
+    if (m_columnIndex.empty() && m_columnList.GetItemCount() > 0) {
+        for (int i = m_columnList.GetItemCount() - 1; i >= 0; --i)
+            m_columnIndex[m_columnList.GetItemText(i, COL_NAME).str()] = i;
+    }
+    auto found = m_columnIndex.find(name.str());
+    return found == m_columnIndex.end() ? -1 : found->second;
 }
 
 int CTableListDlg::ChosenIndexOf(const CString& name) const {
@@ -521,11 +566,13 @@ BOOL CTableListDlg::AddChosenColumn(const CString& name, BOOL check) {
 }
 
 void CTableListDlg::DeselectAllColumns() {
+    ButtonsFreeze freeze(*this);
     for (int i = 0; i < m_columnList.GetItemCount(); ++i)
         SelectItem(m_columnList, i, FALSE);
 }
 
 void CTableListDlg::OnAdd() {
+    ButtonsFreeze freeze(*this);
     for (int i = 0; i < m_chosenList.GetItemCount(); ++i)
         SelectItem(m_chosenList, i, FALSE);
     for (int i = m_columnList.GetNextItem(-1, LVNI_SELECTED); i >= 0;
@@ -535,6 +582,7 @@ void CTableListDlg::OnAdd() {
 }
 
 void CTableListDlg::OnDel() {
+    ButtonsFreeze freeze(*this);
     for (int i = m_chosenList.GetItemCount() - 1; i >= 0; --i)
         if (m_chosenList.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED)
             m_chosenList.DeleteItem(i);
@@ -547,6 +595,7 @@ void CTableListDlg::OnClearChosen() {
 }
 
 void CTableListDlg::OnSelectAllColumns() {
+    ButtonsFreeze freeze(*this);
     for (int i = 0; i < m_columnList.GetItemCount(); ++i)
         SelectItem(m_columnList, i, TRUE);
     UpdateButtons();
@@ -632,19 +681,38 @@ void CTableListDlg::OnOK() {
     if (!TakeChoiceFromControls())
         return;
     int rc = 1;
+    if (!ConfirmWhereFromFile()) {
+        if (runAtOnce)
+            EndDialog(IDCANCEL);
+        return;
+    }
     if (BuildColumnList(TRUE)) {
         if (pg_rollback(m_session, m_errorText) != RC_OK) {
             ShowError(m_errorText, u"Error");
         } else {
             rc = RunChoice();
             if (rc != 0)
-                RecoverSession(true); // the rollback above let the rows on show go
+                RecoverSession(true); // the query is not shown; OK's rollback let the rows go
         }
     }
     if (rc == 0)
         EndDialog(IDOK);
     else if (runAtOnce)
         EndDialog(IDCANCEL);
+}
+
+BOOL CTableListDlg::ConfirmWhereFromFile() {
+    if (!m_whereFromFile)
+        return TRUE;
+    if (!m_whereEdit.ShowsWholeText() || SearchConditionFile::HasInvisibleCharacters(m_where)) {
+        CString text(kConfirmWhereHead);
+        text += SearchConditionFile::ShownWhereText(m_where);
+        text += kConfirmWhereTail;
+        if (MessageBox(text, u"確認", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+            return FALSE;
+    }
+    m_whereFromFile = 0;
+    return TRUE;
 }
 
 int CTableListDlg::RunChoice() {
@@ -669,6 +737,7 @@ void CTableListDlg::OnCancel() {
 // ---- Search-condition files
 
 int CTableListDlg::ReadSearchConditionFile(const CString& path) {
+    ButtonsFreeze freeze(*this);
     return SearchConditionFile::Read(path, *this, m_hWnd);
 }
 
@@ -723,6 +792,15 @@ BOOL CTableListDlg::SelectObjectByName(const CString& tableText) {
         CString nsp = m_objectList.GetItemText(i, OBJ_SCHEMA);
         if (!schema.IsEmpty() && nsp != schema)
             continue;
+        if (m_catalogJustRead && m_columnsOf == MakeTableText(nsp, table) &&
+            GetSelectedObject() == i) {
+            // Its columns were read a moment ago by the same initialisation.
+            ButtonsFreeze freeze(*this);
+            m_chosenList.DeleteAllItems();
+            for (int c = 0; c < m_columnList.GetItemCount(); ++c)
+                SelectItem(m_columnList, c, TRUE);
+            return TRUE;
+        }
         m_columnsOf.Empty();
         m_objectList.SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         m_objectList.EnsureVisible(i, FALSE);
@@ -749,6 +827,7 @@ void CTableListDlg::SetWhereText(const CString& text) {
     m_whereData.ClearAll();
     m_whereData.InsertText(text, 1);
     m_whereEdit.ReloadDisplay(FALSE);
+    m_whereFromFile = 1;
     UpdateData(FALSE);
 }
 
@@ -802,7 +881,8 @@ BOOL CTableListDlg::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
                        !(nm->uOldState & LVIS_SELECTED);
         if (id == IDC_TL_TABLES && selects && nm->iItem >= 0)
             OnObjectSelected(nm->iItem);
-        else if (id == IDC_TL_TABLES || id == IDC_TL_COLUMNS || id == IDC_TL_CHOSEN)
+        else if ((id == IDC_TL_TABLES || id == IDC_TL_COLUMNS || id == IDC_TL_CHOSEN) &&
+                 m_buttonsFrozen == 0)
             UpdateButtons();
     } else if (hdr->code == NM_DBLCLK && id == IDC_TL_COLUMNS) {
         OnAdd();

@@ -7,6 +7,8 @@
 // thread behind the query progress dialog, which can cancel it.
 #pragma once
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "editctrl/CEditCtrl.h"
@@ -92,6 +94,22 @@ public:
     // whose type cannot be shown.
     BOOL BuildColumnList(BOOL typeCheck);
     void UpdateButtons();
+    // Holds the buttons' update while a list is filled or selected item by item: each item's
+    // change would otherwise count the selections of all lists again (quadratic in the items);
+    // the last guard to end updates them once.
+    class ButtonsFreeze {
+    public:
+        explicit ButtonsFreeze(CTableListDlg& dlg) : m_dlg(dlg) { ++m_dlg.m_buttonsFrozen; }
+        ~ButtonsFreeze() {
+            if (--m_dlg.m_buttonsFrozen == 0)
+                m_dlg.UpdateButtons();
+        }
+        ButtonsFreeze(const ButtonsFreeze&) = delete;
+        ButtonsFreeze& operator=(const ButtonsFreeze&) = delete;
+
+    private:
+        CTableListDlg& m_dlg;
+    };
     void LayoutControls();
     // The table text of the selected object; empty when none is selected.
     CString GetTableText() const;
@@ -141,13 +159,26 @@ private:
     int ChosenIndexOf(const CString& name) const;
     void ShowError(const WCHAR* text, const WCHAR* caption);
     // After a failed or cancelled statement: rolls back a transaction the failure left aborted,
-    // so that the session runs statements again, and then, or when the locks went earlier
-    // (OK's rollback), locks the rows on show again.
-    void RecoverSession(bool locksReleased);
+    // so that the session runs statements again, and also whenever the table's query ran and
+    // its rows are not shown (failed, cancelled, or cancelled after it finished: its row locks
+    // must go with it); then locks the rows on show again.
+    void RecoverSession(bool queryRan);
     void RelockShownRows();
+    // A WHERE text read from a file runs only once the user has seen all of it: when the editor
+    // does not show it whole, or it holds characters that draw nothing, the whole text is shown
+    // in a question first. FALSE when the user declined.
+    BOOL ConfirmWhereFromFile();
 
     PgDataset* m_objectRecord = nullptr; // the last object list, kept for the filter
     CString m_columnsOf;                 // the table text whose columns the lists show
     int m_layoutReady = 0;
     int m_runAtOncePending = 0; // the run-at-once timer runs; OK stays disabled until it fires
+    int m_whereFromFile = 0;    // the WHERE text came from a file and has not run yet
+    int m_buttonsFrozen = 0;    // ButtonsFreeze guards open
+    CString m_objectsOwner;     // whose objects m_objectRecord holds
+    // Name -> row of the all-columns list; emptied with the list, built at the next lookup.
+    mutable std::unordered_map<std::u16string, int> m_columnIndex;
+    // Set while the initialisation reads its file: the lists it read a moment before are used
+    // as they are instead of being read again.
+    int m_catalogJustRead = 0;
 };

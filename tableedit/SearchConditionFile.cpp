@@ -222,7 +222,109 @@ bool ConditionReader::ReadWhere(CString& where) {
     return true;
 }
 
+bool IsBlank(WCHAR c) {
+    return c == u' ' || c == u'\t' || c == 0x3000 || c == 0xA0 || (c >= 0x2000 && c <= 0x200A) ||
+           c == 0x202F || c == 0x205F;
+}
+
+// Controls, and format characters that take no room or reorder the text around them.
+bool IsInvisible(WCHAR c) {
+    if (c == u'\t' || c == u'\n' || c == u'\r')
+        return false;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || c == 0x061C || c == 0x180E ||
+           (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || c == 0xFEFF || c == 0xFFA0 ||
+           (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
+// The lines of a text; CR LF, LF and a lone CR each end one.
+std::vector<CString> SplitLines(const CString& text) {
+    std::vector<CString> lines(1);
+    for (int i = 0; i < text.GetLength(); ++i) {
+        WCHAR c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.GetLength() && text[i + 1] == u'\n')
+                ++i;
+            lines.emplace_back();
+        } else {
+            lines.back() += c;
+        }
+    }
+    return lines;
+}
+
+// One line with its trailing blanks gone, long blank runs counted and invisible characters
+// named.
+CString ShownLine(const CString& line) {
+    int end = line.GetLength();
+    while (end > 0 && IsBlank(line[end - 1]))
+        --end;
+    CString out;
+    for (int i = 0; i < end;) {
+        int run = 0;
+        while (i + run < end && IsBlank(line[i + run]))
+            ++run;
+        if (run > 3) {
+            CString mark;
+            mark.Format(u"〔空白 %d 文字〕", run);
+            out += mark;
+            i += run;
+        } else if (run > 0) {
+            out += line.Mid(i, run);
+            i += run;
+        } else if (IsInvisible(line[i])) {
+            CString mark;
+            mark.Format(u"〔U+%04X〕", unsigned(line[i]));
+            out += mark;
+            ++i;
+        } else {
+            out += line[i++];
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+CString SearchConditionFile::ShownWhereText(const CString& where) {
+    std::vector<CString> lines = SplitLines(where);
+    CString out;
+    size_t i = 0;
+    auto newline = [&] {
+        if (!out.IsEmpty())
+            out += u"\n";
+    };
+    while (i < lines.size()) {
+        CString shown = ShownLine(lines[i]);
+        if (!shown.IsEmpty()) {
+            newline();
+            out += shown;
+            ++i;
+            continue;
+        }
+        size_t run = 0;
+        while (i + run < lines.size() && ShownLine(lines[i + run]).IsEmpty())
+            ++run;
+        i += run;
+        if (run == 1) { // one empty line hides nothing; at the end it is no line at all
+            if (i < lines.size() && !out.IsEmpty())
+                out += u"\n";
+            continue;
+        }
+        newline();
+        CString mark;
+        mark.Format(u"〔空行 %d 行〕", int(run));
+        out += mark;
+    }
+    return out;
+}
+
+BOOL SearchConditionFile::HasInvisibleCharacters(const CString& where) {
+    for (int i = 0; i < where.GetLength(); ++i)
+        if (IsInvisible(where[i]))
+            return TRUE;
+    return FALSE;
+}
 
 int SearchConditionFile::RunSaveDialog(CWnd* parent, CString& path) {
     return DoFileDialog(u"検索条件を保存", 0, kExt, u"", kSaveFlags, kFilter, parent, path);

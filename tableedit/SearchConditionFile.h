@@ -73,6 +73,14 @@ public:
     // The name that the file cannot hold as it stands, or nullptr when all can be written.
     static const CString* FindUnwritableName(const SearchConditionData& data);
 
+    // A WHERE text as a question shows it before it runs: each run of empty lines becomes one
+    // line "〔空行 n 行〕", each run of more than three blanks inside a line "〔空白 n 文字〕",
+    // blanks at a line's end go, and a character that draws nothing or turns the direction of
+    // the text shows as "〔U+XXXX〕". Nothing of the text can hide in what this gives.
+    static CString ShownWhereText(const CString& where);
+    // TRUE when the text holds a character that ShownWhereText shows by its code.
+    static BOOL HasInvisibleCharacters(const CString& where);
+
     // The file's text, lines ending in CR LF.
     static CString FormatText(const SearchConditionData& data);
     // The file's bytes for that text: CP932 when it has a CP932 form, else UTF-8 with signature.

@@ -105,6 +105,12 @@ const WCHAR kPrimaryKey[] =
 const WCHAR kPrimaryKeyOrder[] = u"order by i.relname, ia.attnum \n";
 const WCHAR kOidKey[] = u"select 'oid'::\"name\"";
 
+// Whether the rows carry the system column xmin, their version: tables do, views do not.
+const WCHAR kRowVersion[] =
+    u"select count(*) as rowversion \nfrom pg_attribute a, pg_class c \n"
+    u"where a.attrelid = c.oid \nand c.relname = '%s' \n";
+const WCHAR kRowVersionColumn[] = u"and a.attname = 'xmin' \nand a.attnum < 0 \n";
+
 const WCHAR kTableOwner[] =
     u"select schemaname, tablename, tableowner \nfrom pg_tables t \n"
     u"where t.schemaname = '%s' \nand t.tablename = '%s' \n";
@@ -170,6 +176,13 @@ CString MakePrimaryKeyQuery(int version, const WCHAR* table, const WCHAR* schema
     return out + kPrimaryKeyOrder;
 }
 
+CString MakeRowVersionQuery(int version, const WCHAR* table, const WCHAR* schema, int bs) {
+    CString out = Fmt(kRowVersion, Body(table, bs).GetString());
+    if (version >= 70300)
+        out += Fmt(kPropsSchema, Body(schema, bs).GetString());
+    return out + kRowVersionColumn;
+}
+
 CString MakeTableOwnerQuery(const WCHAR* schema, const WCHAR* table, int bs) {
     return Fmt(kTableOwner, Body(schema, bs).GetString(), Body(table, bs).GetString());
 }
@@ -231,6 +244,18 @@ PgDataset* CreateKeyColumnList(PgSession* session, const WCHAR* table, const WCH
         return Read(session, kOidKey, message, cancel);
     WriteMessageText(message, kNoKey);
     return nullptr;
+}
+
+int ReadRowVersion(PgSession* session, const WCHAR* table, const WCHAR* schema, WCHAR* message,
+                   const CancelState* cancel) {
+    CString sql = MakeRowVersionQuery(pg_server_version(session), table, schema,
+                                      SqlBackslashIsEscape(session));
+    PgDataset* ds = Read(session, sql, message, cancel);
+    if (!ds)
+        return -1;
+    int has = pg_dataset_rows(ds) == 1 && CString(pg_dataset_value(ds, 0, 0)) != u"0" ? 1 : 0;
+    pg_free_dataset(ds);
+    return has;
 }
 
 CString LookupTableOwner(PgSession* session, const WCHAR* qualifiedTable, WCHAR* message,

@@ -19,6 +19,7 @@ CString MakeColumnListQuery(int serverVersion, int columnComments, const WCHAR* 
 CString MakeTablePropertyQuery(int serverVersion, const WCHAR* table, const WCHAR* schema, int backslashEscape);
 CString MakePrimaryKeyQuery(int serverVersion, const WCHAR* table, const WCHAR* schema, int backslashEscape);
 CString MakeTableOwnerQuery(const WCHAR* schema, const WCHAR* table, int backslashEscape);
+CString MakeRowVersionQuery(int serverVersion, const WCHAR* table, const WCHAR* schema, int backslashEscape);
 // clang-format on
 
 // Each reader's wait honours `cancel` (null: none): a cancel fails it with "キャンセルされました。".
@@ -40,6 +41,10 @@ PgDataset* CreatePrimaryKeyList(PgSession* session, const WCHAR* table, const WC
 // ids; none (with the reason) for a table that has neither.
 PgDataset* CreateKeyColumnList(PgSession* session, const WCHAR* table, const WCHAR* schema,
                                WCHAR* message, const CancelState* cancel = nullptr);
+// Whether the rows of the table carry their version, the system column xmin (a table's rows do,
+// a view's do not): 1 or 0; -1 (with the reason) when the catalog could not be read.
+int ReadRowVersion(PgSession* session, const WCHAR* table, const WCHAR* schema, WCHAR* message,
+                   const CancelState* cancel = nullptr);
 // The owner of a table written as schema.table (either part may be quoted; no schema means
 // "public"); an empty text when the server knows no such table.
 CString LookupTableOwner(PgSession* session, const WCHAR* qualifiedTable, WCHAR* message,

@@ -10,9 +10,12 @@
 
 namespace {
 
-void ShowQueryError(HWND owner, const WCHAR* text) {
-    MessageBoxW(owner, text, u"ERROR", MB_ICONEXCLAMATION);
+void ShowQueryError(HWND owner, const WCHAR* text, const PgSession* session) {
+    MessageBoxW(owner, WithReconnectHint(text, session), u"ERROR", MB_ICONEXCLAMATION);
 }
+
+const WCHAR kReconnectHint[] =
+    u"\n\nデータベースとの接続が切れています。「接続先を変更...」で接続し直してください。";
 
 // Bounds the wait for each row another session holds at 10 s, local to the transaction. A
 // shorter bound the session already has (set for the login, the user or the database) is kept:
@@ -35,19 +38,27 @@ struct CatalogWork {
     CancelState* cancel = nullptr;
 };
 
+// Posts its reports, as the query worker does: the work starts without waiting for the dialog.
 unsigned CatalogWorkProc(void* arg) {
     auto* w = static_cast<CatalogWork*>(arg);
     if (w->progressWnd)
-        SendMessage(w->progressWnd, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(u"SQL実行中"));
+        PostMessage(w->progressWnd, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(u"SQL実行中"));
     (*w->work)(w->cancel);
     if (w->progressWnd) {
-        SendMessage(w->progressWnd, WM_PROGRESS_ENABLE_CANCEL, 0, 0);
+        PostMessage(w->progressWnd, WM_PROGRESS_ENABLE_CANCEL, 0, 0);
         PostMessage(w->progressWnd, WM_PROGRESS_DONE, WPARAM(RC_OK), 0);
     }
     return 0;
 }
 
 } // namespace
+
+CString WithReconnectHint(const WCHAR* text, const PgSession* session) {
+    CString out(text ? text : u"");
+    if (session && pg_connection_lost(session))
+        out += kReconnectHint;
+    return out;
+}
 
 int RunUnderProgress(HWND owner, const std::function<void(const CancelState* cancel)>& work,
                      WCHAR* message) {
@@ -63,7 +74,7 @@ int RunUnderProgress(HWND owner, const std::function<void(const CancelState* can
     }
     dlg.SetWorkerThread(&w.progressWnd, thread);
     dlg.DoModal(); // the work's outcome is its own, whatever the dialog answers
-    WaitForSingleObject(thread, INFINITE);
+    WaitForWorkerEnd(thread);
     CloseHandle(thread);
     return 0;
 }
@@ -81,7 +92,7 @@ int RunQueryWorker(HWND owner, QueryThreadParam* param) {
     }
     dlg.SetWorkerThread(&param->progressWnd, thread);
     dlg.DoModal(); // the worker's result is in the block, whatever the dialog answers
-    WaitForSingleObject(thread, INFINITE);
+    WaitForWorkerEnd(thread);
     CloseHandle(thread);
     param->cancel = nullptr;
     param->progressWnd = nullptr;
@@ -128,10 +139,18 @@ int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorTe
         [&](const CancelState* cancel) {
             keyList =
                 CreateKeyColumnList(session, choice.tableName, choice.schema, errorText, cancel);
+            if (!keyList)
+                return;
+            choice.rowVersion =
+                ReadRowVersion(session, choice.tableName, choice.schema, errorText, cancel);
+            if (choice.rowVersion < 0) {
+                pg_free_dataset(keyList);
+                keyList = nullptr;
+            }
         },
         errorText);
     if (!keyList) {
-        ShowQueryError(owner, errorText);
+        ShowQueryError(owner, errorText, session);
         return 1;
     }
     QueryThreadParam param;
@@ -139,12 +158,12 @@ int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorTe
     param.statement = BuildSelectStatement(choice, keyList);
     param.errorText = errorText;
     if (RunQueryWorker(owner, &param) != 0) {
-        ShowQueryError(owner, errorText);
+        ShowQueryError(owner, errorText, session);
         pg_free_dataset(keyList);
         return 1;
     }
     if (param.resultCode != RC_OK) {
-        ShowQueryError(owner, errorText);
+        ShowQueryError(owner, errorText, session);
         pg_free_dataset(param.result);
         pg_free_dataset(keyList);
         return param.resultCode;

@@ -41,6 +41,8 @@ CString BuildSelectStatement(const QueryChoice& choice, const PgDataset* keys) {
         append(column);
     for (int k = 0; k < pg_dataset_rows(keys); ++k)
         append(pg_dataset_value(keys, k, 0));
+    if (choice.rowVersion)
+        list += u", " + alias + u".xmin";
     CString sql;
     sql.Format(u"select %s \nfrom %s %s \n%s", list.GetString(), choice.tableText.GetString(),
                alias.GetString(), choice.where.GetString());
@@ -60,7 +62,7 @@ int RunSelectStatement(PgSession* session, const WCHAR* sql, WCHAR* message,
     if (rc != RC_OK && rc != RC_CANCELLED)
         return RC_ERROR;
     if (progress)
-        SendMessage(progress, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(u"検索結果表示中"));
+        PostMessage(progress, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(u"検索結果表示中"));
     if (!*dataset) { // a cancel that kept no rows: an empty record all the same
         *dataset = pg_alloc_dataset(message);
         if (!*dataset)
@@ -71,10 +73,12 @@ int RunSelectStatement(PgSession* session, const WCHAR* sql, WCHAR* message,
     return RC_OK;
 }
 
+// Every report is posted: the statement goes out at once, never after the progress window has
+// been shown and painted, and the worker never waits for the user-interface thread.
 unsigned QueryThreadProc(void* arg) {
     auto* p = static_cast<QueryThreadParam*>(arg);
     if (p->progressWnd)
-        SendMessage(p->progressWnd, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(u"SQL実行中"));
+        PostMessage(p->progressWnd, WM_PROGRESS_TEXT, 0, reinterpret_cast<LPARAM>(u"SQL実行中"));
     int rc = RunSelectStatement(p->session, p->statement, p->errorText, p->cancel, p->progressWnd,
                                 &p->result);
     if (p->cancel) {
@@ -88,7 +92,7 @@ unsigned QueryThreadProc(void* arg) {
     }
     p->resultCode = rc;
     if (p->progressWnd) {
-        SendMessage(p->progressWnd, WM_PROGRESS_ENABLE_CANCEL, 0, 0);
+        PostMessage(p->progressWnd, WM_PROGRESS_ENABLE_CANCEL, 0, 0);
         PostMessage(p->progressWnd, WM_PROGRESS_DONE, WPARAM(rc), 0);
     }
     return unsigned(rc);

@@ -31,6 +31,7 @@ struct QueryChoice {
     CString where;                // the user's SQL tail, inserted as typed
     std::vector<CString> columns; // the chosen columns in order
     int lock = 0;                 // row locking: the rows are selected for update
+    int rowVersion = 0;           // the rows carry their version (xmin): it is read as well
 };
 
 // The alias as the statement writes it: a plain identifier as it stands, anything else quoted.
@@ -38,6 +39,8 @@ CString SelectAliasText(const CString& alias);
 
 // "select <alias>."col", ... , <alias>."key", ... \nfrom <table> <alias> \n<where>", with the
 // lock clause on a line of its own after the WHERE text (so a trailing comment cannot hide it).
+// With choice.rowVersion the rows' version "<alias>.xmin" follows the key columns as the last
+// hidden column; the model takes a last column "xmin" of type xid as that version.
 CString BuildSelectStatement(const QueryChoice& choice, const PgDataset* keys);
 
 // Runs one SELECT as a single statement over the extended protocol: a text that holds a second
@@ -47,9 +50,10 @@ CString BuildSelectStatement(const QueryChoice& choice, const PgDataset* keys);
 int RunSelectStatement(PgSession* session, const WCHAR* sql, WCHAR* message,
                        const CancelState* cancel, HWND progress, PgDataset** dataset);
 
-// Builds the SELECT, reads the key columns and runs the query under the query progress dialog.
-// 0 with *data, *keys and *statement set (the caller owns both records); else the result code,
-// after the error has been shown in a box captioned "ERROR" over owner.
+// Builds the SELECT, reads the key columns and whether the rows carry a version, and runs the query
+// under the query progress dialog. 0 with *data, *keys and *statement set (the caller owns both
+// records); else the result code, after the error has been shown in a box captioned "ERROR" over
+// owner.
 int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorText,
              PgDataset** data, PgDataset** keys, CString* statement);
 
@@ -62,6 +66,9 @@ int RelockRows(HWND owner, PgSession* session, const WCHAR* lockStatement, WCHAR
 // lock_timeout when that is shorter), and no record of its rows is kept.
 int LockRowsBounded(PgSession* session, const WCHAR* lockStatement, WCHAR* message,
                     const CancelState* cancel);
+
+// text, followed by how to connect again when the session is lost (for the query's messages).
+CString WithReconnectHint(const WCHAR* text, const PgSession* session);
 
 // Runs work (catalog reads on the session) on a worker thread under the query progress dialog,
 // whose cancel word work is given, and returns when it has ended: the user-interface thread

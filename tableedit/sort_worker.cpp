@@ -43,7 +43,7 @@ int RunSortWorker(CWnd* owner, CGridData* model, const int* keyCols, const int* 
     }
     dlg.SetWorkerThread(CANCELDLG_CANCEL_BUTTON, &param.progressWnd, thread);
     dlg.DoModal(); // the outcome is the worker's, whatever the dialog answers
-    WaitForSingleObject(thread, INFINITE);
+    WaitForWorkerEnd(thread);
     CloseHandle(thread);
     if (param.resultCode != RC_OK || param.order.size() != size_t(param.model->GetRowCount()))
         return RC_CANCELLED; // stopped, or no order could be made: nothing moves

@@ -2,10 +2,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 // The block size is rounded up to a multiple of the pointer size (at least one pointer), so
-// every block is aligned for a pointer and a free block's link stays inside the block. Chunks
-// go back to the C run time only when the pool ends. Not locked: one thread uses a pool.
+// every block is aligned for a pointer and a free block's link stays inside the block. The
+// chunks are kept sorted by address, so a block's chunk is found by a binary search; each
+// chunk counts the blocks handed out from it. Once several chunks have none out and their
+// blocks are at least half of the free list, the list is swept once and those chunks go back
+// to the C run time. Not locked: one thread uses a pool.
 class CFixedBlockPool {
 public:
     CFixedBlockPool(size_t blockSize, int blocksPerChunk);
@@ -24,16 +29,21 @@ public:
     // The distance between two blocks of a chunk.
     size_t BlockStride() const { return m_blockSize; }
     int BlocksPerChunk() const { return m_blocksPerChunk; }
-    size_t ChunkCount() const;
+    size_t ChunkCount() const { return m_chunks.size(); }
 
 private:
-    struct ChunkNode {
-        void* memory;
-        ChunkNode* next;
+    struct Chunk {
+        char* memory;
+        size_t used; // blocks handed out
     };
+
+    Chunk& ChunkOf(const void* block);
+    void ReleaseEmptyChunks();
 
     size_t m_blockSize;
     int m_blocksPerChunk;
-    ChunkNode* m_chunks = nullptr;
+    std::vector<Chunk> m_chunks; // by address
     void* m_free = nullptr;
+    size_t m_freeBlocks = 0;
+    size_t m_emptyChunks = 0;
 };

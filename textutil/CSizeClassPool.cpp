@@ -3,31 +3,49 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+
+namespace {
+// Chunks without a block out that the pool keeps before it sweeps: a text that grows and
+// shrinks around a chunk boundary does not go to the C run time at every step.
+constexpr size_t kKeptEmptyChunks = 1;
+} // namespace
 
 // Every field is pointer-sized, so each header keeps the payload behind it aligned for a
 // pointer (chunks come from malloc).
 struct CSizeClassPool::Header {
-    Chunk* chunks; // newest chunk first; own blocks sit in this list too
+    Chunk* chunks; // carving chunks with blocks out, newest (the one that carves) first
+    Chunk* empty;  // carving chunks other than the newest with no block out
+    Chunk* own;    // own blocks of large requests
     BlockHeader* free[kClassCount];
     size_t initialChunkSize;
     size_t nextChunkSize;
     size_t largestChunkSize;
     size_t largestClassRequest;
+    size_t chunkCount;  // carving chunks
+    size_t ownCount;    // own blocks
+    size_t heldBytes;   // of both
+    size_t freeBlocks;  // blocks on the free lists
+    size_t emptyChunks; // chunks in the empty list
+    size_t emptyBlocks; // their blocks (all of them free)
 };
 
+// A carving chunk or an own block (whose first free byte equals its end), in a doubly linked
+// list so that either leaves its list at once.
 struct CSizeClassPool::Chunk {
     Header* pool;
     Chunk* next;
-    char* firstFree; // equals end for an own block
+    Chunk* prev;
+    char* firstFree;
     char* end;
+    uint32_t used;   // blocks handed out
+    uint32_t blocks; // blocks carved or cut from it
 };
 
+// Always names the block's chunk (also while the block is free) and its size. A free block's
+// first payload word links its free list.
 struct CSizeClassPool::BlockHeader {
-    // The owning pool while the block is handed out; the next free block while it is free.
-    union {
-        Header* pool;
-        BlockHeader* nextFree;
-    };
+    Chunk* chunk;
     size_t size;
 };
 
@@ -37,7 +55,41 @@ size_t RoundUp(size_t n, size_t to) {
     return (n + to - 1) / to * to;
 }
 
+template <class C> void LinkFront(C*& head, C* c) {
+    c->prev = nullptr;
+    c->next = head;
+    if (head)
+        head->prev = c;
+    head = c;
+}
+
+// Behind the head, which stays the chunk that carves.
+template <class C> void LinkSecond(C*& head, C* c) {
+    if (!head) {
+        LinkFront(head, c);
+        return;
+    }
+    c->prev = head;
+    c->next = head->next;
+    if (head->next)
+        head->next->prev = c;
+    head->next = c;
+}
+
+template <class C> void Unlink(C*& head, C* c) {
+    if (c->prev)
+        c->prev->next = c->next;
+    else
+        head = c->next;
+    if (c->next)
+        c->next->prev = c->prev;
+}
+
 } // namespace
+
+CSizeClassPool::BlockHeader*& CSizeClassPool::NextFree(BlockHeader* block) {
+    return *reinterpret_cast<BlockHeader**>(block + 1);
+}
 
 int CSizeClassPool::SizeClass(size_t n) {
     if (n <= 8)
@@ -75,10 +127,12 @@ CSizeClassPool::CSizeClassPool(unsigned initial, unsigned largest)
 CSizeClassPool::~CSizeClassPool() {
     if (!m_header)
         return;
-    for (Chunk* c = m_header->chunks; c;) {
-        Chunk* next = c->next;
-        std::free(c);
-        c = next;
+    for (Chunk* list : {m_header->chunks, m_header->empty, m_header->own}) {
+        for (Chunk* c = list; c;) {
+            Chunk* next = c->next;
+            std::free(c);
+            c = next;
+        }
     }
     std::free(m_header);
     m_header = nullptr;
@@ -91,8 +145,15 @@ void* CSizeClassPool::Alloc(size_t n) {
         return AllocOwnBlock(n);
     int c = SizeClass(n);
     if (BlockHeader* b = m_header->free[c]) {
-        m_header->free[c] = b->nextFree;
-        b->pool = m_header;
+        m_header->free[c] = NextFree(b);
+        --m_header->freeBlocks;
+        Chunk* chunk = b->chunk;
+        if (chunk->used++ == 0 && chunk != m_header->chunks) {
+            Unlink(m_header->empty, chunk);
+            LinkSecond(m_header->chunks, chunk);
+            --m_header->emptyChunks;
+            m_header->emptyBlocks -= chunk->blocks;
+        }
         return b + 1;
     }
     return CarveBlock(c);
@@ -109,17 +170,13 @@ void* CSizeClassPool::AllocOwnBlock(size_t n) {
     chunk->pool = m_header;
     chunk->end = reinterpret_cast<char*>(block + 1) + size;
     chunk->firstFree = chunk->end;
-    block->pool = m_header;
+    chunk->used = 1;
+    chunk->blocks = 1;
+    block->chunk = chunk;
     block->size = size;
-    // Behind the current chunk, which keeps serving carved blocks.
-    Chunk*& head = m_header->chunks;
-    if (head) {
-        chunk->next = head->next;
-        head->next = chunk;
-    } else {
-        chunk->next = nullptr;
-        head = chunk;
-    }
+    LinkFront(m_header->own, chunk);
+    ++m_header->ownCount;
+    m_header->heldBytes += kOwnBlockHeaderSize + size;
     return block + 1;
 }
 
@@ -134,14 +191,16 @@ void* CSizeClassPool::CarveBlock(int c) {
             return nullptr;
     }
     auto* block = reinterpret_cast<BlockHeader*>(chunk->firstFree);
-    block->pool = m_header;
+    block->chunk = chunk;
     block->size = size;
     chunk->firstFree += kBlockHeaderSize + size;
+    ++chunk->blocks;
+    ++chunk->used;
     return block + 1;
 }
 
 // Cuts what is left of a chunk into free blocks, largest fitting class first, so nothing but
-// a tail smaller than the smallest block is lost. An own block has nothing left.
+// a tail smaller than the smallest block is lost.
 void CSizeClassPool::CutRemainder(Chunk* chunk) {
     int largestClass = SizeClass(m_header->largestClassRequest);
     while (size_t(chunk->end - chunk->firstFree) >= kBlockHeaderSize + 8) {
@@ -152,9 +211,12 @@ void CSizeClassPool::CutRemainder(Chunk* chunk) {
         if (c > largestClass)
             c = largestClass;
         auto* block = reinterpret_cast<BlockHeader*>(chunk->firstFree);
+        block->chunk = chunk;
         block->size = ClassSize(c);
-        block->nextFree = m_header->free[c];
+        NextFree(block) = m_header->free[c];
         m_header->free[c] = block;
+        ++m_header->freeBlocks;
+        ++chunk->blocks;
         chunk->firstFree += kBlockHeaderSize + block->size;
     }
 }
@@ -169,10 +231,20 @@ CSizeClassPool::Chunk* CSizeClassPool::NewChunk(size_t need) {
     if (!chunk)
         return nullptr;
     chunk->pool = m_header;
-    chunk->next = m_header->chunks;
     chunk->firstFree = reinterpret_cast<char*>(chunk + 1);
     chunk->end = reinterpret_cast<char*>(chunk) + size;
-    m_header->chunks = chunk;
+    chunk->used = 0;
+    chunk->blocks = 0;
+    // The chunk that carved so far may have nothing out any more: it now counts as empty.
+    if (Chunk* old = m_header->chunks; old && old->used == 0) {
+        Unlink(m_header->chunks, old);
+        LinkFront(m_header->empty, old);
+        ++m_header->emptyChunks;
+        m_header->emptyBlocks += old->blocks;
+    }
+    LinkFront(m_header->chunks, chunk);
+    ++m_header->chunkCount;
+    m_header->heldBytes += size;
     return chunk;
 }
 
@@ -180,23 +252,58 @@ void CSizeClassPool::Free(void* p) {
     if (!p)
         return;
     BlockHeader* block = static_cast<BlockHeader*>(p) - 1;
-    Header* pool = block->pool;
+    Chunk* chunk = block->chunk;
+    Header* pool = chunk->pool;
     if (block->size > pool->largestClassRequest) {
-        // An own block: find its list entry, unlink it and give it back.
-        for (Chunk** link = &pool->chunks; *link; link = &(*link)->next) {
-            Chunk* chunk = *link;
-            if (chunk->firstFree == chunk->end &&
-                reinterpret_cast<BlockHeader*>(chunk + 1) == block) {
-                *link = chunk->next;
-                std::free(chunk);
-                return;
-            }
-        }
+        Unlink(pool->own, chunk);
+        --pool->ownCount;
+        pool->heldBytes -= size_t(chunk->end - reinterpret_cast<char*>(chunk));
+        std::free(chunk);
         return;
     }
+    FreeCarved(pool, block);
+}
+
+void CSizeClassPool::FreeCarved(Header* pool, BlockHeader* block) {
     int c = SizeClass(block->size);
-    block->nextFree = pool->free[c];
+    NextFree(block) = pool->free[c];
     pool->free[c] = block;
+    ++pool->freeBlocks;
+    Chunk* chunk = block->chunk;
+    if (--chunk->used != 0 || chunk == pool->chunks)
+        return;
+    Unlink(pool->chunks, chunk);
+    LinkFront(pool->empty, chunk);
+    ++pool->emptyChunks;
+    pool->emptyBlocks += chunk->blocks;
+    if (pool->emptyChunks > kKeptEmptyChunks && pool->emptyBlocks * 2 >= pool->freeBlocks)
+        ReleaseEmptyChunks(pool);
+}
+
+// Takes the blocks of the chunks in the empty list off the free lists and gives those chunks
+// back. Runs only when at least half of the free blocks go, so its cost (the free lists and the
+// empty list) is that of the blocks it releases.
+void CSizeClassPool::ReleaseEmptyChunks(Header* pool) {
+    Chunk* newest = pool->chunks;
+    for (BlockHeader*& list : pool->free) {
+        for (BlockHeader** link = &list; *link;) {
+            Chunk* chunk = (*link)->chunk;
+            if (chunk->used == 0 && chunk != newest) {
+                *link = NextFree(*link);
+                --pool->freeBlocks;
+            } else {
+                link = &NextFree(*link);
+            }
+        }
+    }
+    while (Chunk* chunk = pool->empty) {
+        pool->empty = chunk->next;
+        --pool->chunkCount;
+        pool->heldBytes -= size_t(chunk->end - reinterpret_cast<char*>(chunk));
+        std::free(chunk);
+    }
+    pool->emptyChunks = 0;
+    pool->emptyBlocks = 0;
 }
 
 size_t CSizeClassPool::BlockSize(const void* p) {
@@ -212,13 +319,14 @@ unsigned CSizeClassPool::NextChunkSize() const {
 }
 
 size_t CSizeClassPool::ChunkCount() const {
-    size_t n = 0;
-    for (Chunk* c = m_header ? m_header->chunks : nullptr; c; c = c->next)
-        ++n;
-    return n;
+    return m_header ? m_header->chunkCount + m_header->ownCount : 0;
 }
 
 size_t CSizeClassPool::NewestChunkSize() const {
     Chunk* c = m_header ? m_header->chunks : nullptr;
     return c ? size_t(c->end - reinterpret_cast<char*>(c)) : 0;
+}
+
+size_t CSizeClassPool::HeldBytes() const {
+    return m_header ? m_header->heldBytes : 0;
 }

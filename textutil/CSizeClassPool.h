@@ -5,16 +5,21 @@
 
 // Blocks of 8 << c bytes (c = 0..10, 8 to 8192) are carved from chunks and kept on one free
 // list per class when returned; a request above the largest class request gets a block of
-// its own. Chunks and own blocks go back to the C run time only when the pool ends. Every
-// block is preceded by a header of two pointer-sized words (its pool, its size), so Free needs
-// no pool; every payload is aligned for a pointer. Not locked: one thread uses a pool.
+// its own. Every block is preceded by a header of two pointer-sized words (its chunk, its
+// size), so Free needs no pool and no search: freeing any block takes constant time (an own
+// block is unlinked from a doubly linked list and given back at once). A chunk counts the
+// blocks handed out from it; once several chunks have none out and their blocks are at least
+// half of all free blocks, the free lists are swept once and those chunks go back to the C
+// run time, where any allocation (another class, another pool) reuses them. The sweep costs
+// no more than the blocks it releases, so Free stays constant time on average. Every payload
+// is aligned for a pointer. Not locked: one thread uses a pool.
 class CSizeClassPool {
 public:
     static constexpr int kClassCount = 11;
     static constexpr unsigned kLargestClassSize = 8u << (kClassCount - 1);
     // Bytes of headers in front of a carved block's payload / an own block's payload.
     static constexpr size_t kBlockHeaderSize = 2 * sizeof(void*);
-    static constexpr size_t kChunkHeaderSize = 4 * sizeof(void*);
+    static constexpr size_t kChunkHeaderSize = 6 * sizeof(void*);
     static constexpr size_t kOwnBlockHeaderSize = kChunkHeaderSize + kBlockHeaderSize;
 
     // initial: the first chunk size (multiple of 8, at least 1024); largest: the cap of the
@@ -38,9 +43,12 @@ public:
     unsigned LargestClassRequest() const;
     // Size of the chunk the pool allocates next (before it is raised for a large class).
     unsigned NextChunkSize() const;
-    // Chunks and own blocks in the chunk list; size of the newest chunk (the list's head).
+    // Chunks and own blocks held from the C run time; size of the newest chunk (the one that
+    // carves).
     size_t ChunkCount() const;
     size_t NewestChunkSize() const;
+    // Bytes of chunks and own blocks held from the C run time.
+    size_t HeldBytes() const;
 
 private:
     struct Header;
@@ -51,7 +59,9 @@ private:
     void* CarveBlock(int c);
     void CutRemainder(Chunk* chunk);
     Chunk* NewChunk(size_t need);
-    void FreeOwnBlock(void* p);
+    static void FreeCarved(Header* pool, BlockHeader* block);
+    static BlockHeader*& NextFree(BlockHeader* block);
+    static void ReleaseEmptyChunks(Header* pool);
 
     Header* m_header;
 };

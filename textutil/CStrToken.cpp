@@ -6,8 +6,10 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
+#include "platform/base/textconv.h"
 #include "platform/base/wformat.h"
 #include "platform/base/wstr.h"
 #include "textutil/CTextFile.h"
@@ -319,6 +321,10 @@ int CStrToken::GetQuotedLength(const WCHAR* text, int stopAtLineFeed) const {
     return i;
 }
 
+int CStrToken::GetStringLength(const WCHAR* line, int at) const {
+    return GetQuotedLength(line + at, 1);
+}
+
 const WCHAR* CStrToken::SkipComments(const WCHAR* text) const {
     return text;
 }
@@ -432,9 +438,23 @@ int CStrToken::AddKeyword(const std::u16string& keyword, int type, WCHAR* errorT
     return 0;
 }
 
+const WCHAR CStrToken::kTooLargeMessage[] =
+    u"キーワードファイルが 4 MB を超えるため読み込みません (%s)";
+
+BOOL CStrToken::IsKeywordFileTooLarge(const WCHAR* path) {
+    struct stat st {};
+    if (!path || ::stat(Utf16ToUtf8(path).c_str(), &st) != 0)
+        return FALSE;
+    return S_ISREG(st.st_mode) && (long long)st.st_size > kMaxKeywordFileBytes;
+}
+
 int CStrToken::initDefaultKeyword(const WCHAR* path, WCHAR* errorText) {
     if (!path || !*path)
         return 0;
+    if (IsKeywordFileTooLarge(path)) {
+        PutMessage(errorText, kTooLargeMessage, path);
+        return 1;
+    }
     std::vector<std::u16string> lines;
     try {
         if (!ReadKeywordLines(path, lines)) {

@@ -122,9 +122,20 @@ public:
     virtual int FillCompletionList(int flag, CCompletionListModel* model, const WCHAR* word);
     virtual int GetQuotedLength(const WCHAR* text, int stopAtLineFeed) const;
     virtual int GetCompletionFlag(int flag) const;
+    // The units of the quoted run at line[at] (a quote character) up to the line's end at the
+    // latest, read with the text before it, where a prefix may change how the run reads. This
+    // tokenizer knows no prefixes: GetQuotedLength(line + at, 1).
+    virtual int GetStringLength(const WCHAR* line, int at) const;
 
     // Keywords. The error text (may be nullptr) receives at most MESSAGE_CAPACITY units.
+    // A file larger than kMaxKeywordFileBytes is refused unread with kTooLargeMessage.
     int LoadKeywordFile(const WCHAR* path, WCHAR* errorText); // 0 done, 1 failed
+    // A keyword list is some thousand words: a file of megabytes is no keyword file, and its
+    // table would hold the program for seconds and take hundreds of megabytes.
+    static constexpr long long kMaxKeywordFileBytes = 4 * 1024 * 1024;
+    static const WCHAR kTooLargeMessage[]; // "%s" is the file's path
+    // TRUE when the file at path is larger than kMaxKeywordFileBytes.
+    static BOOL IsKeywordFileTooLarge(const WCHAR* path);
     void FreeKeywords();
     void BuildKeywordIndex();
     int LookupKeyword(const WCHAR* text, int length);

@@ -13,6 +13,10 @@ constexpr WCHAR kFullOfHalfKana[] =
 // Bases that take the voiced mark U+FF9E, and the voiced full-width characters.
 constexpr WCHAR kVoicedBase[] = u"ｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾊﾋﾌﾍﾎ";
 constexpr WCHAR kVoicedFull[] = u"ガギグゲゴザジズゼゾダヂヅデドバビブベボ";
+// Bases that take the voiced mark only towards full width: ヴ, ヷ and ヺ have no half-width
+// form of their own, so the half-width direction leaves them as they are.
+constexpr WCHAR kVoicedOnlyFullBase[] = u"ｳﾜｦ";
+constexpr WCHAR kVoicedOnlyFull[] = u"ヴヷヺ";
 // Bases that take the semi-voiced mark U+FF9F, and the semi-voiced full-width characters.
 constexpr WCHAR kSemiBase[] = u"ﾊﾋﾌﾍﾎ";
 constexpr WCHAR kSemiFull[] = u"パピプペポ";
@@ -21,6 +25,7 @@ constexpr WCHAR kSemiFull[] = u"パピプペポ";
 static_assert(sizeof(kFullOfHalfKana) / sizeof(WCHAR) == 63 + 1);
 static_assert(sizeof(kVoicedBase) == sizeof(kVoicedFull) && sizeof(kVoicedBase) / 2 == 20 + 1);
 static_assert(sizeof(kSemiBase) == sizeof(kSemiFull) && sizeof(kSemiBase) / 2 == 5 + 1);
+static_assert(sizeof(kVoicedOnlyFullBase) == sizeof(kVoicedOnlyFull));
 
 constexpr WCHAR kHalfKanaFirst = 0xFF61;
 constexpr WCHAR kHalfKanaLast = 0xFF9F;
@@ -34,14 +39,19 @@ bool IsLow(WCHAR c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// Full width of base + mark, or 0 when the base has no such form.
-WCHAR JoinMark(WCHAR base, WCHAR mark) {
-    const WCHAR* bases = mark == kVoicedMark ? kVoicedBase : kSemiBase;
-    const WCHAR* full = mark == kVoicedMark ? kVoicedFull : kSemiFull;
+WCHAR Lookup(const WCHAR* bases, const WCHAR* full, WCHAR base) {
     for (int i = 0; bases[i]; ++i)
         if (bases[i] == base)
             return full[i];
     return 0;
+}
+
+// Full width of base + mark, or 0 when the base has no such form.
+WCHAR JoinMark(WCHAR base, WCHAR mark) {
+    if (mark != kVoicedMark)
+        return Lookup(kSemiBase, kSemiFull, base);
+    WCHAR joined = Lookup(kVoicedBase, kVoicedFull, base);
+    return joined ? joined : Lookup(kVoicedOnlyFullBase, kVoicedOnlyFull, base);
 }
 
 // The half-width form of a full-width character in U+3000-U+30FF: base unit and optional mark.

@@ -300,6 +300,10 @@ void CostlySearches() {
         {"(a)*$, long line", u"(a)*$", longAs, 0, false, false},
         {".*x, long line", u".*x", longAs + u"x", 0, false, false},
         {"(a|a)*c\\b, multiplies", u"(a|a)*c\\b", as + u"cx", 0, false, false},
+        {"(a|(?1))a, left recursion", u"(a|(?1))a", u"a", 0, false, false},
+        {"(?R), three characters", u"(?R)", u"abc", 0, false, false},
+        {"x|(?R), three characters", u"x|(?R)", u"abc", 0, false, false},
+        {"(a(?1)?)b, deep returns", u"(a(?1)?)b", longAs, 0, false, false},
         {"literal, 10 MB string", u"Quorvin", MakeText(10 * 1024 * 1024), 0, true, false},
         {"[0-9]+ via SearchStr", u"[0-9]+", Repeat(u"abcdefghij0123456789", 400000), 0, false,
          true},
@@ -317,7 +321,9 @@ void CostlySearches() {
             },
             &ours);
         const U16 pcrePattern = c.pcreUnits ? c.pattern.substr(0, c.pcreUnits) : c.pattern;
-        long n2 = Best([&](double* s) { return PcreAll(pcrePattern, c.plain ? PCRE2_LITERAL : 0, c.text, s); }, &pcre);
+        long n2 = Best(
+            [&](double* s) { return PcreAll(pcrePattern, c.plain ? PCRE2_LITERAL : 0, c.text, s); },
+            &pcre);
         const char* verdict;
         if (n1 == -2)
             verdict = ours <= 1.0 ? "too complex within 1 s" : "too complex, over 1 s";
@@ -362,7 +368,9 @@ int main() {
                 return Ours(s.pattern, s.caseless ? REGEX_IGNORE_CASE : 0, lines, t);
             },
             &ours);
-        long n2 = Best([&](double* t) { return PcreAll(s.pattern, s.caseless ? PCRE2_CASELESS : 0, text, t); }, &pcre);
+        long n2 = Best(
+            [&](double* t) { return PcreAll(s.pattern, s.caseless ? PCRE2_CASELESS : 0, text, t); },
+            &pcre);
         StdRegex(s.pattern, s.caseless, tenth, &stdr);
         std::printf("%-20s %10ld %10.1f %10.1f %8.2f %12.1f%s\n", s.name, n1, ours * 1e3,
                     pcre * 1e3, ours / pcre, stdr * 1e4, n1 == n2 ? "" : "  (counts differ)");

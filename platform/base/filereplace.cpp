@@ -1,4 +1,5 @@
-// FileReplacement: a temporary file beside the target, fsync, rename.
+// FileReplacement: a temporary file beside the target, fsync, rename; or, where a rename would
+// lose the file's identity, a flushed copy written over the file in place.
 #include "platform/base/filereplace.h"
 
 #include <atomic>
@@ -13,14 +14,58 @@
 namespace {
 
 std::atomic<unsigned> g_tempCounter{0};
+constexpr int kMaxLinks = 40; // as the kernel follows them
 
-// The file a path names, through symbolic links, so that a link stays a link.
-std::string LinkTarget(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+// The file a path names through symbolic links, also when the last link dangles, so that a
+// link stays a link and the file it names is written. false (errno ELOOP) for a loop.
+bool LinkTarget(const std::string& path, std::string& target) {
+    target = path;
+    for (int i = 0; i < kMaxLinks; ++i) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        char to[PATH_MAX];
+        ssize_t n = ::readlink(target.c_str(), to, sizeof to - 1);
+        if (n <= 0)
+            return true;
+        std::string next(to, size_t(n));
+        if (next[0] != '/') {
+            size_t slash = target.rfind('/');
+            next =
+                (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + next;
+        }
+        target = next;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new file for the temporary copy: beside target when that folder takes one, else in the
+// temporary folder. -1 (errno set) when neither does.
+int CreateTemp(const std::string& target, mode_t mode, bool besideOnly, std::string& temp) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = target + ".tmp" + std::to_string(::getpid()) + "." +
+               std::to_string(g_tempCounter.fetch_add(1));
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            if (fd >= 0 || besideOnly)
+                return fd;
+            break;
+        }
+    }
+    const char* dir = std::getenv("TMPDIR");
+    temp = std::string(dir && dir[0] ? dir : "/tmp") + "/quorvin-copy.XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        temp.clear();
+    return fd;
 }
 
 } // namespace
@@ -37,7 +82,8 @@ bool FileReplacement::Open(const std::string& path, unsigned newMode) {
         errno = ENOENT;
         return false;
     }
-    m_target = LinkTarget(path);
+    if (!LinkTarget(path, m_target))
+        return false;
     struct stat st {};
     bool exists = ::stat(m_target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
@@ -49,22 +95,27 @@ bool FileReplacement::Open(const std::string& path, unsigned newMode) {
         m_fd = ::open(m_target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         return m_fd >= 0;
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = m_target + ".tmp" + std::to_string(::getpid()) + "." +
-                           std::to_string(g_tempCounter.fetch_add(1));
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                        exists ? 0600 : mode_t(newMode));
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0)
-            return false;
-        if (exists)
-            ::fchmod(fd, st.st_mode & 07777);
-        m_fd = fd;
-        m_temp = temp;
-        return true;
+    // A rename keeps the file's identity only when the new file can take it: one name, a folder
+    // this process may write, and the owner and group the file has.
+    m_inPlace = exists && (st.st_nlink != 1 || ::access(FolderOf(m_target).c_str(), W_OK) != 0);
+    int fd = CreateTemp(m_target, exists ? 0600 : mode_t(newMode), !m_inPlace, m_temp);
+    if (fd < 0)
+        return false;
+    if (exists && !m_inPlace) {
+        bool sameOwner = st.st_uid == ::geteuid() && st.st_gid == ::getegid();
+        if (!sameOwner && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+            // Not this process's to give: the data goes to a copy and then into the file.
+            ::close(fd);
+            ::unlink(m_temp.c_str());
+            m_inPlace = true;
+            if ((fd = CreateTemp(m_target, 0600, false, m_temp)) < 0)
+                return false;
+        }
     }
-    return false;
+    if (exists && !m_inPlace)
+        ::fchmod(fd, st.st_mode & 07777);
+    m_fd = fd;
+    return true;
 }
 
 bool FileReplacement::Write(const void* data, size_t size) {
@@ -98,10 +149,17 @@ bool FileReplacement::Commit() {
     if (m_fd < 0)
         return false;
     bool ok = !m_failed && (::fsync(m_fd) == 0 || m_temp.empty());
+    if (ok && m_inPlace)
+        ok = CopyIntoTarget();
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
     if (m_temp.empty())
         return ok; // written in place
+    if (m_inPlace) {
+        ::unlink(m_temp.c_str());
+        m_temp.clear();
+        return ok;
+    }
     if (ok && ::rename(m_temp.c_str(), m_target.c_str()) == 0) {
         m_temp.clear();
         return true;
@@ -109,6 +167,39 @@ bool FileReplacement::Commit() {
     ::unlink(m_temp.c_str());
     m_temp.clear();
     return false;
+}
+
+// The flushed copy written over the file from its start, the rest cut off, flushed: the file
+// keeps its inode, owner, group, mode and every name it has.
+bool FileReplacement::CopyIntoTarget() {
+    int in = ::open(m_temp.c_str(), O_RDONLY | O_CLOEXEC);
+    int out = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+    bool ok = in >= 0 && out >= 0;
+    off_t size = 0;
+    char buf[1 << 16];
+    while (ok) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = ::write(out, buf + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += w > 0 ? w : 0;
+        }
+        size += n;
+    }
+    ok = ok && ::ftruncate(out, size) == 0 && ::fsync(out) == 0;
+    if (out >= 0)
+        ok = ::close(out) == 0 && ok;
+    if (in >= 0)
+        ::close(in);
+    return ok;
 }
 
 bool ReplaceFileContents(const std::string& path, const void* data, size_t size, unsigned newMode) {

@@ -1,6 +1,13 @@
 // FileReplacement: writes a file as a whole or not at all. The new contents go to a temporary
 // file in the same folder, which is flushed to the disk and renamed over the old file, so a
 // failed write (a full disk, the file-size limit) leaves the old file as it was.
+//
+// A symbolic link is followed to the file it names (also when that file does not exist yet),
+// which is written; the link stays. Where a rename would change the file's identity (a file
+// with several names, a folder this process may not write, an owner or group it cannot give
+// the new file), the contents go to a flushed temporary copy first (beside the file, or in the
+// temporary folder) and are then written over the file in place: a failure while the data is
+// made leaves the old file as it was, and the file keeps its inode, names, owner and mode.
 #pragma once
 
 #include <cstddef>
@@ -28,9 +35,12 @@ public:
     bool Commit();
 
 private:
+    bool CopyIntoTarget();
+
     std::string m_target, m_temp;
     int m_fd = -1;
     bool m_failed = false;
+    bool m_inPlace = false; // the copy is written over the file instead of renamed over it
     long long m_writebackFrom = 0;
 };
 

@@ -51,5 +51,11 @@ struct DialogTemplate {
     }
 };
 
-// The program's dialog template with this resource id, or nullptr (defined in res/).
+// The program's dialog templates are compiled in above this layer (res/): the program registers
+// them once at start-up, before the first dialog, and the layer finds them by id. The templates
+// must outlive every dialog; registering the same set again does nothing, and a set registered
+// later hides an id of an earlier one.
+void RegisterDialogTemplates(const std::vector<DialogTemplate>& templates);
+
+// The registered dialog template with this resource id, or nullptr.
 const DialogTemplate* FindDialogTemplate(UINT id);

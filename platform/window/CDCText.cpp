@@ -78,18 +78,68 @@ void DrawPlaced(QPainter* p, QvFontData* f, const QvGlyphCell& g, int x, int bas
         p->setFont(f->font);
 }
 
+UINT UnitsAt(LPCWSTR text, UINT i, UINT n) {
+    return (IsHigh(text[i]) && i + 1 < n && IsLow(text[i + 1])) ? 2 : 1;
+}
+
+// The units of a combining mark at i that is given no advance, so that it belongs on the
+// character before it; 0 for anything else.
+UINT MarkUnitsAt(LPCWSTR text, UINT i, UINT n, const int* adv) {
+    if (i >= n || text[i] < 0x300 || adv[i] != 0)
+        return 0;
+    UINT len = UnitsAt(text, i, n);
+    char32_t c = len == 2 ? Joined(text[i], text[i + 1]) : char32_t(text[i]);
+    QChar::Category kind = QChar::category(c);
+    return kind == QChar::Mark_NonSpacing || kind == QChar::Mark_Enclosing ? len : 0;
+}
+
+// Draws a character and the combining marks after it, [from, to), at x and width pixels wide
+// as one cluster, so that the marks sit on it and not on the character that follows: composed
+// as far as Unicode composes them (e and U+0301 as é), the composed character drawn as any
+// character is. A proportional font lays the rest out itself; in a fixed-pitch font each mark
+// left over is drawn alone, centred on the character.
+void DrawCluster(QPainter* p, QvFontData* f, LPCWSTR text, UINT from, UINT to, int x, int width,
+                 int baseline) {
+    QString cluster = ToQ(text + from, to - from).normalized(QString::NormalizationForm_C);
+    if (f->cell <= 0) {
+        p->drawText(QPoint(x, baseline), cluster);
+        return;
+    }
+    QList<uint> parts = cluster.toUcs4();
+    const QvGlyphCell& base = f->Glyph(parts[0]);
+    if (base.placed)
+        DrawPlaced(p, f, base, x, baseline);
+    else
+        p->drawText(QPoint(x, baseline), QString::fromUcs4(&parts[0], 1));
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QvGlyphCell& mark = f->MarkOver(parts[i], width);
+        if (mark.fallback)
+            p->setFont(*f->Fallback());
+        p->drawText(QPoint(x + mark.offset, baseline), QString::fromUcs4(&mark.shown, 1));
+        if (mark.fallback)
+            p->setFont(f->font);
+    }
+}
+
 // Draws the units [from, to) at x with the given advances: one call for each stretch whose
-// advances are the font's own and that holds no placed character, a call per character
-// elsewhere.
+// advances are the font's own and that holds no placed character and no combining mark, a
+// call per character (or character with its marks) elsewhere.
 void DrawRuns(QPainter* p, QvFontData* f, LPCWSTR text, UINT n, const int* adv, const int* own,
               const uint8_t* placed, int x, int baseline) {
     UINT i = 0;
     while (i < n) {
         UINT j = i;
         int width = 0;
-        while (j < n && adv[j] == own[j] && !placed[j]) {
-            width += adv[j];
-            ++j;
+        while (j < n) {
+            UINT units = UnitsAt(text, j, n);
+            bool plain = true;
+            for (UINT k = j; k < j + units; ++k)
+                plain = plain && adv[k] == own[k] && !placed[k];
+            if (!plain || MarkUnitsAt(text, j + units, n, adv) > 0)
+                break;
+            for (UINT k = j; k < j + units; ++k)
+                width += adv[k];
+            j += units;
         }
         if (j > i) {
             p->drawText(QPoint(x, baseline), ToQ(text + i, j - i));
@@ -97,7 +147,19 @@ void DrawRuns(QPainter* p, QvFontData* f, LPCWSTR text, UINT n, const int* adv, 
             i = j;
             continue;
         }
-        UINT len = (IsHigh(text[i]) && i + 1 < n && IsLow(text[i + 1])) ? 2 : 1;
+        UINT len = UnitsAt(text, i, n);
+        UINT end = i + len;
+        while (UINT mark = MarkUnitsAt(text, end, n, adv))
+            end += mark;
+        if (end > i + len) {
+            int clusterWidth = 0;
+            for (UINT k = i; k < end; ++k)
+                clusterWidth += adv[k];
+            DrawCluster(p, f, text, i, end, x, clusterWidth, baseline);
+            x += clusterWidth;
+            i = end;
+            continue;
+        }
         if (placed[i])
             DrawPlaced(p, f, f->Glyph(len == 2 ? Joined(text[i], text[i + 1]) : text[i]), x,
                        baseline);

@@ -148,6 +148,18 @@ Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle) {
 
 } // namespace
 
+DWORD WaitForWorkerEnd(HANDLE thread) {
+    if (!qvwnd::IsUiThread() || !QCoreApplication::instance())
+        return WaitForSingleObject(thread, INFINITE);
+    for (;;) {
+        DWORD r = WaitForSingleObject(thread, 10);
+        if (r != WAIT_TIMEOUT)
+            return r;
+        // A worker's SendMessage waits as a blocking call to the dispatcher: answer it.
+        QCoreApplication::sendPostedEvents(TheDispatcher(), QEvent::MetaCall);
+    }
+}
+
 // ---- layer internals ---------------------------------------------------------------------
 
 namespace qvwnd {

@@ -234,6 +234,13 @@ protected:
     std::unique_ptr<QvWndData> m_d;
 };
 
+// Waits on the user-interface thread for a worker's end while answering the messages the worker
+// sends to windows (as MsgWaitForMultipleObjects lets a Windows program do), so that a worker
+// that still reports to a window, one that has gone included, ends instead of waiting for ever
+// on a thread that waits for it. Nothing else is delivered meanwhile: no input, no posted
+// message, no timer. On another thread it is a plain wait. WAIT_OBJECT_0 or WAIT_FAILED.
+DWORD WaitForWorkerEnd(HANDLE thread);
+
 // The desktop window stands for "no parent" in code that asks for one.
 CWnd* GetDesktopWindow();
 
@@ -262,6 +269,10 @@ BOOL ShowWindow(HWND hwnd, int cmdShow);
 BOOL IsWindowVisible(HWND hwnd);
 BOOL IsWindowEnabled(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
+// Handles the messages and events waiting for the user-interface thread (painting, timers,
+// input to enabled windows, posted messages) and returns: as a PeekMessage/DispatchMessage
+// loop lets a long command on that thread keep its progress window alive. UI thread only.
+void PumpWaitingMessages();
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL UpdateWindow(HWND hwnd);
 BOOL GetClientRect(HWND hwnd, LPRECT rect);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleHints>
@@ -310,4 +311,8 @@ UINT GetDoubleClickTime() {
     return QGuiApplication::instance()
                ? UINT(QGuiApplication::styleHints()->mouseDoubleClickInterval())
                : 400;
+}
+
+void PumpWaitingMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

@@ -67,13 +67,16 @@ bool IsWide(char32_t c) {
 }
 
 // Cells of a character whose own advance in the font is natural: a control character takes
-// one (and shows a mark); one the font lays out with no advance stays a mark over its
-// neighbour; wide characters take two and letters one; any other symbol takes two when the
-// font draws it more than one and a half cells wide.
+// one (and shows a mark); a combining mark, and any other character the font lays out with no
+// advance, takes none and is drawn over the character before it (some faces give combining
+// marks an advance of their own, which would put them between the characters); wide
+// characters take two and letters one; any other symbol takes two when the font draws it more
+// than one and a half cells wide.
 int CellsOf(char32_t c, int natural, int cell) {
-    if (QChar::category(c) == QChar::Other_Control)
+    QChar::Category kind = QChar::category(c);
+    if (kind == QChar::Other_Control)
         return 1;
-    if (natural == 0)
+    if (natural == 0 || kind == QChar::Mark_NonSpacing || kind == QChar::Mark_Enclosing)
         return 0;
     if (IsWide(c))
         return 2;
@@ -168,6 +171,29 @@ QvGlyphCell QvFontData::MeasureGlyph(char32_t c) {
     }
     Fit(g, g.fallback ? *m_fallback : font, shown, width);
     return g;
+}
+
+const QvGlyphCell& QvFontData::MarkOver(char32_t mark, int width) {
+    const uint64_t key = (uint64_t(mark) << 32) | uint32_t(width);
+    auto it = m_marks.find(key);
+    if (it != m_marks.end())
+        return it->second;
+    QvGlyphCell g;
+    g.shown = mark;
+    g.fallback = FallbackHolds(OneCodePoint(mark));
+    int left = 0, right = 0;
+    if (InkColumns(g.fallback ? *m_fallback : font, OneCodePoint(mark), left, right))
+        g.offset = (width - (right - left + 1)) / 2 - left;
+    return m_marks.emplace(key, g).first->second;
+}
+
+bool QvFontData::FallbackHolds(const QString& text) {
+    if (!Fallback())
+        return false;
+    for (char32_t c : text.toUcs4())
+        if (!m_fallbackRaw->supportsCharacter(c))
+            return false;
+    return true;
 }
 
 const QFont* QvFontData::Fallback() {

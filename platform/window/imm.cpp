@@ -47,6 +47,7 @@ void ShowComposition(CWnd* w) {
     if (!g_compWindow) {
         g_compWindow = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
         g_compWindow->setAttribute(Qt::WA_ShowWithoutActivating);
+        g_compWindow->setTextFormat(Qt::PlainText);
         g_compWindow->setStyleSheet(
             "QLabel { background: white; color: black; text-decoration: underline; }");
     }

@@ -2,6 +2,7 @@
 // tests.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -118,7 +119,13 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
         parent = nullptr; // a window on its way out must not take the box with it
     // On the heap: should the owner go while the box is open, it deletes the box with it.
     QPointer<QMessageBox> box =
-        new QMessageBox(IconOf(type), ToQ(c), ToQ(t), QMessageBox::NoButton, parent);
+        new QMessageBox(IconOf(type), ToQ(c), QString(), QMessageBox::NoButton, parent);
+    // A box shows server messages, names and file contents: never as markup, never as links.
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setText(ToQ(t));
+    for (QLabel* label : box->findChildren<QLabel*>())
+        label->setOpenExternalLinks(false); // a box's own label opens links unless told
     std::vector<ButtonDef> defs = ButtonsOf(type);
     std::vector<QPushButton*> buttons;
     for (const ButtonDef& d : defs)

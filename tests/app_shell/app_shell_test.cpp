@@ -7,6 +7,7 @@
 #include "app/CLoginDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CSQLStrToken.h"
+#include "app/QuorvinCommandLine.h"
 #include "app_shell_support.h"
 #include "platform/base/module.h"
 #include "platform/base/sysservices.h"
@@ -51,6 +52,46 @@ TEST(FindLogonString, TakesTheArgumentThatBeginsWithLogonAndEverythingAfterIt) {
     }
 }
 
+// Other local users read a running program's arguments: every password of the "LOGON="
+// string is overwritten in place, the rest stays as it was.
+TEST(MaskLogonPasswords, OverwritesEveryPasswordOfTheConnectionStringOnly) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> args, masked;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"plain",          {"LOGON=host=h", "password=s3cret", "user=u"},
+                           {"LOGON=host=h", "password=******", "user=u"}},
+        {"first setting",  {"LOGON=password=pw"},             {"LOGON=password=**"}},
+        {"blanks, quoted", {"LOGON=host=h password", "=", "'a b\\'c'", "dbname=d"},
+                           {"LOGON=host=h password", "=", "'******'", "dbname=d"}},
+        {"split quoted",   {"LOGON=password='one", "two'"},   {"LOGON=password='***", "***'"}},
+        {"after a file",   {"password=x.qvn", "LOGON=password=p"},
+                           {"password=x.qvn", "LOGON=password=*"}},
+        {"address",        {"LOGON=postgresql://me:pass@db/x?password=q&sslmode=require"},
+                           {"LOGON=postgresql://me:****@db/x?password=*&sslmode=require"}},
+        {"dbname string",  {"LOGON=dbname='host=h password=inner'"},
+                           {"LOGON=dbname='host=h password=*****'"}},
+        {"dbname address", {"LOGON=dbname=postgres://u:pw@h/d"},
+                           {"LOGON=dbname=postgres://u:**@h/d"}},
+        {"other keywords", {"LOGON=passfile=/p user=password"},
+                           {"LOGON=passfile=/p user=password"}},
+        {"no LOGON",       {"a.qvn", "password=x"},           {"a.qvn", "password=x"}},
+        {"inside an arg",  {"x LOGON=password=x"},            {"x LOGON=password=x"}},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> args = r.args;
+        std::vector<char*> argv{const_cast<char*>("quorvin")};
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        MaskLogonPasswords(int(argv.size()), argv.data());
+        EXPECT_EQ(args, r.masked);
+    }
+}
+
 TEST(BuildConnectText, NoSessionIsNotConnected) {
     EXPECT_EQ(BuildConnectText(nullptr), CString(u"未接続"));
 }
@@ -76,7 +117,6 @@ TEST_F(AppShellTest, CommandLineLoginStartsWithoutTheDialogAndANewDocument) {
     EXPECT_EQ(m_loginDialogs, 0);
     EXPECT_TRUE(m_boxes.empty());
     ASSERT_NE(g_connection, nullptr);
-    EXPECT_EQ(g_connected, 1);
     // The whole rest of the line, joined again, is the stored connection string.
     EXPECT_EQ(g_connectString, ServerConnectString());
     EXPECT_NE(m_app->m_hCompletionThread, nullptr);
@@ -117,7 +157,6 @@ TEST_F(AppShellTest, FailedCommandLineLoginShowsTheDialogAndCancelLeavesItDiscon
     EXPECT_EQ(m_loginDialogs, 1);
     EXPECT_TRUE(m_boxes.empty()); // the failed command-line login says nothing
     EXPECT_EQ(g_connection, nullptr);
-    EXPECT_EQ(g_connected, 0);
     EXPECT_EQ(m_app->m_hCompletionThread, nullptr);
     EXPECT_EQ(g_connectText, CString(u"未接続"));
     ASSERT_NE(Frame(), nullptr);
@@ -155,7 +194,6 @@ TEST_F(AppShellTest, CancelledReconnectKeepsTheSessionAndItsCompletionThread) {
     Frame()->SendMessage(WM_COMMAND, ID_RECONNECT, 0);
     EXPECT_EQ(m_loginDialogs, 1);
     EXPECT_EQ(g_connection, before);
-    EXPECT_EQ(g_connected, 1);
     EXPECT_EQ(m_app->m_hCompletionThread, thread);
     EXPECT_EQ(g_connectText, text);
     EXPECT_TRUE(m_boxes.empty());
@@ -192,7 +230,6 @@ TEST_F(AppShellTest, ReconnectInstallsTheNewSessionAndItsThreadAndRetitles) {
     EXPECT_EQ(m_loginDialogs, 1);
     ASSERT_NE(g_connection, nullptr);
     EXPECT_NE(g_connection, before);
-    EXPECT_EQ(g_connected, 1);
     EXPECT_NE(m_app->m_hCompletionThread, nullptr);
     // The dialog's own connection string is now the one the completion thread uses.
     EXPECT_NE(g_connectString, ServerConnectString());
@@ -211,7 +248,6 @@ TEST_F(AppShellTest, DisconnectJoinsTheThreadAndClosesTheSession) {
     m_app->Disconnect();
     EXPECT_EQ(m_app->m_hCompletionThread, nullptr);
     EXPECT_EQ(g_connection, nullptr);
-    EXPECT_EQ(g_connected, 0);
     EXPECT_EQ(g_connectText, CString(u"未接続"));
     // A second call with nothing open leaves the texts alone.
     m_app->SetConnectStatusText(u"x");

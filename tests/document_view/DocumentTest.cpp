@@ -2,6 +2,7 @@
 // result, the save with its questions and failures, the export's separators, swap and filter.
 #include <chrono>
 #include <cstdio>
+#include <dlfcn.h>
 #include <thread>
 
 #include "platform/framework/CCmdUI.h"
@@ -265,9 +266,10 @@ TEST_F(DocumentTest, CommandStatesFollowTableLoginSwapAndFilter) {
     EXPECT_FALSE(probe(ID_SAVE_DATA_FILE).enabled);
     EXPECT_FALSE(probe(ID_SWAP_ROW_COL).enabled);
     EXPECT_TRUE(probe(ID_SELECT_TABLE).enabled);
-    g_connected = 0;
+    PgSession* session = g_connection;
+    g_connection = nullptr;
     EXPECT_FALSE(probe(ID_SELECT_TABLE).enabled);
-    g_connected = 1;
+    g_connection = session;
 
     AppSettings.DATA_LOCK = 1;
     EXPECT_EQ(probe(ID_INDICATOR_DATALOCK).text, u""); // no table yet
@@ -291,25 +293,100 @@ TEST_F(DocumentTest, CommandStatesFollowTableLoginSwapAndFilter) {
 }
 
 // The rows of a lost session are locked no more: the pane stopped saying so only after a
-// commit or a failed re-lock, and went on claiming the locks of a connection that was gone.
-TEST_F(DocumentTest, DataLockPaneGoesOutWithTheConnection) {
+// commit or a failed re-lock, and then, after a session the server ended while it sat idle,
+// still said "Data Lock" until the next statement. Now the pane's own update reads the idle
+// session's socket; and the next fetch's failure says how to connect again.
+TEST_F(DocumentTest, DataLockPaneGoesOutWhenTheServerEndsTheIdleSession) {
     auto lockText = [&] {
         DocProbeCmdUI ui;
         ui.m_nID = ID_INDICATOR_DATALOCK;
         m_doc->OnCmdMsg(ID_INDICATOR_DATALOCK, CN_UPDATE_COMMAND_UI, &ui, nullptr);
         return ui.text;
     };
-    AppSettings.DATA_LOCK = 1;
-    SelectOnce();
-    ASSERT_EQ(lockText(), u"Data Lock");
-    TerminateOwnBackend();
-    ASSERT_FALSE(HasFatalFailure());
-    // The program learns of the loss with its next statement (here the way a failed query of
-    // the table-selection dialog does).
-    EXPECT_NE(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK);
-    ASSERT_TRUE(pg_connection_lost(m_session));
-    EXPECT_EQ(lockText(), u"");
-    EXPECT_TRUE(m_doc->HasTable()) << "the rows stay on show";
+    struct Case {
+        const char* name;
+        bool idleTimeout; // else pg_terminate_backend
+    } cases[] = {{"idle_in_transaction_session_timeout", true}, {"terminated", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.idleTimeout) {
+            ASSERT_EQ(pg_exec_sql(m_session, u"set idle_in_transaction_session_timeout = 300",
+                                  m_msg),
+                      RC_OK)
+                << MsgText();
+        }
+        AppSettings.DATA_LOCK = 1;
+        SelectOnce();
+        ASSERT_EQ(lockText(), u"Data Lock");
+        PgDataset* pid = pg_create_dataset(m_session, u"select pg_backend_pid()", m_msg);
+        ASSERT_NE(pid, nullptr) << MsgText();
+        const std::string backend = U8(pg_dataset_value(pid, 0, 0));
+        pg_free_dataset(pid);
+        if (!c.idleTimeout)
+            Exec("select pg_terminate_backend(" + backend + ")");
+        for (int i = 0; i < 1000 && Rows("select count(*) from pg_stat_activity where pid = " +
+                                         backend) != std::vector<std::string>{"0"};
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // No statement runs: the pane's own update (each idle pass) learns of the end, as soon
+        // as the session's last words have arrived.
+        for (int i = 0; i < 1000 && lockText() != u""; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(lockText(), u"");
+        EXPECT_TRUE(pg_connection_lost(m_session));
+        EXPECT_TRUE(m_doc->HasTable()) << "the rows stay on show";
+
+        m_boxes.clear();
+        EXPECT_EQ(m_doc->SelectTable(0, nullptr), 1);
+        ASSERT_FALSE(m_boxes.empty());
+        EXPECT_NE(m_boxes.back().text.find("「接続先を変更...」で接続し直してください"),
+                  std::string::npos)
+            << m_boxes.back().text;
+        pg_logout(m_session);
+        m_session = Login();
+        g_connection = m_session;
+        m_doc->SetQuery(nullptr, nullptr, u"", u"", u"", 1);
+    }
+}
+
+// A statement_timeout during a save showed only the server's text; other failures said that
+// the save was rolled back and the edits kept. Every failed save says it now.
+TEST_F(DocumentTest, EveryFailedSaveSaysWhatBecameOfTheEdits) {
+    Exec("create function docv.slow() returns trigger language plpgsql as"
+         " $$ begin perform pg_sleep(2); return new; end $$;"
+         "create trigger slow before update on docv.items for each row"
+         " execute function docv.slow();"
+         "alter table docv.items add constraint qty_small check (qty < 100)");
+    struct Case {
+        const char* name;
+        int col;
+        const WCHAR* value;
+        const char* serverText;
+    } cases[] = {
+        {"statement_timeout", 1, u"plum", "statement timeout"},
+        {"a check the server refuses", 2, u"500", "qty_small"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(pg_exec_sql(m_session, u"set statement_timeout = 100", m_msg), RC_OK);
+        SelectOnce();
+        ASSERT_EQ(m_doc->GetGridData()->SetCellText(1, c.col, c.value, -1), 0);
+        m_boxes.clear();
+        m_answers = {IDYES};
+        m_doc->OnSaveCommit();
+        ASSERT_EQ(m_boxes.size(), 2u);
+        EXPECT_EQ(m_boxes[1].caption, "ERROR");
+        EXPECT_NE(m_boxes[1].text.find(c.serverText), std::string::npos) << m_boxes[1].text;
+        EXPECT_NE(m_boxes[1].text.find("取り消されました(rollback)。編集中のデータはそのまま残って"
+                                       "います。"),
+                  std::string::npos)
+            << m_boxes[1].text;
+        EXPECT_TRUE(m_doc->GetGridData()->IsModified());
+        ASSERT_EQ(pg_exec_sql(m_session, u"set statement_timeout = 0", m_msg), RC_OK);
+        ASSERT_EQ(pg_rollback(m_session, m_msg), RC_OK);
+        if (std::string(c.name) == "statement_timeout")
+            Exec("drop trigger slow on docv.items");
+    }
 }
 
 // A file opened from outside never runs its condition unseen: the dialog is given the file to
@@ -383,4 +460,182 @@ TEST_F(DocumentTest, EditsKeptOverAReconnectAfterALostConnectionAreSavedOnTheNew
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[1].text.rfind("編集結果を保存しました。", 0), 0u) << m_boxes[1].text;
     EXPECT_EQ(Rows("select name from docv.items where id = 1"), (std::vector<std::string>{"kiwi"}));
+}
+
+// A commit whose answer was lost with the connection: the model recorded nothing, the reconnect
+// question said the edits were not saved yet, and saving them again inserted the new row a
+// second time. Now the save reads the transaction's id before the commit, nothing more is saved
+// while the outcome is unknown, and after the next login the server tells what happened.
+TEST_F(DocumentTest, ACommitWhoseAnswerWasLostIsAskedAboutAfterTheNextLogin) {
+    void* shim = dlopen(QV_QRY_PQ_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(shim, nullptr) << "the session must run over the test's client library";
+    struct Case {
+        const char* name;
+        const char* arm; // the shim's switch for the next commit
+        bool committed;
+    } cases[] = {
+        {"committed on the server", "QvShimCommitThenLoseNext", true},
+        {"lost before the server had it", "QvShimLoseNextCommit", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto arm = reinterpret_cast<void (*)()>(dlsym(shim, c.arm));
+        ASSERT_NE(arm, nullptr);
+        Exec("delete from docv.items where id = 4");
+        m_boxes.clear();
+        SelectOnce();
+        CEditablePgGridData* model = m_doc->GetGridData();
+        ASSERT_EQ(model->InsertRows(3, 1), 0);
+        ASSERT_EQ(model->SetCellText(3, 0, u"4", -1), 0);
+        ASSERT_EQ(model->SetCellText(3, 1, u"kiwi", -1), 0);
+
+        arm();
+        m_answers = {IDYES};
+        m_doc->OnSaveCommit();
+        ASSERT_EQ(m_boxes.size(), 2u);
+        EXPECT_EQ(m_boxes[1].caption, "ERROR");
+        EXPECT_NE(m_boxes[1].text.find("保存された可能性があります"), std::string::npos)
+            << m_boxes[1].text;
+        EXPECT_TRUE(model->IsCommitOutcomeUnknown());
+        EXPECT_FALSE(model->GetUnknownCommitId().IsEmpty()) << "the id was read before";
+
+        // Saving again before anybody knows is refused: it could insert the row twice.
+        m_answers = {IDYES};
+        m_doc->OnSaveCommit();
+        ASSERT_EQ(m_boxes.size(), 4u);
+        EXPECT_NE(m_boxes[3].text.find("前回のコミットの結果が分からないため、保存できません"),
+                  std::string::npos)
+            << m_boxes[3].text;
+
+        m_boxes.clear();
+        m_answers = {IDYES};
+        EXPECT_EQ(m_doc->ConfirmDiscard(), 2);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text.find("まだ保存されていません"), std::string::npos)
+            << m_boxes[0].text;
+        EXPECT_NE(m_boxes[0].text.find("保存された可能性があります"), std::string::npos)
+            << m_boxes[0].text;
+
+        PgSession* lost = m_session;
+        m_session = Login();
+        pg_logout(lost);
+        g_connection = m_session;
+        m_boxes.clear();
+        m_doc->AfterReconnect();
+        ASSERT_EQ(m_boxes.size(), 1u);
+        if (c.committed) {
+            EXPECT_EQ(m_boxes[0].text.rfind("前回のコミットは完了していました。", 0), 0u)
+                << m_boxes[0].text;
+            EXPECT_FALSE(m_doc->HasTable()) << "the saved edits are not offered again";
+        } else {
+            EXPECT_EQ(m_boxes[0].text.rfind("前回のコミットは完了していませんでした。", 0), 0u)
+                << m_boxes[0].text;
+            ASSERT_TRUE(m_doc->HasTable());
+            EXPECT_FALSE(model->IsCommitOutcomeUnknown());
+            EXPECT_EQ(Rows("select count(*) from docv.items where id = 4"),
+                      std::vector<std::string>{"0"});
+            m_answers = {IDYES, IDNO};
+            m_doc->OnSaveCommit(); // the retry the user kept the edits for
+        }
+        EXPECT_FALSE(pg_transaction_failed(m_session));
+        EXPECT_EQ(Rows("select count(*) from docv.items where id = 4"),
+                  std::vector<std::string>{"1"});
+        m_doc->SetQuery(nullptr, nullptr, u"", u"", u"", 1);
+    }
+    dlclose(shim);
+}
+
+// When the server cannot tell (the old session still holds its transaction open), the edits stay
+// but cannot be saved until the rows are read again, and the messages say exactly that.
+TEST_F(DocumentTest, ACommitNobodyCanTellAboutKeepsTheEditsUnsaveableUntilASearchAgain) {
+    void* shim = dlopen(QV_QRY_PQ_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(shim, nullptr) << "the session must run over the test's client library";
+    auto hold = reinterpret_cast<void (*)()>(dlsym(shim, "QvShimHoldNextCommit"));
+    auto release = reinterpret_cast<void (*)()>(dlsym(shim, "QvShimReleaseHeld"));
+    ASSERT_NE(hold, nullptr);
+    ASSERT_NE(release, nullptr);
+    SelectOnce();
+    ASSERT_EQ(m_doc->GetGridData()->SetCellText(0, 1, u"kiwi", -1), 0);
+    hold();
+    m_answers = {IDYES};
+    m_doc->OnSaveCommit();
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_NE(m_boxes[1].text.find("保存された可能性があります"), std::string::npos)
+        << m_boxes[1].text;
+    m_answers = {IDYES};
+    ASSERT_EQ(m_doc->ConfirmDiscard(), 2);
+
+    PgSession* lost = m_session;
+    m_session = Login();
+    pg_logout(lost);
+    g_connection = m_session;
+    m_boxes.clear();
+    m_doc->AfterReconnect(); // the old transaction stays "in progress" on the server
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].text.find("テーブルを検索し直すまで保存できません"), std::string::npos)
+        << m_boxes[0].text;
+    ASSERT_TRUE(m_doc->HasTable());
+    EXPECT_TRUE(m_doc->GetGridData()->IsCommitOutcomeUnknown());
+
+    m_boxes.clear();
+    m_answers = {IDYES};
+    m_doc->OnSaveCommit();
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_NE(m_boxes[1].text.find("前回のコミットの結果が分からないため、保存できません"),
+              std::string::npos)
+        << m_boxes[1].text;
+    m_boxes.clear();
+    m_answers = {IDNO};
+    EXPECT_EQ(m_doc->ConfirmDiscard(), 0);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text.find("保存されません"), std::string::npos) << m_boxes[0].text;
+    EXPECT_NE(m_boxes[0].text.find("保存されたかどうか分かりません"), std::string::npos)
+        << m_boxes[0].text;
+
+    release(); // the old session ends; its transaction is rolled back
+    SelectOnce(); // read again: the rows as the server has them, saveable again
+    EXPECT_FALSE(m_doc->GetGridData()->IsCommitOutcomeUnknown());
+    EXPECT_EQ(U8(m_doc->GetGridData()->GetCellText(0, 1)), "apple");
+    dlclose(shim);
+}
+
+// Kept edits moved to any new login of the same user, host, port and database: under another
+// DateStyle the date typed as 01/02/2024 (1 February, day first) was saved as 2 January. The
+// new session is set back to the settings the rows were read with before the edits move.
+TEST_F(DocumentTest, EditsKeptOverAReconnectAreSavedUnderTheSettingsTheRowsWereReadWith) {
+    Exec("alter table docv.items add column d date");
+    m_script.columns.push_back(CString(u"d"));
+    ASSERT_EQ(pg_exec_sql(m_session, u"set DateStyle to 'SQL, DMY'", m_msg), RC_OK) << MsgText();
+    SelectOnce();
+    ASSERT_EQ(m_doc->GetGridData()->SetCellText(0, 3, u"01/02/2024", -1), 0);
+    TerminateOwnBackend();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK);
+    m_answers = {IDYES};
+    ASSERT_EQ(m_doc->ConfirmDiscard(), 2);
+
+    PgSession* lost = m_session;
+    m_session = Login(); // the server's own DateStyle: ISO, MDY
+    pg_logout(lost);
+    g_connection = m_session;
+    WCHAR style[64];
+    ASSERT_TRUE(pg_parameter_status(m_session, u"DateStyle", style, 64));
+    ASSERT_NE(CString(style), CString(u"SQL, DMY"));
+    m_boxes.clear();
+    m_doc->AfterReconnect();
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
+    ASSERT_EQ(m_doc->GetGridData()->GetSession(), m_session);
+    ASSERT_TRUE(pg_parameter_status(m_session, u"DateStyle", style, 64));
+    EXPECT_EQ(CString(style), CString(u"SQL, DMY"));
+
+    m_answers = {IDYES, IDNO};
+    m_doc->OnSaveCommit();
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].text.rfind("編集結果を保存しました。", 0), 0u) << m_boxes[1].text;
+    EXPECT_EQ(Rows("select to_char(d, 'YYYY-MM-DD') from docv.items where id = 1"),
+              std::vector<std::string>{"2024-02-01"});
+    // A failed save's rollback does not take the settings back: they were committed.
+    EXPECT_EQ(pg_rollback(m_session, m_msg), RC_OK);
+    ASSERT_TRUE(pg_parameter_status(m_session, u"DateStyle", style, 64));
+    EXPECT_EQ(CString(style), CString(u"SQL, DMY"));
 }

@@ -102,12 +102,12 @@ TEST_F(ViewTest, GridShowsTheResultWithItsStyleAndNullColourRule) {
 
 TEST_F(ViewTest, SaveFailedHintSelectsTheRowOrMovesToTheCell) {
     SaveFailCell row{-1, 2};
-    m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, reinterpret_cast<CObject*>(&row));
+    m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, HintObject<HINT_SAVE_FAILED>(&row));
     EXPECT_TRUE(Grid().IsRowSelected(2));
     EXPECT_FALSE(Grid().IsRowSelected(1));
 
     SaveFailCell cell{1, 2};
-    m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, reinterpret_cast<CObject*>(&cell));
+    m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, HintObject<HINT_SAVE_FAILED>(&cell));
     EXPECT_FALSE(Grid().HasSelection());
     EXPECT_EQ(m_doc->GetGridData()->m_cursorCol, 1);
     EXPECT_EQ(m_doc->GetGridData()->m_cursorRow, 2);
@@ -139,7 +139,7 @@ TEST_F(ViewTest, SaveFailedCellIsMappedThroughTheFilterAndTheTransposedView) {
             ASSERT_EQ(m_tableView->SendMessage(WM_VIEW_APPLY_FILTER, 1, 0), 0);
         }
         SaveFailCell cell = row.failed;
-        m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, reinterpret_cast<CObject*>(&cell));
+        m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, HintObject<HINT_SAVE_FAILED>(&cell));
         EXPECT_EQ(m_doc->IsFiltering() != 0, row.filteredAfter);
         CGridData* shown = Grid().GetGridData();
         EXPECT_EQ(shown, m_doc->GetCurrentGridData());
@@ -152,7 +152,7 @@ TEST_F(ViewTest, SaveFailedCellIsMappedThroughTheFilterAndTheTransposedView) {
         m_doc->OnSwapRowCol();
     Grid().SetCursorCell(2, 1);
     SaveFailCell none;
-    m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, reinterpret_cast<CObject*>(&none));
+    m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, HintObject<HINT_SAVE_FAILED>(&none));
     EXPECT_EQ(m_doc->GetGridData()->m_cursorCol, 2);
     EXPECT_EQ(m_doc->GetGridData()->m_cursorRow, 1);
 }
@@ -195,7 +195,7 @@ TEST_F(ViewTest, BeforeReconnectEndsCellEditingAndAsksOncePerDocument) {
 
     m_answers = {IDNO, IDNO};
     int refused = 0;
-    m_doc->UpdateAllViews(nullptr, HINT_BEFORE_RECONNECT, reinterpret_cast<CObject*>(&refused));
+    m_doc->UpdateAllViews(nullptr, HINT_BEFORE_RECONNECT, HintObject<HINT_BEFORE_RECONNECT>(&refused));
     EXPECT_EQ(m_boxes.size(), 1u) << "one question for the document";
     EXPECT_EQ(refused, 1) << "No keeps the edits and stops the reconnect";
     EXPECT_FALSE(Grid().IsEditorShown());
@@ -205,10 +205,43 @@ TEST_F(ViewTest, BeforeReconnectEndsCellEditingAndAsksOncePerDocument) {
     m_boxes.clear();
     m_answers = {IDYES, IDYES};
     refused = 0;
-    m_doc->UpdateAllViews(nullptr, HINT_BEFORE_RECONNECT, reinterpret_cast<CObject*>(&refused));
+    m_doc->UpdateAllViews(nullptr, HINT_BEFORE_RECONNECT, HintObject<HINT_BEFORE_RECONNECT>(&refused));
     EXPECT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(refused, 0);
     EXPECT_FALSE(m_doc->HasTable());
+    second->DestroyWindow();
+}
+
+// After a lost connection the question whether to keep the edits was asked once per pane, and
+// Yes in the first pane then No in the second dropped what the user chose to keep.
+TEST_F(ViewTest, TheKeepQuestionAfterALostConnectionIsAskedOncePerDocument) {
+    auto* second = new CQuorvinView; // a second pane of the same document
+    m_doc->AddView(second);
+    ASSERT_TRUE(second->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200),
+                               &m_parent, AFX_IDW_PANE_FIRST + 1));
+    second->OnInitialUpdate();
+    ASSERT_EQ(m_doc->GetGridData()->SetCellText(0, 1, u"kiwi", -1), 0);
+    TerminateOwnBackend();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK);
+    ASSERT_TRUE(pg_connection_lost(m_session));
+
+    m_answers = {IDYES, IDNO};
+    int refused = 0;
+    m_doc->UpdateAllViews(nullptr, HINT_BEFORE_RECONNECT, HintObject<HINT_BEFORE_RECONNECT>(&refused));
+    ASSERT_EQ(m_boxes.size(), 1u) << "one question for the document";
+    EXPECT_NE(m_boxes[0].text.find("編集中のデータを残して再接続しますか？"), std::string::npos);
+    EXPECT_EQ(refused, 0) << "the reconnect goes on";
+    ASSERT_TRUE(m_doc->HasTable()) << "Yes kept the edits";
+
+    PgSession* lost = m_session;
+    m_session = Login();
+    pg_logout(lost);
+    g_connection = m_session;
+    m_doc->UpdateAllViews(nullptr, HINT_AFTER_RECONNECT);
+    EXPECT_EQ(m_doc->GetGridData()->GetSession(), m_session);
+    EXPECT_EQ(U8(m_doc->GetGridData()->GetCellText(0, 1)), "kiwi");
+    EXPECT_TRUE(m_doc->GetGridData()->IsModified());
     second->DestroyWindow();
 }
 

@@ -311,7 +311,7 @@ TEST_F(RequestRoadTest, ASaveFailingAtARowCommitsNothingAndKeepsEveryEditForARet
     SelectStock();
     if (HasFatalFailure())
         return;
-    TypeIntoCell(2, 1, u"ふじ"); // 東京/1, which another session deletes meanwhile
+    TypeIntoCell(2, 1, u"ふじ"); // 東京/1
     MoveTo(0, 0);
     Command(ID_DELETE_ROW); // 大阪/1: deleted first, then rolled back
     MoveTo(0, 3);
@@ -332,31 +332,32 @@ TEST_F(RequestRoadTest, ASaveFailingAtARowCommitsNothingAndKeepsEveryEditForARet
     ASSERT_EQ(ModelRows(), edited);
     m_boxes.clear();
 
-    ASSERT_EQ(Exec("delete from e2e.stock where shop = '東京' and code = 1"), "");
+    // Meanwhile another session takes the new row's key: the new row fails, after the DELETE
+    // and the UPDATE have run.
+    ASSERT_EQ(Exec("insert into e2e.stock values ('京都', 3, 'もも', null, 1)"), "");
 
     m_answers = {IDYES};
     Command(ID_SAVE_COMMIT);
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[0].text, kSaveQuestion);
     EXPECT_EQ(m_boxes[1].caption, "ERROR");
-    EXPECT_EQ(m_boxes[1].text, "この行は他のセッションで変更または削除されたため、保存できません"
-                               "でした。(処理された行数: 0)\n編集結果はすべて取り消されました"
-                               "(rollback)。");
-    EXPECT_EQ(ServerRows(), (std::vector<std::string>{"大阪|1|梨||7", "大阪|2|柿|あき|<NULL>",
-                                                      "東京|2|みかん|<NULL>|5"}))
-        << "the delete of 大阪/1 was rolled back, nothing was inserted";
+    EXPECT_NE(m_boxes[1].text.find("stock_pkey"), std::string::npos) << m_boxes[1].text;
+    EXPECT_EQ(ServerRows(), (std::vector<std::string>{
+                                "大阪|1|梨||7", "東京|1|りんご|あか|3", "大阪|2|柿|あき|<NULL>",
+                                "東京|2|みかん|<NULL>|5", "京都|3|もも|<NULL>|1"}))
+        << "the delete of 大阪/1 and the update of 東京/1 were rolled back, nothing was inserted";
     // Every edit is still there, and the view stands on the failing row.
     EXPECT_EQ(ModelRows(), edited);
     EXPECT_TRUE(Model()->IsModified());
     EXPECT_TRUE(Model()->IsRowDeleted(0));
     EXPECT_TRUE(Model()->IsRowUpdated(1));
     EXPECT_TRUE(Model()->IsRowInserted(4));
-    EXPECT_EQ(Model()->m_cursorRow, 1);
+    EXPECT_EQ(Model()->m_cursorRow, 4);
     EXPECT_EQ(Model()->m_cursorCol, 0);
     EXPECT_EQ(g_dialogRuns, 1);
 
-    // The row is back: the same edits saved again go through, and No empties the grid.
-    ASSERT_EQ(Exec("insert into e2e.stock values ('東京', 1, 'りんご', 'あか', 3)"), "");
+    // The key is free again: the same edits saved again go through, and No empties the grid.
+    ASSERT_EQ(Exec("delete from e2e.stock where shop = '京都'"), "");
     m_boxes.clear();
     m_answers = {IDYES, IDNO};
     Command(ID_SAVE_COMMIT);
@@ -441,7 +442,7 @@ TEST_F(RequestRoadTest, NewRowsTakeTheDefaultsAndAChangeMadeMeanwhileIsNotOverwr
     Command(ID_SAVE_COMMIT);
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[1].caption, "ERROR");
-    EXPECT_EQ(m_boxes[1].text.rfind("この行は他のセッションで変更または削除されたため、", 0), 0u)
+    EXPECT_EQ(m_boxes[1].text.rfind("この行は他のセッションで変更されたため、", 0), 0u)
         << m_boxes[1].text;
     std::vector<std::string> changed = saved;
     changed[1] = "東京|1|つがる|あか|3";

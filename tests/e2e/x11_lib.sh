@@ -65,14 +65,24 @@ wait_until() {
   done
 }
 
-# x11_start_display: an X server on a display number that is free now, and a window manager.
+# x11_start_display: an X server on a display number that is free now (or on the number in
+# QV_X11_DISPLAY, for a run beside other X servers that start at the same time), and a window
+# manager.
 x11_start_display() {
   step "X server"
-  exec 3> "$WORK/display"
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
-  PIDS+=($!)
-  exec 3>&-
-  wait_until "$X11_WAIT" "Xvfb to choose a display" test -s "$WORK/display"
+  if [ -n "${QV_X11_DISPLAY:-}" ]; then
+    [ ! -e "/tmp/.X11-unix/X$QV_X11_DISPLAY" ] || fail "display :$QV_X11_DISPLAY is in use"
+    Xvfb ":$QV_X11_DISPLAY" -screen 0 1600x1000x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+    PIDS+=($!)
+    wait_until "$X11_WAIT" "Xvfb on :$QV_X11_DISPLAY" test -e "/tmp/.X11-unix/X$QV_X11_DISPLAY"
+    echo "$QV_X11_DISPLAY" > "$WORK/display"
+  else
+    exec 3> "$WORK/display"
+    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+    PIDS+=($!)
+    exec 3>&-
+    wait_until "$X11_WAIT" "Xvfb to choose a display" test -s "$WORK/display"
+  fi
   export DISPLAY=":$(head -n1 "$WORK/display")"
   echo "display $DISPLAY"
   # The window manager with its default settings and caches of the test's own, whoever runs it.
@@ -220,7 +230,6 @@ press_ok() { click $((WIDTH / 2 - 48)) $((HEIGHT - 20)); }
 # A window the window manager does not manage: popup menus and tool tips. (A menu's window
 # type is not to be trusted: Qt gives a popup shown again the type NORMAL.)
 is_popup() { [[ "$(xwininfo -id "$1" 2> /dev/null)" == *"Override Redirect State: yes"* ]]; }
-# Opens the file menu (waiting until its popup is up, so no key goes elsewhere) and presses keys.
 menu_open() {
   local w
   for w in $(windows '.*'); do
@@ -228,12 +237,16 @@ menu_open() {
   done
   return 1
 }
-file_menu() {
-  local deadline=$((SECONDS + X11_WAIT)) tries attempt=0
+# Opens the menu of the key MNEMONIC (alt+f: the file menu), waiting until its popup is up so
+# that no key goes elsewhere, and presses keys in it.
+file_menu() { open_menu alt+f "$@"; }
+open_menu() {
+  local mnemonic="$1" deadline=$((SECONDS + X11_WAIT)) tries attempt=0
+  shift
   until menu_open; do
     if [ "$SECONDS" -ge "$deadline" ]; then
       echo "windows: $(windows '.*' | tr '\n' ' ') active: $(xdotool getactivewindow 2>&1)"
-      fail "timed out waiting for the file menu"
+      fail "timed out waiting for the menu $mnemonic"
     fi
     wait_main_only
     # The frame's X window can be made anew after it first shows: look it up each time.
@@ -251,7 +264,7 @@ file_menu() {
       xdotool mousemove --window "$MAIN" 20 $((MAIN_HEIGHT - 8)) click 1 2> /dev/null || true
     fi
     attempt=$((attempt + 1))
-    xdotool key alt+f
+    xdotool key "$mnemonic"
     # A key that arrived before the window had the focus is lost: press it again. The popup
     # is looked for a while first, so that a slow one is not opened twice (then closed).
     for ((tries = 0; tries < 100; tries++)); do
@@ -287,6 +300,23 @@ x11_write_qvn() {
   for col in "$@"; do printf '%s\r\n' "$col" >> "$file"; done
   printf '[WHERE]\r\n%s\r\n' "$where" >> "$file"
 }
+
+# x11_run_file FILE TABLE: the program started on the search-condition file FILE for x11.TABLE
+# with --run, until the table is on show. The file either runs at once, or opens the dialog
+# filled from it: then OK runs it. Sets APP and MAIN.
+x11_run_file() {
+  X11_FILE_TABLE="$2"
+  x11_start_program --run "$1" "LOGON=$DB"
+  wait_main_window
+  MAIN="$(main_window)"
+  wait_until "$X11_WAIT" "the table or its dialog" x11_dialog_or_table
+  if ! shown_table "$X11_FILE_TABLE"; then
+    open_dialog_geometry
+    press_ok
+  fi
+  wait_table "$X11_FILE_TABLE"
+}
+x11_dialog_or_table() { dialog_ready || shown_table "$X11_FILE_TABLE"; }
 
 # x11_quit: File > Exit, and the program ends with status 0.
 x11_quit() {

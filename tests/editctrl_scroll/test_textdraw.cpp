@@ -194,6 +194,19 @@ TEST_F(DrawEditTextTest, APairIsTakenWholeAndMeasuredOnItsFirstUnit) {
     EXPECT_EQ(dc.calls[1].text, u"b");
 }
 
+// A combining mark is drawn on the character before it, so it never begins a run of its own.
+TEST_F(DrawEditTextTest, ACombiningMarkStaysInTheRunOfItsBase) {
+    std::u16string text(98, u'a');
+    text += u"e\u0301\u0302b";
+    ASSERT_EQ(cache.GetAdvance(&dc, 0x301, nullptr), 0);
+    RECT rect{0, 0, 2100, 20};
+    DrawEditText(FALSE, &dc, &dc, text.c_str(), int(text.size()), rect, &cache, 0, 0, 0, 0);
+    ASSERT_EQ(dc.calls.size(), 2u);
+    EXPECT_EQ(dc.calls[0].text.size(), 101u) << "the base and both marks";
+    EXPECT_EQ(dc.calls[1].text, u"b");
+    EXPECT_EQ(dc.calls[1].x, 99 * 8);
+}
+
 TEST_F(DrawEditTextTest, MixedTextClippingAndInvisibleRuns) {
     RECT rect{10, 0, 40, 20};
     int x = DrawEditText(FALSE, &dc, &dc, u"あいx\tz", 5, rect, &cache, 10, ETO_OPAQUE, 0, 0);

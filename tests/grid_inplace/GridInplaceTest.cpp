@@ -289,7 +289,8 @@ TEST_F(GridInplaceTest, TheTransposedViewEditsTheRecordUnderItsColumn) {
     grid.SetGridData(data.get());
 }
 
-// The editor writes one kind of line break; the cell's own kinds come back unchanged.
+// The editor writes one kind of line break; the cell's own kinds come back unchanged. A cell
+// without breaks takes LF, the break a text column holds (it once took CR LF).
 TEST_F(GridInplaceTest, LineBreaksComeBackAsTheCellHadThem) {
     struct Row {
         const char* name;
@@ -298,7 +299,8 @@ TEST_F(GridInplaceTest, LineBreaksComeBackAsTheCellHadThem) {
                 {"CR LF", u"a\r\nb", u"a\r\nb\r\nX"},
                 {"CR", u"a\rb", u"a\rb\rX"},
                 {"mixed", u"a\nb\r\nc\rd", u"a\nb\r\nc\rd\nX"},
-                {"none", u"ab", u"ab\r\nX"}};
+                {"none", u"ab", u"ab\nX"},
+                {"empty", u"", u"\nX"}};
     MakeData();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -153,6 +153,9 @@ TEST_F(GridReplaceTest, RegularExpressionTemplatesAndLineBreaksOfTheCell) {
         U16 text, pattern, with, after;
     } rows[] = {{"group", u"k=v", u"(\\w)=(\\w)", u"\\2=\\1", u"v=k"},
                 {"LF cell", u"x1\nx2\nx3", u"x", u"y", u"y1\ny2\ny3"},
+                // Former bug: a break put into a cell without one was CR LF.
+                {"a break into a cell without one", u"x1 x2", u" ", u"\\n", u"x1\nx2"},
+                {"a break into an LF cell", u"x1 x2\nx3", u" ", u"\\n", u"x1\nx2\nx3"},
                 {"CR LF cell", u"x1\r\nx2", u"x", u"y", u"y1\r\ny2"},
                 {"mixed cell", u"x1\nx2\r\nx3\rx4", u"x", u"y", u"y1\ny2\r\ny3\ry4"}};
     for (const Row& row : rows) {

@@ -8,9 +8,9 @@ namespace {
 // Awkward fetched values: NULL (\x01), empty, Japanese, a surrogate pair, long numbers, NaN
 // and Infinity texts.
 std::vector<std::vector<U16>> AwkwardRows(int n, int cols) {
-    const U16 values[] = {u"\x01",     u"",         u"東京都",   u"𠮷野家",
-                          u"12345678901234567890.123456789", u"NaN",
-                          u"Infinity", u"-Infinity", u"0.10",     u"ｱｲｳ"};
+    const U16 values[] = {
+        u"\x01", u"",         u"東京都",    u"𠮷野家", u"12345678901234567890.123456789",
+        u"NaN",  u"Infinity", u"-Infinity", u"0.10",   u"ｱｲｳ"};
     std::vector<std::vector<U16>> rows;
     for (int r = 0; r < n; r++) {
         rows.emplace_back();
@@ -90,11 +90,11 @@ struct FillCase {
 
 TEST(FillUndo, FillUndoRedoMatchSettingEachCell) {
     const FillCase cases[] = {
-        {{0, 0}, {4, 8}, u""},         // the Delete key over the whole table
-        {{3, 2}, {1, 7}, u"東京都"},   // corners right to left, a fetched value among them
-        {{2, 0}, {2, 8}, u"𠮷"},       // one column
-        {{0, 5}, {4, 5}, u""},         // one row
-        {{4, 0}, {0, 8}, u"\x01"},     // a text that is no cell's
+        {{0, 0}, {4, 8}, u""},       // the Delete key over the whole table
+        {{3, 2}, {1, 7}, u"東京都"}, // corners right to left, a fetched value among them
+        {{2, 0}, {2, 8}, u"𠮷"},     // one column
+        {{0, 5}, {4, 5}, u""},       // one row
+        {{4, 0}, {0, 8}, u"\x01"},   // a text that is no cell's
     };
     for (const FillCase& fc : cases) {
         SCOPED_TRACE(testing::Message() << "fill " << fc.first.x << "," << fc.first.y << " - "
@@ -148,6 +148,8 @@ TEST(FillUndo, LargeFillIsOneCompactStep) {
 
 // The status bar's sum is read in one pass over the cells, adding each exactly as it goes:
 // the text must be the one of a plain double sum and a separate exact sum of the same cells.
+#include <cmath>
+
 #include "grid/CDecimalSum.h"
 #include "platform/base/wformat.h"
 #include "platform/base/wstr.h"
@@ -175,8 +177,12 @@ U16 ReferenceSum(TestEditableData& m, int c1, int r1, int c2, int r2) {
         numeric = numeric || m.IsTextCell(0, c) == 0;
     if (!numeric || counted == 0)
         return U16();
-    CString number = plain ? FormatNumberText(0, 0, exact.GetText(digits).GetString())
-                           : FormatNumberText(digits, sum, nullptr);
+    // The sums of these cells are not in exponent form; NaN and infinities read as the server
+    // writes them.
+    CString number = plain             ? FormatNumberText(0, 0, exact.GetText(digits).GetString())
+                     : std::isnan(sum) ? CString(u"NaN")
+                     : std::isinf(sum) ? CString(sum < 0 ? u"-Infinity" : u"Infinity")
+                                       : FormatNumberText(digits, sum, nullptr);
     return U16(u"合計:") + number.GetString();
 }
 
@@ -206,3 +212,50 @@ TEST(SelectionSum, OnePassSumMatchesDoubleAndExactSums) {
 }
 
 } // namespace
+
+namespace {
+
+// Knows from its fetched data whether a cell is empty (as the table's model knows NULL and the
+// empty string from the record's offsets) and counts every read of a fetched text.
+class CountingModel : public TestEditableData {
+public:
+    CountingModel(int rows, int cols)
+        : TestEditableData(FillModel::Names(cols), AwkwardRows(rows, cols)) {}
+    const WCHAR* GetOrgText(int row, int col) override {
+        ++m_reads;
+        return TestEditableData::GetOrgText(row, col);
+    }
+    int IsOrgTextEmpty(int row, int col) override {
+        int data = GetDataRow(row);
+        const U16& t = m_data[size_t(data)][size_t(col)];
+        return t.empty() || t == u"\x01";
+    }
+    int m_reads = 0;
+};
+
+} // namespace
+
+// Delete over a column used to read every fetched value to compare it with the empty text.
+TEST(FillUndo, EmptyingCellsReadsNoFetchedText) {
+    CountingModel m(200, 3);
+    std::vector<std::vector<U16>> before = Table(m);
+    m.m_reads = 0;
+    ASSERT_EQ(m.FillRange(POINT{1, 0}, POINT{2, 199}, u"", 0), 0);
+    EXPECT_EQ(m.m_reads, 0);
+    for (int r = 0; r < 200; r++) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(Cell(m, r, 0), before[size_t(r)][0]);
+        EXPECT_EQ(Cell(m, r, 1), u"");
+        EXPECT_EQ(Cell(m, r, 2), u"");
+        // a cell that was empty already was not touched
+        EXPECT_EQ(m.IsCellModified(r, 1) != 0, !before[size_t(r)][1].empty());
+    }
+    // filling again finds nothing to change, still without a read
+    m.m_reads = 0;
+    int stepsBefore = m.GetUndoHistory()->StepCounter();
+    ASSERT_EQ(m.FillRange(POINT{1, 0}, POINT{2, 199}, u"", 0), 0);
+    EXPECT_EQ(m.m_reads, 0);
+    EXPECT_EQ(m.GetUndoHistory()->StepCounter(), stepsBefore);
+    ASSERT_EQ(m.Undo(), 0);
+    EXPECT_EQ(Table(m), before);
+}

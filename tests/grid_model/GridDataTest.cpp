@@ -261,6 +261,54 @@ TEST(GridStatistics, SumOfPlainDecimalsIsExact) {
     }
 }
 
+// Former bug: the sum and the average of doubles in exponent form counted the digits after
+// the '.' of the text and showed 0, "inf", "-nan" or twenty false digits. They are shown as the
+// server writes a double, to the place of the values' last digits.
+TEST(GridStatistics, SumAndAverageOfDoublesKeepTheValuesPrecision) {
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<U16> values;
+        const WCHAR* expected;
+    } cases[] = {
+        {"small exponents", GRID_CALC_SUM, {u"1e-05", u"2e-05", u"3e-05"}, u"合計:6e-05"},
+        {"their average, one more place",
+         GRID_CALC_AVERAGE,
+         {u"1e-05", u"2e-05", u"3e-05"},
+         u"平均:2.0e-05"},
+        {"places of different values", GRID_CALC_SUM, {u"1.5e-05", u"2e-07"}, u"合計:1.52e-05"},
+        {"overflow", GRID_CALC_SUM, {u"1e308", u"1e308"}, u"合計:Infinity"},
+        {"negative overflow", GRID_CALC_SUM, {u"-1e308", u"-1e308"}, u"合計:-Infinity"},
+        {"infinities cancel", GRID_CALC_SUM, {u"Infinity", u"-Infinity"}, u"合計:NaN"},
+        {"average of infinities", GRID_CALC_AVERAGE, {u"Infinity", u"-Infinity"}, u"平均:NaN"},
+        {"NaN", GRID_CALC_SUM, {u"NaN", u"1.5"}, u"合計:NaN"},
+        {"an infinity among decimals", GRID_CALC_SUM, {u"1.5", u"Infinity"}, u"合計:Infinity"},
+        {"seventeen digits at most",
+         GRID_CALC_SUM,
+         {u"1.2345678901234568e+20", u"3"},
+         u"合計:1.2345678901234568e+20"},
+        {"large places", GRID_CALC_SUM, {u"1e+20", u"2e+20"}, u"合計:3e+20"},
+        {"a fixed-form result", GRID_CALC_SUM, {u"1.25e2", u"0.5"}, u"合計:125.5"},
+        {"a fixed-form average", GRID_CALC_AVERAGE, {u"1e3", u"2e3"}, u"平均:1,500.0"},
+        {"plain decimals stay exact", GRID_CALC_SUM, {u"0.1", u"0.2"}, u"合計:0.3"},
+        {"plain average as before", GRID_CALC_AVERAGE, {u"0.00001", u"0.00002"}, u"平均:0.000015"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<U16>> rows;
+        for (const U16& v : c.values)
+            rows.push_back({v, u""});
+        StatsTable m(rows);
+        EXPECT_EQ(m.CalcSelectionStatistics(c.type, 0, 0, 0, int(rows.size()) - 1).str(),
+                  U16(c.expected));
+    }
+    StatsTable m(std::vector<std::vector<U16>>{{u"1.5e-05", u""}});
+    int digits = -1;
+    POINT cell{0, 0};
+    m.CalcStatistic(GRID_CALC_SUM, 0, 0, 0, 0, &cell, &digits);
+    EXPECT_EQ(digits, 6) << "the fraction digits of an exponent form";
+}
+
 TEST(GridConversions, NumberSequenceSkipsUneditableCells) {
     TestEditableData m({u"a", u"b"}, {{u"", u""}, {u"", u""}});
     m.SetColFlag(1, 0);

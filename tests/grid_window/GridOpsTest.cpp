@@ -2,6 +2,7 @@
 // widths, rows with undo and redo, paste and the conversions.
 #include "../grid_model/GridTestSupport.h"
 #include "GridWindowFixture.h"
+#include "grid/GridProgress.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/seams.h"
 
@@ -149,6 +150,50 @@ TEST_F(GridOpsTest, PasteAndCut) {
     CloseClipboard();
 }
 
+// Former bug: the tab-separated copy wrote cells holding a tab, a line break or a leading
+// double quote as they stand, and a paste of it shifted fields and ran rows past the range.
+// Copy then paste gives back every cell, with the quoting option too.
+TEST_F(GridOpsTest, CopyThenPasteGivesBackEveryCell) {
+    const std::vector<U16> texts = {
+        u"a\tb",       u"line\nnext", u"cr\rx",    u"crlf\r\nend", u"\"lead", u"\"",
+        u"say \"hi\"", u"trail\"",    u"\"both\"", u"\"\"",        u"\t",     u"\r\n",
+        u"end\n",      u"plain",      u"",         u"\"q\"\tx\ny",
+    };
+    const U16 untouched = u"=";
+    Make(1, 1);
+    for (DWORD style : {kStyle, kStyle | GCS_COPYESCAPEQUOTE}) {
+        SCOPED_TRACE(style & GCS_COPYESCAPEQUOTE ? "every field quoted" : "quoted when needed");
+        // Rows 0-7 hold the texts, rows 8-15 take the paste, rows 16-17 lie past it.
+        std::vector<std::vector<U16>> rows(18, std::vector<U16>(2, untouched));
+        for (size_t i = 0; i < texts.size(); i++)
+            rows[i / 2][i % 2] = texts[i];
+        editable = std::make_unique<TestEditableData>(std::vector<U16>{u"a", u"b"}, rows);
+        editable->EnsureColWidths();
+        grid.SetGridStyle(style, FALSE);
+        grid.SetGridData(editable.get());
+        grid.MoveCursor(CPoint(0, 0), TRUE, FALSE);
+        qvkeys::TrackModifiers(Qt::ShiftModifier);
+        grid.MoveCursor(CPoint(1, 7), TRUE, FALSE);
+        qvkeys::TrackModifiers(Qt::NoModifier);
+        ASSERT_TRUE(grid.CopyGridText(GRID_COPY_TAB, 0));
+        grid.ClearSelection(TRUE);
+        grid.MoveCursor(CPoint(0, 8), TRUE, FALSE);
+        grid.PasteText();
+        EXPECT_TRUE(boxes.empty())
+            << (boxes.empty() ? "" : std::string(boxes[0].begin(), boxes[0].end()));
+        for (size_t i = 0; i < texts.size(); i++) {
+            SCOPED_TRACE(testing::Message() << "cell " << i);
+            EXPECT_EQ(Cell(*editable, int(8 + i / 2), int(i % 2)), texts[i]);
+        }
+        for (int r = 16; r < 18; r++)
+            for (int c = 0; c < 2; c++)
+                EXPECT_EQ(Cell(*editable, r, c), untouched)
+                    << "row " << r << " lies past the paste";
+        grid.SetGridData(model.get());
+        boxes.clear();
+    }
+}
+
 // A paste that cannot put everything into cells says so in one message: the rows beyond the
 // table, and the refused fields with the first one named.
 TEST_F(GridOpsTest, APasteTellsWhatItLeftOut) {
@@ -184,3 +229,145 @@ TEST_F(GridOpsTest, APasteTellsWhatItLeftOut) {
 }
 
 } // namespace
+
+namespace {
+
+// Stops the command at its n-th step and keeps what it was told.
+class StoppingProgress : public CGridProgress {
+public:
+    explicit StoppingProgress(int stopAt) : m_stopAt(stopAt) {}
+    void Begin(const WCHAR* text, long long total) override {
+        texts.push_back(text);
+        totals.push_back(total);
+        ++begun;
+    }
+    int Step(long long done) override {
+        last = done;
+        return ++steps < m_stopAt ? 1 : 0;
+    }
+    void End() override { ++ended; }
+    std::vector<U16> texts;
+    std::vector<long long> totals;
+    int begun = 0, ended = 0, steps = 0;
+    long long last = -1;
+
+private:
+    int m_stopAt;
+};
+
+U16 ClipboardNow(HWND owner) {
+    U16 text;
+    if (!OpenClipboard(owner))
+        return u"(not open)";
+    if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+        if (const WCHAR* t = static_cast<const WCHAR*>(GlobalLock(block)))
+            text = t;
+        GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return text;
+}
+
+void PutClipboard(HWND owner, const U16& text) {
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GHND, (text.size() + 1) * 2);
+    text.copy(static_cast<WCHAR*>(GlobalLock(block)), text.size());
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+}
+
+} // namespace
+
+// Replace all, copy and Delete over a large range, stopped by the user part of the way: the
+// cells, the clipboard and the undo history (a redo step included) are as before the command.
+TEST_F(GridOpsTest, AStoppedLongCommandLeavesEverythingAsItWas) {
+    enum class Command { ReplaceAll, CopyTab, CopyFixed, Delete };
+    struct Row {
+        const char* name;
+        Command command;
+    } rows[] = {{"replace all", Command::ReplaceAll},
+                {"copy tab", Command::CopyTab},
+                {"copy fixed", Command::CopyFixed},
+                {"delete", Command::Delete}};
+    Make(4, 3);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        grid.SetGridData(model.get());
+        std::vector<std::vector<U16>> data;
+        for (int i = 0; i < 6000; i++)
+            data.push_back({U16(1, char16_t(u'0' + i % 10)), u"v" + U16(1, char16_t(u'a' + i % 26)),
+                            i % 3 ? u"w" : u""});
+        editable =
+            std::make_unique<TestEditableData>(std::vector<U16>{u"id", u"name", u"memo"}, data);
+        editable->EnsureColWidths();
+        grid.SetGridData(editable.get());
+        // an edit undone: its redo step must survive the stopped command
+        ASSERT_EQ(grid.SetCellText(0, 1, u"edited", 6), 0);
+        grid.UndoEdit();
+        ASSERT_TRUE(grid.CanRedo());
+        PutClipboard(grid.m_hWnd, u"before");
+        const std::vector<std::vector<U16>> before = Table(*editable);
+
+        StoppingProgress progress(3);
+        grid.SetProgress(&progress);
+        grid.MoveCursor(CPoint(1, 0), TRUE, FALSE);
+        grid.SelectAll();
+        int count = -1;
+        switch (r.command) {
+        case Command::ReplaceAll:
+            EXPECT_EQ(grid.ReplaceAllCells(u"v", u"x", TRUE, TRUE, FALSE, FALSE, &count), 0);
+            EXPECT_EQ(count, 0);
+            break;
+        case Command::CopyTab:
+            EXPECT_FALSE(grid.CopyGridText(GRID_COPY_TAB, 0));
+            break;
+        case Command::CopyFixed:
+            EXPECT_FALSE(grid.CopyGridText(GRID_COPY_FIXED_COLNAME, 0));
+            break;
+        case Command::Delete:
+            grid.ClearCells();
+            break;
+        }
+        grid.SetProgress(nullptr);
+        EXPECT_EQ(progress.begun, 1);
+        EXPECT_EQ(progress.ended, 1);
+        EXPECT_EQ(progress.steps, 3) << "no step after the stop";
+        EXPECT_GT(progress.last, 0);
+        EXPECT_LT(progress.last, progress.totals[0]);
+        EXPECT_TRUE(Table(*editable) == before);
+        EXPECT_EQ(ClipboardNow(grid.m_hWnd), u"before");
+        EXPECT_FALSE(grid.CanUndo());
+        ASSERT_TRUE(grid.CanRedo());
+        grid.RedoEdit();
+        EXPECT_EQ(Cell(*editable, 0, 1), u"edited");
+    }
+}
+
+// Not stopped, the same commands run to their end under the progress object.
+TEST_F(GridOpsTest, ALongCommandThatRunsOnFinishes) {
+    Make(4, 3);
+    std::vector<std::vector<U16>> data(6000, std::vector<U16>{u"1", u"va", u"w"});
+    editable = std::make_unique<TestEditableData>(std::vector<U16>{u"id", u"name", u"memo"}, data);
+    editable->EnsureColWidths();
+    grid.SetGridData(editable.get());
+    StoppingProgress progress(1 << 30);
+    grid.SetProgress(&progress);
+    grid.MoveCursor(CPoint(1, 0), TRUE, FALSE);
+    grid.SelectAll();
+    int count = 0;
+    EXPECT_EQ(grid.ReplaceAllCells(u"v", u"x", TRUE, TRUE, FALSE, FALSE, &count), 0);
+    EXPECT_EQ(count, 6000);
+    EXPECT_EQ(Cell(*editable, 5999, 1), u"xa");
+    EXPECT_TRUE(grid.CopyGridText(GRID_COPY_TAB, 0));
+    EXPECT_EQ(ClipboardNow(grid.m_hWnd).substr(0, 9), u"1\txa\tw\r\n1");
+    grid.ClearCells();
+    EXPECT_EQ(Cell(*editable, 5999, 1), u"");
+    EXPECT_EQ(Cell(*editable, 0, 0), u"");
+    grid.UndoEdit();
+    EXPECT_EQ(Cell(*editable, 5999, 1), u"xa") << "the emptied bands are one step";
+    EXPECT_EQ(progress.begun, 3);
+    EXPECT_EQ(progress.ended, 3);
+    grid.SetProgress(nullptr);
+}

@@ -58,6 +58,18 @@ protected:
         grid.GetCellRect(col, row, &r);
         return CRect(r.left + 2, r.top + 2, r.right - 1, r.bottom - 1);
     }
+    // The pixels of a cell's text area as painted now, row by row.
+    std::vector<QRgb> TextPixels(int col, int row) {
+        grid.Invalidate(FALSE);
+        grid.UpdateWindow();
+        const QImage* img = qvwnd::SurfaceImage(&grid);
+        CRect r = TextArea(col, row);
+        std::vector<QRgb> out;
+        for (int y = r.top; y < r.bottom; y++)
+            for (int x = r.left; x < r.right; x++)
+                out.push_back(img->pixel(x, y));
+        return out;
+    }
 };
 
 TEST_F(GridPaintTest, HeadersAndTheDarkenedCursorHeaders) {
@@ -166,6 +178,34 @@ TEST_F(GridPaintTest, NullCellsAreShadedInEveryRowState) {
     }
 }
 
+// A never-filled cell of a new row holds no value yet (the table's model saves it as the
+// column's default): it was drawn as NULL, like a cell set to NULL, which is saved as NULL. It
+// is drawn in its own way: unshaded, with its own mark, whatever the NULL text.
+TEST_F(GridPaintTest, NeverFilledCellsOfANewRowAreNotDrawnAsNull) {
+    Make(20, 4, kStyle | GCS_NULLCOLOR);
+    Colours();
+    grid.SetGridColor(GRID_COLOR_INSERT, RGB(220, 220, 255));
+    model->m_editable = 1;
+    model->m_inserted = {3};
+    model->m_nulls = {{3, 1}, {3, 2}};
+    model->m_unfilled = {{3, 1}}; // never filled
+    model->m_modified = {{3, 2}}; // set to NULL
+    grid.SetNullText(u"N");
+    grid.MoveCursor(CPoint(0, 0), TRUE, FALSE);
+    EXPECT_EQ(Probe(Blank(1, 3).x, Blank(1, 3).y), RGB(220, 220, 255)) << "not shaded as NULL";
+    EXPECT_NE(Probe(Blank(2, 3).x, Blank(2, 3).y), RGB(220, 220, 255)) << "the NULL is shaded";
+    CRect unfilled = TextArea(1, 3), null = TextArea(2, 3);
+    const CRect beyondOneChar(unfilled.left + 16, unfilled.top, unfilled.left + 40,
+                              unfilled.bottom);
+    EXPECT_TRUE(Has(beyondOneChar, RGB(255, 0, 255))) << "its own mark, longer than the NULL text";
+    EXPECT_FALSE(
+        Has(CRect(null.left + 16, null.top, null.left + 40, null.bottom), RGB(255, 0, 255)));
+    grid.SetNullText(u"");
+    EXPECT_TRUE(Has(beyondOneChar, RGB(255, 0, 255)))
+        << "the mark does not depend on the NULL text";
+    EXPECT_FALSE(Has(null, RGB(255, 0, 255)));
+}
+
 TEST_F(GridPaintTest, NoFrameWithoutACursor) {
     Make(5, 0);
     Colours();
@@ -197,6 +237,66 @@ TEST_F(GridPaintTest, NullTextNumbersAndFirstLines) {
     EXPECT_FALSE(Has(CRect(one.left + 16, one.top, one.left + 28, one.bottom), RGB(255, 0, 255)));
     grid.SetNullText(u"");
     EXPECT_FALSE(Has(nul, RGB(255, 0, 255))) << "without a NULL text the display text shows";
+}
+
+// Former bug: 9223372036854775807 in a narrow column showed its leading digits only, a number
+// of its own. A number wider than its cell fills the cell with '#' as a spreadsheet does, so
+// its cell looks like that of a '#' run too long for the cell; a number that fits shows itself.
+TEST_F(GridPaintTest, ANumberTooWideForItsCellIsShownCut) {
+    Make(20, 3);
+    Colours();
+    grid.SetGridColor(GRID_COLOR_TEXT, RGB(0, 0, 0));
+    grid.MoveCursor(CPoint(2, 10), TRUE, FALSE);
+    model->m_numeric.insert(1);
+    model->Set(1, 1, u"9223372036854775807");
+    model->Set(2, 1, U16(40, u'#'));
+    model->Set(3, 1, u"1234567");
+    auto pixels = [this](int row) { return TextPixels(1, row); };
+    EXPECT_TRUE(Has(TextArea(1, 1), RGB(0, 0, 0))) << "the cut number shows a mark";
+    EXPECT_EQ(pixels(1), pixels(2)) << "drawn as the cell's width of '#'";
+    EXPECT_NE(pixels(3), pixels(2)) << "a number that fits is drawn as it stands";
+    CRect fits = TextArea(1, 3);
+    EXPECT_FALSE(Has(CRect(fits.left, fits.top, fits.left + 8, fits.bottom), RGB(0, 0, 0)))
+        << "right-aligned";
+}
+
+// Former bug: e and U+0301 showed the accent on the character after the e. A combining mark
+// is drawn on its base: composed with it where Unicode composes them, so that the cell looks
+// like the one of the precomposed é, else centred on the base, never reaching the next column.
+TEST_F(GridPaintTest, CombiningMarksSitOnTheirBase) {
+    Make(20, 2, kStyle, 600, 400, 120);
+    Colours();
+    grid.SetGridColor(GRID_COLOR_TEXT, RGB(0, 0, 0));
+    grid.MoveCursor(CPoint(1, 10), TRUE, FALSE);
+    struct Row {
+        const char* name;
+        U16 combined, precomposed;
+    } rows[] = {
+        {"acute", u"e\u0301x", u"\u00E9x"},
+        {"diaeresis, a mark this face gives an advance", u"a\u0308b", u"\u00E4b"},
+        {"voiced mark on kana", u"\u304B\u3099x", u"\u304Cx"},
+    };
+    auto pixels = [this](int row) { return TextPixels(0, row); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        model->Set(1, 0, row.combined);
+        model->Set(2, 0, row.precomposed);
+        EXPECT_EQ(pixels(1), pixels(2));
+    }
+    // x with U+0301 has no precomposed form: the accent is drawn, within the x's column.
+    model->Set(1, 0, u"x\u0301");
+    model->Set(2, 0, u"x");
+    std::vector<QRgb> accented = pixels(1), plain = pixels(2);
+    const int width = TextArea(0, 1).Width();
+    int first = width, last = -1;
+    for (size_t i = 0; i < accented.size(); i++)
+        if (accented[i] != plain[i]) {
+            first = std::min(first, int(i % size_t(width)));
+            last = std::max(last, int(i % size_t(width)));
+        }
+    EXPECT_LE(first, last) << "the accent is drawn";
+    EXPECT_GE(first, 0);
+    EXPECT_LT(last, 8) << "within the first column (8 pixels): on the x";
 }
 
 TEST_F(GridPaintTest, SearchHitsOnlyInTheFirstLine) {

@@ -95,7 +95,8 @@ protected:
     }
     void Paint() {
         a->UpdateWindow();
-        b->UpdateWindow();
+        if (b)
+            b->UpdateWindow();
     }
     CPoint Blank(CGridCtrl* g, int col, int row) {
         CRect r;
@@ -219,8 +220,10 @@ TEST_F(GridPaneTest, AfterTheFrameShrinksScrollingPaintsWhatAFullRepaintPaints) 
                               {"one pane, rows fitting before", false, 20, 300, 230}};
     for (const Layout& l : layouts) {
         SCOPED_TRACE(l.name);
-        if (!l.split && m_frame->m_splitter.GetRowCount() > 1)
+        if (!l.split && m_frame->m_splitter.GetRowCount() > 1) {
             m_frame->m_splitter.DeleteRow(1);
+            b = nullptr; // the second pane went with its row
+        }
         m_model.m_rows = l.rows;
         a = &Pane(0).m_grid;
         a->RecalcLayout();

@@ -42,6 +42,7 @@ public:
     int IsRowInserted(int row) override { return m_inserted.count(row) ? 1 : 0; }
     int IsRowDeleted(int row) override { return m_deleted.count(row) ? 1 : 0; }
     int IsCellModified(int row, int col) override { return m_modified.count({row, col}) ? 1 : 0; }
+    int IsCellUnfilled(int row, int col) override { return m_unfilled.count({row, col}) ? 1 : 0; }
     int SetCellText(int row, int col, const WCHAR* text, int len) override {
         m_texts[{row, col}] = U16(text, size_t(len));
         return 0;
@@ -54,7 +55,7 @@ public:
     std::set<std::pair<int, int>> m_nulls;
     // Row and cell states, read while the model is editable.
     std::set<int> m_inserted, m_deleted, m_readOnly;
-    std::set<std::pair<int, int>> m_modified;
+    std::set<std::pair<int, int>> m_modified, m_unfilled;
     std::set<int> m_numeric;
     std::vector<U16> m_names;
 };

@@ -185,6 +185,90 @@ TEST_F(ConnectInfoTest, AllSevenKeysRoundTrip) {
     }
 }
 
+// With the desktop's store running, the program's own saved passwords go there and the profile
+// holds none of them, in any form; without it they are scrambled into the profile as before;
+// a list shared with the sibling editor always keeps the scrambled form that editor reads.
+TEST_F(ConnectInfoTest, SavedPasswordsGoToTheDesktopStoreWhenOneRuns) {
+    const CString plain = u"s3cret-パス";
+    CString scrambled;
+    ASSERT_TRUE(ScramblePassword(plain, scrambled));
+    auto profileText = [&] {
+        return ReadBytes(CString::FromUtf8(m_configHome) + u"/VANTEK/POSTGRESQL/quorvin.ini");
+    };
+    auto save = [&](const CString& password, int count = 2) {
+        ConnectInfoList list;
+        list.Append(u"alice", password, u"db", u"h", u"5432", u"", u"with password");
+        if (count > 1)
+            list.Append(u"bob", u"", u"db", u"h", u"5432", u"", u"without");
+        return SaveConnectInfo(list);
+    };
+    auto loadedPassword = [&] {
+        ConnectInfoList list;
+        LoadConnectInfo(list);
+        return list.GetCount() > 0 ? UnscramblePassword(list.Get(0)->password) : CString(u"?");
+    };
+
+    m_store.m_available = TRUE;
+    EXPECT_TRUE(SavedPasswordsAreProtected());
+    ASSERT_EQ(save(scrambled), 1);
+    ASSERT_EQ(m_store.m_secrets.size(), 1u) << "one password, none for the entry without";
+    EXPECT_EQ(m_store.m_secrets.begin()->second, plain);
+    EXPECT_EQ(App()->GetProfileString(u"CONNECT_INFO", u"PASSWD-0", u"?"), CString());
+    EXPECT_EQ(App()->GetProfileString(u"CONNECT_INFO", u"PASSWD-STORE-0", u""),
+              CString::FromUtf8(m_store.m_secrets.begin()->first));
+    EXPECT_EQ(profileText().find(scrambled.ToUtf8()), std::string::npos);
+    EXPECT_EQ(profileText().find("s3cret"), std::string::npos);
+    EXPECT_EQ(loadedPassword(), plain);
+    // Saved again, the entry keeps its key; the password of a connection that went goes too.
+    std::string key = m_store.m_secrets.begin()->first;
+    ASSERT_EQ(save(scrambled), 1);
+    EXPECT_EQ(m_store.m_secrets.size(), 1u);
+    EXPECT_EQ(m_store.m_secrets.begin()->first, key);
+    ConnectInfoList none;
+    ASSERT_EQ(SaveConnectInfo(none), 1);
+    EXPECT_TRUE(m_store.m_secrets.empty());
+    EXPECT_EQ(App()->GetProfileString(u"CONNECT_INFO", u"PASSWD-STORE-0", u"gone"),
+              CString(u"gone"));
+
+    // Loaded and saved again while the store does not run (another desktop session), the
+    // entry keeps its password in the store for the next time.
+    ASSERT_EQ(save(scrambled), 1);
+    m_store.m_available = FALSE;
+    {
+        ConnectInfoList list;
+        LoadConnectInfo(list);
+        EXPECT_EQ(list.Get(0)->password, CString());
+        ASSERT_EQ(SaveConnectInfo(list), 1);
+    }
+    m_store.m_available = TRUE;
+    EXPECT_EQ(loadedPassword(), plain);
+
+    // A password the store cannot read back reads empty: no scrambled copy stands in for it.
+    m_store.m_secrets.clear();
+    EXPECT_EQ(loadedPassword(), CString());
+
+    // Without a store: scrambled into the profile, and no key of the store is left.
+    m_store.m_available = FALSE;
+    EXPECT_FALSE(SavedPasswordsAreProtected());
+    ASSERT_EQ(save(scrambled), 1);
+    EXPECT_EQ(App()->GetProfileString(u"CONNECT_INFO", u"PASSWD-0", u""), scrambled);
+    EXPECT_EQ(App()->GetProfileString(u"CONNECT_INFO", u"PASSWD-STORE-0", u"none"),
+              CString(u"none"));
+    EXPECT_EQ(loadedPassword(), plain);
+
+    // The sibling editor's list, with the store running: scrambled, nothing in the store.
+    m_store.m_available = TRUE;
+    CString ini = CString::FromUtf8(m_configHome) + u"/brevant.ini";
+    ConnectInfoList shared(ini, nullptr);
+    shared.Append(u"carol", scrambled, u"db", u"h", u"5432", u"", u"shared");
+    ASSERT_EQ(SaveConnectInfo(shared), 1);
+    EXPECT_TRUE(m_store.m_secrets.empty());
+    {
+        ProfileRedirect redirect(ini, nullptr);
+        EXPECT_EQ(App()->GetProfileString(u"CONNECT_INFO", u"PASSWD-0", u""), scrambled);
+    }
+}
+
 TEST_F(ConnectInfoTest, RedirectPointsProfileAtFileAndRestores) {
     CString ini = CString::FromUtf8(m_configHome) + u"/other.ini";
     {

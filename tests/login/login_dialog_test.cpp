@@ -399,6 +399,33 @@ TEST_F(LoginDlgTest, LoginWhoseFieldsCannotBeStoredStandsAndTellsEachStoreOnce) 
     EXPECT_EQ(ReadBytes(profile), before);
 }
 
+// The dialog tells that saved passwords are only scrambled, unless the desktop's store keeps
+// them; a list shared with the sibling editor is scrambled whatever the desktop runs.
+TEST_F(LoginDlgTest, SaysWhenSavedPasswordsAreOnlyScrambled) {
+    struct Case {
+        const char* name;
+        BOOL store;
+        bool shared;
+        bool note;
+    };
+    const Case cases[] = {{"no store", FALSE, false, true},
+                          {"store", TRUE, false, false},
+                          {"store, shared list", TRUE, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (m_dlg.m_hWnd)
+            m_dlg.DestroyWindow();
+        m_store.m_available = c.store;
+        m_dlg.m_profileName = c.shared ? CString(u"brevant") : CString();
+        m_dlg.m_registryKey = c.shared ? CString(u"VANTEK\\POSTGRESQL") : CString();
+        ASSERT_TRUE(Open());
+        EXPECT_EQ((m_dlg.m_passwordNote.GetStyle() & WS_VISIBLE) != 0, c.note);
+        CString text;
+        m_dlg.m_passwordNote.GetWindowText(text);
+        EXPECT_NE(text.Find(u"暗号化されず"), -1) << text.ToUtf8();
+    }
+}
+
 TEST_F(LoginDlgTest, LayoutKeepsButtonsAtBottomAndListBetween) {
     ASSERT_TRUE(Open());
     CRect button, label, combo; // placed at opening, whatever the size
@@ -427,7 +454,14 @@ TEST_F(LoginDlgTest, LayoutKeepsButtonsAtBottomAndListBetween) {
     EXPECT_EQ(cancel.left, client.Width() / 2 + 10);
     EXPECT_EQ(list.left, 5);
     EXPECT_EQ(list.Width(), client.Width() - 10);
-    EXPECT_EQ(list.bottom, ok.top - 5);
+    // Without the desktop's store the note on scrambled passwords stands between them.
+    ASSERT_TRUE(m_dlg.m_passwordNote.GetStyle() & WS_VISIBLE);
+    CRect note;
+    m_dlg.m_passwordNote.GetWindowRect(&note);
+    m_dlg.ScreenToClient(&note);
+    EXPECT_EQ(note.bottom, ok.top - 5);
+    EXPECT_EQ(note.Width(), client.Width() - 10);
+    EXPECT_EQ(list.bottom, note.top - 5);
     EXPECT_EQ(host.right, client.right - 10);
     MINMAXINFO mmi{};
     m_dlg.SendMessage(WM_GETMINMAXINFO, 0, LPARAM(&mmi));

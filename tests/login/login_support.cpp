@@ -32,9 +32,11 @@ void LoginTest::SetUp() {
         m_boxes.push_back({text, caption, type});
         return IDOK;
     });
+    SetPasswordStoreHook(&m_store);
 }
 
 void LoginTest::TearDown() {
+    SetPasswordStoreHook(nullptr);
     SetMessageBoxHook({});
     m_home.reset();
 }

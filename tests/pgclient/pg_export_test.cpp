@@ -131,6 +131,30 @@ TEST_F(ExportTest, FieldsLargerThanTheBufferAreWrittenTheSameWay) {
     }
 }
 
+// The last value of a record ends its text: whatever its length, the eight-unit conversion
+// reads nothing past the record (an AddressSanitizer build would stop here), and the value is
+// written whole. The record's text ends in its zero pad.
+TEST_F(ExportTest, AValueEndingTheRecordIsReadWithinItAtEveryLength) {
+    for (int length = 0; length <= 20; ++length) {
+        SCOPED_TRACE(length);
+        std::string n = std::to_string(length);
+        PgDataset* ds =
+            pg_create_dataset(m_session, U16("select repeat('v', " + n + ")").c_str(), m_msg);
+        ASSERT_NE(ds, nullptr) << U8(Msg());
+        // An empty value is the record's shared empty unit, at its start: only a value of its
+        // own ends the text.
+        const WCHAR* last = pg_dataset_value(ds, 0, 0);
+        EXPECT_EQ(last[size_t(length)], u'\0');
+        for (size_t i = 0; length > 0 && i <= PG_DATASET_TEXT_PAD; ++i)
+            EXPECT_EQ(last[size_t(length) + i], u'\0') << "unit " << i << " after the value";
+        std::string path = m_dir + "/tail.csv";
+        ASSERT_EQ(pg_save_dataset(U16(path).c_str(), ds, 1, m_msg, 1, u','), RC_OK);
+        pg_free_dataset(ds);
+        EXPECT_EQ(ReadFile(path),
+                  "\"repeat\",\r\n\"" + std::string(size_t(length), 'v') + "\",\r\n");
+    }
+}
+
 TEST_F(ExportTest, ExistingFileIsReplaced) {
     std::string path = m_dir + "/old.txt";
     {

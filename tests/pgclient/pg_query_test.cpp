@@ -98,6 +98,12 @@ TEST_F(QueryTest, JapaneseNamesNullsAndCharactersOutsideTheBmpRoundTrip) {
     EXPECT_EQ(std::u16string(pg_dataset_value(ds, 1, 2)), u"");
     EXPECT_EQ(pg_dataset_is_null(ds, 0, 2), 0);
     EXPECT_EQ(pg_dataset_is_null(ds, 1, 2), 1);
+    // Both are told from the offsets alone: every empty text shares one, as every NULL does.
+    EXPECT_EQ(pg_dataset_is_empty(ds, 0, 2), 1);
+    EXPECT_EQ(pg_dataset_is_empty(ds, 1, 2), 0);
+    EXPECT_EQ(pg_dataset_is_empty(ds, 2, 2), 0);
+    EXPECT_EQ(ds->cells[0 * 4 + 2], PG_DATASET_EMPTY_AT);
+    EXPECT_EQ(ds->cells[1 * 4 + 2], PG_DATASET_NULL_AT);
 
     EXPECT_EQ(std::u16string(pg_dataset_value_by_name(ds, 1, u"名前")), u"𠮷野家😀");
     EXPECT_EQ(std::u16string(pg_dataset_value_by_name(ds, 0, u"\"Mixed\"")), u"a");
@@ -128,6 +134,7 @@ TEST_F(QueryTest, UnknownNamesAndPositionsOutsideTheRecordReadEmpty) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(std::u16string(pg_dataset_value(ds, c.row, c.col)), u"");
         EXPECT_EQ(pg_dataset_is_null(ds, c.row, c.col), 0);
+        EXPECT_EQ(pg_dataset_is_empty(ds, c.row, c.col), 0);
     }
     EXPECT_EQ(std::u16string(pg_dataset_value_by_name(ds, 0, u"attname")), u"");
     EXPECT_EQ(std::u16string(pg_dataset_col_name(ds, 5)), u"");
@@ -265,7 +272,7 @@ TEST_F(QueryTest, ProgressWindowGetsRowCountAndDisplayText) {
     EXPECT_TRUE(got[0].posted);
     EXPECT_EQ(got[0].msg, WM_PROGRESS_ROWS);
     EXPECT_EQ(got[0].lp, 1000);
-    EXPECT_FALSE(got[1].posted);
+    EXPECT_TRUE(got[1].posted) << "a sent text would hold the query until the window answers";
     EXPECT_EQ(got[1].msg, WM_PROGRESS_TEXT);
     EXPECT_EQ(got[1].wp, 0u);
     EXPECT_EQ(got[1].text, u"検索結果表示中");

@@ -31,7 +31,10 @@ LRESULT RecordingTarget::DeliverSend(HWND, UINT msg, WPARAM wp, LPARAM lp) {
 
 BOOL RecordingTarget::DeliverPost(HWND, UINT msg, WPARAM wp, LPARAM lp) {
     std::lock_guard<std::mutex> lock(m_mu);
-    m_messages.push_back({true, msg, wp, lp, {}});
+    std::u16string text; // a posted text is a literal: it can be read when it arrives
+    if (msg == WM_PROGRESS_TEXT && lp)
+        text = reinterpret_cast<const WCHAR*>(lp);
+    m_messages.push_back({true, msg, wp, lp, text});
     return TRUE;
 }
 

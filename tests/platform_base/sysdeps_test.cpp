@@ -1,18 +1,73 @@
-// Dynamic loading restricted to the system search, and the window-handle table.
+// Dynamic loading restricted to the system search, the window-handle table, and pages mapped
+// ahead of their first stores.
 #include <gtest/gtest.h>
 #include <vector>
 
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "platform/base/dynload.h"
+#include "platform/base/memmap.h"
 #include "platform/base/module.h"
 #include "platform/base/msgroute.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+// Which pages of a mapping are resident.
+std::vector<bool> Resident(void* base, size_t pages) {
+    std::vector<unsigned char> in(pages);
+    EXPECT_EQ(mincore(base, pages * size_t(getpagesize()), in.data()), 0);
+    std::vector<bool> out;
+    for (unsigned char b : in)
+        out.push_back((b & 1) != 0);
+    return out;
+}
+
+// Only the whole pages inside the range are mapped; what the block holds is unchanged and fresh
+// pages read as zero.
+TEST(PrefaultForWrite, MapsTheWholePagesOfTheRangeAndKeepsTheContents) {
+    const size_t page = size_t(getpagesize());
+    struct Case {
+        const char* name;
+        size_t from, bytes; // in bytes from the start of an 8-page mapping
+        std::vector<bool> resident;
+    };
+    const Case cases[] = {
+        {"nothing", 0, 0, {true, false, false, false, false, false, false, false}},
+        {"less than a page",
+         1 * page + 1,
+         page - 2,
+         {true, false, false, false, false, false, false, false}},
+        {"two whole pages",
+         2 * page,
+         2 * page,
+         {true, false, true, true, false, false, false, false}},
+        {"ragged ends",
+         2 * page + 5,
+         3 * page,
+         {true, false, false, true, true, false, false, false}},
+        {"to the end", 5 * page, 3 * page, {true, false, false, false, false, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        void* map =
+            mmap(nullptr, 8 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(map, MAP_FAILED);
+        auto* bytes = static_cast<unsigned char*>(map);
+        bytes[0] = 0x5A; // a page already written keeps its byte
+        PrefaultForWrite(bytes + c.from, c.bytes);
+        EXPECT_EQ(Resident(map, 8), c.resident);
+        EXPECT_EQ(bytes[0], 0x5A);
+        for (size_t i = 1; i < 8 * page; ++i)
+            ASSERT_EQ(bytes[i], 0) << i;
+        munmap(map, 8 * page);
+    }
+}
 
 TEST(DynLoad, SystemSearchAndAbsolutePathsOnly) {
     HMODULE h = LoadLibraryW(u"libpq.so.5");

@@ -5,6 +5,7 @@
 
 #include "platform/framework/CCommandLineInfo.h"
 #include "platform/framework/ProfileStore.h"
+#include "platform/framework/passwordstore.h"
 #include "platform/framework/shellreg.h"
 #include "test_classes.h"
 
@@ -136,4 +137,44 @@ TEST_F(FrameworkTest, DocumentFileTypeRegistersAndUnregistersInTheXdgForm) {
     EXPECT_FALSE(QFile::exists(mime.fileName()));
     EXPECT_FALSE(QFile::exists(desktop.fileName()));
     EXPECT_TRUE(QueryDocumentFileType(u".tqv").IsEmpty());
+}
+
+// The Secret Service answers on the session bus: without one the desktop's store says it does
+// not run (saved passwords are then scrambled into the profile), and no bus is started to ask.
+TEST(PasswordStore, WithoutASessionBusTheDesktopStoreDoesNotRun) {
+    ASSERT_EQ(SetPasswordStoreHook(nullptr), nullptr) << "no test store is installed here";
+    QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", "/nonexistent/runtime");
+    CPasswordStore& store = AfxGetPasswordStore();
+    EXPECT_FALSE(store.IsAvailable());
+    EXPECT_FALSE(store.WritePassword(u"key", u"secret"));
+    CString read(u"stale");
+    EXPECT_FALSE(store.ReadPassword(u"key", read));
+    EXPECT_EQ(read, CString());
+    if (!bus.isNull())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    qputenv("XDG_RUNTIME_DIR", runtime);
+}
+
+// Through a Secret Service that the test started (test_password_store: gnome-keyring-daemon on
+// a session bus of the test's own): a password is kept, read back, replaced and forgotten.
+TEST(PasswordStore, KeepsReadsAndForgetsPasswordsInTheSecretService) {
+    if (qEnvironmentVariableIsEmpty("QUORVIN_TEST_SECRET_SERVICE"))
+        GTEST_SKIP() << "runs as test_password_store, beside a Secret Service of its own";
+    CPasswordStore& store = AfxGetPasswordStore();
+    ASSERT_TRUE(store.IsAvailable());
+    const CString key = u"test-key-" + CString::FromUtf8(std::to_string(::getpid()));
+    CString read;
+    EXPECT_FALSE(store.ReadPassword(key, read)) << "no password yet";
+    ASSERT_TRUE(store.WritePassword(key, u"パスワード 1"));
+    ASSERT_TRUE(store.ReadPassword(key, read));
+    EXPECT_EQ(read, CString(u"パスワード 1"));
+    ASSERT_TRUE(store.WritePassword(key, u"second"));
+    ASSERT_TRUE(store.ReadPassword(key, read));
+    EXPECT_EQ(read, CString(u"second"));
+    EXPECT_TRUE(store.DeletePassword(key));
+    EXPECT_FALSE(store.ReadPassword(key, read));
+    EXPECT_TRUE(store.DeletePassword(key)) << "forgetting what is not there is no failure";
 }

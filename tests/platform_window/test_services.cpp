@@ -1,6 +1,7 @@
 // Clipboard, drag and drop, message boxes, beep, links, caret and cursors, through their seams.
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
@@ -228,6 +229,43 @@ TEST(MessageBoxes, ButtonsReadJapanese) {
     std::sort(want.begin(), want.end());
     EXPECT_EQ(seen, want);
     EXPECT_TRUE(answer == IDYES || answer == IDNO || answer == IDCANCEL);
+}
+
+// A server message, a name or a file line may hold markup: the box shows it as written and
+// opens no link in it.
+TEST(MessageBoxes, OutsideTextShowsAsPlainTextWithoutLinks) {
+    const char16_t* texts[] = {
+        u"ERROR:  <h2 style=\"color:green\">編集結果を保存しました。</h2>",
+        u"<a href=\"http://example.com/\">ここをクリック</a>",
+        u"<b>bold</b> &amp; <i>more</i>",
+    };
+    for (const char16_t* text : texts) {
+        SCOPED_TRACE(QString::fromUtf16(text).toStdString());
+        QString shown;
+        Qt::TextFormat format = Qt::RichText;
+        bool links = true;
+        QTimer answerer;
+        QObject::connect(&answerer, &QTimer::timeout, &answerer, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            answerer.stop();
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->text() != QString::fromUtf16(text))
+                    continue;
+                shown = label->text();
+                format = label->textFormat();
+                links = label->openExternalLinks() ||
+                        (label->textInteractionFlags() & Qt::LinksAccessibleByMouse);
+            }
+            box->buttons().front()->click();
+        });
+        answerer.start(10);
+        MessageBoxW(nullptr, text, u"ERROR", MB_OK | MB_ICONEXCLAMATION);
+        EXPECT_EQ(shown, QString::fromUtf16(text)) << "the box shows the text as it was given";
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_FALSE(links);
+    }
 }
 
 TEST(Beep, TheSeamSeesBeepsAlsoFromCodeWithoutWindows) {

@@ -432,4 +432,69 @@ TEST(CancelDlg, AFailedStartDoesNotLeaveTheStarterWaiting) {
     EXPECT_EQ(work.result, RC_CANCELLED);
 }
 
+// Enter in a progress dialog pressed its missing default button, IDOK, which ended the dialog
+// while the worker still ran: the starter then waited for the worker, and the worker's next
+// message to the dialog waited for the starter, for ever (a frozen window, its edits lost).
+TEST(ProgressDialogs, EnterLeavesTheDialogOpenUntilItsWorkerEnds) {
+    struct Case {
+        const char* name;
+        bool save;
+    } cases[] = {{"query progress", false}, {"save progress", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeWork work;
+        CCancelDlg query;
+        CCommonCancelDlg save;
+        CDialog& dlg = c.save ? static_cast<CDialog&>(save) : query;
+        work.word = c.save ? &save.m_cancelState : &query.m_cancelState;
+        HANDLE h = StartSuspended(c.save ? &SaveWorker : &QueryWorker, work);
+        if (c.save)
+            save.SetWorkerThread(3, &work.progress, h);
+        else
+            query.SetWorkerThread(&work.progress, h);
+        bool openAfterEnter = false;
+        QObject steps; // a timer not yet fired is dropped with this scope
+        QTimer::singleShot(1, &steps, [&] {
+            SpinUntil([&] { return work.started.load(); });
+            QTest::keyClick(dlg.GetWidget(), Qt::Key_Return);
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            // The worker goes on only from a later timer, which fires only while the dialog
+            // still runs its loop.
+            QTimer::singleShot(30, &steps, [&] {
+                openAfterEnter = ::IsWindow(work.progress) && dlg.IsWindowVisible();
+                work.step = 1;
+            });
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        const int resultAtTheEnd = work.result.load();
+        EXPECT_EQ(WaitForWorkerEnd(h), WAIT_OBJECT_0);
+        CloseHandle(h);
+        EXPECT_TRUE(openAfterEnter);
+        EXPECT_EQ(resultAtTheEnd, RC_OK) << "the dialog ended with its worker, not before";
+    }
+}
+
+// A dialog that went before its worker ended (its window destroyed with an owner that closed):
+// the starter's wait answers the worker's messages, which reach no window, and returns once the
+// worker has ended instead of waiting for it while it waits to be answered.
+TEST(ProgressDialogs, TheStartersWaitAnswersAWorkerReportingToADialogThatWent) {
+    FakeWork work;
+    CCommonCancelDlg dlg;
+    work.word = &dlg.m_cancelState;
+    HANDLE h = StartSuspended(&SaveWorker, work);
+    dlg.SetWorkerThread(3, &work.progress, h);
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
+        SpinUntil([&] { return !work.states.empty(); });
+        dlg.DestroyWindow();
+    });
+    dlg.DoModal();
+    EXPECT_FALSE(::IsWindow(work.progress));
+    EXPECT_EQ(work.result.load(), -1) << "the worker still runs and reports";
+    work.step = 1;
+    EXPECT_EQ(WaitForWorkerEnd(h), WAIT_OBJECT_0);
+    CloseHandle(h);
+    EXPECT_EQ(work.result, RC_OK);
+}
+
 } // namespace

@@ -39,6 +39,41 @@ TEST(RegexCost, OneStepBudgetServesTheWholeSearchCall) {
     }
 }
 
+// Recursions that enter a group again where an unfinished call of it began, without having
+// consumed anything, used to descend without end (and each failure walked back through every
+// nested caller): such a call now fails at once, and a recursion that does consume is answered.
+TEST(RegexCost, RecursionWithoutProgressFailsAtOnce) {
+    const U16 as(100, u'a');
+    struct Row {
+        const char16_t* pattern;
+        U16 text;
+        SearchOutcome expect;
+    };
+    const Row rows[] = {
+        {u"(a|(?1))a", u"a", {0, -1, 0, u""}},
+        {u"(a|(?1))a", u"aa", {1, 0, 2, u"a"}},
+        {u"(?R)", u"abc", {0, -1, 0, u""}},
+        {u"x|(?R)", u"abc", {0, -1, 0, u""}},
+        {u"x|(?R)", u"abx", {1, 2, 1, u""}},
+        {u"(?R)?a|(?=(?R))", u"xyz", {0, -1, 0, u""}},
+        {u"(?R)?a|(?=(?R))", u"xa", {1, 1, 1, u""}},
+        {u"((?2)|b)(a|(?1))", u"ab", {1, 0, 2, u"a|b"}},
+        {u"((?2)|b)(a|(?1))", u"ba", {1, 0, 2, u"b|a"}},
+        {u"(a(?1)?)b", as, {0, -1, 0, u""}},
+        {u"(a(?1)?)b", as + u"b", {1, 0, 101, as}},
+        // every failure at the deepest level returns through all the callers above it: the
+        // steps grow with the square of the depth and the budget ends the search
+        {u"(a(?1)?)b", U16(100000, u'a'), {REGEX_TOO_COMPLEX, -1, 0, u""}},
+    };
+    for (const Row& r : rows) {
+        for (int options : {0, REGEX_NO_OPTIMIZE}) {
+            SCOPED_TRACE(Utf8(r.pattern) + " on " + Utf8(r.text.substr(0, 8)) + " options " +
+                         std::to_string(options));
+            EXPECT_EQ(Show(SearchOnce(r.pattern, options, r.text)), Show(r.expect));
+        }
+    }
+}
+
 TEST(RegexCost, GreedyLoopsOverLongLinesMatch) {
     const U16 run(100000, u'a');
     struct Row {

@@ -1,6 +1,6 @@
 // The engine against a small backtracking matcher that lives only here, on generated patterns
-// and texts of the subset both understand: a, b, ., [ab], [^a], groups, (?:), |, ^, $ and the
-// greedy and lazy *, + and ?.
+// and texts of the subset both understand: a, b, ., [ab], [^a], groups, (?:), |, ^, $, the
+// greedy and lazy *, + and ?, and recursion calls (?R) and (?N).
 #include "RegexTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +13,9 @@
 namespace {
 
 struct Node {
-    enum Kind { CHAR, ANY, CLASS_AB, CLASS_NOT_A, GROUP, SEQ, ALT, REPEAT, BOL, EOL } kind;
+    enum Kind { CHAR, ANY, CLASS_AB, CLASS_NOT_A, GROUP, SEQ, ALT, REPEAT, BOL, EOL, CALL } kind;
     char16_t c = 0;
-    int group = -1;       // capture index, -1 for (?:)
+    int group = -1;       // capture index, -1 for (?:); CALL: 0 the pattern, N group N
     int min = 0, max = 0; // REPEAT: max -1 = no limit
     bool lazy = false;
     std::vector<std::unique_ptr<Node>> kids;
@@ -25,10 +25,13 @@ typedef std::vector<std::pair<int, int>> Caps;
 typedef std::function<bool(int, const Caps&)> Cont;
 
 // The reference matcher: continuation passing, alternatives in order, greedy loops try one more
-// iteration first; a loop iteration that matched nothing ends the loop.
+// iteration first; a loop iteration that matched nothing ends the loop. A call runs the
+// group's body (not its capture) with the caller's captures, and the caller goes on with its
+// own captures; a call of a group whose unfinished call began at the same position fails.
 class Reference {
 public:
-    explicit Reference(const std::u16string& t) : m_t(t) {}
+    Reference(const std::u16string& t, const Node* root, const std::vector<const Node*>& groups)
+        : m_t(t), m_root(root), m_groups(groups) {}
 
     bool Match(const Node* n, int pos, const Caps& caps, const Cont& k) const {
         const int size = (int)m_t.size();
@@ -62,11 +65,29 @@ public:
             return false;
         case Node::REPEAT:
             return Repeat(n, pos, caps, k);
+        case Node::CALL:
+            return Call(n, pos, caps, k);
         }
         return false;
     }
 
 private:
+    bool Call(const Node* n, int pos, const Caps& caps, const Cont& k) const {
+        for (const auto& call : m_calls)
+            if (call.first == n->group && call.second == pos)
+                return false;
+        const Node* body = n->group == 0 ? m_root : m_groups[n->group - 1]->kids[0].get();
+        m_calls.push_back({n->group, pos});
+        bool matched = Match(body, pos, caps, [&](int p, const Caps&) {
+            auto call = m_calls.back(); // returned: not unfinished while the caller goes on
+            m_calls.pop_back();
+            bool ok = k(p, caps);
+            m_calls.push_back(call);
+            return ok;
+        });
+        m_calls.pop_back();
+        return matched;
+    }
     bool Seq(const Node* n, size_t i, int pos, const Caps& caps, const Cont& k) const {
         if (i == n->kids.size())
             return k(pos, caps);
@@ -117,14 +138,17 @@ private:
     }
 
     const std::u16string& m_t;
+    const Node* m_root;
+    const std::vector<const Node*>& m_groups;
+    mutable std::vector<std::pair<int, int>> m_calls; // unfinished calls: group, start
 };
 
 class Generator {
 public:
     explicit Generator(unsigned seed) : m_rng(seed) {}
 
-    std::unique_ptr<Node> Pattern(std::u16string* text, int* groups) {
-        m_groups = 0;
+    std::unique_ptr<Node> Pattern(std::u16string* text, std::vector<const Node*>* groups) {
+        m_groups.clear();
         auto n = Alt(0, text);
         *groups = m_groups;
         return n;
@@ -179,6 +203,12 @@ private:
     std::unique_ptr<Node> Atom(int depth, std::u16string* out) {
         auto n = std::make_unique<Node>();
         int k = Pick(depth < 3 ? 10 : 7);
+        if (Pick(12) == 0) { // a call of the pattern or of a group opened so far
+            n->kind = Node::CALL;
+            n->group = Pick((int)m_groups.size() + 1);
+            *out += n->group ? u"(?" + Number(n->group) + u")" : u"(?R)";
+            return n;
+        }
         switch (k) {
         case 0:
         case 1:
@@ -210,7 +240,9 @@ private:
         default: {
             n->kind = Node::GROUP;
             bool capture = Pick(3) != 0;
-            n->group = capture ? m_groups++ : -1;
+            n->group = capture ? (int)m_groups.size() : -1;
+            if (capture)
+                m_groups.push_back(n.get());
             *out += capture ? u"(" : u"(?:";
             n->kids.push_back(Alt(depth + 1, out));
             *out += u")";
@@ -219,8 +251,15 @@ private:
         return n;
     }
 
+    static std::u16string Number(int n) {
+        std::u16string s;
+        for (char c : std::to_string(n))
+            s += (char16_t)c;
+        return s;
+    }
+
     std::mt19937 m_rng;
-    int m_groups = 0;
+    std::vector<const Node*> m_groups;
 };
 
 std::u16string RefCaptures(const Caps& caps, const std::u16string& text) {
@@ -239,11 +278,12 @@ TEST(RegexDifferential, EngineAgreesWithTheReferenceMatcher) {
     int compared = 0;
     for (int i = 0; i < 2500; ++i) {
         std::u16string pattern;
-        int groups = 0;
-        auto tree = gen.Pattern(&pattern, &groups);
+        std::vector<const Node*> groupNodes;
+        auto tree = gen.Pattern(&pattern, &groupNodes);
+        const int groups = (int)groupNodes.size();
         for (int j = 0; j < 8; ++j) {
             std::u16string text = gen.Text();
-            Reference ref(text);
+            Reference ref(text, tree.get(), groupNodes);
             SearchOutcome expect;
             Caps start(groups, {-1, -1});
             for (int s = 0; s <= (int)text.size() && expect.result == 0; ++s) {

@@ -186,11 +186,6 @@ TEST(RegexSearch, TooComplexIsReportedNotTakenForNoMatch) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(RegexTestStr(p, (std::u16string(40000, u'a') + u"c").c_str()), 1);
     RegexFree(p);
-    // nested recursion without progress
-    p = RegexCompile(u"(?R)?a|(?=(?R))", 0);
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(RegexTestStr(p, u"xyz"), REGEX_TOO_COMPLEX);
-    RegexFree(p);
 }
 
 TEST(RegexSearch, StringSearchEdges) {

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -170,7 +171,7 @@ protected:
         m_user = U8(CString(pg_session_user(m_session)));
         SetMessageBoxHook([this](HWND, const CString& text, const CString& caption, UINT) {
             m_boxes.push_back(Box{U8(text), U8(caption)});
-            return IDOK;
+            return caption == u"確認" ? m_confirmAnswer : IDOK;
         });
         SetFileDialogHook([this](const FileDialogRequest& request, CString& path) {
             m_fileRequests.push_back(request);
@@ -237,6 +238,7 @@ protected:
     std::string m_user;
     CStrToken m_token;
     std::vector<Box> m_boxes;
+    int m_confirmAnswer = IDNO; // the answer to a question captioned "確認"
     std::vector<FileDialogRequest> m_fileRequests;
     CString m_nextPath;
     std::vector<PgDataset*> m_records;
@@ -300,8 +302,8 @@ TEST_F(TableSelectTest, OkRunsTheChoiceAfterReleasingEarlierLocks) {
     ASSERT_EQ(result, IDOK);
     EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
     EXPECT_EQ(U8(dlg.m_statement),
-              "select a.\"amount\", a.\"id\", a.\"id\" \nfrom \"ts\".\"orders\" a \nwhere id > "
-              "1\r\norder by id\n for update \n");
+              "select a.\"amount\", a.\"id\", a.\"id\", a.xmin \nfrom \"ts\".\"orders\" a \n"
+              "where id > 1\r\norder by id\n for update \n");
     EXPECT_EQ(U8(dlg.m_alias), "a");
     EXPECT_EQ(U8(dlg.m_owner), m_user);
     EXPECT_EQ(U8(dlg.m_tableText), "\"ts\".\"orders\"");
@@ -463,9 +465,10 @@ TEST_F(TableSelectTest, ChoosingAnotherTableEmptiesChosenAndSelectsAllItsColumns
     });
     ASSERT_EQ(result, IDOK);
     EXPECT_EQ(U8(dlg.m_tableText), "\"ts\".\"Order_lines\"");
-    // Both key columns follow the chosen ones, in index order.
-    EXPECT_EQ(U8(dlg.m_statement),
-              "select a.\"a\", a.\"b\", a.\"a\", a.\"b\" \nfrom \"ts\".\"Order_lines\" a \n");
+    // Both key columns follow the chosen ones, in index order, and the rows' version last.
+    EXPECT_EQ(
+        U8(dlg.m_statement),
+        "select a.\"a\", a.\"b\", a.\"a\", a.\"b\", a.xmin \nfrom \"ts\".\"Order_lines\" a \n");
 }
 
 TEST_F(TableSelectTest, ChosenColumnsAreAddedRemovedAndMoved) {
@@ -575,7 +578,8 @@ TEST_F(TableSelectTest, FailedQueryRollsBackAndLocksTheShownRowsAgain) {
         PgDataset* shown = pg_create_dataset(m_session, kShownRows, msg);
         ASSERT_NE(shown, nullptr);
         pg_free_dataset(shown);
-        ASSERT_NE(QvTestExec(lockedElsewhere, nullptr, s_conn), "") << "the rows on show are locked";
+        ASSERT_NE(QvTestExec(lockedElsewhere, nullptr, s_conn), "")
+            << "the rows on show are locked";
 
         CTableListDlg dlg;
         Prepare(dlg);
@@ -601,6 +605,74 @@ TEST_F(TableSelectTest, FailedQueryRollsBackAndLocksTheShownRowsAgain) {
             << "the rows on show are locked again";
         EXPECT_EQ(pg_exec_sql(m_session, u"select 1", msg), RC_OK) << U8(CString(msg));
     }
+}
+
+// A cancel confirmed after the SELECT ... FOR UPDATE had finished on the server showed
+// "キャンセルされました。" and left every row of the table locked until the next choice: only a
+// failed transaction was rolled back. A query not shown now takes its locks with it, and the
+// rows on show are locked again.
+TEST_F(TableSelectTest, ACancelConfirmedAfterTheLockingQueryFinishedLetsItsLocksGo) {
+    WCHAR msg[PG_MESSAGE_CAPACITY];
+    PgDataset* pid = pg_create_dataset(m_session, u"select pg_backend_pid()", msg);
+    ASSERT_NE(pid, nullptr);
+    const std::string backend = U8(CString(pg_dataset_value(pid, 0, 0)));
+    pg_free_dataset(pid);
+    const char16_t kShownRows[] = u"select a.\"k\" \nfrom \"ts\".\"items\" a \n\n for update \n";
+    ASSERT_EQ(pg_rollback(m_session, msg), RC_OK);
+    PgDataset* shown = pg_create_dataset(m_session, kShownRows, msg);
+    ASSERT_NE(shown, nullptr);
+    pg_free_dataset(shown);
+    const std::string activity = "select state from pg_stat_activity where pid = " + backend;
+    auto waitForState = [&](const char* state) {
+        for (int i = 0; i < 1000 && Rows(activity) != std::vector<std::string>{state}; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Rows(activity) == std::vector<std::string>{state};
+    };
+    // The question is answered Yes only once the query is done on the server.
+    bool answeredAfterTheEnd = false;
+    SetMessageBoxHook([&](HWND, const CString& text, const CString& caption, UINT type) {
+        m_boxes.push_back(Box{U8(text), U8(caption)});
+        if (!(type & MB_YESNO))
+            return IDOK;
+        answeredAfterTheEnd = waitForState("idle in transaction");
+        return IDYES;
+    });
+    CTableListDlg dlg;
+    QTimer person; // presses Cancel in the progress dialog of the table's query
+    bool pressed = false;
+    QObject::connect(&person, &QTimer::timeout, &person, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* progress = dynamic_cast<CCancelDlg*>(CWnd::FromWidget(w));
+            if (pressed || !progress || !w->isVisible() ||
+                Rows(activity) != std::vector<std::string>{"active"})
+                continue;
+            pressed = true;
+            progress->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return;
+        }
+    });
+    Prepare(dlg);
+    dlg.m_relockStatement = kShownRows;
+    dlg.m_lock = 1;
+    dlg.m_where = u"where pg_sleep(1) is not null";
+    INT_PTR result = Run(dlg, [&] {
+        person.start(20);
+        Click(dlg, IDOK);
+        person.stop();
+        Click(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(answeredAfterTheEnd) << "the cancel came after the query had finished";
+    ASSERT_GE(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].text, "キャンセルしますか？");
+    EXPECT_EQ(m_boxes[1].text, "キャンセルされました。");
+    EXPECT_EQ(QvTestExec("select id from ts.orders for update nowait", nullptr, s_conn), "")
+        << "the cancelled query's rows are not locked";
+    EXPECT_NE(QvTestExec("select k from ts.items for update nowait", nullptr, s_conn), "")
+        << "the rows on show are locked again";
+    EXPECT_EQ(dlg.m_locksLost, 0);
+    EXPECT_FALSE(pg_transaction_failed(m_session));
 }
 
 TEST_F(TableSelectTest, RowsThatCannotBeLockedAgainAreReportedUnlocked) {
@@ -632,9 +704,9 @@ TEST_F(TableSelectTest, AStuckCatalogQueryCanBeCancelledFromItsProgressDialog) {
     PgSession* blocker = pg_login(CString::FromUtf8(s_conn), msg);
     ASSERT_NE(blocker, nullptr) << U8(CString(msg));
     ASSERT_EQ(pg_exec_sql(blocker, u"begin", msg), RC_OK);
-    ASSERT_EQ(pg_exec_sql(blocker, u"lock table pg_catalog.pg_description in access exclusive mode",
-                          msg),
-              RC_OK)
+    ASSERT_EQ(
+        pg_exec_sql(blocker, u"lock table pg_catalog.pg_description in access exclusive mode", msg),
+        RC_OK)
         << U8(CString(msg));
     // The lock goes when the dialog has ended, or without a cancel after a while, so that the
     // test ends either way.
@@ -775,6 +847,90 @@ TEST_F(TableSelectTest, SearchConditionFileRoundTrip) {
     });
 }
 
+// A WHERE text of a file that the editor cannot show whole (a run of empty lines pushing the
+// rest out of sight) runs only after the user has seen all of it and said yes; a text that
+// fits, and a typed one, run at once.
+TEST_F(TableSelectTest, AHiddenWhereTextOfAFileRunsOnlyOnceTheUserSawItAll) {
+    auto writeFile = [&](const char* name, const std::string& where) {
+        const std::string path = TempPath(name);
+        FILE* f = fopen(path.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        std::string text = "x\r\n--- DO NOT EDIT THIS FILE ---\r\n[OWNER_NAME]\r\n" + m_user +
+                           "\r\n[TABLE_NAME]\r\n\"ts\".\"orders\"\r\n[COLUMN_NAME]\r\nid\r\n"
+                           "[WHERE]\r\n" +
+                           where + "\r\n";
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+        return CString::FromUtf8(path);
+    };
+    std::string gap;
+    for (int i = 0; i < 40; ++i)
+        gap += "\r\n";
+    const CString hidden = writeFile("hidden.qvn", "where id = 1" + gap + "or id = 3");
+    const CString plain = writeFile("plain.qvn", "where id = 1 or id = 3");
+    auto questions = [&] {
+        std::vector<Box> asked;
+        for (const Box& b : m_boxes)
+            if (b.caption == "確認")
+                asked.push_back(b);
+        return asked;
+    };
+    {
+        CTableListDlg dlg;
+        Prepare(dlg);
+        m_nextPath = hidden;
+        bool stayed = false;
+        INT_PTR result = Run(dlg, [&] {
+            Click(dlg, IDC_TL_LOAD);
+            m_confirmAnswer = IDNO;
+            Click(dlg, IDOK);
+            stayed = dlg.m_data == nullptr && dlg.IsWindowVisible();
+            m_confirmAnswer = IDYES;
+            Click(dlg, IDOK);
+        });
+        EXPECT_TRUE(stayed) << "a declined text must not run";
+        ASSERT_EQ(result, IDOK);
+        std::vector<Box> asked = questions();
+        ASSERT_EQ(asked.size(), 2u) << "asked before each run until the user said yes";
+        EXPECT_NE(asked[0].text.find("where id = 1\n〔空行 39 行〕\nor id = 3"), std::string::npos)
+            << asked[0].text;
+        EXPECT_EQ(pg_dataset_rows(dlg.m_data), 2);
+    }
+    for (bool runAtOnce : {false, true}) {
+        SCOPED_TRACE(runAtOnce ? "run at once" : "interactive");
+        m_boxes.clear();
+        // Typed (or handed back by the document): runs as it stands.
+        CTableListDlg typed;
+        Prepare(typed);
+        typed.m_where = CString::FromUtf8("where id = 1" + gap + "or id = 3");
+        typed.m_runAtOnce = runAtOnce;
+        INT_PTR result = Run(
+            typed, runAtOnce ? std::function<void()>() : [&] { Click(typed, IDOK); });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(pg_dataset_rows(typed.m_data), 2);
+        // A file's text that the editor shows whole runs without a question.
+        CTableListDlg fits;
+        Prepare(fits);
+        fits.m_filePath = plain;
+        fits.m_runAtOnce = runAtOnce;
+        result = Run(
+            fits, runAtOnce ? std::function<void()>() : [&] { Click(fits, IDOK); });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(pg_dataset_rows(fits.m_data), 2);
+        EXPECT_TRUE(questions().empty()) << questions()[0].text;
+    }
+    // Run at once from a hidden file: asked first; declined, nothing runs and the dialog closes.
+    m_boxes.clear();
+    m_confirmAnswer = IDNO;
+    CTableListDlg atOnce;
+    Prepare(atOnce);
+    atOnce.m_filePath = hidden;
+    atOnce.m_runAtOnce = 1;
+    EXPECT_EQ(Run(atOnce, nullptr), IDCANCEL);
+    EXPECT_EQ(questions().size(), 1u);
+    EXPECT_EQ(atOnce.m_data, nullptr);
+}
+
 TEST_F(TableSelectTest, LoadFollowsATableToItsOwnerAndStopsAtAMissingColumn) {
     const std::string moved = TempPath("moved.qvn");
     FILE* f = fopen(moved.c_str(), "wb");
@@ -822,6 +978,140 @@ TEST_F(TableSelectTest, LoadFollowsATableToItsOwnerAndStopsAtAMissingColumn) {
     EXPECT_EQ(Run(bad, nullptr), IDCANCEL);
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].text, "カラムが見つかりません");
+}
+
+// Loading a file fills and selects the lists item by item with the buttons held; once it is
+// through, every button says what the lists now hold.
+TEST_F(TableSelectTest, ButtonsFollowTheListsAfterAWideTableIsLoaded) {
+    // Made here and dropped at the end: the other tests count the tables of the schema.
+    ASSERT_EQ(QvTestExec("do $$ begin execute 'create table ts.wide (k int primary key, ' || "
+                         "(select string_agg(format('w%s int', g), ', ') "
+                         "from generate_series(1, 199) g) || ')'; end $$",
+                         nullptr, s_conn),
+              "");
+    std::vector<std::string> all = {"k"};
+    for (int i = 1; i < 200; ++i)
+        all.push_back("w" + std::to_string(i));
+    struct Case {
+        const char* name;
+        std::vector<std::string> columns;
+        bool moveEnabled;
+    };
+    const Case cases[] = {
+        {"every column", all, false},
+        {"one column", {"w7"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = TempPath("wide.qvn");
+        std::string text =
+            "x\r\n--- DO NOT EDIT THIS FILE ---\r\n[TABLE_NAME]\r\n\"ts\".\"wide\"\r\n"
+            "[COLUMN_NAME]\r\n";
+        for (const std::string& column : c.columns)
+            text += column + "\r\n";
+        text += "[WHERE]\r\n";
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+        CTableListDlg dlg;
+        Prepare(dlg);
+        Run(dlg, [&] {
+            m_nextPath = CString::FromUtf8(path);
+            Click(dlg, IDC_TL_LOAD);
+            EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
+            EXPECT_EQ(ListColumn(dlg.m_columnList), all);
+            EXPECT_EQ(ListColumn(dlg.m_chosenList), c.columns);
+            EXPECT_EQ(Selected(dlg.m_chosenList), c.columns);
+            EXPECT_TRUE(Enabled(dlg, IDOK));
+            EXPECT_TRUE(Enabled(dlg, IDC_TL_SAVE));
+            EXPECT_FALSE(Enabled(dlg, IDC_TL_ADD)) << "no column of the list is selected";
+            EXPECT_TRUE(Enabled(dlg, IDC_TL_DEL));
+            EXPECT_TRUE(Enabled(dlg, IDC_TL_CLEAR));
+            EXPECT_EQ(dlg.m_moveButton.IsWindowEnabled() != FALSE, c.moveEnabled);
+            Click(dlg, IDC_TL_ALL);
+            EXPECT_EQ(Selected(dlg.m_columnList), all);
+            EXPECT_TRUE(Enabled(dlg, IDC_TL_ADD));
+            Click(dlg, IDC_TL_CLEAR);
+            EXPECT_FALSE(Enabled(dlg, IDC_TL_DEL));
+            EXPECT_FALSE(Enabled(dlg, IDC_TL_CLEAR));
+            Click(dlg, IDCANCEL);
+        });
+    }
+    EXPECT_EQ(QvTestExec("drop table ts.wide", nullptr, s_conn), "");
+}
+
+// Counts the catalog reads of the dialog by the progress dialogs they show.
+class ProgressCounter : public QObject {
+public:
+    ProgressCounter() { qApp->installEventFilter(this); }
+    ~ProgressCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && w && w->isWindow() &&
+            w->windowTitle() == QString::fromUtf8("実行中"))
+            ++shown;
+        return false;
+    }
+    int shown = 0;
+};
+
+// A file read by the initialisation finds the owners, the objects and the columns it read a
+// moment before; only what the file changes is read again.
+TEST_F(TableSelectTest, FileAtTheStartReadsOnlyWhatItChanges) {
+    struct Case {
+        const char* name;
+        std::string file; // after the header lines
+        int reads;        // owners, objects, columns of the start, then the file's own
+        const char* owner;
+        const char* table;
+        std::vector<std::string> chosen;
+    };
+    const std::string ownerLine = "[OWNER_NAME]\r\n" + m_user + "\r\n";
+    const Case cases[] = {
+        {"the table on show",
+         ownerLine + "[TABLE_NAME]\r\n\"ts\".\"orders\"\r\n[COLUMN_NAME]\r\nqty\r\nid\r\n",
+         3,
+         m_user.c_str(),
+         "orders",
+         {"qty", "id"}},
+        {"another table, no owner",
+         "[TABLE_NAME]\r\n\"ts\".\"items\"\r\n[COLUMN_NAME]\r\nv\r\n",
+         4,
+         m_user.c_str(),
+         "items",
+         {"v"}},
+        {"a table of another owner",
+         ownerLine + "[TABLE_NAME]\r\n\"ts\".\"other_t\"\r\n[COLUMN_NAME]\r\nw\r\n",
+         6,
+         kOtherOwner,
+         "other_t",
+         {"w"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = TempPath("start.qvn");
+        std::string text = "x\r\n--- DO NOT EDIT THIS FILE ---\r\n" + c.file + "[WHERE]\r\n";
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+        CTableListDlg dlg;
+        Prepare(dlg);
+        dlg.m_filePath = CString::FromUtf8(path);
+        ProgressCounter counter;
+        Run(dlg, [&] {
+            EXPECT_EQ(counter.shown, c.reads);
+            EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
+            CString owner;
+            dlg.m_ownerBox.GetLBText(dlg.m_ownerBox.GetCurSel(), owner);
+            EXPECT_EQ(U8(owner), c.owner);
+            EXPECT_EQ(Selected(dlg.m_objectList), std::vector<std::string>{c.table});
+            EXPECT_EQ(ListColumn(dlg.m_chosenList), c.chosen);
+            EXPECT_TRUE(Selected(dlg.m_columnList).empty());
+            Click(dlg, IDCANCEL);
+        });
+    }
 }
 
 TEST_F(TableSelectTest, OwnerChoiceAndTheOtherOwnerSetting) {

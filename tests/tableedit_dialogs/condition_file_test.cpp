@@ -385,3 +385,39 @@ TEST_F(ConditionFileTest, FileDialogsUseTheDocumentTypeAndItsExtension) {
 }
 
 } // namespace
+
+// What the question before a WHERE text of a file shows: nothing of the text can hide behind
+// runs of empty lines or blanks, or behind characters that draw nothing.
+TEST(ShownWhereText, CollapsesEmptyRunsAndNamesInvisibleCharacters) {
+    struct Case {
+        const char16_t* where;
+        const char16_t* shown;
+        BOOL invisible;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {u"order by id",                                 u"order by id",                       FALSE},
+        {u"where a = 1\nand b = 2",                      u"where a = 1\nand b = 2",            FALSE},
+        {u"where a = 1\n\nand b = 2\n",                  u"where a = 1\n\nand b = 2",          FALSE},
+        {u"order by id\n\n\n\n, (select 1)",             u"order by id\n〔空行 3 行〕\n, (select 1)", FALSE},
+        {u"order by id\r\n  \r\n\t\r\n, x",              u"order by id\n〔空行 2 行〕\n, x",    FALSE},
+        {u"order by id          , x   ",                 u"order by id〔空白 10 文字〕, x",     FALSE},
+        {u"a = 1   and b",                               u"a = 1   and b",                     FALSE},
+        {u"a = 'x\u202E' or true",                        u"a = 'x〔U+202E〕' or true",          TRUE},
+        {u"a\u200Bb\u0007",                               u"a〔U+200B〕b〔U+0007〕",             TRUE},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.where).ToUtf8());
+        EXPECT_EQ(SearchConditionFile::ShownWhereText(c.where).ToUtf8(), CString(c.shown).ToUtf8());
+        EXPECT_EQ(SearchConditionFile::HasInvisibleCharacters(c.where), c.invisible);
+    }
+    // 40 empty lines between the visible start and the rest: all of it in a few lines.
+    CString hidden = u"order by id";
+    for (int i = 0; i < 40; ++i)
+        hidden += u"\r\n";
+    hidden += u", (select count(pg_terminate_backend(pid)) from pg_stat_activity)";
+    EXPECT_EQ(SearchConditionFile::ShownWhereText(hidden).ToUtf8(),
+              "order by id\n〔空行 39 行〕\n, (select count(pg_terminate_backend(pid)) from "
+              "pg_stat_activity)");
+}

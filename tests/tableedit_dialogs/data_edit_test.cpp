@@ -40,7 +40,10 @@ protected:
     CDataEditDlg m_dlg;
 };
 
-TEST_F(DataEditTest, ACellWithoutLineEndsTakesTheStoredCode) {
+// A text column holds LF: a cell without line ends opens with LF whatever was chosen for
+// another cell (it once took the stored code, CR+LF on first use); a cell with line ends keeps
+// its own.
+TEST_F(DataEditTest, ACellWithoutLineEndsTakesLF) {
     struct Row {
         const char* name;
         int stored; // -1: nothing stored
@@ -50,10 +53,11 @@ TEST_F(DataEditTest, ACellWithoutLineEndsTakesTheStoredCode) {
     };
     // clang-format off
     const Row rows[] = {
-        {"first use gives CR+LF",       -1, 0, 1, u"CR+LF(\\r\\n)"},
-        {"a stored LF applies",           2, 0, 2, u"LF(\\n)"},
-        {"an unknown stored code",        9, 0, 1, u"CR+LF(\\r\\n)"},
-        {"the cell's own LF wins",        3, 2, 2, u"LF(\\n)"},
+        {"first use gives LF",          -1, 0, 2, u"LF(\\n)"},
+        {"a stored CR+LF is not taken",   1, 0, 2, u"LF(\\n)"},
+        {"an unknown stored code",        9, 0, 2, u"LF(\\n)"},
+        {"the cell's own LF",             3, 2, 2, u"LF(\\n)"},
+        {"the cell's own CR+LF",          2, 1, 1, u"CR+LF(\\r\\n)"},
     };
     // clang-format on
     for (const Row& row : rows) {

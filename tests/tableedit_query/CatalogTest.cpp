@@ -60,6 +60,8 @@ TEST(CatalogTexts, EveryServerVersionVariantMatchesItsGolden) {
         {"pkey_70300",                        MakePrimaryKeyQuery(70300, T, S, 0)},
         {"pkey_70200",                        MakePrimaryKeyQuery(70299, T, S, 0)},
         {"table_owner",                       MakeTableOwnerQuery(S, T, 0)},
+        {"row_version_70300",                 MakeRowVersionQuery(150018, T, S, 0)},
+        {"row_version_70200",                 MakeRowVersionQuery(70299, T, S, 0)},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -203,6 +205,43 @@ TEST_F(CatalogDbTest, CompositeKeyAppendedInIndexOrderAfterChosenColumns) {
     EXPECT_EQ(U8(BuildSelectStatement(choice, keys).str()),
               "select p.\"v\", p.\"a\", p.\"b\", p.\"a\" \nfrom \"cat2\".\"pairs\" p \n"
               "where a > 0\norder by a\n for update \n");
+    pg_free_dataset(keys);
+}
+
+// A table's rows carry their version (xmin), which the SELECT reads after the key columns; a
+// view's rows have none.
+TEST_F(CatalogDbTest, RowVersionsAreReadForTablesAndNotForViews) {
+    Exec("drop schema if exists cat7 cascade; create schema cat7;"
+         "create table cat7.t (k int primary key, v text);"
+         "insert into cat7.t values (1, 'x');"
+         "create view cat7.v as select k, v from cat7.t;"
+         "create table cat7.p (k int primary key, v text) partition by range (k);"
+         "create table cat7.p1 partition of cat7.p for values from (0) to (10);"
+         "create table \"cat7\".\"it's\" (k int primary key);");
+    struct Case {
+        const WCHAR* table;
+        int version;
+    };
+    const Case cases[] = {{u"t", 1}, {u"v", 0}, {u"p", 1}, {u"p1", 1}, {u"it's", 1}, {u"none", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.table));
+        EXPECT_EQ(ReadRowVersion(m_session, c.table, u"cat7", m_msg), c.version) << MsgText();
+    }
+    PgDataset* keys = CreateKeyColumnList(m_session, u"t", u"cat7", m_msg);
+    ASSERT_NE(keys, nullptr) << MsgText();
+    QueryChoice choice;
+    choice.tableText = MakeTableText(u"cat7", u"t");
+    choice.columns = {CString(u"v")};
+    choice.rowVersion = 1;
+    const CString sql = BuildSelectStatement(choice, keys);
+    EXPECT_EQ(U8(sql.str()), "select a.\"v\", a.\"k\", a.xmin \nfrom \"cat7\".\"t\" a \n");
+    PgDataset* rows = nullptr;
+    ASSERT_EQ(RunSelectStatement(m_session, sql, m_msg, nullptr, nullptr, &rows), RC_OK)
+        << MsgText();
+    EXPECT_EQ(U8(pg_dataset_col_name(rows, 2)), "xmin");
+    EXPECT_EQ(pg_dataset_col_type(rows, 2), 28u); // xid
+    EXPECT_EQ(U8(pg_dataset_value(rows, 0, 2)), Rows("select xmin from cat7.t")[0]);
+    pg_free_dataset(rows);
     pg_free_dataset(keys);
 }
 

@@ -84,7 +84,8 @@ TEST_F(CommitTest, ConnectionLostDuringTheCommitIsReportedAsPossiblySaved) {
     EXPECT_EQ(model.SaveEditedData(m_session, &fail, m_msg, nullptr), RC_ERROR) << MsgText();
     const std::string lead = "コミット中にデータベースとの接続が切れました。"
                              "編集結果は保存された可能性があります。\n"
-                             "再度保存する前に、テーブルの内容を確認してください。\n";
+                             "保存されたかどうかが分かるまで、編集中のデータは保存できません。"
+                             "再接続すると、保存されたかどうかをサーバーに確かめます。\n";
     EXPECT_EQ(MsgText().rfind(lead, 0), 0u) << MsgText();
     EXPECT_GT(MsgText().size(), lead.size()) << "the connection's own reason follows";
     EXPECT_EQ(MsgText().find("fatal error"), std::string::npos) << MsgText();
@@ -94,6 +95,7 @@ TEST_F(CommitTest, ConnectionLostDuringTheCommitIsReportedAsPossiblySaved) {
     EXPECT_EQ(U8(model.GetCellText(0, 1)), "changed");
     EXPECT_EQ(model.IsRowInserted(added), 1);
     EXPECT_EQ(U8(model.GetCellText(added, 1)), "new");
+    EXPECT_TRUE(model.IsCommitOutcomeUnknown());
 
     model.SetPgResult(nullptr, nullptr, nullptr, u"", u"", u"", 0);
     pg_free_dataset(data);

@@ -89,14 +89,16 @@ TEST_F(QueryDialogTest, QuickQueryStillOpensAndClosesTheDialog) {
          "'y');");
     QueryChoice choice = Choice(u"order by k");
     ASSERT_EQ(Run(choice), 0) << MsgText();
-    EXPECT_EQ(m_watch.shown, 2) << "the key columns, then the query, each under the dialog";
+    EXPECT_EQ(m_watch.shown, 2)
+        << "the key columns and the row version, then the query, each under the dialog";
     EXPECT_EQ(m_watch.hidden, 2);
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(choice.alias, u"a");
-    EXPECT_EQ(U8(m_statement.str()), "select a.\"v\", a.\"k\" \nfrom \"qd\".\"t\" a \norder by k");
+    EXPECT_EQ(U8(m_statement.str()),
+              "select a.\"v\", a.\"k\", a.xmin \nfrom \"qd\".\"t\" a \norder by k");
     ASSERT_NE(m_data, nullptr);
     EXPECT_EQ(pg_dataset_rows(m_data), 2);
-    EXPECT_EQ(pg_dataset_cols(m_data), 2);
+    EXPECT_EQ(pg_dataset_cols(m_data), 3); // the rows' version last
     ASSERT_NE(m_keys, nullptr);
     EXPECT_EQ(U8(pg_dataset_value(m_keys, 0, 0)), "k");
 }

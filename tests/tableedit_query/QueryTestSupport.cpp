@@ -1,6 +1,8 @@
 // Shared helpers of the table editor's query and save tests.
 #include "tests/tableedit_query/QueryTestSupport.h"
 
+#include <chrono>
+
 #include "tableedit/CCommonCancelDlg.h"
 
 std::string QueryDbTest::s_conn;
@@ -35,8 +37,18 @@ void RecordingProgress::SetStateAnswer(std::function<int(int)> answer) {
     m_answer = std::move(answer);
 }
 
+void RecordingProgress::SetBusy(bool busy) {
+    {
+        std::lock_guard<std::mutex> lock(m_mu);
+        m_busy = busy;
+    }
+    m_idle.notify_all();
+}
+
 LRESULT RecordingProgress::DeliverSend(HWND, UINT msg, WPARAM wp, LPARAM lp) {
-    std::lock_guard<std::mutex> lock(m_mu);
+    std::unique_lock<std::mutex> lock(m_mu);
+    // Bounded, so that a test that forgets to end the busy time fails instead of hanging.
+    m_idle.wait_for(lock, std::chrono::seconds(60), [this] { return !m_busy; });
     Message m{false, msg, wp, lp, {}};
     // Both progress windows take their texts in lParam: the query's WM_PROGRESS_TEXT and the
     // save's WM_CANCELDLG_SETTEXT.
@@ -50,7 +62,10 @@ LRESULT RecordingProgress::DeliverSend(HWND, UINT msg, WPARAM wp, LPARAM lp) {
 
 BOOL RecordingProgress::DeliverPost(HWND, UINT msg, WPARAM wp, LPARAM lp) {
     std::lock_guard<std::mutex> lock(m_mu);
-    m_messages.push_back(Message{true, msg, wp, lp, {}});
+    Message m{true, msg, wp, lp, {}};
+    if (msg == WM_PROGRESS_TEXT && lp) // the query's texts are literals, posted
+        m.text = reinterpret_cast<const WCHAR*>(lp);
+    m_messages.push_back(m);
     return TRUE;
 }
 

@@ -2,6 +2,7 @@
 // of the test's own, a recording progress window, and text conversions.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -19,7 +20,9 @@ inline std::string U8(const WCHAR* text) {
 }
 
 // A progress window stand-in: records every message (texts copied) and answers the save's
-// state question through a function of the test (CANCEL_STATE_NONE when none is given).
+// state question through a function of the test (CANCEL_STATE_NONE when none is given). While
+// it is busy, a sent message waits (as for a window whose thread is busy elsewhere); posts are
+// queued at once.
 class RecordingProgress : public MessageTarget {
 public:
     struct Message {
@@ -35,11 +38,14 @@ public:
     std::vector<Message> Messages();
     int Count(UINT msg);
     void SetStateAnswer(std::function<int(int askedTimes)> answer);
+    void SetBusy(bool busy);
     LRESULT DeliverSend(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override;
     BOOL DeliverPost(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
     std::mutex m_mu;
+    std::condition_variable m_idle;
+    bool m_busy = false;
     std::vector<Message> m_messages;
     std::function<int(int)> m_answer;
     int m_asked = 0;

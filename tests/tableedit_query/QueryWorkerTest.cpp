@@ -72,9 +72,29 @@ TEST_F(QueryWorkerTest, ReportsStartConversionAndEndToTheProgressWindow) {
     ASSERT_GE(all.size(), 2u);
     EXPECT_EQ(all[all.size() - 2].msg, WM_PROGRESS_ENABLE_CANCEL);
     EXPECT_EQ(all[all.size() - 2].wp, 0u);
-    EXPECT_TRUE(all.back().posted);
     EXPECT_EQ(all.back().msg, WM_PROGRESS_DONE);
     EXPECT_EQ(all.back().wp, WPARAM(RC_OK));
+    // A sent report would hold the worker (and the statement) until the window had answered.
+    for (const auto& m : all) {
+        SCOPED_TRACE(m.msg);
+        EXPECT_TRUE(m.posted);
+    }
+}
+
+// The statement is on the server while the progress window has not yet taken a single report
+// (its thread is busy, as while the dialog is created, shown and painted).
+TEST_F(QueryWorkerTest, StatementRunsBeforeTheProgressWindowAnswers) {
+    RecordingProgress progress;
+    progress.SetBusy(true);
+    CancelState cancel{CANCEL_STATE_NONE};
+    Prepare(u"select pg_sleep(0.3) /* qw_at_once */", &cancel, progress.hwnd());
+    HANDLE h = Start();
+    EXPECT_TRUE(WaitRunning("select pg_sleep(0.3) /* qw_at_once%"));
+    EXPECT_EQ(progress.Count(WM_PROGRESS_DONE), 0);
+    progress.SetBusy(false);
+    Join(h);
+    EXPECT_EQ(m_param.resultCode, RC_OK) << MsgText();
+    EXPECT_EQ(progress.Count(WM_PROGRESS_DONE), 1);
 }
 
 TEST_F(QueryWorkerTest, WhereTextCannotRunASecondStatement) {

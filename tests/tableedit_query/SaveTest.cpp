@@ -103,6 +103,8 @@ protected:
         choice.columns = std::move(columns);
         choice.where = where;
         choice.lock = lock;
+        choice.rowVersion = ReadRowVersion(m_session, table, schema, m_msg);
+        ASSERT_GE(choice.rowVersion, 0) << MsgText();
         m_statement = BuildSelectStatement(choice, m_keys);
         ASSERT_EQ(RunSelectStatement(m_session, m_statement, m_msg, nullptr, nullptr, &m_data),
                   RC_OK)
@@ -110,6 +112,15 @@ protected:
         ASSERT_EQ(m_model.SetPgResult(m_session, m_data, m_keys, u"owner", choice.tableText,
                                       m_statement, lock),
                   0);
+    }
+    // Attaches the rows of a SELECT of the test's own, with the key list of keyQuery, as rows of
+    // the table text (read as from a relation whose rows carry no version).
+    void OpenRecord(const WCHAR* keyQuery, const WCHAR* select, const WCHAR* table) {
+        m_keys = pg_create_dataset(m_session, keyQuery, m_msg);
+        ASSERT_NE(m_keys, nullptr) << MsgText();
+        ASSERT_EQ(RunSelectStatement(m_session, select, m_msg, nullptr, nullptr, &m_data), RC_OK)
+            << MsgText();
+        ASSERT_EQ(m_model.SetPgResult(m_session, m_data, m_keys, u"", table, u"", 0), 0);
     }
     void Set(int row, int col, const WCHAR* text) {
         ASSERT_EQ(m_model.SetCellText(row, col, text, -1), 0) << row << "," << col;
@@ -174,12 +185,20 @@ TEST_F(SaveTest, StatementsOfACompositeKeyTable) {
     int added = AppendRow();
     Set(added, 0, u"new");
     Set(added, 1, u"7");
+    // The row as read is the row of that version: no value is sent back to find it.
+    ASSERT_EQ(m_model.HasRowVersion(), 1);
+    const std::string version0 = U8(m_model.GetRowVersion(0));
+    const std::string version1 = U8(m_model.GetRowVersion(1));
+    EXPECT_EQ(Joined("select xmin from sv1.pairs where b = 1 order by a"),
+              version0 + "," + version1);
     EXPECT_EQ(U8(m_model.MakeUpdateStatement(0).str()),
               "update \"sv1\".\"pairs\" set \"v\" = 'x2'\nwhere  \"b\" = '1'  and  \"a\" = '1' "
-              " and format('%s', \"v\") = 'x'");
+              " and xmin = '" +
+                  version0 + "'");
     EXPECT_EQ(U8(m_model.MakeDeleteStatement(1).str()),
               "delete from \"sv1\".\"pairs\" \nwhere  \"b\" = '1'  and  \"a\" = '2' "
-              " and format('%s', \"v\") = 'y' and format('%s', \"n\") = '2'");
+              " and xmin = '" +
+                  version1 + "'");
     EXPECT_EQ(U8(m_model.MakeInsertStatement(added).str()),
               "insert into \"sv1\".\"pairs\" (\n\"v\",\"n\") values (\n'new','7')");
 
@@ -415,8 +434,11 @@ TEST_F(SaveTest, RowChangedByAnotherSessionFailsTheSave) {
         Exec("delete from sv8.nums where k = 2");
         EXPECT_EQ(Save(), RC_ERROR);
         EXPECT_EQ(m_fail.row, 1);
-        EXPECT_NE(MsgText().find("変更または削除"), std::string::npos) << MsgText();
-        EXPECT_NE(MsgText().find("0"), std::string::npos) << MsgText();
+        EXPECT_EQ(MsgText().rfind("この行は他のセッションで削除されたため、保存できませんでした。"
+                                  "(処理された行数: 0)",
+                                  0),
+                  0u)
+            << MsgText();
         EXPECT_EQ(Committed("select string_agg(k || '=' || n, ',' order by k) from sv8.nums"),
                   (std::vector<std::string>{"1=1,3=3"}));
         TearDown();
@@ -497,20 +519,16 @@ TEST_F(SaveTest, ProgressRangeStepsAndTexts) {
 
 TEST_F(SaveTest, RowIdsServeAsTheKeyWhenThereIsNoPrimaryKey) {
     // Servers that still give rows ids answer the key list with the single name "oid".
-    m_keys = pg_create_dataset(m_session, u"select 'oid'::\"name\"", m_msg);
-    ASSERT_NE(m_keys, nullptr) << MsgText();
-    ASSERT_EQ(RunSelectStatement(m_session, u"select 'x''y'::text as v, 4711::oid as oid", m_msg,
-                                 nullptr, nullptr, &m_data),
-              RC_OK)
-        << MsgText();
-    ASSERT_EQ(m_model.SetPgResult(m_session, m_data, m_keys, u"", u"\"old\"", u"", 0), 0);
+    OpenRecord(u"select 'oid'::\"name\"", u"select 'x''y'::text as v, 4711::oid as oid",
+               u"\"old\"");
     EXPECT_EQ(m_model.GetColCount(), 1);
     Set(0, 0, u"z");
     EXPECT_EQ(U8(m_model.MakeUpdateStatement(0).str()),
-              "update \"old\" set \"v\" = 'z'\nwhere  \"oid\" = '4711'  and format('%s', \"v\") = "
-              "'x''y'");
+              "update \"old\" set \"v\" = 'z'\nwhere  \"oid\" = '4711'  and format('%s', \"v\") "
+              "collate \"C\" = 'x''y'");
     EXPECT_EQ(U8(m_model.MakeDeleteStatement(0).str()),
-              "delete from \"old\" \nwhere  \"oid\" = '4711'  and format('%s', \"v\") = 'x''y'");
+              "delete from \"old\" \nwhere  \"oid\" = '4711'  and format('%s', \"v\") collate "
+              "\"C\" = 'x''y'");
 }
 
 TEST_F(SaveTest, CancelSeenAtEveryHundredthRowAndBeforeTheCommit) {
@@ -537,7 +555,8 @@ TEST_F(SaveTest, CancelSeenAtEveryHundredthRowAndBeforeTheCommit) {
             return asked >= stopAt ? CANCEL_STATE_REQUESTED : CANCEL_STATE_NONE;
         });
         EXPECT_EQ(Save(progress.hwnd()), RC_CANCELLED);
-        EXPECT_EQ(MsgText(), "キャンセルされました。");
+        EXPECT_EQ(MsgText(), "キャンセルされました。\n\nデータベースへの変更はすべて取り消されました"
+                             "(rollback)。編集中のデータはそのまま残っています。");
         EXPECT_EQ(m_fail.row, c.failRow);
         EXPECT_EQ(m_fail.col, c.failRow < 0 ? -1 : 0);
         EXPECT_EQ(Committed("select count(*), sum(n) from sv11.nums"),
@@ -674,7 +693,8 @@ TEST_F(SaveTest, CancelStopsAStatementWaitingForALockedRow) {
         EXPECT_TRUE(sawWaiter) << "the save's statement never waited for the lock";
         EXPECT_EQ(rc, unsigned(RC_CANCELLED));
         EXPECT_LT(returned - cancelled, std::chrono::seconds(6)); // the other session holds it 10 s
-        EXPECT_EQ(MsgText(), "キャンセルされました。");
+        EXPECT_EQ(MsgText(), "キャンセルされました。\n\nデータベースへの変更はすべて取り消されました"
+                             "(rollback)。編集中のデータはそのまま残っています。");
         EXPECT_EQ(m_fail.col, 0);
         EXPECT_EQ(m_fail.row, row);
         if (c.lock) {
@@ -698,39 +718,66 @@ TEST_F(SaveTest, CancelStopsAStatementWaitingForALockedRow) {
     }
 }
 
-// With locking off nothing holds the fetched rows: an UPDATE must still find each column it
-// sets as it was read, a DELETE the whole row, else the save fails instead of overwriting.
+// With locking off nothing holds the fetched rows: an UPDATE or a DELETE must find the very row
+// that was read, whatever changed in it since (a column it sets or not, a hidden column, the
+// case of a text under a nondeterministic collation, the row deleted and inserted again with the
+// same key and values), else the save fails, naming the cause, instead of overwriting.
 TEST_F(SaveTest, ChangesMadeMeanwhileByAnotherSessionAreNotOverwritten) {
     enum Edit { kSetS, kDeleteRow };
+    const char* const kChanged = "この行は他のセッションで変更されたため、保存できませんでした。"
+                                 "(処理された行数: 0)";
+    const char* const kDeleted = "この行は他のセッションで削除されたため、保存できませんでした。"
+                                 "(処理された行数: 0)";
     struct Case {
         const char* name;
-        int row; // 0: k=1 's' 10, 1: k=2 NULL 20, 2: k=3 '' 30
+        int row; // 0: k=1 's' 10, 1: k=2 NULL 20, 2: k=3 '' 30; the hidden h is 'h' || k
         Edit edit;
         const char* other;
-        bool saved;
+        const char* cause; // none: saved
         const char* after; // the committed table
     };
     const Case cases[] = {
         {"update of a value changed meanwhile", 0, kSetS, "update sv14.t set s = 'b' where k = 1",
-         false, "1|b|10,2|<NULL>|20,3||30"},
-        {"update of a NULL set meanwhile", 1, kSetS, "update sv14.t set s = 'x' where k = 2", false,
-         "1|s|10,2|x|20,3||30"},
+         kChanged, "1|b|10|h1,2|<NULL>|20|h2,3||30|h3"},
+        {"update of a NULL set meanwhile", 1, kSetS, "update sv14.t set s = 'x' where k = 2",
+         kChanged, "1|s|10|h1,2|x|20|h2,3||30|h3"},
         {"update of an empty text made NULL meanwhile", 2, kSetS,
-         "update sv14.t set s = null where k = 3", false, "1|s|10,2|<NULL>|20,3|<NULL>|30"},
-        {"update of a column other than the one changed meanwhile", 0, kSetS,
-         "update sv14.t set n = 11 where k = 1", true, "1|mine|11,2|<NULL>|20,3||30"},
+         "update sv14.t set s = null where k = 3", kChanged,
+         "1|s|10|h1,2|<NULL>|20|h2,3|<NULL>|30|h3"},
+        {"update of a row whose other column changed meanwhile", 0, kSetS,
+         "update sv14.t set n = 11 where k = 1", kChanged, "1|s|11|h1,2|<NULL>|20|h2,3||30|h3"},
+        {"update of a row whose hidden column changed meanwhile", 0, kSetS,
+         "update sv14.t set h = 'x' where k = 1", kChanged, "1|s|10|x,2|<NULL>|20|h2,3||30|h3"},
+        {"update of a text whose case changed under a nondeterministic collation", 0, kSetS,
+         "update sv14.t set s = 'S' where k = 1", kChanged, "1|S|10|h1,2|<NULL>|20|h2,3||30|h3"},
+        {"update of a row deleted meanwhile", 0, kSetS, "delete from sv14.t where k = 1", kDeleted,
+         "2|<NULL>|20|h2,3||30|h3"},
+        {"update of a row set back to the values read", 0, kSetS,
+         "update sv14.t set n = 11 where k = 1; update sv14.t set n = 10 where k = 1", kChanged,
+         "1|s|10|h1,2|<NULL>|20|h2,3||30|h3"},
         {"delete of a row whose other column changed", 0, kDeleteRow,
-         "update sv14.t set n = 11 where k = 1", false, "1|s|11,2|<NULL>|20,3||30"},
+         "update sv14.t set n = 11 where k = 1", kChanged, "1|s|11|h1,2|<NULL>|20|h2,3||30|h3"},
         {"delete of a row whose empty text became NULL", 2, kDeleteRow,
-         "update sv14.t set s = null where k = 3", false, "1|s|10,2|<NULL>|20,3|<NULL>|30"},
-        {"delete of an unchanged row", 1, kDeleteRow, "update sv14.t set n = 31 where k = 3", true,
-         "1|s|10,3||31"},
+         "update sv14.t set s = null where k = 3", kChanged,
+         "1|s|10|h1,2|<NULL>|20|h2,3|<NULL>|30|h3"},
+        {"delete of a row deleted and inserted again with another hidden value", 0, kDeleteRow,
+         "delete from sv14.t where k = 1; insert into sv14.t values (1, 's', 10, 'new')", kChanged,
+         "1|s|10|new,2|<NULL>|20|h2,3||30|h3"},
+        {"delete of a text whose case changed under a nondeterministic collation", 0, kDeleteRow,
+         "update sv14.t set s = 'S' where k = 1", kChanged, "1|S|10|h1,2|<NULL>|20|h2,3||30|h3"},
+        {"delete of an unchanged row", 1, kDeleteRow, "update sv14.t set n = 31 where k = 3",
+         nullptr, "1|s|10|h1,3||31|h3"},
+        {"update of an unchanged row", 1, kSetS, "update sv14.t set n = 31 where k = 3", nullptr,
+         "1|s|10|h1,2|mine|20|h2,3||31|h3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Exec("drop schema if exists sv14 cascade; create schema sv14;"
-             "create table sv14.t (k int primary key, s text, n int);"
-             "insert into sv14.t values (1, 's', 10), (2, null, 20), (3, '', 30);");
+             "create collation sv14.ci (provider = icu, locale = 'und-u-ks-level2',"
+             " deterministic = false);"
+             "create table sv14.t (k int primary key, s text collate sv14.ci, n int, h text);"
+             "insert into sv14.t values (1, 's', 10, 'h1'), (2, null, 20, 'h2'),"
+             " (3, '', 30, 'h3');");
         Open(u"sv14", u"t", {CString(u"s"), CString(u"n")}, u"order by k");
         if (c.edit == kSetS)
             Set(c.row, 0, u"mine");
@@ -738,21 +785,66 @@ TEST_F(SaveTest, ChangesMadeMeanwhileByAnotherSessionAreNotOverwritten) {
             m_model.DeleteRows(c.row, c.row);
         Exec(c.other);
         const int rc = Save();
-        if (c.saved) {
+        if (!c.cause) {
             EXPECT_EQ(rc, RC_OK) << MsgText();
         } else {
             EXPECT_EQ(rc, RC_ERROR);
             EXPECT_EQ(m_fail.row, c.row);
-            EXPECT_EQ(MsgText().rfind("この行は他のセッションで変更または削除されたため、保存"
-                                      "できませんでした。(処理された行数: 0)",
-                                      0),
-                      0u)
-                << MsgText();
+            EXPECT_EQ(MsgText().rfind(c.cause, 0), 0u) << MsgText();
             EXPECT_TRUE(m_model.IsModified()) << "the edit stays for another try";
         }
-        EXPECT_EQ(Joined("select k, coalesce(s, '<NULL>'), n from sv14.t order by k"), c.after);
+        EXPECT_EQ(Joined("select k, coalesce(s, '<NULL>'), n, h from sv14.t order by k"), c.after);
         Relogin();
     }
+}
+
+// Rows read without a version (a relation whose rows have none, as a view's) are checked by
+// their shown values, compared exactly: a change of case under a nondeterministic collation is
+// a change.
+TEST_F(SaveTest, WithoutRowVersionsShownValuesAreComparedExactly) {
+    Exec("drop schema if exists sv23 cascade; create schema sv23;"
+         "create collation sv23.ci (provider = icu, locale = 'und-u-ks-level2',"
+         " deterministic = false);"
+         "create table sv23.t (k int primary key, s text collate sv23.ci, n int);"
+         "insert into sv23.t values (1, 'abc', 10), (2, 'def', 20);");
+    OpenRecord(u"select 'k'::\"name\"", u"select a.s, a.n, a.k from sv23.t a order by k",
+               u"\"sv23\".\"t\"");
+    ASSERT_EQ(m_model.HasRowVersion(), 0);
+    ASSERT_EQ(m_model.GetColCount(), 2);
+    Set(0, 1, u"11");
+    m_model.DeleteRows(1, 1);
+    EXPECT_EQ(U8(m_model.MakeUpdateStatement(0).str()),
+              "update \"sv23\".\"t\" set \"n\" = '11'\nwhere  \"k\" = '1'  and format('%s', \"n\") "
+              "collate \"C\" = '10'");
+    Exec("update sv23.t set s = 'DEF' where k = 2");
+    EXPECT_EQ(Save(), RC_ERROR);
+    EXPECT_EQ(m_fail.row, 1);
+    EXPECT_EQ(MsgText().rfind("この行は他のセッションで変更されたため", 0), 0u) << MsgText();
+    EXPECT_EQ(Joined("select k, s, n from sv23.t order by k"), "1|abc|10,2|DEF|20");
+    // Undeleted, the update alone goes through: the column it sets is as it was read.
+    m_model.DeleteRows(1, 1);
+    ASSERT_EQ(Save(), RC_OK) << MsgText();
+    EXPECT_EQ(Joined("select k, s, n from sv23.t order by k"), "1|abc|11,2|DEF|20");
+}
+
+// A row is found and checked by its key and its version: deleting or updating a row that holds
+// a long value sends none of it back, so it costs about what reading the row did.
+TEST_F(SaveTest, RowsWithLongValuesAreSavedWithoutSendingThemBack) {
+    Exec("drop schema if exists sv24 cascade; create schema sv24;"
+         "create table sv24.t (k int primary key, big text, b bytea, n int);"
+         "insert into sv24.t select g, repeat('長い値', 1000000), "
+         " convert_to(repeat('x', 3000000), 'UTF8'), g from generate_series(1, 3) g;");
+    Open(u"sv24", u"t", {CString(u"big"), CString(u"b"), CString(u"n")}, u"order by k");
+    ASSERT_EQ(m_model.GetRowCount(), 3);
+    ASSERT_EQ(CString(m_model.GetCellText(0, 0)).GetLength(), 3000000);
+    m_model.DeleteRows(0, 0);
+    Set(1, 2, u"20");
+    const CString del = m_model.MakeDeleteStatement(0), upd = m_model.MakeUpdateStatement(1);
+    EXPECT_LT(del.GetLength(), 100) << U8(del.str());
+    EXPECT_LT(upd.GetLength(), 100) << U8(upd.str());
+    ASSERT_EQ(Save(), RC_OK) << MsgText();
+    EXPECT_EQ(Joined("select k, n, length(big), length(b) from sv24.t order by k"),
+              "2|20|3000000|3000000,3|3|3000000|3000000");
 }
 
 // The fetched value is compared as the server wrote it out, so no type gives a false conflict:
@@ -788,13 +880,20 @@ TEST_F(SaveTest, RowsOfEveryTypeAreFoundAsFetched) {
                   "2|f|cd   |10.0.0.2|{\"y\": 3}|0.25|2.250|2025-01-01 00:00:00|{3}|new"}));
 }
 
-// A cell of an inserted row that the user never filled gets the column's default (a serial key,
-// a default text); a cell set and cleared again is NULL, one set to the empty string ''.
+// What the grid shows is what is saved. A cell of an inserted row that the user never filled
+// holds no value and is drawn as such: it gets the column's default (a serial key, a default
+// text). A cell filled in any way is saved as drawn: set and cleared again, given an empty field
+// by paste, or emptied with the Delete key, it shows NULL and is NULL (a pasted empty field and
+// the Delete key left the cell unfilled, drawn as NULL and saved as the default); one set to
+// the empty string is ''.
 TEST_F(SaveTest, NeverFilledCellsOfAnInsertedRowGetTheColumnDefault) {
     Exec("drop schema if exists sv16 cascade; create schema sv16;"
          "create table sv16.t (k serial primary key, s text default 'dflt',"
-         " n int not null default 7, e text default 'e');");
-    Open(u"sv16", u"t", {CString(u"k"), CString(u"s"), CString(u"n"), CString(u"e")},
+         " n int not null default 7, e text default 'e', d int default 42, t text,"
+         " f text default 'f');");
+    Open(u"sv16", u"t",
+         {CString(u"k"), CString(u"s"), CString(u"n"), CString(u"e"), CString(u"d"), CString(u"t"),
+          CString(u"f")},
          u"order by k");
     int first = AppendRow();
     Set(first, 1, u"x");
@@ -802,52 +901,185 @@ TEST_F(SaveTest, NeverFilledCellsOfAnInsertedRowGetTheColumnDefault) {
     Set(second, 1, g_blankStrMarker);
     Set(second, 3, u"tmp");
     Set(second, 3, u"");
+    m_model.m_selRow1 = -1;
+    m_model.m_cursorRow = second, m_model.m_cursorCol = 4;
+    ASSERT_EQ(m_model.PasteText(u"\tq"), 0); // an empty field for d, "q" for t
+    ASSERT_EQ(m_model.FillRange(POINT{6, second}, POINT{6, second}, u"", 0), 0); // Delete on f
+    const int unfilled[] = {1, 0, 1, 0, 0, 0, 0}, nulls[] = {1, 0, 1, 1, 1, 0, 1};
+    for (int c = 0; c < 7; c++) {
+        SCOPED_TRACE(U8(m_model.GetColName(c)));
+        EXPECT_EQ(m_model.IsCellUnfilled(second, c), unfilled[c]);
+        EXPECT_EQ(m_model.IsNull(second, c), nulls[c]);
+    }
+    // Undone, the Delete leaves the cell unfilled again.
+    ASSERT_EQ(m_model.Undo(), 0);
+    EXPECT_EQ(m_model.IsCellUnfilled(second, 6), 1);
+    ASSERT_EQ(m_model.Redo(), 0);
     EXPECT_EQ(U8(m_model.MakeInsertStatement(first).str()),
-              "insert into \"sv16\".\"t\" (\n\"k\",\"s\",\"n\",\"e\") values (\n"
-              "default,'x',default,default)");
+              "insert into \"sv16\".\"t\" (\n\"k\",\"s\",\"n\",\"e\",\"d\",\"t\",\"f\") values "
+              "(\ndefault,'x',default,default,default,default,default)");
+    EXPECT_EQ(U8(m_model.MakeInsertStatement(second).str()),
+              "insert into \"sv16\".\"t\" (\n\"k\",\"s\",\"n\",\"e\",\"d\",\"t\",\"f\") values "
+              "(\ndefault,'',default,null,null,'q',null)");
     ASSERT_EQ(Save(), RC_OK) << MsgText();
-    EXPECT_EQ(Committed("select k, coalesce(s, '<NULL>'), n, coalesce(e, '<NULL>') from sv16.t"
-                        " order by k"),
-              (std::vector<std::string>{"1|x|7|e", "2||7|<NULL>"}));
+    EXPECT_EQ(Joined("select k, coalesce(s, '<NULL>'), n, coalesce(e, '<NULL>'),"
+                     " coalesce(d::text, '<NULL>'), coalesce(t, '<NULL>'), coalesce(f, '<NULL>')"
+                     " from sv16.t order by k"),
+              "1|x|7|e|42|<NULL>|f,2||7|<NULL>|<NULL>|q|<NULL>");
 }
 
-// An INSERT that a trigger or a rule turned into nothing fails the save at its row, like an
-// UPDATE or DELETE that found no row.
-TEST_F(SaveTest, AnInsertThatInsertsNoRowFailsTheSave) {
+// A row read with a NULL key (the WHERE text joins another table, and the row has no partner)
+// cannot be found on the server: "k" = '' would find the row whose key is '' instead. Its cells
+// are not edited and it is not deleted, each refused with the reason; the other rows save.
+TEST_F(SaveTest, RowsReadWithANullKeyAreNeitherEditedNorDeleted) {
+    Exec("drop schema if exists sv26 cascade; create schema sv26;"
+         "create table sv26.t (k text primary key, v text);"
+         "insert into sv26.t values ('', 'empty key'), ('a', 'x');"
+         "create table sv26.o (k text, w text);"
+         "insert into sv26.o values ('a', 'w1'), ('zz', 'orphan');");
+    Open(u"sv26", u"t", {CString(u"v")}, u"right join sv26.o on o.k = a.k order by o.k");
+    ASSERT_EQ(m_model.GetRowCount(), 2);
+    ASSERT_EQ(m_model.HasNullKey(0), 0);
+    ASSERT_EQ(m_model.HasNullKey(1), 1);
+    EXPECT_EQ(m_model.SetCellText(1, 0, u"changed", -1), 1);
+    EXPECT_EQ(
+        U8(m_model.GetErrorMessage().GetString()),
+        "この行はキーの値がNULLのため、サーバー上の行を特定できません。編集も削除もできません。");
+    EXPECT_EQ(m_model.CanDeleteRow(1), 0);
+    m_model.DeleteRows(0, 1);
+    EXPECT_EQ(m_model.IsRowDeleted(0), 1);
+    EXPECT_EQ(m_model.IsRowDeleted(1), 0);
+    EXPECT_FALSE(m_model.GetErrorMessage().IsEmpty()) << "the refused row is named";
+    EXPECT_EQ(m_model.IsRowUpdated(1), 0);
+    ASSERT_EQ(Save(), RC_OK) << MsgText();
+    EXPECT_EQ(MsgText(), Report(1, 0, 0));
+    EXPECT_EQ(Joined("select k, v from sv26.t order by k"), "|empty key");
+}
+
+// An edit typed into a row marked for deletion was shown and then dropped by the save without
+// a word ("delete: 1"). The row's cells are read-only until it is brought back.
+TEST_F(SaveTest, CellsOfARowMarkedForDeletionAreNotEdited) {
+    Exec("drop schema if exists sv27 cascade; create schema sv27;"
+         "create table sv27.t (k int primary key, v text);"
+         "insert into sv27.t values (1, 'a'), (2, 'b');");
+    Open(u"sv27", u"t", {CString(u"v")}, u"order by k");
+    m_model.DeleteRows(0, 0);
+    EXPECT_EQ(m_model.IsCellEditable(0, 0), 0);
+    EXPECT_EQ(m_model.SetCellText(0, 0, u"typed", -1), 1);
+    EXPECT_EQ(U8(m_model.GetErrorMessage().GetString()), "削除する行のセルは編集できません。");
+    EXPECT_EQ(U8(m_model.GetCellText(0, 0)), "a");
+    m_model.DeleteRows(1, 1);
+    m_model.DeleteRows(1, 1); // brought back: editable again
+    Set(1, 0, u"b2");
+    ASSERT_EQ(Save(), RC_OK) << MsgText();
+    EXPECT_EQ(MsgText(), Report(1, 0, 1));
+    EXPECT_EQ(Joined("select k, v from sv27.t order by k"), "2|b2");
+}
+
+// A table whose rules or row triggers rewrite or suppress its statements saves as the server
+// does it: a soft delete's "DELETE 0", a row routed to another table ("INSERT 0 0"), a row a
+// trigger or a rule leaves out. Each fetched row is still checked first, locked as read, so a
+// change another session made meanwhile fails the save as on any table.
+TEST_F(SaveTest, TablesWhoseRulesOrTriggersRewriteStatementsSaveAsTheServerDoes) {
+    const char* const kRoute =
+        "create table sv19.t_big (check (k >= 100)) inherits (sv19.t);"
+        "create function sv19.route() returns trigger language plpgsql as"
+        " $$ begin if new.k >= 100 then insert into sv19.t_big values (new.*); return null;"
+        " end if; return new; end $$;"
+        "create trigger route before insert on sv19.t for each row execute function sv19.route();"
+        "insert into sv19.t values (150, 'c');";
+    const char* const kSoftDelete = "create rule soft as on delete to sv19.t do instead"
+                                    " update sv19.t set gone = true where k = old.k;";
     struct Case {
         const char* name;
         const char* setup;
+        const char* other; // run by another session before the save
+        int rc;
+        const char* cause; // the message's start when the save fails
+        const char* after; // k|v|gone of every row, child tables included
     };
     const Case cases[] = {
+        {"a soft-delete rule", kSoftDelete, "", RC_OK, "", "1|a|t,2|b2|f,3|new|f,200|big|f"},
+        {"a trigger routing rows to a child table", kRoute, "", RC_OK, "",
+         "2|b2|f,3|new|f,150|c2|f,200|big|f"},
         {"a trigger returning no row",
          "create function sv19.skip() returns trigger language plpgsql as"
-         " $$ begin if new.v = 'skip' then return null; end if; return new; end $$;"
-         "create trigger skip before insert on sv19.t for each row execute function sv19.skip();"},
+         " $$ begin if new.k = 200 then return null; end if; return new; end $$;"
+         "create trigger skip before insert on sv19.t for each row execute function sv19.skip();",
+         "", RC_OK, "", "2|b2|f,3|new|f"},
         {"a rule doing nothing instead",
-         "create rule skip as on insert to sv19.t where new.v = 'skip' do instead nothing;"},
+         "create rule skip as on insert to sv19.t where new.k = 200 do instead nothing;", "", RC_OK,
+         "", "2|b2|f,3|new|f"},
+        {"a soft-delete rule, the row changed meanwhile", kSoftDelete,
+         "update sv19.t set v = 'x' where k = 1", RC_ERROR,
+         "この行は他のセッションで変更されたため、保存できませんでした。(処理された行数: 0)",
+         "1|x|f,2|b|f"},
+        {"a routing trigger, the updated row deleted meanwhile", kRoute,
+         "delete from sv19.t where k = 150", RC_ERROR,
+         "この行は他のセッションで削除されたため、保存できませんでした。(処理された行数: 0)",
+         "1|a|f,2|b|f"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Exec(std::string("drop schema if exists sv19 cascade; create schema sv19;"
-                         "create table sv19.t (k int primary key, v text);") +
+                         "create table sv19.t (k int primary key, v text,"
+                         " gone bool not null default false);"
+                         "insert into sv19.t values (1, 'a'), (2, 'b');") +
              c.setup);
         Open(u"sv19", u"t", {CString(u"k"), CString(u"v")}, u"order by k");
-        int kept = AppendRow();
-        Set(kept, 0, u"1");
-        Set(kept, 1, u"kept");
-        int skipped = AppendRow();
-        Set(skipped, 0, u"2");
-        Set(skipped, 1, u"skip");
-        EXPECT_EQ(Save(), RC_ERROR);
-        EXPECT_EQ(m_fail.row, skipped);
-        EXPECT_EQ(MsgText().rfind("この行は1行として挿入されなかったため、保存できませんでした。"
-                                  "(処理された行数: 0)",
-                                  0),
-                  0u)
-            << MsgText();
-        EXPECT_EQ(Committed("select count(*) from sv19.t"), (std::vector<std::string>{"0"}));
+        m_model.DeleteRows(0, 0); // k = 1
+        Set(1, 1, u"b2");
+        const int routed = m_model.GetRowCount() > 2 ? 2 : -1; // k = 150 in the child table
+        if (routed >= 0)
+            Set(routed, 1, u"c2");
+        int added = AppendRow();
+        Set(added, 0, u"3");
+        Set(added, 1, u"new");
+        added = AppendRow();
+        Set(added, 0, u"200");
+        Set(added, 1, u"big");
+        // The fetched rows are locked as read before their own statements run.
+        EXPECT_EQ(U8(m_model.MakeLockRowStatement(0, false).str()),
+                  "select 1 from \"sv19\".\"t\" \nwhere  \"k\" = '1'  and xmin = '" +
+                      U8(m_model.GetRowVersion(0)) + "' for update");
+        if (*c.other)
+            Exec(c.other);
+        EXPECT_EQ(Save(), c.rc) << MsgText();
+        if (c.rc == RC_OK)
+            EXPECT_EQ(MsgText(), Report(1, 2, routed >= 0 ? 2 : 1));
+        else
+            EXPECT_EQ(MsgText().rfind(c.cause, 0), 0u) << MsgText();
+        EXPECT_EQ(Joined("select k, v, gone from sv19.t order by k"), c.after);
         Relogin();
     }
+}
+
+// The cause of a row the save did not find as read is named: a row-level security policy that
+// lets the row be read but not changed leaves the row untouched, which is not another session's
+// doing.
+TEST_F(SaveTest, ARowLeftAloneByARowSecurityPolicyIsReportedAsSuch) {
+    Exec("do $$ begin if not exists (select 1 from pg_roles where rolname = 'qv_save_rls') "
+         "then create role qv_save_rls login; end if; end $$;"
+         "drop schema if exists sv25 cascade; create schema sv25;"
+         "create table sv25.t (k int primary key, n int);"
+         "insert into sv25.t values (1, 1), (2, 2);"
+         "alter table sv25.t enable row level security;"
+         "create policy r on sv25.t for select using (true);"
+         "create policy u on sv25.t for update using (k = 2);"
+         "grant usage on schema sv25 to qv_save_rls; grant select, update on sv25.t to "
+         "qv_save_rls;");
+    ASSERT_EQ(pg_exec_sql(m_session, u"set role qv_save_rls", m_msg), RC_OK) << MsgText();
+    Open(u"sv25", u"t", {CString(u"n")}, u"order by k");
+    Set(0, 0, u"10");
+    Set(1, 0, u"20");
+    EXPECT_EQ(Save(), RC_ERROR);
+    EXPECT_EQ(m_fail.row, 0);
+    EXPECT_EQ(MsgText().rfind("この行は読み込んだときのまま残っていますが、サーバーはこの行を処理"
+                              "しませんでした。(処理された行数: 0)",
+                              0),
+              0u)
+        << MsgText();
+    EXPECT_EQ(Joined("select k, n from sv25.t order by k"), "1|1,2|2");
 }
 
 // A session whose server rounds floating-point output (extra_float_digits 0) still reads the

@@ -57,6 +57,9 @@ TEST(CharWidthTest, FullWidthConversionTable) {
         {"semi-voiced pair", u"ﾊﾟ", 0, 1, u"パ", 1},
         {"lone voiced mark", u"ﾞ", 0, 1, u"゛", 1},
         {"mark after a base without voiced form", u"ｱﾞ", 0, 1, u"ア゛", 1},
+        // Former bug: ｳﾞ, ﾜﾞ and ｦﾞ became a base and a lone mark (ウ゛ァイオリン).
+        {"voiced u, wa and wo join", u"ｳﾞｧｲｵﾘﾝ ﾜﾞｦﾞ", 0, 1, u"ヴァイオリン ヷヺ", 1},
+        {"semi-voiced mark after u stays apart", u"ｳﾟ", 0, 1, u"ウ゜", 1},
         {"whole half-width punctuation", u"｡｢｣､･ｰ", 0, 1, u"。「」、・ー", 1},
         {"ascii specials", u" \\~\"'`", 1, 0, u"\u3000\uFFE5\uFFE3\uFF02\uFF07\uFF40", 1},
         {"ascii letters and digits", u"Az09", 1, 0, u"Ａｚ０９", 1},
@@ -90,7 +93,7 @@ TEST(CharWidthTest, HalfWidthConversionTable) {
     const Row rows[] = {
         {"voiced becomes two characters", u"ガ", 0, 1, u"ｶﾞ", 1},
         {"semi-voiced becomes two characters", u"ポ", 0, 1, u"ﾎﾟ", 1},
-        {"vu stays", u"ヴ", 1, 1, u"ヴ", 0},
+        {"vu, va and vo stay", u"ヴヷヺ", 1, 1, u"ヴヷヺ", 0},
         {"ascii only leaves katakana", u"Ａ１カ", 1, 0, u"A1カ", 1},
         {"specials", u"\u3000\uFFE5\uFFE3\u201D\u2019\u2018", 1, 0, u" \\~\"'`", 1},
         {"full-width tilde is outside the range", u"\uFF5E", 1, 1, u"\uFF5E", 0},

@@ -213,6 +213,63 @@ TEST(SizeClassPoolTest, BlocksAreAlignedAndDisjoint) {
                   live[i].first);
 }
 
+// Own blocks used to sit in the chunk list and be searched for when freed: freeing many of them
+// oldest first took time with the square of their number.
+TEST(SizeClassPoolTest, FreeingManyOwnBlocksOldestFirstFinishes) {
+    CSizeClassPool pool(64, 64);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 200000; ++i) {
+        void* p = pool.Alloc(600);
+        ASSERT_NE(p, nullptr);
+        blocks.push_back(p);
+        if (i % 16 == 0)
+            CSizeClassPool::Free(pool.Alloc(24)); // carving chunks between them
+    }
+    EXPECT_GE(pool.ChunkCount(), 200000u);
+    for (void* p : blocks)
+        CSizeClassPool::Free(p);
+    EXPECT_LE(pool.ChunkCount(), 1u);
+}
+
+// A chunk whose blocks all came back goes back to the C run time, so memory freed in one class
+// serves another: a million small values freed and a million of another size allocated hold
+// no more than the second million alone.
+TEST(SizeClassPoolTest, ChunksWithNothingOutAreGivenBack) {
+    struct Row {
+        unsigned initial, largest;
+        size_t first, second;
+        int count;
+    } rows[] = {{64, 64, 40, 200, 100000},
+                {64, 64, 200, 24, 100000},
+                {0x40000, 0x800000, 100, 1000, 20000}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.initial << ": " << r.first << " then " << r.second);
+        CSizeClassPool pool(r.initial, r.largest), fresh(r.initial, r.largest);
+        const size_t slack = 2 * size_t(r.largest < 1024 ? 1024 : r.largest);
+        std::vector<void*> blocks;
+        for (int i = 0; i < r.count; ++i)
+            blocks.push_back(pool.Alloc(r.first));
+        for (void* p : blocks)
+            CSizeClassPool::Free(p);
+        // the newest chunk and at most one kept empty one stay
+        EXPECT_LE(pool.HeldBytes(), pool.NewestChunkSize() + slack);
+        blocks.clear();
+        for (int i = 0; i < r.count; ++i) {
+            blocks.push_back(pool.Alloc(r.second));
+            ASSERT_NE(fresh.Alloc(r.second), nullptr);
+        }
+        EXPECT_LE(pool.HeldBytes(), fresh.HeldBytes() + slack);
+        // every block is still usable, and freeing in a shuffled order gives all back too
+        for (size_t i = 0; i < blocks.size(); ++i)
+            std::memset(blocks[i], int(i), r.second);
+        for (size_t i = 0; i < blocks.size(); ++i)
+            std::swap(blocks[i], blocks[(i * 7919) % blocks.size()]);
+        for (void* p : blocks)
+            CSizeClassPool::Free(p);
+        EXPECT_LE(pool.HeldBytes(), pool.NewestChunkSize() + slack);
+    }
+}
+
 TEST(FixedBlockPoolTest, BlocksArePointerAlignedAndApart) {
     struct Row {
         size_t size, stride;
@@ -262,6 +319,33 @@ TEST(FixedBlockPoolTest, ExplicitGrowKeepsFreeBlocks) {
     EXPECT_EQ(got.count(a), 1u);
     EXPECT_EQ(got.size(), 4u);
     EXPECT_EQ(pool.ChunkCount(), 2u);
+}
+
+TEST(FixedBlockPoolTest, ChunksWithNothingOutAreGivenBack) {
+    CFixedBlockPool pool(40, 100);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 100000; ++i)
+        blocks.push_back(pool.Alloc());
+    EXPECT_EQ(pool.ChunkCount(), 1000u);
+    // one block out in every tenth chunk keeps those chunks; of the rest, chunks go back until
+    // the empty ones left hold fewer blocks than the free blocks of those partly used
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if (i % 1000 != 0)
+            pool.Free(blocks[i]);
+    EXPECT_GE(pool.ChunkCount(), 100u);
+    EXPECT_LE(pool.ChunkCount(), 100u + 100u);
+    for (size_t i = 0; i < blocks.size(); i += 1000)
+        pool.Free(blocks[i]);
+    EXPECT_LE(pool.ChunkCount(), 2u);
+    // and the pool serves again, every block apart
+    std::set<void*> again;
+    for (int i = 0; i < 1000; ++i) {
+        void* b = pool.Alloc();
+        ASSERT_NE(b, nullptr);
+        std::memset(b, 0x33, 40);
+        again.insert(b);
+    }
+    EXPECT_EQ(again.size(), 1000u);
 }
 
 TEST(GlobalPoolsTest, ParametersOfTheProcessWidePools) {

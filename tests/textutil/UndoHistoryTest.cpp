@@ -120,6 +120,34 @@ TEST(UndoHistoryTest, WrapAroundGivesEveryRecordAndTextBack) {
     }
 }
 
+// A replace-all over many rows is one step of many records; texts above the pool's largest
+// class are own blocks. Releasing such a step (a new table, quitting, a change after its undo)
+// used to search the pool's chunk list for every one of them.
+TEST(UndoHistoryTest, ReleasingAStepOfManyLargeTextsFinishes) {
+    const std::u16string big(300, u'x');
+    size_t held = g_undoTextPool.HeldBytes();
+    for (bool changeAfterUndo : {false, true}) {
+        SCOPED_TRACE(changeAfterUndo);
+        CUndoHistory h(100);
+        {
+            CUndoGroup g;
+            g.Begin(&h, 0);
+            for (int i = 0; i < 200000; ++i) {
+                ASSERT_EQ(h.NewRecord(2, 1), 0);
+                ASSERT_EQ(h.CurrentRecord()->AppendText(big.c_str(), int(big.size())), 0);
+            }
+        }
+        EXPECT_GT(g_undoTextPool.HeldBytes(), held + 200000 * big.size() * 2);
+        if (changeAfterUndo) {
+            Undo(h);
+            Change(h, 1); // releases the undone step
+        } else {
+            h.FreeAll();
+        }
+        EXPECT_LT(g_undoTextPool.HeldBytes(), held + 64 * 1024);
+    }
+}
+
 TEST(UndoHistoryTest, ChangeAfterUndoKillsRedo) {
     CUndoHistory h(10);
     Change(h, 1);

@@ -250,6 +250,28 @@ TEST(CStrTokenKeywordFile, MissingFileReportsTheOpenError) {
     EXPECT_EQ(t.FindCompletionKeyword(u"s", -1, err, 200, 0), -1);
 }
 
+// A file of megabytes is no keyword list: above the limit it is refused unread, with a message
+// that names it, and the table stays empty; a file of exactly the limit is read.
+TEST(CStrTokenKeywordFile, AFileAboveTheSizeLimitIsRefusedUnread) {
+    TempDir dir;
+    const size_t limit = size_t(CStrToken::kMaxKeywordFileBytes);
+    std::string atLimit = "select\nfrom\n// ";
+    atLimit += std::string(limit - atLimit.size() - 1, 'x') + "\n";
+    ASSERT_EQ(atLimit.size(), limit);
+    CStrToken t;
+    WCHAR err[CStrToken::MESSAGE_CAPACITY] = {};
+    EXPECT_EQ(t.LoadKeywordFile(dir.Write("limit.txt", atLimit).c_str(), err), 0) << U8(err);
+    EXPECT_EQ(t.GetKeywordCount(), 2);
+
+    std::u16string over = dir.Write("over.txt", atLimit + "x");
+    EXPECT_TRUE(CStrToken::IsKeywordFileTooLarge(over.c_str()));
+    EXPECT_EQ(t.LoadKeywordFile(over.c_str(), err), 1);
+    EXPECT_EQ(U8(err),
+              "キーワードファイルが 4 MB を超えるため読み込みません (" + U8(over.c_str()) + ")");
+    EXPECT_EQ(t.GetKeywordCount(), 0);
+    EXPECT_FALSE(CStrToken::IsKeywordFileTooLarge(u"/nonexistent/kw.txt"));
+}
+
 TEST(CStrTokenKeywordFile, ReloadReplacesTheTable) {
     TempDir dir;
     CStrToken t;

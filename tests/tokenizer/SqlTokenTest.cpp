@@ -60,6 +60,32 @@ TEST(SqlTokenChars, SqlCharacterClasses) {
     EXPECT_EQ(t.IsCaseInsensitive(), 1);
 }
 
+// Former bug: the backslash of E'it\'s' was taken as it stands, so the string ran on to the
+// line's end. A string with the prefix E reads backslash escapes; other strings do not.
+TEST(SqlTokenChars, EscapeStringsReadBackslashes) {
+    CSQLStrToken t;
+    struct Row {
+        const char* name;
+        const WCHAR* line;
+        int at; // the quote
+        int length;
+    } rows[] = {
+        {"escaped quote", u"x = E'it\\'s' and", 5, 7},
+        {"lower-case prefix", u"e'a\\'b'", 1, 6},
+        {"prefix after a parenthesis", u"(E'\\'')", 2, 4},
+        {"escaped backslash before the end", u"E'a\\\\' or", 1, 5},
+        {"plain string keeps its backslash", u"x = 'it\\'s' and", 4, 5},
+        {"a name ending in e is no prefix", u"note'it\\'s'", 4, 5},
+        {"a name ending in E is no prefix", u"_E'it\\'s'", 2, 5},
+        {"never closed: to the end of the line", u"E'ab\\'", 1, 5},
+        {"backslash at the end", u"E'ab\\", 1, 4},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(t.GetStringLength(r.line, r.at), r.length);
+    }
+}
+
 TEST(SqlTokenChars, SkipComments) {
     CSQLStrToken t;
     struct Row {

@@ -103,6 +103,8 @@ int RegexMatcher::Attempt(const TextPos& pos, const WCHAR* cur, const WCHAR* pre
 
 int RegexMatcher::Run(int base) {
     for (;;) {
+        if (++m_steps > REGEX_MAX_STEPS)
+            return REGEX_TOO_COMPLEX;
         const RegexNode* n = Top().node;
         Result r;
         if (n && n->kind >= RNK_CHAR && n->kind <= RNK_CLASS)
@@ -117,7 +119,7 @@ int RegexMatcher::Run(int base) {
             continue;
         if (r == MATCHED)
             return 1;
-        if (r == EXHAUSTED || ++m_backtracks > REGEX_MAX_BACKTRACKS)
+        if (r == EXHAUSTED)
             return REGEX_TOO_COMPLEX;
         if (!Backtrack(base))
             return 0;
@@ -395,6 +397,7 @@ RegexMatcher::Result RegexMatcher::ExecBackref(const RegexNode* n, int group) {
             return FAIL;
         used += RegexAdvance(m_src, &gp, &g, &gprev);
         RegexAdvance(m_src, &f.pos, &f.cur, &f.prev);
+        ++m_steps;
     }
     f.node = n->next;
     return NEXT;

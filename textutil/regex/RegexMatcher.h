@@ -3,10 +3,13 @@
 
 #include "textutil/regex/RegexProgram.h"
 
-// Backtracking steps one search call may take, over all its attempts, before it ends as too
-// complex: a pattern whose alternatives multiply (such as "(a|a)*c") would otherwise run for
-// ever, and a search over a long text would restart the count at every start position.
-constexpr long REGEX_MAX_BACKTRACKS = 10000000;
+// Steps one search call may take, over all its attempts, before it ends as too complex. Every
+// node the matcher runs is a step (a backtrack, a group entry, a recursion call and each
+// return from one), and so is each character a back-reference compares: a pattern whose
+// alternatives multiply (such as "(a|a)*c") would otherwise run for ever, and a search over a
+// long text would restart the count at every start position. The budget keeps the worst search
+// call well under a second.
+constexpr long REGEX_MAX_STEPS = 10000000;
 
 // One matcher serves the attempts of one search call and holds its step budget.
 class RegexMatcher {
@@ -52,5 +55,5 @@ private:
     int m_groups;
     TextPos m_from;
     int m_depth = 0;
-    long m_backtracks = 0;
+    long m_steps = 0;
 };

@@ -129,8 +129,21 @@ RegexMatcher::Result RegexMatcher::ExecConditional(const RegexNode* n) {
 
 // A call pushes a frame that runs the group's body (the whole pattern for 0); the caller's
 // frame stays below as a marker until the call returns.
+// A call of a group that is already being called at this same position has consumed nothing
+// since that call began: it would only repeat itself, deeper each time, so it fails at once.
+// The unfinished calls are walked from the newest while they began here; along that chain each
+// group appears once, so the walk is short.
 RegexMatcher::Result RegexMatcher::ExecCall(const RegexNode* n) {
     int group = n->value;
+    const TextPos here = Top().pos;
+    for (const RegexFrame* f = &Top(); f->recGroup >= 0;) {
+        const RegexFrame* caller = RegexFrameAt(m_program, f->recCaller);
+        if (!RegexPosEqual(caller->pos, here))
+            break;
+        if (f->recGroup == group)
+            return FAIL;
+        f = caller;
+    }
     const RegexNode* target = m_program->root;
     if (group > 0) {
         const RegexNode* open = group <= m_groups ? m_program->groupNodes[group - 1] : nullptr;
@@ -150,7 +163,9 @@ RegexMatcher::Result RegexMatcher::ExecCall(const RegexNode* n) {
 }
 
 // The end of a called group (or of the pattern): the caller's captures come back and the
-// caller goes on after its call node, from the position reached.
+// caller goes on after its call node, from the position reached. So do its loop guards: the
+// markers of loops inside the call are done with, and the caller's own loop must compare with
+// where its own iteration began.
 RegexMatcher::Result RegexMatcher::Return() {
     RegexFrame& f = Top();
     const RegexFrame& c = *RegexFrameAt(m_program, f.recCaller);
@@ -159,6 +174,7 @@ RegexMatcher::Result RegexMatcher::Return() {
         f.groups[i].open = c.groups[i].open;
     }
     f.lastClosed = c.lastClosed;
+    f.guardTop = c.guardTop;
     f.recGroup = c.recGroup;
     f.node = c.node->next;
     f.recCaller = c.recCaller;

@@ -81,10 +81,18 @@ struct QvFontData {
     // The monospaced face placed glyphs of one cell are drawn with, sized to the cell; null
     // when none is installed.
     const QFont* Fallback();
+    // Whether the fallback face is installed and draws every code point of text.
+    bool FallbackHolds(const QString& text);
+    // How a combining mark is drawn over a character of width pixels of a fixed-pitch font
+    // when the two do not compose into one character: offset (of the mark's origin from the
+    // character's left edge) centres its ink on the character, in the fallback face when that
+    // holds the mark (advance 0, never squeezed).
+    const QvGlyphCell& MarkOver(char32_t mark, int width);
 
 private:
     QvGlyphCell MeasureGlyph(char32_t codePoint);
     std::unordered_map<char32_t, QvGlyphCell> m_glyphs; // the placed units, every pair
+    std::unordered_map<uint64_t, QvGlyphCell> m_marks;  // by mark and width: MarkOver
     std::unique_ptr<QFont> m_fallback;
     std::unique_ptr<QFontMetrics> m_fallbackMetrics;
     std::unique_ptr<QRawFont> m_fallbackRaw;

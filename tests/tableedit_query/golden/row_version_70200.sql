@@ -1,0 +1,6 @@
+select count(*) as rowversion 
+from pg_attribute a, pg_class c 
+where a.attrelid = c.oid 
+and c.relname = 'ta''ble' 
+and a.attname = 'xmin' 
+and a.attnum < 0 
