@@ -40,7 +40,7 @@ wait_until "$X11_WAIT" "the rows on show locked again" locked_elsewhere fruit
 
 step "choose another table and save again"
 open_dialog_geometry
-click 69 122 # the second table of the list: veg
+choose_table 69 122 veg # the second table of the list
 set_where "order by id"
 press_ok
 wait_table veg

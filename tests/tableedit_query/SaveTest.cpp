@@ -1213,17 +1213,26 @@ TEST_F(SaveTest, ConnectionLostDuringTheSaveSaysNothingWasSaved) {
 }
 
 // After a failed save the rows are locked again; a row another session took in the meantime
-// makes that wait, which Cancel stops and which ends by itself within a bound. The user is then
-// told that the rows are no longer locked, and the session works on.
+// makes that wait, which Cancel stops and which ends by itself at its bound (for the test the
+// session's own lock_timeout of 1 s, which the program keeps as shorter than its 10 s). The user
+// is then told that the rows are no longer locked and why, and the session works on.
 TEST_F(SaveTest, LockingAgainAfterAFailedSaveIsCancellableAndBounded) {
     struct Case {
         const char* name;
+        const char* options; // of the login
         bool cancel;
-        int withinSeconds; // from the moment the re-lock waits
+        const char* why; // the reason, in the message
     };
-    const Case cases[] = {{"cancelled", true, 6}, {"left to its bound", false, 15}};
+    const Case cases[] = {
+        {"cancelled", "", true, "キャンセルされました。"},
+        {"left to its bound", "-c lock_timeout=1000", false,
+         "canceling statement due to lock timeout"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        pg_logout(m_session);
+        m_session = LoginWith(c.options);
+        ASSERT_NE(m_session, nullptr);
         Exec("drop schema if exists sv21 cascade; create schema sv21;"
              "create table sv21.t (k int primary key, n int check (n < 100));"
              "insert into sv21.t values (1, 1), (2, 2);");
@@ -1242,19 +1251,19 @@ TEST_F(SaveTest, LockingAgainAfterAFailedSaveIsCancellableAndBounded) {
         CancelState cancel{CANCEL_STATE_NONE};
         RecordingProgress progress;
         bool sawWait = false;
-        std::chrono::steady_clock::time_point waiting;
-        std::thread actor([&] {
-            sawWait = watcher.AwaitActivity("pid = " + pid + " and wait_event_type = 'Lock'");
-            waiting = std::chrono::steady_clock::now();
-            if (c.cancel)
+        std::thread actor;
+        if (c.cancel)
+            actor = std::thread([&] {
+                sawWait = watcher.AwaitActivity("pid = " + pid + " and wait_event_type = 'Lock'");
                 cancel = CANCEL_STATE_REQUESTED;
-        });
+            });
         unsigned rc = SaveOnWorker(progress, &cancel);
-        auto returned = std::chrono::steady_clock::now();
-        actor.join();
-        EXPECT_TRUE(sawWait) << "the re-lock never waited for the row";
-        EXPECT_LT(returned - waiting, std::chrono::seconds(c.withinSeconds));
+        if (actor.joinable())
+            actor.join();
+        if (c.cancel)
+            EXPECT_TRUE(sawWait) << "the re-lock never waited for the row";
         EXPECT_EQ(rc, unsigned(RC_FATAL_ERROR));
+        EXPECT_NE(MsgText().find(c.why), std::string::npos) << MsgText();
         EXPECT_NE(MsgText().find("t_n_check"), std::string::npos) << MsgText();
         EXPECT_NE(MsgText().find("行のロックを取得し直せませんでした。表示中の行はロックされて"
                                  "いません。"),
