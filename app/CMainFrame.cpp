@@ -1,11 +1,15 @@
 // CMainFrame: tool bar, status panes, splitter, title, summary-type menu and key assignment.
 #include "app/CMainFrame.h"
 
+#include <algorithm>
+
 #include "app/AppGlobals.h"
 #include "app/CAcceleratorDlg.h"
 #include "platform/framework/CCmdUI.h"
 #include "platform/framework/CDocument.h"
 #include "platform/framework/CMenu.h"
+#include "platform/framework/CWinApp.h"
+#include "platform/window/placement.h"
 #include "res/resource_frame.h"
 #include "tableedit/AppSettings.h"
 #include "tableedit/UpdateHints.h"
@@ -34,6 +38,11 @@ const UINT kIndicators[] = {
 // clang-format on
 constexpr int kIndicatorCount = int(sizeof(kIndicators) / sizeof(kIndicators[0]));
 
+// The window's place at the last exit.
+const WCHAR kPlacementSection[] = u"MAIN_FRAME";
+// A stored size below this is not the user's: the default place is taken instead.
+constexpr int kMinStoredWidth = 200, kMinStoredHeight = 150;
+
 } // namespace
 
 CMainFrame::~CMainFrame() {
@@ -46,7 +55,51 @@ CMainFrame::~CMainFrame() {
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     cs.style &= ~LONG(FWS_ADDTOTITLE | FWS_PREFIXTITLE);
+    RestorePlacement(cs);
     return CFrameWnd::PreCreateWindow(cs);
+}
+
+// The stored rectangle is cut to the work area's size and moved into it, so that a window left
+// on a screen that is gone, or on a larger one, opens whole on this one.
+void CMainFrame::RestorePlacement(CREATESTRUCT& cs) {
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return;
+    const int width = int(app->GetProfileInt(kPlacementSection, u"WIDTH", 0));
+    const int height = int(app->GetProfileInt(kPlacementSection, u"HEIGHT", 0));
+    if (width < kMinStoredWidth || height < kMinStoredHeight)
+        return;
+    RECT area{0, 0, 0, 0};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0) || area.right <= area.left ||
+        area.bottom <= area.top)
+        return;
+    cs.cx = std::min(width, int(area.right - area.left));
+    cs.cy = std::min(height, int(area.bottom - area.top));
+    const int left = int(app->GetProfileInt(kPlacementSection, u"LEFT", 0));
+    const int top = int(app->GetProfileInt(kPlacementSection, u"TOP", 0));
+    cs.x = std::clamp(left, int(area.left), int(area.right) - cs.cx);
+    cs.y = std::clamp(top, int(area.top), int(area.bottom) - cs.cy);
+    if (app->GetProfileInt(kPlacementSection, u"MAXIMIZED", 0))
+        cs.style |= LONG(WS_MAXIMIZE);
+}
+
+void CMainFrame::StorePlacement() {
+    CWinApp* app = AfxGetApp();
+    WINDOWPLACEMENT placement{};
+    if (!app || !::GetWindowPlacement(m_hWnd, &placement))
+        return;
+    const RECT& r = placement.rcNormalPosition;
+    app->WriteProfileInt(kPlacementSection, u"LEFT", int(r.left));
+    app->WriteProfileInt(kPlacementSection, u"TOP", int(r.top));
+    app->WriteProfileInt(kPlacementSection, u"WIDTH", int(r.right - r.left));
+    app->WriteProfileInt(kPlacementSection, u"HEIGHT", int(r.bottom - r.top));
+    app->WriteProfileInt(kPlacementSection, u"MAXIMIZED",
+                         placement.showCmd == SW_SHOWMAXIMIZED ? 1 : 0);
+}
+
+void CMainFrame::OnDestroy() {
+    StorePlacement();
+    CFrameWnd::OnDestroy();
 }
 
 BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {

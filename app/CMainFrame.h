@@ -15,6 +15,8 @@ public:
     CMainFrame() = default;
     ~CMainFrame() override;
 
+    // Also places the window where the user left it at the last exit (profile section
+    // "MAIN_FRAME"), when that place still lies on the screen; else the system's default place.
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
     // "connection - document" while a document is active; else the title stays as it is.
@@ -36,6 +38,9 @@ public:
     void OnInitMenu(CMenu* menu) override;
     void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) override;
     void OnTimer(UINT_PTR id) override;
+    // Stores the window's place (its normal rectangle and whether it is maximised) in
+    // "MAIN_FRAME" before the window goes.
+    void OnDestroy() override;
 
     CStatusBar* GetStatusBar() { return &m_wndStatusBar; }
     CToolBar* GetToolBar() { return &m_wndToolBar; }
@@ -55,6 +60,8 @@ private:
     BOOL SetIndicatorList();
     void BuildAccelerators();
     void WidenPaneToFit(UINT paneId, const CString& text);
+    void RestorePlacement(CREATESTRUCT& cs);
+    void StorePlacement();
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;

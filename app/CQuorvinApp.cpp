@@ -118,14 +118,8 @@ BOOL CQuorvinApp::InitInstance() {
     LoginFromCommandLine(cmdInfo, early.session, early.connectString);
     if (early.loginWanted && !early.session && early.libraryResult == RC_OK)
         wcscpy_s(g_errorText, PG_MESSAGE_CAPACITY, early.loginMessage);
-    if (!g_connected) {
-        if (pg_library_loaded() && DoLogin() == 0) {
-            g_connected = 1;
-        } else {
-            g_connected = 0;
-            SetConnectStatusText(kNotConnectedText);
-        }
-    }
+    if (!g_connection && !(pg_library_loaded() && DoLogin() == 0))
+        SetConnectStatusText(kNotConnectedText);
     WaitForSingleObject(keywordThread, INFINITE);
     CloseHandle(keywordThread);
     if (!g_keywordFileRefusal.IsEmpty())
@@ -166,7 +160,6 @@ void CQuorvinApp::LoginFromCommandLine(CCommandLineInfo& info, PgSession* sessio
     if (session) {
         g_connection = session;
         g_connectString = connectString;
-        g_connected = 1;
     }
     if (info.m_strFileName.Find(u"LOGON=") == 0) {
         info.m_strFileName.Empty();
@@ -207,12 +200,11 @@ void CQuorvinApp::Disconnect() {
         return;
     pg_logout(g_connection);
     g_connection = nullptr;
-    g_connected = 0;
     SetConnectStatusText(kNotConnectedText);
 }
 
 int CQuorvinApp::OnConnected() {
-    if (!g_connected || !g_connection)
+    if (!g_connection)
         return 0;
     CWaitCursor wait;
     if (pg_trans_start(g_connection, g_errorText) != RC_OK)
@@ -262,7 +254,7 @@ void CQuorvinApp::ShowAbout() {
 
 void CQuorvinApp::OnFont() {
     if (ChooseGridFont(AfxGetMainWnd()))
-        UpdateAllDocuments(HINT_FONT_CHANGED, reinterpret_cast<CObject*>(&g_gridFont));
+        UpdateAllDocuments(HINT_FONT_CHANGED, HintObject<HINT_FONT_CHANGED>(&g_gridFont));
 }
 
 void CQuorvinApp::OnOptions() {
@@ -283,11 +275,10 @@ void CQuorvinApp::OnReconnect() {
     // Each document ends its cell editing and asks before it lets pending edits go; one that
     // keeps them sets the flag, and the connection then stays as it is.
     int refused = 0;
-    UpdateAllDocuments(HINT_BEFORE_RECONNECT, reinterpret_cast<CObject*>(&refused));
+    UpdateAllDocuments(HINT_BEFORE_RECONNECT, HintObject<HINT_BEFORE_RECONNECT>(&refused));
     if (refused)
         return;
     if (DoLogin() == 0) {
-        g_connected = 1;
         if (OnConnected() != 0) {
             // The new session stays current: the status shows it, not the one that went.
             SetConnectStatusText(BuildConnectText(g_connection));

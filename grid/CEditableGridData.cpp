@@ -46,12 +46,18 @@ int CEditableGridData::IsEditable() {
 int CEditableGridData::IsCellEditable(int row, int col) {
     if (!InTable(row) || col < 0 || col >= m_colCount || !m_colFlags)
         return 0;
+    // A row marked for deletion is read-only until it is brought back: an edit there would
+    // never be saved.
+    if (IsRowDeleted(row))
+        return 0;
     int flags = m_colFlags[col];
     return (flags & GRID_COL_EDITABLE) ||
            ((flags & GRID_COL_EDITABLE_INSERTED) && IsRowInserted(row));
 }
 
 int CEditableGridData::SetCellText(int row, int col, const WCHAR* text, int len) {
+    if (!IsCellEditable(row, col))
+        return 1;
     return SetCellTextUndo(row, col, text, len);
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/base/memmap.h"
+#include "platform/base/sysservices.h"
 #include "textutil/CFixedBlockPool.h"
 #include "textutil/CUndoHistory.h"
 
@@ -75,6 +76,7 @@ int CEditableGridData::InitData(int rows, int cols) {
 }
 
 void CEditableGridData::FreeData() {
+    const bool released = m_rows || m_undo;
     std::free(m_rows);
     m_rows = nullptr;
     m_rowCount = m_capacity = m_gapStart = m_gapEnd = 0;
@@ -91,6 +93,8 @@ void CEditableGridData::FreeData() {
     m_bitsPool = m_valuesPool = m_extraPool = nullptr;
     m_colCount = 0;
     m_insertedCount = m_deletedCount = m_updatedCount = 0;
+    if (released)
+        ReturnFreedMemory(); // the chunks of a long session's history, back to the system
 }
 
 bool CEditableGridData::NewRowRecord(GridEditRow& rec, int dataRow, int flags, bool withBlocks) {

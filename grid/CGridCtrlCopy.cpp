@@ -143,7 +143,6 @@ public:
         if (m_shape.fixed)
             MeasureFixedWidths();
     }
-    bool Fixed() const { return m_shape.fixed; }
     // Writes (or with no buffer counts) the text without its terminator; a count that
     // passes cap stops there, and the result is then above cap.
     size_t Emit(WCHAR* buffer, size_t cap) const;
@@ -266,6 +265,8 @@ BOOL CGridCtrl::CopyToClipboard(int format, int r1, int r2, int c1, int c2, int)
     if (progress.Stopped())
         return FALSE;
     size_t bytes = std::max<size_t>(units, 10) * 2;
+    if (bytes > EDIT_CLIPBOARD_MAX_BYTES)
+        progress.Close();
     if (bytes > EDIT_CLIPBOARD_MAX_BYTES) {
         AfxMessageBox(EDIT_CLIPBOARD_TOO_LARGE_TEXT);
         return FALSE;
@@ -275,11 +276,13 @@ BOOL CGridCtrl::CopyToClipboard(int format, int r1, int r2, int c1, int c2, int)
     if (!text) {
         if (block)
             GlobalFree(block);
+        progress.Close();
         AfxMessageBox(u"メモリ確保に失敗しました");
         return FALSE;
     }
     text[layout.Emit(text, SIZE_MAX)] = 0;
     GlobalUnlock(block);
+    progress.Close();
     if (progress.Stopped()) {
         GlobalFree(block);
         return FALSE;

@@ -265,6 +265,7 @@ int CGridCtrl::ReplaceAllCells(const WCHAR* text, const WCHAR* replacement, BOOL
     } else {
         m->EndUndoGroup();
     }
+    progress.Close();
     if (count)
         *count = changed;
     RedrawAll(TRUE);
@@ -340,6 +341,10 @@ int CGridCtrl::DeleteRows() {
     else
         RedrawRow(r);
     EnsureVisible(CPoint(m->m_cursorCol, m->m_cursorRow));
+    // Rows the model would not delete stay as they were; it says why.
+    CString refused = m->GetErrorMessage();
+    if (!refused.IsEmpty() && m_hWnd)
+        MessageBoxW(m_hWnd, refused.GetString(), u"Error", MB_ICONHAND);
     PostToParent(GCN_CURSORMOVED);
     PostToParent(GCN_DATACHANGED);
     return 0;

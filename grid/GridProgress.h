@@ -27,10 +27,7 @@ public:
         if (m_progress)
             m_progress->Begin(text, total);
     }
-    ~CGridProgressScope() {
-        if (m_progress)
-            m_progress->End();
-    }
+    ~CGridProgressScope() { Close(); }
     CGridProgressScope(const CGridProgressScope&) = delete;
     CGridProgressScope& operator=(const CGridProgressScope&) = delete;
 
@@ -49,6 +46,13 @@ public:
         return m_stopped ? 0 : 1;
     }
     bool Stopped() const { return m_stopped; }
+    // Ends the command's progress before the scope does (before a message about its outcome);
+    // no Step follows.
+    void Close() {
+        if (m_progress)
+            m_progress->End();
+        m_progress = nullptr;
+    }
 
 private:
     static constexpr unsigned kCallsPerStep = 256;

@@ -22,6 +22,9 @@ const unsigned kTypeNumeric = 1700;
 const unsigned kTypeXid     = 28;
 // clang-format on
 const WCHAR kIntermediate[] = u"\b";
+const WCHAR kNullKey[] =
+    u"この行はキーの値がNULLのため、サーバー上の行を特定できません。編集も削除もできません。";
+const WCHAR kDeletedRow[] = u"削除する行のセルは編集できません。";
 const int kTypmodHeader = 4; // the server adds it to the declared length of every modifier
 
 // Characters (code points) in a UTF-16 text: a surrogate pair counts once.
@@ -200,8 +203,43 @@ CString CEditablePgGridData::GetErrorMessage() {
     return m_errorText;
 }
 
+int CEditablePgGridData::HasNullKey(int row) {
+    const int dataRow = m_data ? GetDataRow(row) : -1;
+    if (dataRow < 0)
+        return 0;
+    for (int col = GetColCount(); col < pg_dataset_cols(m_data); ++col)
+        if (pg_dataset_is_null(m_data, dataRow, col))
+            return 1;
+    return 0;
+}
+
+int CEditablePgGridData::DeleteRows(int firstRow, int lastRow) {
+    m_errorText.Empty();
+    return CEditableGridData::DeleteRows(firstRow, lastRow);
+}
+
+int CEditablePgGridData::ToggleRowDelete(int row) {
+    if (HasNullKey(row)) {
+        m_errorText = kNullKey;
+        return 1;
+    }
+    return CEditableGridData::ToggleRowDelete(row);
+}
+
+int CEditablePgGridData::CanDeleteRow(int row) {
+    return HasNullKey(row) ? 0 : CEditableGridData::CanDeleteRow(row);
+}
+
 int CEditablePgGridData::SetCellText(int row, int col, const WCHAR* text, int len) {
     m_errorText.Empty();
+    if (HasNullKey(row)) {
+        m_errorText = kNullKey;
+        return 1;
+    }
+    if (IsRowDeleted(row)) {
+        m_errorText = kDeletedRow;
+        return 1;
+    }
     if (text == g_blankStrMarker)
         return SetCellTextKeepingEmpty(row, col, u"", 0, 1);
     if (!text)

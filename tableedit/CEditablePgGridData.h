@@ -41,9 +41,18 @@ public:
     // A varchar(n) or char(n) column takes n characters, which may need up to 2n UTF-16 units;
     // every other column has no limit (INT_MAX).
     int GetMaxTextLen(int row, int col) override;
-    // Refuses (1) a text of more characters than the column takes, leaving the cell exactly as
+    // Refuses (1) a text of more characters than the column takes, a cell of a row marked for
+    // deletion, and every cell of a row whose key was read as NULL, leaving the cell exactly as
     // it was; GetErrorMessage then says why.
     int SetCellText(int row, int col, const WCHAR* text, int len) override;
+    // A row whose key was read as NULL (the WHERE text's outer join, say) cannot be found again
+    // on the server: it is neither edited nor deleted. DeleteRows leaves such rows as they are
+    // and GetErrorMessage then says why.
+    int DeleteRows(int firstRow, int lastRow) override;
+    int ToggleRowDelete(int row) override;
+    int CanDeleteRow(int row) override;
+    // 1 for a fetched row with a NULL in one of its key columns (or in its version).
+    int HasNullKey(int row);
     const WCHAR* GetOrgText(int row, int col) override;
     int IsOrgTextEmpty(int row, int col) override;
     int GetKeyColumnCount() override;
@@ -70,7 +79,9 @@ public:
                        CancelState* cancel = nullptr);
 
     // The three phases; each adds the statements it ran to *counter. A statement that does not
-    // process exactly one row fails the phase at that row.
+    // process exactly one row fails the phase at that row, with the cause; on a table whose
+    // rules or row triggers may rewrite that kind of statement, the row is instead locked and
+    // checked as read first, and the statement's own count is taken as the server gives it.
     int ExecDeleteRows(PgSession* session, SaveFailCell* failCell, int* counter, WCHAR* message,
                        HWND progress);
     int ExecUpdateRows(PgSession* session, SaveFailCell* failCell, int* counter, WCHAR* message,

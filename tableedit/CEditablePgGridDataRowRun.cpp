@@ -26,6 +26,9 @@ const WCHAR kRowUntouched[] =
 const WCHAR kRowsSeveral[] =
     u"この行のキーに一致する行が複数あったため、保存できませんでした。"
     u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
+const WCHAR kNullKey[] =
+    u"この行はキーの値がNULLのため、サーバー上の行を特定できず、保存できませんでした。\n"
+    u"編集結果はすべて取り消されました(rollback)。";
 const WCHAR kRowNotInserted[] =
     u"この行は1行として挿入されなかったため、保存できませんでした。"
     u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
@@ -44,7 +47,7 @@ const WCHAR kRewritesBy[] =
     u"\tor exists (select 1 from pg_trigger g, rel where g.tgrelid = rel.oid \n"
     u"\t\tand g.tgenabled <> 'D' and (g.tgtype & 1) <> 0 and (g.tgtype & 66) <> 0 \n"
     u"\t\tand (g.tgtype & %d) <> 0))";
-const int kRewritesVersion = 90100; // the save's statements need format() and COLLATE anyway
+const int kRewritesVersion = 90100; // older catalogs lack some of this (tgenabled as a char)
 // clang-format on
 
 } // namespace
@@ -116,6 +119,10 @@ int CEditablePgGridData::ReportRowNotAsRead(PgSession* session, int row, bool se
 // locked and checked first, and the statement's own count is taken as the server gives it.
 int CEditablePgGridData::RunRowStatement(PgSession* session, SavePhase phase, int row,
                                          const CString& sql, WCHAR* message) {
+    if (phase != kSaveInsert && HasNullKey(row)) {
+        WriteMessageText(message, kNullKey); // such a row is never edited or deleted
+        return RC_ERROR;
+    }
     long long processed = -1;
     const bool rewrites = m_rewrites[phase];
     if (rewrites && phase != kSaveInsert) {

@@ -35,10 +35,6 @@ int Ask(const WCHAR* text, UINT type) {
     return MessageBoxW(MainWindowHandle(), text, u"MESSAGE", type);
 }
 
-CObject* HintObject(intptr_t value) {
-    return reinterpret_cast<CObject*>(value);
-}
-
 const WCHAR kKeepForRetryQuestion[] =
     u"データベースとの接続が切れています。編集中のデータはまだ保存されていません。\n"
     u"編集中のデータを残して再接続しますか？\n\n"
@@ -296,7 +292,7 @@ int CQuorvinDoc::SetQuery(PgDataset* data, PgDataset* keys, const WCHAR* owner, 
     m_data = data;
     m_keys = keys;
 
-    intptr_t hintObject = 0;
+    bool tableChanged = false;
     if (!m_table.IsEmpty()) {
         m_gridData.SetPgResult(g_connection, m_data, m_keys, m_owner, m_table,
                                lockStatement ? lockStatement : u"", AppSettings.DATA_LOCK);
@@ -308,11 +304,11 @@ int CQuorvinDoc::SetQuery(PgDataset* data, PgDataset* keys, const WCHAR* owner, 
             RebuildSwapView();
         else
             UpdateSwapSource();
-        hintObject = changed;
+        tableChanged = changed != 0;
     } else {
         UpdateSwapSource();
     }
-    UpdateAllViews(nullptr, HINT_NEW_RESULT, HintObject(hintObject));
+    UpdateAllViews(nullptr, HINT_NEW_RESULT, NewResultHintObject(tableChanged));
     return 0;
 }
 
@@ -362,7 +358,7 @@ void CQuorvinDoc::TakeSelection(const TableSelectRequest& request, int swapGiven
 
 bool CQuorvinDoc::EndCellEdits() {
     int kept = 0;
-    UpdateAllViews(nullptr, HINT_END_CELL_EDIT, reinterpret_cast<CObject*>(&kept));
+    UpdateAllViews(nullptr, HINT_END_CELL_EDIT, HintObject<HINT_END_CELL_EDIT>(&kept));
     return kept == 0;
 }
 
@@ -539,7 +535,7 @@ void CQuorvinDoc::OnSaveCommit() {
         return;
     if (rc != RC_OK) {
         MessageBoxW(MainWindowHandle(), m_errorText, u"ERROR", MB_ICONEXCLAMATION);
-        UpdateAllViews(nullptr, HINT_SAVE_FAILED, reinterpret_cast<CObject*>(&failCell));
+        UpdateAllViews(nullptr, HINT_SAVE_FAILED, HintObject<HINT_SAVE_FAILED>(&failCell));
         return;
     }
     // The edits are on the server now: whatever follows, the grid never offers them again. A
@@ -621,7 +617,7 @@ void CQuorvinDoc::OnUpdateHasTable(CCmdUI* ui) {
 }
 
 void CQuorvinDoc::OnUpdateSelectTable(CCmdUI* ui) {
-    ui->Enable(g_connected != 0);
+    ui->Enable(g_connection != nullptr);
 }
 
 void CQuorvinDoc::OnUpdateSwapRowCol(CCmdUI* ui) {

@@ -251,18 +251,18 @@ void CQuorvinView::OnUpdate(CView*, LPARAM hint, CObject* hintObject) {
         UpdatePaneHeaders();
         break;
     case HINT_FONT_CHANGED:
-        m_grid.SetFont(reinterpret_cast<CFont*>(hintObject));
+        m_grid.SetFont(HintPayloadOf<HINT_FONT_CHANGED>(hintObject));
         break;
     case HINT_SAVE_FAILED:
-        OnSaveFailed(reinterpret_cast<const int*>(hintObject));
+        OnSaveFailed(HintPayloadOf<HINT_SAVE_FAILED>(hintObject));
         break;
     case HINT_END_CELL_EDIT:
         // The object, when given, is set to 1 by a view whose editor keeps a refused text.
         // Each pane answers for its own editor: every view is asked, and a pane that came
         // before the editing one must not count that editor, which is about to store its text.
         m_grid.EndEditing();
-        if (m_grid.IsEditorShown() && hintObject)
-            *reinterpret_cast<int*>(hintObject) = 1;
+        if (int* kept = HintPayloadOf<HINT_END_CELL_EDIT>(hintObject); kept && m_grid.IsEditorShown())
+            *kept = 1;
         break;
     case HINT_NEW_RESULT:
         OnNewResult(hintObject);
@@ -276,7 +276,7 @@ void CQuorvinView::OnUpdate(CView*, LPARAM hint, CObject* hintObject) {
     case HINT_BEFORE_RECONNECT: {
         // The object is the reconnect's refusal flag: once a document kept its edits the
         // reconnect is off and nothing more is asked, so each document asks at most once.
-        auto* refused = reinterpret_cast<int*>(hintObject);
+        int* refused = HintPayloadOf<HINT_BEFORE_RECONNECT>(hintObject);
         if (refused && *refused)
             break;
         if (doc->ConfirmDiscard() == 0 && refused)
@@ -316,13 +316,13 @@ void CQuorvinView::OnUpdate(CView*, LPARAM hint, CObject* hintObject) {
 
 // The cell is the editable model's (column, row); the grid may show it through the filtered
 // view and the transposed view, whose cells are mapped here.
-void CQuorvinView::OnSaveFailed(const int* cell) {
+void CQuorvinView::OnSaveFailed(const SaveFailCell* cell) {
     m_grid.RecalcLayout();
     m_grid.ClearSelection(TRUE);
-    if (!cell || cell[1] < 0)
+    if (!cell || cell->row < 0)
         return;
     CQuorvinDoc* doc = GetDocument();
-    int row = cell[1];
+    int row = cell->row;
     if (doc->IsFiltering()) {
         CGridData_Filter* filter = doc->GetGridData()->GetFilterView();
         int viewRow = filter ? filter->InnerToViewRow(row) : -1;
@@ -334,7 +334,7 @@ void CQuorvinView::OnSaveFailed(const int* cell) {
             row = viewRow;
         }
     }
-    const int col = cell[0];
+    const int col = cell->col;
     if (doc->GetSwapFlag()) {
         // Rows of the model are columns of the transposed view.
         if (col == -1)
@@ -355,7 +355,7 @@ void CQuorvinView::OnNewResult(CObject* hintObject) {
     // cursor.
     m_grid.DiscardEditing();
     m_grid.SetGridData(GetDocument()->GetCurrentGridData());
-    if (reinterpret_cast<intptr_t>(hintObject) != 1)
+    if (!NewResultTableChanged(hintObject))
         return;
     if (AppSettings.ADJUST_COL_WIDTH)
         m_grid.FitColumnWidths(AppSettings.ADJUST_COL_WIDTH_NO_USE_COLNAME ? 0 : 1, 0, 1);

@@ -14,6 +14,7 @@ class CGridFilterDlg;
 class CQuorvinDoc;
 class CReplaceDlg;
 class CSearchDlg;
+struct SaveFailCell;
 
 // clang-format off
 #define IDR_VIEW_CONTEXT_MENU     137
@@ -73,7 +74,7 @@ protected:
 
     LRESULT OnApplyFilter(int col);
     void OnNewResult(CObject* hintObject);
-    void OnSaveFailed(const int* cell);
+    void OnSaveFailed(const SaveFailCell* cell);
     void OnShowFilterDlg();
 
     // Commands (CQuorvinViewCommands.cpp)

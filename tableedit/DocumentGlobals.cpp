@@ -3,4 +3,3 @@
 
 CString g_selectionSummaryText;
 PgSession* g_connection = nullptr;
-int g_connected = 0;

@@ -7,6 +7,5 @@
 #include "platform/base/CString.h"
 
 extern PgSession* g_connection; // the logged-in session, null when none
-extern int g_connected;         // 1 while a session is open
 // The selection summary of status pane ID_INDICATOR_GRID_CALC; written only by the document.
 extern CString g_selectionSummaryText;

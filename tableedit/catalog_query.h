@@ -22,8 +22,7 @@ CString MakeTableOwnerQuery(const WCHAR* schema, const WCHAR* table, int backsla
 CString MakeRowVersionQuery(int serverVersion, const WCHAR* table, const WCHAR* schema, int backslashEscape);
 // clang-format on
 
-// Each reader's wait honours `cancel` (null: none): a cancel fails it with
-// "キャンセルされました。".
+// Each reader's wait honours `cancel` (null: none): a cancel fails it with "キャンセルされました。".
 
 // Rows of USENAME, by name.
 PgDataset* CreateOwnerList(PgSession* session, WCHAR* message, const CancelState* cancel = nullptr);

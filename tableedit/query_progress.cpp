@@ -17,8 +17,15 @@ void ShowQueryError(HWND owner, const WCHAR* text, const PgSession* session) {
 const WCHAR kReconnectHint[] =
     u"\n\nデータベースとの接続が切れています。「接続先を変更...」で接続し直してください。";
 
-// Bounds the wait for each row another session holds; local to the transaction.
-const WCHAR kSetLockTimeout[] = u"set local lock_timeout = 10000";
+// Bounds the wait for each row another session holds at 10 s, local to the transaction. A
+// shorter bound the session already has (set for the login, the user or the database) is kept:
+// the program never waits longer than its server is told to.
+// clang-format off
+const WCHAR kSetLockTimeout[] =
+    u"select set_config('lock_timeout', '10000', true) \n"
+    u"where current_setting('lock_timeout') = '0' \n"
+    u"or current_setting('lock_timeout')::interval > interval '10 s'";
+// clang-format on
 const int kLockTimeoutVersion = 90300;
 
 } // namespace

@@ -62,7 +62,8 @@ int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorTe
 // in message, the session then rolled back (nothing locked).
 int RelockRows(HWND owner, PgSession* session, const WCHAR* lockStatement, WCHAR* message);
 // The same on the calling thread, its wait honouring cancel (null: none): the statement runs
-// with each row's wait bounded where the server can bound it, and no record of its rows is kept.
+// with each row's wait bounded where the server can bound it (10 s, or the session's own
+// lock_timeout when that is shorter), and no record of its rows is kept.
 int LockRowsBounded(PgSession* session, const WCHAR* lockStatement, WCHAR* message,
                     const CancelState* cancel);
 

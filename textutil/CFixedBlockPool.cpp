@@ -25,8 +25,9 @@ CFixedBlockPool::~CFixedBlockPool() {
 int CFixedBlockPool::Grow() {
     if (m_blockSize > SIZE_MAX / size_t(m_blocksPerChunk))
         return 1;
-    try {
-        m_chunks.reserve(m_chunks.size() + 1);
+    try { // room for the new chunk's entry first, so that a failure links nothing
+        if (m_chunks.size() == m_chunks.capacity())
+            m_chunks.reserve(m_chunks.capacity() < 16 ? 16 : 2 * m_chunks.capacity());
     } catch (const std::bad_alloc&) {
         return 1;
     }
@@ -74,13 +75,16 @@ void CFixedBlockPool::Free(void* block) {
     if (--ChunkOf(block).used != 0)
         return;
     ++m_emptyChunks;
+    // The sweep walks the free list and the chunks: it runs only when it releases at least
+    // half of the one and an eighth of the other.
     if (m_emptyChunks > kKeptEmptyChunks &&
-        m_emptyChunks * size_t(m_blocksPerChunk) * 2 >= m_freeBlocks)
+        m_emptyChunks * size_t(m_blocksPerChunk) * 2 >= m_freeBlocks &&
+        m_emptyChunks * 8 >= m_chunks.size())
         ReleaseEmptyChunks();
 }
 
 // Takes the blocks of the chunks with nothing out off the free list and gives those chunks
-// back; it runs only when they hold at least half of the free blocks.
+// back.
 void CFixedBlockPool::ReleaseEmptyChunks() {
     for (void** link = &m_free; *link;) {
         if (ChunkOf(*link).used == 0) {

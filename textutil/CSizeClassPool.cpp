@@ -14,7 +14,8 @@ constexpr size_t kKeptEmptyChunks = 1;
 // Every field is pointer-sized, so each header keeps the payload behind it aligned for a
 // pointer (chunks come from malloc).
 struct CSizeClassPool::Header {
-    Chunk* chunks; // carving chunks, newest (the one that carves) first
+    Chunk* chunks; // carving chunks with blocks out, newest (the one that carves) first
+    Chunk* empty;  // carving chunks other than the newest with no block out
     Chunk* own;    // own blocks of large requests
     BlockHeader* free[kClassCount];
     size_t initialChunkSize;
@@ -25,8 +26,8 @@ struct CSizeClassPool::Header {
     size_t ownCount;    // own blocks
     size_t heldBytes;   // of both
     size_t freeBlocks;  // blocks on the free lists
-    size_t emptyChunks; // chunks other than the newest with no block out
-    size_t emptyBlocks; // the blocks of those chunks (all of them free)
+    size_t emptyChunks; // chunks in the empty list
+    size_t emptyBlocks; // their blocks (all of them free)
 };
 
 // A carving chunk or an own block (whose first free byte equals its end), in a doubly linked
@@ -60,6 +61,19 @@ template <class C> void LinkFront(C*& head, C* c) {
     if (head)
         head->prev = c;
     head = c;
+}
+
+// Behind the head, which stays the chunk that carves.
+template <class C> void LinkSecond(C*& head, C* c) {
+    if (!head) {
+        LinkFront(head, c);
+        return;
+    }
+    c->prev = head;
+    c->next = head->next;
+    if (head->next)
+        head->next->prev = c;
+    head->next = c;
 }
 
 template <class C> void Unlink(C*& head, C* c) {
@@ -113,7 +127,7 @@ CSizeClassPool::CSizeClassPool(unsigned initial, unsigned largest)
 CSizeClassPool::~CSizeClassPool() {
     if (!m_header)
         return;
-    for (Chunk* list : {m_header->chunks, m_header->own}) {
+    for (Chunk* list : {m_header->chunks, m_header->empty, m_header->own}) {
         for (Chunk* c = list; c;) {
             Chunk* next = c->next;
             std::free(c);
@@ -135,6 +149,8 @@ void* CSizeClassPool::Alloc(size_t n) {
         --m_header->freeBlocks;
         Chunk* chunk = b->chunk;
         if (chunk->used++ == 0 && chunk != m_header->chunks) {
+            Unlink(m_header->empty, chunk);
+            LinkSecond(m_header->chunks, chunk);
             --m_header->emptyChunks;
             m_header->emptyBlocks -= chunk->blocks;
         }
@@ -221,6 +237,8 @@ CSizeClassPool::Chunk* CSizeClassPool::NewChunk(size_t need) {
     chunk->blocks = 0;
     // The chunk that carved so far may have nothing out any more: it now counts as empty.
     if (Chunk* old = m_header->chunks; old && old->used == 0) {
+        Unlink(m_header->chunks, old);
+        LinkFront(m_header->empty, old);
         ++m_header->emptyChunks;
         m_header->emptyBlocks += old->blocks;
     }
@@ -254,15 +272,17 @@ void CSizeClassPool::FreeCarved(Header* pool, BlockHeader* block) {
     Chunk* chunk = block->chunk;
     if (--chunk->used != 0 || chunk == pool->chunks)
         return;
+    Unlink(pool->chunks, chunk);
+    LinkFront(pool->empty, chunk);
     ++pool->emptyChunks;
     pool->emptyBlocks += chunk->blocks;
     if (pool->emptyChunks > kKeptEmptyChunks && pool->emptyBlocks * 2 >= pool->freeBlocks)
         ReleaseEmptyChunks(pool);
 }
 
-// Takes the blocks of every chunk with nothing out off the free lists and gives those chunks
-// back. Runs only when at least half of the free blocks go, so its cost is that of the blocks
-// it releases.
+// Takes the blocks of the chunks in the empty list off the free lists and gives those chunks
+// back. Runs only when at least half of the free blocks go, so its cost (the free lists and the
+// empty list) is that of the blocks it releases.
 void CSizeClassPool::ReleaseEmptyChunks(Header* pool) {
     Chunk* newest = pool->chunks;
     for (BlockHeader*& list : pool->free) {
@@ -276,15 +296,11 @@ void CSizeClassPool::ReleaseEmptyChunks(Header* pool) {
             }
         }
     }
-    for (Chunk* chunk = newest ? newest->next : nullptr; chunk;) {
-        Chunk* next = chunk->next;
-        if (chunk->used == 0) {
-            Unlink(pool->chunks, chunk);
-            --pool->chunkCount;
-            pool->heldBytes -= size_t(chunk->end - reinterpret_cast<char*>(chunk));
-            std::free(chunk);
-        }
-        chunk = next;
+    while (Chunk* chunk = pool->empty) {
+        pool->empty = chunk->next;
+        --pool->chunkCount;
+        pool->heldBytes -= size_t(chunk->end - reinterpret_cast<char*>(chunk));
+        std::free(chunk);
     }
     pool->emptyChunks = 0;
     pool->emptyBlocks = 0;

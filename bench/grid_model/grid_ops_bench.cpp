@@ -32,14 +32,16 @@ struct ColumnSpec {
 };
 // int4, numeric(12,2), int8, text, varchar(40), float8; the key int4.
 const ColumnSpec kColumns[] = {
-    {u"n", 23, -1},  {u"amount", 1700, ((12 << 16) | 2) + 4}, {u"big", 20, -1}, {u"city", 25, -1},
-    {u"note", 1043, 44}, {u"ratio", 701, -1}, {u"id", 23, -1},
+    {u"n", 23, -1},      {u"amount", 1700, ((12 << 16) | 2) + 4},
+    {u"big", 20, -1},    {u"city", 25, -1},
+    {u"note", 1043, 44}, {u"ratio", 701, -1},
+    {u"id", 23, -1},
 };
 const int kCols = int(sizeof(kColumns) / sizeof(kColumns[0]));
 
-// A fetched record built in memory as the client layer lays it out: the NULL unit, the names,
-// then the values, reached through 32-bit offsets. About one cell in 40 is NULL, one text in 50
-// is empty, the float column has a few NaN and Infinity texts.
+// A fetched record built in memory as the client layer lays it out: the NULL unit, the empty
+// unit, the names, then the values, reached through 32-bit offsets. About one cell in 40 is NULL,
+// one text in 50 is empty, the float column has a few NaN and Infinity texts.
 struct MemoryRecord {
     PgDataset data, keys;
     std::u16string text;
@@ -55,7 +57,8 @@ struct MemoryRecord {
         std::mt19937 rng(12345);
         const char16_t* words[] = {u"東京",  u"大阪",   u"alpha", u"beta",  u"gamma",
                                    u"delta", u"名古屋", u"札幌",  u"omega", u"kappa"};
-        text.push_back(0);
+        text.push_back(0); // PG_DATASET_NULL_AT
+        text.push_back(0); // PG_DATASET_EMPTY_AT
         std::vector<size_t> nameAt;
         for (const ColumnSpec& c : kColumns) {
             nameAt.push_back(text.size());
@@ -77,8 +80,8 @@ struct MemoryRecord {
                     cell = FormatString(u"%d", r + 1);
                     break;
                 case 1:
-                    cell = FormatString(u"%.2f", double(int(rng() % 2000000001) - 1000000000) /
-                                                     100.0);
+                    cell =
+                        FormatString(u"%.2f", double(int(rng() % 2000000001) - 1000000000) / 100.0);
                     break;
                 case 2:
                     cell = FormatString(u"%lld", (long long)(rng()) * 4096 - 8000000000000LL);
@@ -98,6 +101,10 @@ struct MemoryRecord {
                                     : FormatString(u"%.15g", double(rng()) / 7.0);
                     break;
                 }
+                }
+                if (cell.empty()) { // every empty text shares one offset, as in a fetched record
+                    cells.push_back(PG_DATASET_EMPTY_AT);
+                    continue;
                 }
                 cells.push_back(unsigned(text.size()));
                 text += cell;

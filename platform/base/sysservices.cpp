@@ -1,6 +1,7 @@
 // Process services of start-up and shutdown: sockets start-up, current folder, thread input.
 #include "platform/base/sysservices.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "platform/base/CString.h"
@@ -35,4 +36,10 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
 
 BOOL AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL) {
     return idAttach != 0 && idAttachTo != 0 && idAttach != idAttachTo;
+}
+
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }

@@ -1,5 +1,5 @@
 // Process services of the program's start-up and shutdown: the sockets start-up, the current
-// folder, and the input attachment of threads.
+// folder, the input attachment of threads, and giving freed memory back.
 #pragma once
 
 #include "platform/base/wintypes.h"
@@ -25,3 +25,8 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
 // All input arrives through one queue here, so there is nothing to join: TRUE for two
 // different threads, FALSE for a thread with itself (as on Windows).
 BOOL AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL attach);
+
+// Gives the pages of freed heap memory back to the system (glibc keeps them, and their resident
+// size, for reuse by the process unless asked): called after a large release, such as the rows
+// and undo history of a table. Costs about a walk of the free heap.
+void ReturnFreedMemory();

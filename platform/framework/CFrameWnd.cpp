@@ -16,6 +16,7 @@
 #include "platform/framework/qt/QvMenu.h"
 #include "platform/framework/resources.h"
 #include "platform/window/input.h"
+#include "platform/window/placement.h"
 
 IMPLEMENT_DYNCREATE_ROOT(CFrameWnd)
 
@@ -68,18 +69,22 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT&) {
 
 BOOL CFrameWnd::LoadFrame(UINT idResource, DWORD style, CWnd* parent, CCreateContext* context) {
     AfxExtractSubString(m_strTitle, LoadResString(idResource), 0);
-    const LONG useDefault = LONG(0x80000000);
-    CREATESTRUCT cs{context,     nullptr,
-                    nullptr,     parent ? parent->m_hWnd : nullptr,
-                    useDefault,  useDefault,
-                    useDefault,  useDefault,
-                    LONG(style), m_strTitle.GetString(),
-                    nullptr,     0};
+    CREATESTRUCT cs{context,       nullptr,
+                    nullptr,       parent ? parent->m_hWnd : nullptr,
+                    CW_USEDEFAULT, CW_USEDEFAULT,
+                    CW_USEDEFAULT, CW_USEDEFAULT,
+                    LONG(style),   m_strTitle.GetString(),
+                    nullptr,       0};
     if (!PreCreateWindow(cs))
         return FALSE;
     m_dwFrameStyle = DWORD(cs.style) & (FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS);
     m_hMenuDefault = LoadMenuW(nullptr, MAKEINTRESOURCEW(idResource));
-    RECT rc{useDefault, useDefault, useDefault, useDefault};
+    // A place chosen by PreCreateWindow is taken whole; any part left to the system leaves the
+    // window at the system's default place.
+    const bool placed = cs.x != CW_USEDEFAULT && cs.y != CW_USEDEFAULT && cs.cx != CW_USEDEFAULT &&
+                        cs.cy != CW_USEDEFAULT && cs.cx > 0 && cs.cy > 0;
+    RECT rc = placed ? RECT{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy}
+                     : RECT{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
     DWORD wndStyle =
         DWORD(cs.style) & ~(FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS | WS_VISIBLE);
     if (!CreateEx(cs.dwExStyle, nullptr, m_strTitle, wndStyle, rc, parent, 0, context))

@@ -18,6 +18,7 @@
 #include "platform/window/CDC.h"
 #include "platform/window/CScrollBar.h"
 #include "platform/window/msgbox.h"
+#include "platform/window/placement.h"
 #include "platform/window/qt/QvGdi.h"
 #include "platform/window/qt/QvHost.h"
 
@@ -269,12 +270,24 @@ void BuildCustomWidgets(CWnd* wnd, QvWndData* d, CWnd* parent) {
     qvwnd::ConnectScrollBar(wnd, SB_VERT);
 }
 
+// Where a new top-level window goes when its creator leaves it to the system: two thirds of
+// the work area, at least 1024 x 700 where the work area allows (a main window's tool bar and
+// status panes then fit), centred in it.
+QRect DefaultTopLevelRect() {
+    RECT area{0, 0, 1024, 768};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    const int areaWidth = int(area.right - area.left), areaHeight = int(area.bottom - area.top);
+    const int width = std::min(areaWidth, std::max(areaWidth * 2 / 3, 1024));
+    const int height = std::min(areaHeight, std::max(areaHeight * 2 / 3, 700));
+    return QRect(int(area.left) + (areaWidth - width) / 2,
+                 int(area.top) + (areaHeight - height) / 2, width, height);
+}
+
 void PlaceWidget(QvWndData* d, const RECT& rect, bool child) {
-    const LONG useDefault = LONG(0x80000000);
     QWidget* w = d->outer;
-    if (rect.left == useDefault || rect.right == useDefault) {
+    if (rect.left == CW_USEDEFAULT || rect.right == CW_USEDEFAULT) {
         if (!child)
-            w->resize(640, 480);
+            w->setGeometry(DefaultTopLevelRect());
         return;
     }
     w->setGeometry(QRect(rect.left, rect.top, std::max(0, int(rect.right - rect.left)),

@@ -8,6 +8,7 @@
 
 #include "platform/window/CWnd.h"
 #include "platform/window/msgbox.h"
+#include "platform/window/placement.h"
 #include "platform/window/qt/QvGdi.h"
 #include "platform/window/qt/QvHost.h"
 
@@ -178,7 +179,11 @@ BOOL CWnd::ShowWindow(int cmdShow) {
         w->showNormal();
         break;
     default:
-        w->show();
+        // A top-level window made with WS_MAXIMIZE shows maximised the first time.
+        if (!wasVisible && w->isWindow() && (m_d->style & WS_MAXIMIZE))
+            w->showMaximized();
+        else
+            w->show();
         break;
     }
     if (show && w->isWindow() && cmdShow != SW_SHOWNA && cmdShow != SW_SHOWNOACTIVATE) {
@@ -220,6 +225,31 @@ BOOL CWnd::IsIconic() const {
 }
 BOOL CWnd::IsZoomed() const {
     return m_d->outer && m_d->outer->isMaximized() ? TRUE : FALSE;
+}
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
+    CWnd* wnd = CWnd::FromHandle(hwnd);
+    QWidget* w = wnd ? wnd->GetWidget() : nullptr;
+    if (!w || !placement)
+        return FALSE;
+    *placement = WINDOWPLACEMENT{};
+    placement->length = sizeof(WINDOWPLACEMENT);
+    placement->showCmd = w->isMaximized()   ? SW_SHOWMAXIMIZED
+                         : w->isMinimized() ? SW_SHOWMINIMIZED
+                                            : SW_SHOWNORMAL;
+    // Qt keeps the normal geometry of a top-level window while it is maximised or minimised;
+    // before the first change of state it is the geometry itself.
+    QRect normal = w->isWindow() ? w->normalGeometry() : QRect();
+    if (normal.isEmpty() || placement->showCmd == SW_SHOWNORMAL) {
+        RECT now;
+        wnd->GetWindowRect(&now);
+        placement->rcNormalPosition = now;
+    } else {
+        placement->rcNormalPosition =
+            RECT{normal.left(), normal.top(), normal.left() + normal.width(),
+                 normal.top() + normal.height()};
+    }
+    return TRUE;
 }
 
 void CWnd::CenterWindow(CWnd* alternateOwner) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/window/CGdiObject.h"
+#include "platform/window/placement.h"
 #include "platform/window/sysmetrics.h"
 
 namespace {
@@ -18,6 +19,16 @@ int ScrollBarExtent() {
 }
 
 } // namespace
+
+BOOL SystemParametersInfoW(UINT action, UINT, void* param, UINT) {
+    if (action != SPI_GETWORKAREA || !param)
+        return FALSE;
+    QScreen* screen = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
+    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    *static_cast<RECT*>(param) =
+        RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    return TRUE;
+}
 
 int GetSystemMetrics(int index) {
     QScreen* screen = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;

@@ -117,7 +117,6 @@ TEST_F(AppShellTest, CommandLineLoginStartsWithoutTheDialogAndANewDocument) {
     EXPECT_EQ(m_loginDialogs, 0);
     EXPECT_TRUE(m_boxes.empty());
     ASSERT_NE(g_connection, nullptr);
-    EXPECT_EQ(g_connected, 1);
     // The whole rest of the line, joined again, is the stored connection string.
     EXPECT_EQ(g_connectString, ServerConnectString());
     EXPECT_NE(m_app->m_hCompletionThread, nullptr);
@@ -158,7 +157,6 @@ TEST_F(AppShellTest, FailedCommandLineLoginShowsTheDialogAndCancelLeavesItDiscon
     EXPECT_EQ(m_loginDialogs, 1);
     EXPECT_TRUE(m_boxes.empty()); // the failed command-line login says nothing
     EXPECT_EQ(g_connection, nullptr);
-    EXPECT_EQ(g_connected, 0);
     EXPECT_EQ(m_app->m_hCompletionThread, nullptr);
     EXPECT_EQ(g_connectText, CString(u"未接続"));
     ASSERT_NE(Frame(), nullptr);
@@ -196,7 +194,6 @@ TEST_F(AppShellTest, CancelledReconnectKeepsTheSessionAndItsCompletionThread) {
     Frame()->SendMessage(WM_COMMAND, ID_RECONNECT, 0);
     EXPECT_EQ(m_loginDialogs, 1);
     EXPECT_EQ(g_connection, before);
-    EXPECT_EQ(g_connected, 1);
     EXPECT_EQ(m_app->m_hCompletionThread, thread);
     EXPECT_EQ(g_connectText, text);
     EXPECT_TRUE(m_boxes.empty());
@@ -233,7 +230,6 @@ TEST_F(AppShellTest, ReconnectInstallsTheNewSessionAndItsThreadAndRetitles) {
     EXPECT_EQ(m_loginDialogs, 1);
     ASSERT_NE(g_connection, nullptr);
     EXPECT_NE(g_connection, before);
-    EXPECT_EQ(g_connected, 1);
     EXPECT_NE(m_app->m_hCompletionThread, nullptr);
     // The dialog's own connection string is now the one the completion thread uses.
     EXPECT_NE(g_connectString, ServerConnectString());
@@ -252,7 +248,6 @@ TEST_F(AppShellTest, DisconnectJoinsTheThreadAndClosesTheSession) {
     m_app->Disconnect();
     EXPECT_EQ(m_app->m_hCompletionThread, nullptr);
     EXPECT_EQ(g_connection, nullptr);
-    EXPECT_EQ(g_connected, 0);
     EXPECT_EQ(g_connectText, CString(u"未接続"));
     // A second call with nothing open leaves the texts alone.
     m_app->SetConnectStatusText(u"x");

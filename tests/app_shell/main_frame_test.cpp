@@ -1,6 +1,8 @@
 // The main frame: status panes, tool bar, title, the summary-type menu and the keys.
 #include <QCoreApplication>
 #include <QLabel>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "app/AppGlobals.h"
 #include "app/CAcceleratorDlg.h"
@@ -8,6 +10,7 @@
 #include "app_shell_support.h"
 #include "platform/framework/CDocument.h"
 #include "platform/framework/CMenu.h"
+#include "platform/window/placement.h"
 #include "res/resource_frame.h"
 #include "tableedit/AppSettings.h"
 
@@ -21,6 +24,25 @@ protected:
         ASSERT_NE(Frame(), nullptr);
     }
     static std::string QvConn() { return ServerConnectString().ToUtf8(); }
+
+    // Closes the program (as at exit) and starts it again on the same profile.
+    void Restart() {
+        Stop();
+        m_app.reset();
+        m_app = std::make_unique<CQuorvinApp>();
+        ASSERT_TRUE(Start({"LOGON=" + QvConn()}));
+        ASSERT_NE(Frame(), nullptr);
+    }
+    static CRect WindowRect(CWnd* wnd) {
+        CRect r;
+        wnd->GetWindowRect(&r);
+        return r;
+    }
+    static CRect WorkArea() {
+        RECT area{};
+        EXPECT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+        return CRect(area);
+    }
 
     // A right click at a screen point, as the frame receives it.
     void RightClickAt(POINT p) {
@@ -268,6 +290,94 @@ TEST_F(MainFrameTest, KeyAssignmentDialogChangesTheKeysOnlyOnOk) {
                   r.f9Command);
         EXPECT_EQ(int(m_app->GetProfileInt(u"ACCELERATOR", u"ACCEL_CNT", -1)), r.storedCount);
     }
+}
+
+// A first start (no place stored) opens the window at two thirds of the work area, at least
+// 1024 x 700 where the area allows, centred; that size holds the whole tool bar and every status
+// pane with its whole text.
+TEST_F(MainFrameTest, FirstStartOpensLargeEnoughForTheToolBarAndEveryPane) {
+    const CRect area = WorkArea();
+    const int width = std::min(area.Width(), std::max(area.Width() * 2 / 3, 1024));
+    const int height = std::min(area.Height(), std::max(area.Height() * 2 / 3, 700));
+    const CRect shown = WindowRect(Frame());
+    EXPECT_EQ(shown.Width(), width);
+    EXPECT_EQ(shown.Height(), height);
+    EXPECT_EQ(shown.left, area.left + (area.Width() - width) / 2);
+    EXPECT_EQ(shown.top, area.top + (area.Height() - height) / 2);
+
+    // The test screen is smaller than most: the window is made as large as a first start makes
+    // it on a screen of 1536 x 1050 or less (the least it is given).
+    Frame()->MoveWindow(shown.left, shown.top, 1024, 700);
+    Settle();
+    auto* tools = qobject_cast<QToolBar*>(Frame()->GetToolBar()->GetWidget());
+    ASSERT_NE(tools, nullptr);
+    auto* more = tools->findChild<QToolButton*>("qt_toolbar_ext_button");
+    EXPECT_TRUE(!more || !more->isVisible()) << "the tool bar overflows into its » button";
+    for (QAction* action : tools->actions()) {
+        if (action->isSeparator())
+            continue;
+        QWidget* button = tools->widgetForAction(action);
+        EXPECT_TRUE(button && button->isVisible()) << action->text().toStdString();
+    }
+
+    AppSettings.DATA_LOCK = 1; // the pane shows its text only over a locked table: measure it
+    CStatusBar* bar = Frame()->GetStatusBar();
+    QWidget* panes = bar->GetWidget();
+    for (QLabel* label : panes->findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->text().toStdString());
+        const int need = label->fontMetrics().horizontalAdvance(label->text());
+        EXPECT_LE(label->geometry().right(), panes->width() - 1) << "cut at the bar's edge";
+        EXPECT_GE(label->width(), need);
+    }
+    const int lockPane = bar->CommandToIndex(ID_INDICATOR_DATALOCK);
+    ASSERT_GE(lockPane, 0);
+    UINT id, style;
+    int lockWidth;
+    bar->GetPaneInfo(lockPane, id, style, lockWidth);
+    EXPECT_GE(lockWidth, bar->TextWidth(u"Data Lock"));
+    AppSettings.DATA_LOCK = 0;
+}
+
+// The next start opens the window where the user left it: the same rectangle, maximised again
+// when it was, with the rectangle it had before kept for restoring.
+TEST_F(MainFrameTest, NextStartOpensWhereTheUserLeftTheWindow) {
+    struct Row {
+        const char* name;
+        bool maximise;
+    };
+    const Row rows[] = {{"moved and sized", false}, {"maximised", true}};
+    const CRect area = WorkArea();
+    const CRect left(area.left + 25, area.top + 35, area.left + 25 + 700, area.top + 35 + 500);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Frame()->MoveWindow(left.left, left.top, left.Width(), left.Height());
+        if (r.maximise)
+            Frame()->ShowWindow(SW_MAXIMIZE);
+        Settle();
+        Restart();
+        Settle();
+        EXPECT_EQ(bool(Frame()->IsZoomed()), r.maximise);
+        if (r.maximise)
+            Frame()->ShowWindow(SW_RESTORE);
+        Settle();
+        EXPECT_EQ(WindowRect(Frame()), left);
+    }
+}
+
+// A window left where this screen does not reach (another monitor, a larger screen) opens whole
+// on this one, as large as the screen allows.
+TEST_F(MainFrameTest, APlaceOffTheScreenIsBroughtOntoIt) {
+    const CRect area = WorkArea();
+    Frame()->MoveWindow(area.right + 3000, area.top - 2000, area.Width() + 500, 300);
+    Settle();
+    Restart();
+    Settle();
+    const CRect shown = WindowRect(Frame());
+    EXPECT_EQ(shown.Width(), area.Width());
+    EXPECT_EQ(shown.Height(), 300);
+    // (Where exactly the corner goes is the window system's: it keeps the frame on the screen.)
+    EXPECT_TRUE(area.PtInRect(shown.TopLeft()))
+        << shown.left << "," << shown.top << " outside the work area";
 }
 
 } // namespace

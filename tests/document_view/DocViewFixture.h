@@ -113,7 +113,6 @@ protected:
              "create table docv.items (id int primary key, name text, qty int);"
              "insert into docv.items values (1, 'apple', 3), (2, 'pear', 5), (3, 'fig', 7);");
         g_connection = m_session;
-        g_connected = 1;
         AppSettings.DATA_LOCK = 0;
         AppSettings.PUT_COLUMN_NAME = 0;
         m_script.columns = {CString(u"id"), CString(u"name"), CString(u"qty")};
@@ -154,7 +153,6 @@ protected:
         SetTableSelectDialog(m_oldDialog);
         g_script = nullptr;
         g_connection = nullptr;
-        g_connected = 0;
         QueryDbTest::TearDown();
     }
     void SelectOnce() {

@@ -266,9 +266,10 @@ TEST_F(DocumentTest, CommandStatesFollowTableLoginSwapAndFilter) {
     EXPECT_FALSE(probe(ID_SAVE_DATA_FILE).enabled);
     EXPECT_FALSE(probe(ID_SWAP_ROW_COL).enabled);
     EXPECT_TRUE(probe(ID_SELECT_TABLE).enabled);
-    g_connected = 0;
+    PgSession* session = g_connection;
+    g_connection = nullptr;
     EXPECT_FALSE(probe(ID_SELECT_TABLE).enabled);
-    g_connected = 1;
+    g_connection = session;
 
     AppSettings.DATA_LOCK = 1;
     EXPECT_EQ(probe(ID_INDICATOR_DATALOCK).text, u""); // no table yet

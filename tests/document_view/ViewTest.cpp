@@ -102,12 +102,12 @@ TEST_F(ViewTest, GridShowsTheResultWithItsStyleAndNullColourRule) {
 
 TEST_F(ViewTest, SaveFailedHintSelectsTheRowOrMovesToTheCell) {
     SaveFailCell row{-1, 2};
-    m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, reinterpret_cast<CObject*>(&row));
+    m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, HintObject<HINT_SAVE_FAILED>(&row));
     EXPECT_TRUE(Grid().IsRowSelected(2));
     EXPECT_FALSE(Grid().IsRowSelected(1));
 
     SaveFailCell cell{1, 2};
-    m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, reinterpret_cast<CObject*>(&cell));
+    m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, HintObject<HINT_SAVE_FAILED>(&cell));
     EXPECT_FALSE(Grid().HasSelection());
     EXPECT_EQ(m_doc->GetGridData()->m_cursorCol, 1);
     EXPECT_EQ(m_doc->GetGridData()->m_cursorRow, 2);
@@ -139,7 +139,7 @@ TEST_F(ViewTest, SaveFailedCellIsMappedThroughTheFilterAndTheTransposedView) {
             ASSERT_EQ(m_tableView->SendMessage(WM_VIEW_APPLY_FILTER, 1, 0), 0);
         }
         SaveFailCell cell = row.failed;
-        m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, reinterpret_cast<CObject*>(&cell));
+        m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, HintObject<HINT_SAVE_FAILED>(&cell));
         EXPECT_EQ(m_doc->IsFiltering() != 0, row.filteredAfter);
         CGridData* shown = Grid().GetGridData();
         EXPECT_EQ(shown, m_doc->GetCurrentGridData());
@@ -152,7 +152,7 @@ TEST_F(ViewTest, SaveFailedCellIsMappedThroughTheFilterAndTheTransposedView) {
         m_doc->OnSwapRowCol();
     Grid().SetCursorCell(2, 1);
     SaveFailCell none;
-    m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, reinterpret_cast<CObject*>(&none));
+    m_doc->UpdateAllViews(nullptr, HINT_SAVE_FAILED, HintObject<HINT_SAVE_FAILED>(&none));
     EXPECT_EQ(m_doc->GetGridData()->m_cursorCol, 2);
     EXPECT_EQ(m_doc->GetGridData()->m_cursorRow, 1);
 }
@@ -195,7 +195,7 @@ TEST_F(ViewTest, BeforeReconnectEndsCellEditingAndAsksOncePerDocument) {
 
     m_answers = {IDNO, IDNO};
     int refused = 0;
-    m_doc->UpdateAllViews(nullptr, HINT_BEFORE_RECONNECT, reinterpret_cast<CObject*>(&refused));
+    m_doc->UpdateAllViews(nullptr, HINT_BEFORE_RECONNECT, HintObject<HINT_BEFORE_RECONNECT>(&refused));
     EXPECT_EQ(m_boxes.size(), 1u) << "one question for the document";
     EXPECT_EQ(refused, 1) << "No keeps the edits and stops the reconnect";
     EXPECT_FALSE(Grid().IsEditorShown());
@@ -205,7 +205,7 @@ TEST_F(ViewTest, BeforeReconnectEndsCellEditingAndAsksOncePerDocument) {
     m_boxes.clear();
     m_answers = {IDYES, IDYES};
     refused = 0;
-    m_doc->UpdateAllViews(nullptr, HINT_BEFORE_RECONNECT, reinterpret_cast<CObject*>(&refused));
+    m_doc->UpdateAllViews(nullptr, HINT_BEFORE_RECONNECT, HintObject<HINT_BEFORE_RECONNECT>(&refused));
     EXPECT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(refused, 0);
     EXPECT_FALSE(m_doc->HasTable());
@@ -228,7 +228,7 @@ TEST_F(ViewTest, TheKeepQuestionAfterALostConnectionIsAskedOncePerDocument) {
 
     m_answers = {IDYES, IDNO};
     int refused = 0;
-    m_doc->UpdateAllViews(nullptr, HINT_BEFORE_RECONNECT, reinterpret_cast<CObject*>(&refused));
+    m_doc->UpdateAllViews(nullptr, HINT_BEFORE_RECONNECT, HintObject<HINT_BEFORE_RECONNECT>(&refused));
     ASSERT_EQ(m_boxes.size(), 1u) << "one question for the document";
     EXPECT_NE(m_boxes[0].text.find("編集中のデータを残して再接続しますか？"), std::string::npos);
     EXPECT_EQ(refused, 0) << "the reconnect goes on";

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QImage>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -19,8 +19,8 @@
 #include "app/TableSelectDialog.h"
 #include "editctrl/CEditCtrl.h"
 #include "grid/CGridCtrl.h"
-#include "platform/window/clipboard.h"
 #include "platform/window/qt/QvKeys.h"
+#include "platform/window/clipboard.h"
 #include "platform/window/qt/QvWndData.h"
 #include "platform/window/seams.h"
 #include "res/resource_frame.h"
@@ -66,8 +66,8 @@ INT_PTR ChooseStockTable(CWnd* parent, TableSelectRequest& request) {
         request.runAtOnce = 1;
     } else if (request.table.IsEmpty()) {
         request.table = kTableText;
-        request.columns = {CString(u"shop"), CString(u"code"), CString(u"name"), CString(u"note"),
-                           CString(u"qty")};
+        request.columns = {CString(u"shop"), CString(u"code"), CString(u"name"),
+                           CString(u"note"), CString(u"qty")};
         request.where = u"order by code, shop collate \"C\"";
         request.runAtOnce = 1;
     }
@@ -98,15 +98,15 @@ protected:
                        " ('東京', 1, 'りんご', 'あか', 3), ('東京', 2, 'みかん', null, 5),"
                        " ('大阪', 1, '梨', '', 7), ('大阪', 2, '柿', 'あき', null);"),
                   "");
-        m_oldBox =
-            SetMessageBoxHook([this](HWND, const CString& text, const CString& caption, UINT) {
-                m_boxes.push_back({text.ToUtf8(), caption.ToUtf8()});
-                if (m_answers.empty())
-                    return IDOK;
-                int answer = m_answers.front();
-                m_answers.erase(m_answers.begin());
-                return answer;
-            });
+        m_oldBox = SetMessageBoxHook([this](HWND, const CString& text, const CString& caption,
+                                            UINT) {
+            m_boxes.push_back({text.ToUtf8(), caption.ToUtf8()});
+            if (m_answers.empty())
+                return IDOK;
+            int answer = m_answers.front();
+            m_answers.erase(m_answers.begin());
+            return answer;
+        });
         m_app = std::make_unique<CQuorvinApp>();
         ASSERT_TRUE(Start());
         ASSERT_NE(Frame(), nullptr);
@@ -195,8 +195,8 @@ protected:
         ASSERT_FALSE(Grid().IsEditorShown());
     }
     void SetCell(int col, int row, const char16_t* text) {
-        ASSERT_EQ(
-            Model()->SetCellText(row, col, text, int(std::char_traits<char16_t>::length(text))), 0);
+        ASSERT_EQ(Model()->SetCellText(row, col, text, int(std::char_traits<char16_t>::length(text))),
+                  0);
     }
 
     // The grid's rows as "a|b|c" texts, NULL as "<NULL>".
@@ -231,9 +231,9 @@ protected:
         ASSERT_TRUE(Doc()->HasTable());
         EXPECT_EQ(Doc()->GetTableText(), CString(kTableText));
         ASSERT_EQ(Grid().GetGridData(), Model()) << "the grid shows the editable model";
-        ASSERT_EQ(ModelRows(),
-                  (std::vector<std::string>{"大阪|1|梨||7", "東京|1|りんご|あか|3",
-                                            "大阪|2|柿|あき|<NULL>", "東京|2|みかん|<NULL>|5"}));
+        ASSERT_EQ(ModelRows(), (std::vector<std::string>{"大阪|1|梨||7", "東京|1|りんご|あか|3",
+                                                         "大阪|2|柿|あき|<NULL>",
+                                                         "東京|2|みかん|<NULL>|5"}));
         EXPECT_EQ(Model()->GetKeyColumnCount(), 2);
         EXPECT_FALSE(Model()->IsModified());
     }
@@ -257,15 +257,15 @@ TEST_F(RequestRoadTest, EditsInsertsDeletesNullAndEmptyReachTheServerOnSave) {
     EXPECT_NE(Exec("select 1 from e2e.stock where code = 1 for update nowait"), "")
         << "the fetched rows are locked against other sessions";
 
-    TypeIntoCell(2, 1, u"ふじ"); // 東京/1: name through the in-place editor
-    MoveTo(3, 0);                // 大阪/1: '' becomes NULL with Delete
+    TypeIntoCell(2, 1, u"ふじ");        // 東京/1: name through the in-place editor
+    MoveTo(3, 0);                        // 大阪/1: '' becomes NULL with Delete
     Grid().SendMessage(WM_KEYDOWN, VK_DELETE, 1);
     Settle();
-    MoveTo(3, 3); // 東京/2: NULL becomes ''
+    MoveTo(3, 3);                        // 東京/2: NULL becomes ''
     Command(ID_SET_BLANK_STR);
-    MoveTo(0, 2); // 大阪/2 goes
+    MoveTo(0, 2);                        // 大阪/2 goes
     Command(ID_DELETE_ROW);
-    MoveTo(0, 3); // a new row after 東京/2
+    MoveTo(0, 3);                        // a new row after 東京/2
     Command(ID_INSERT_ROW);
     ASSERT_EQ(Model()->GetRowCount(), 5);
     ASSERT_TRUE(Model()->IsRowInserted(4));
@@ -278,8 +278,8 @@ TEST_F(RequestRoadTest, EditsInsertsDeletesNullAndEmptyReachTheServerOnSave) {
     EXPECT_TRUE(Model()->IsRowUpdated(1));
     EXPECT_TRUE(Model()->IsRowDeleted(2));
     EXPECT_EQ(ModelRows(), (std::vector<std::string>{"大阪|1|梨|<NULL>|7", "東京|1|ふじ|あか|3",
-                                                     "大阪|2|柿|あき|<NULL>", "東京|2|みかん||5",
-                                                     "京都|3|ぶどう||<NULL>"}));
+                                                     "大阪|2|柿|あき|<NULL>",
+                                                     "東京|2|みかん||5", "京都|3|ぶどう||<NULL>"}));
     EXPECT_EQ(ServerRows().size(), 4u) << "nothing reaches the server before the save";
 
     // The last text is still in the open editor when the save starts: the save takes it.
@@ -363,9 +363,9 @@ TEST_F(RequestRoadTest, ASaveFailingAtARowCommitsNothingAndKeepsEveryEditForARet
     Command(ID_SAVE_COMMIT);
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[1].text, SavedAskingToSearchAgain(1, 1, 1));
-    EXPECT_EQ(ServerRows(),
-              (std::vector<std::string>{"東京|1|ふじ|あか|3", "大阪|2|柿|あき|<NULL>",
-                                        "東京|2|みかん|<NULL>|5", "京都|3|<NULL>|<NULL>|<NULL>"}));
+    EXPECT_EQ(ServerRows(), (std::vector<std::string>{"東京|1|ふじ|あか|3", "大阪|2|柿|あき|<NULL>",
+                                                      "東京|2|みかん|<NULL>|5",
+                                                      "京都|3|<NULL>|<NULL>|<NULL>"}));
     EXPECT_FALSE(Doc()->HasTable());
     EXPECT_EQ(g_dialogRuns, 1);
 }
@@ -407,6 +407,55 @@ TEST_F(RequestRoadTest, ReconnectAsksAboutTheEditorsTextAndNoKeepsSessionAndEdit
     EXPECT_EQ(g_connection, session) << "the login was cancelled: the old session stays";
     EXPECT_FALSE(Doc()->HasTable());
     EXPECT_EQ(ServerRows().size(), 4u);
+}
+
+// A row read with a NULL key (the WHERE text joins another table and the row has no partner)
+// was saved with "k" = '' against another row. Its deletion and its edit are refused through the
+// grid with the reason, and the rest of the selection is deleted as asked.
+TEST_F(RequestRoadTest, ARowReadWithANullKeyIsNeitherEditedNorDeletedThroughTheGrid) {
+    ASSERT_EQ(Exec("create table e2e.tag (code int, label text);"
+                   "insert into e2e.tag values (1, 'one'), (9, 'nine');"),
+              "");
+    const TableChoice joined{kTableText,
+                             {CString(u"shop"), CString(u"code"), CString(u"name")},
+                             u"right join e2e.tag t on t.code = a.code and a.shop = '東京' "
+                             u"order by t.code"};
+    g_otherChoice = &joined;
+    AppSettings.DATA_LOCK = 0; // a row of the nullable side of a join cannot be locked
+    Command(ID_SELECT_TABLE);
+    ASSERT_TRUE(Doc()->HasTable());
+    ASSERT_EQ(Model()->GetRowCount(), 2);
+    ASSERT_EQ(Model()->HasNullKey(1), 1);
+    const std::string refused =
+        "この行はキーの値がNULLのため、サーバー上の行を特定できません。編集も削除もできません。";
+    MoveTo(0, 1); // on the row itself the command is not offered
+    Command(ID_DELETE_ROW);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_FALSE(Model()->IsRowDeleted(1));
+    qvkeys::TrackModifiers(Qt::ShiftModifier); // a selection of both rows, from the other one
+    Grid().SendMessage(WM_KEYDOWN, VK_UP, 1);
+    qvkeys::TrackModifiers(Qt::NoModifier);
+    Command(ID_DELETE_ROW);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].caption, "Error");
+    EXPECT_EQ(m_boxes[0].text, refused);
+    EXPECT_TRUE(Model()->IsRowDeleted(0));
+    EXPECT_FALSE(Model()->IsRowDeleted(1));
+    Grid().ClearSelection(TRUE);
+    TypeLeavingEditorOpen(2, 1, u"x");
+    Grid().GetEditor()->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+    Settle();
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].text, refused);
+    EXPECT_FALSE(Model()->IsRowUpdated(1));
+    Grid().DiscardEditing(); // the refused text stays in the editor until the user drops it
+    m_boxes.clear();
+    m_answers = {IDYES, IDNO};
+    Command(ID_SAVE_COMMIT);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].text, SavedAskingToSearchAgain(1, 0, 0));
+    EXPECT_EQ(ServerRows(), (std::vector<std::string>{"大阪|1|梨||7", "大阪|2|柿|あき|<NULL>",
+                                                      "東京|2|みかん|<NULL>|5"}));
 }
 
 TEST_F(RequestRoadTest, NewRowsTakeTheDefaultsAndAChangeMadeMeanwhileIsNotOverwritten) {
@@ -537,6 +586,7 @@ TEST_F(RequestRoadTest, LongLimitedAndMultiLineCellsComeBackFromTheServerExactly
     EXPECT_EQ(Model()->GetCellText(0, 1), u"R" + std::u16string(99998, u'b') + u"Z");
 }
 
+
 // Delete over a selection in the transposed view cleared nothing when the selection's columns
 // (the table's rows) ran right to left: every selected cell must become NULL, and the save
 // must write exactly those.
@@ -586,9 +636,9 @@ TEST_F(RequestRoadTest, DeleteOverATransposedSelectionClearsEveryCellWhicheverWa
     Command(ID_SAVE_COMMIT);
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[1].text, SavedAskingToSearchAgain(0, 0, 2));
-    EXPECT_EQ(ServerRows(),
-              (std::vector<std::string>{"大阪|1|梨||7", "東京|1|<NULL>|<NULL>|3",
-                                        "大阪|2|<NULL>|<NULL>|<NULL>", "東京|2|みかん|<NULL>|5"}));
+    EXPECT_EQ(ServerRows(), (std::vector<std::string>{"大阪|1|梨||7", "東京|1|<NULL>|<NULL>|3",
+                                                      "大阪|2|<NULL>|<NULL>|<NULL>",
+                                                      "東京|2|みかん|<NULL>|5"}));
 }
 
 // The filter dialog is modeless: a filter applied while a cell was open in the editor moved
@@ -648,7 +698,8 @@ TEST_F(RequestRoadTest, SplittingKeepsTheOpenEditTheCursorAndTheSelection) {
     Settle();
     ASSERT_EQ(Frame()->GetSplitter()->GetColumnCount(), 2);
     EXPECT_TRUE(Model()->HasRangeSelection());
-    EXPECT_EQ(CRect(Model()->m_selCol1, Model()->m_selRow1, Model()->m_selCol2, Model()->m_selRow2),
+    EXPECT_EQ(CRect(Model()->m_selCol1, Model()->m_selRow1, Model()->m_selCol2,
+                    Model()->m_selRow2),
               CRect(1, 1, 2, 2));
     EXPECT_EQ(Model()->m_cursorRow, 2);
     EXPECT_EQ(Model()->m_cursorCol, 2);
@@ -656,9 +707,9 @@ TEST_F(RequestRoadTest, SplittingKeepsTheOpenEditTheCursorAndTheSelection) {
     m_answers = {IDYES, IDNO};
     Command(ID_SAVE_COMMIT);
     ASSERT_EQ(m_boxes.size(), 2u);
-    EXPECT_EQ(ServerRows(),
-              (std::vector<std::string>{"大阪|1|梨||7", "東京|1|りんご|あか|3",
-                                        "大阪|2|柿|あき|<NULL>", "東京|2|SP|<NULL>|5"}));
+    EXPECT_EQ(ServerRows(), (std::vector<std::string>{"大阪|1|梨||7", "東京|1|りんご|あか|3",
+                                                      "大阪|2|柿|あき|<NULL>",
+                                                      "東京|2|SP|<NULL>|5"}));
 }
 
 // With the window split, a cell edited in the second pane and saved at once: every pane is
@@ -683,9 +734,9 @@ TEST_F(RequestRoadTest, ASaveWhileTheSecondPaneEditsStoresTheTextAndSaves) {
         return;
     m_answers = {IDYES, IDNO};
     Command(ID_SAVE_COMMIT);
-    EXPECT_EQ(ServerRows(),
-              (std::vector<std::string>{"大阪|1|梨||7", "東京|1|りんご|あか|3",
-                                        "大阪|2|柿|あき|<NULL>", "東京|2|P2|<NULL>|5"}));
+    EXPECT_EQ(ServerRows(), (std::vector<std::string>{"大阪|1|梨||7", "東京|1|りんご|あか|3",
+                                                      "大阪|2|柿|あき|<NULL>",
+                                                      "東京|2|P2|<NULL>|5"}));
     std::string boxes;
     for (const auto& b : m_boxes)
         boxes += "[" + b.text + "] ";
@@ -777,9 +828,9 @@ TEST_F(RequestRoadTest, EmptyStringFromAKeyWhileTheCellIsEditedIsTheLastWord) {
     Command(ID_SAVE_COMMIT);
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[1].text, SavedAskingToSearchAgain(0, 0, 1));
-    EXPECT_EQ(ServerRows(),
-              (std::vector<std::string>{"大阪|1|梨||7", "東京|1|りんご|あか|3",
-                                        "大阪|2|柿|あき|<NULL>", "東京|2|みかん||5"}));
+    EXPECT_EQ(ServerRows(), (std::vector<std::string>{"大阪|1|梨||7", "東京|1|りんご|あか|3",
+                                                      "大阪|2|柿|あき|<NULL>",
+                                                      "東京|2|みかん||5"}));
 }
 
 // Changing the cells of a selection (Delete, a paste, a number sequence) left the status bar's

@@ -11,7 +11,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 for tool in xvfb-run psql; do
   command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed (scripts/setup)"; exit 1; }
 done
-WORK="$(mktemp -d /tmp/quorvin-run.XXXXXX)"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/quorvin-run.XXXXXX")"
 STOP=""
 cleanup() {
   [ -n "$STOP" ] && bash -c "$STOP" > /dev/null 2>&1 || true

@@ -31,7 +31,13 @@ cleanup() {
 trap cleanup EXIT
 
 step() { echo "-- [${SECONDS}s] $*"; }
+# A command that fails outside a test of it ends the script through fail, with what it shows,
+# not silently by set -e.
+set -o errtrace
+trap '[ -n "${X11_FAILING:-}" ] || fail "line $LINENO: $BASH_COMMAND exited with $?"' ERR
 fail() {
+  X11_FAILING=1
+  [ "$BASHPID" = "$$" ] || exec 1>&2 # in a command substitution, stdout is its value
   echo "FAIL: $*"
   local log
   for log in xvfb openbox program; do
@@ -50,6 +56,8 @@ fail() {
     shot="$(mktemp "${QUORVIN_TEST_ARTIFACTS:-${TMPDIR:-/tmp}}/quorvin-x11-failure.XXXXXX.png")"
     import -window root "$shot" 2> /dev/null && echo "screenshot: $shot"
   fi
+  # From a command substitution, the script itself ends too.
+  [ "$BASHPID" = "$$" ] || kill -TERM "$$"
   exit 1
 }
 
@@ -65,14 +73,24 @@ wait_until() {
   done
 }
 
-# x11_start_display: an X server on a display number that is free now, and a window manager.
+# x11_start_display: an X server on a display number that is free now (or on the number in
+# QV_X11_DISPLAY, for a run beside other X servers that start at the same time), and a window
+# manager.
 x11_start_display() {
   step "X server"
-  exec 3> "$WORK/display"
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
-  PIDS+=($!)
-  exec 3>&-
-  wait_until "$X11_WAIT" "Xvfb to choose a display" test -s "$WORK/display"
+  if [ -n "${QV_X11_DISPLAY:-}" ]; then
+    [ ! -e "/tmp/.X11-unix/X$QV_X11_DISPLAY" ] || fail "display :$QV_X11_DISPLAY is in use"
+    Xvfb ":$QV_X11_DISPLAY" -screen 0 1600x1000x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+    PIDS+=($!)
+    wait_until "$X11_WAIT" "Xvfb on :$QV_X11_DISPLAY" test -e "/tmp/.X11-unix/X$QV_X11_DISPLAY"
+    echo "$QV_X11_DISPLAY" > "$WORK/display"
+  else
+    exec 3> "$WORK/display"
+    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+    PIDS+=($!)
+    exec 3>&-
+    wait_until "$X11_WAIT" "Xvfb to choose a display" test -s "$WORK/display"
+  fi
   export DISPLAY=":$(head -n1 "$WORK/display")"
   echo "display $DISPLAY"
   # The window manager with its default settings and caches of the test's own, whoever runs it.
@@ -121,7 +139,9 @@ x11_start_program() {
 
 # The program's shown windows whose name matches the pattern $1 (untitled ones are named
 # "quorvin"), one id a line.
-windows() { xdotool search --all --onlyvisible --pid "$APP" --name "$1" 2> /dev/null; }
+# (An empty answer is no failure: a window looked up between the frame's X window going and its
+# new one showing must not end the script under set -e.)
+windows() { xdotool search --all --onlyvisible --pid "$APP" --name "$1" 2> /dev/null || true; }
 window() { windows "$1" | head -n1; }
 has_window() { [ -n "$(windows "$1")" ]; }
 # (No pipe into grep -q in these tests: under pipefail the writer's SIGPIPE turns a match into
@@ -185,6 +205,13 @@ answer_box() {
   xdotool key Return
   wait_until "$X11_WAIT" "the box \"$1\" to close" gone "$box"
 }
+# The program's session waits after a statement that holds the text $1 (pg_stat_activity keeps
+# each session's last statement).
+program_ran() {
+  [ "$(sql "select count(*) from pg_stat_activity where datname = '$DB_NAME'
+            and application_name <> 'psql' and state like 'idle%'
+            and position(\$qv\$$1\$qv\$ in query) > 0")" -ge 1 ]
+}
 # Geometry of the table-selection dialog; clicks at points laid out from its size.
 DLG=""
 open_dialog_geometry() {
@@ -194,7 +221,15 @@ open_dialog_geometry() {
   focus "$DLG"
 }
 click() { xdotool mousemove --window "$DLG" "$1" "$2" click 1; }
+# choose_table X Y TABLE: clicks the row of TABLE in the dialog's table list and waits until the
+# program has read its columns (meanwhile a progress window takes the input).
+choose_table() {
+  click "$1" "$2"
+  wait_until "$X11_WAIT" "the columns of $3" program_ran "c.relname = '$3'"
+  wait_until "$X11_WAIT" "the table-selection dialog after reading the columns" dialog_ready
+}
 set_where() {
+  wait_until "$X11_WAIT" "the table-selection dialog to take input" dialog_ready
   # The editor fills the band above the bottom row of buttons.
   local band=$(((HEIGHT - 107) / 3))
   click $((WIDTH / 2)) $((HEIGHT - 37 - band / 2))
@@ -275,6 +310,23 @@ x11_write_qvn() {
   for col in "$@"; do printf '%s\r\n' "$col" >> "$file"; done
   printf '[WHERE]\r\n%s\r\n' "$where" >> "$file"
 }
+
+# x11_run_file FILE TABLE: the program started on the search-condition file FILE for x11.TABLE
+# with --run, until the table is on show. The file either runs at once, or opens the dialog
+# filled from it: then OK runs it. Sets APP and MAIN.
+x11_run_file() {
+  X11_FILE_TABLE="$2"
+  x11_start_program --run "$1" "LOGON=$DB"
+  wait_main_window
+  wait_until "$X11_WAIT" "the table or its dialog" x11_dialog_or_table
+  if ! shown_table "$X11_FILE_TABLE"; then
+    open_dialog_geometry
+    press_ok
+  fi
+  wait_table "$X11_FILE_TABLE"
+  MAIN="$(main_window)" # the main window alone is on show now
+}
+x11_dialog_or_table() { dialog_ready || shown_table "$X11_FILE_TABLE"; }
 
 # x11_quit: File > Exit, and the program ends with status 0.
 x11_quit() {

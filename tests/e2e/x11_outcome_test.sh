@@ -35,10 +35,10 @@ x11_write_qvn "$FILE" fruit "order by id" id name
 
 step "start the program on the table"
 x11_start_program --run "$FILE" "LOGON=$DB"
-wait_until 40 "the main window" has_window ' - '
-MAIN="$(window ' - ')"
+wait_main_window
+MAIN="$(main_window)"
 dialog_or_table() { dialog_ready || shown_table fruit; }
-wait_until 40 "the table or its dialog" dialog_or_table
+wait_until "$X11_WAIT" "the table or its dialog" dialog_or_table
 if ! shown_table fruit; then
   open_dialog_geometry
   press_ok
@@ -55,7 +55,7 @@ answer_box MESSAGE # 編集結果を保存します。よろしいですか？
 committing() {
   [ -n "$(sql "select pid from pg_stat_activity where datname = '$DB_NAME' and wait_event = 'SyncRep'")" ]
 }
-wait_until 30 "the commit waiting for the standby" committing
+wait_until "$X11_WAIT" "the commit waiting for the standby" committing
 step "the connection goes while the commit waits (the server has committed locally)"
 sql "select pg_terminate_backend(pid) from pg_stat_activity
      where datname = '$DB_NAME' and wait_event = 'SyncRep'" > /dev/null
@@ -67,11 +67,11 @@ value_is fruit 2 plum || fail "the commit was expected to be done on the server"
 step "reconnect, keeping the edits; the server tells that the commit was done"
 file_menu Down Down Down Return # 接続先を変更...
 answer_box MESSAGE # the edits of a commit in doubt: keep them? -> はい
-wait_until 30 "the login dialog" has_window 'Login$'
+wait_until "$X11_WAIT" "the login dialog" has_window 'Login$'
 LOGIN="$(window 'Login$')"
 focus "$LOGIN"
 xdotool key Return
-wait_until 30 "the login dialog to close" gone "$LOGIN"
+wait_until "$X11_WAIT" "the login dialog to close" gone "$LOGIN"
 answer_box MESSAGE # 前回のコミットは完了していました。...
 wait_main_only
 [ "$(sql "select count(*) from x11.fruit")" = 2 ] || fail "rows: $(sql "select count(*) from x11.fruit")"
@@ -80,7 +80,6 @@ value_is fruit 2 plum || fail "the saved value changed"
 [ "$(sql "select string_agg(id || ':' || name, ',' order by id) from x11.fruit")" = "1:apple,2:plum" ] ||
   fail "fruit: $(sql "select string_agg(id || ':' || name, ',' order by id) from x11.fruit")"
 main_title_has fruit && fail "the saved edits are still on show"
-MAIN_NAME="@" # the title is the connection's alone: user@host:port.database
 
 # ---- A cancel confirmed after the locking query finished
 step "a locking query cancelled at once and confirmed once it has finished"
@@ -89,19 +88,19 @@ open_dialog_geometry
 click 69 105 # the first table of the list: fruit (no table is on show to propose one)
 set_where "where pg_sleep(3) is not null"
 press_ok
-wait_until 30 "the query's progress window" has_window '^実行中$'
+wait_until "$X11_WAIT" "the query's progress window" has_window '^実行中$'
 PROGRESS="$(window '^実行中$')"
 focus "$PROGRESS"
 xdotool key Escape
-wait_until 30 "the cancel question" has_window '^確認$'
+wait_until "$X11_WAIT" "the cancel question" has_window '^確認$'
 query_done() {
   [ "$(sql "select count(*) from pg_stat_activity where datname = '$DB_NAME'
             and state = 'idle in transaction' and query like '%pg_sleep(3)%'")" = 1 ]
 }
-wait_until 30 "the query to finish on the server" query_done
+wait_until "$X11_WAIT" "the query to finish on the server" query_done
 answer_box 確認 # キャンセルしますか？ -> はい
 answer_box ERROR # キャンセルされました。
-wait_until 30 "the table-selection dialog again" dialog_ready
+wait_until "$X11_WAIT" "the table-selection dialog again" dialog_ready
 ! locked_elsewhere fruit || fail "the cancelled query's rows are still locked"
 no_aborted_session || fail "a session is left aborted"
 focus "$DLG"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Text from outside, in the real program under X: a search-condition file whose WHERE text hides
 # a second part behind empty lines runs nothing before the user has seen all of it; a server
-# message holding markup shows as plain text; a column comment with markup shows as written;
-# a password given on the command line cannot be read from the running program's arguments.
+# message holding markup (an exception a function raises in the query) shows as plain text; a
+# column comment with markup shows as written; a password given on the command line cannot be
+# read from the running program's arguments.
 #
 #   x11_safe_test.sh PROGRAM        (QUORVIN_TEST_PG: the test server's connection string)
 #   QUORVIN_X11_SHOTS=DIR keeps the screenshots the test takes.
@@ -19,13 +20,12 @@ x11_create_db qv_x11_safe "create schema x11;
      create table x11.notes (id int primary key, name text);
      insert into x11.notes values (1, 'one'), (2, 'two'), (3, 'three');
      comment on column x11.notes.name is '<b style=\"color:red\">太字</b><a href=\"http://example.com/\">link</a>';
-     create function x11.refuse() returns trigger language plpgsql as \$\$
+     create function x11.refuse_query() returns int language plpgsql as \$\$
        begin
          raise exception '<h2 style=\"color:#008000; font-size:40px\">編集結果を保存しました。</h2>';
-       end \$\$;
-     create trigger refuse before update on x11.notes for each row execute function x11.refuse();"
+       end \$\$;"
 
-# A box's picture; how many of its pixels are the green of the trigger's markup.
+# A box's picture; how many of its pixels are the green of the server's markup.
 shot() { import -window "$1" "$SHOTS/$2.png" || fail "no screenshot of $2"; echo "screenshot: $SHOTS/$2.png"; }
 green_pixels() {
   /usr/bin/convert "$1" -alpha off -fuzz 12% -fill black +opaque 'rgb(0,128,0)' \
@@ -50,7 +50,7 @@ x11_write_qvn "$HIDDEN" notes "where id = 1$gap or id = (select 0 from pg_adviso
 
 step "run a file whose WHERE text hides a part behind 40 empty lines"
 x11_start_program --run "$HIDDEN" "LOGON=$DB"
-wait_until 60 "the question before the hidden text runs" has_window '^確認$'
+wait_until "$X11_WAIT" "the question before the hidden text runs" has_window '^確認$'
 BOX="$(window '^確認$')"
 advisory_lock_taken && fail "the hidden part ran before the user saw it"
 has_window '^検索条件設定$' || fail "the question is not over the table-selection dialog"
@@ -61,21 +61,20 @@ shot root hidden-where-dialog
 step "decline: nothing of the text runs"
 focus "$BOX"
 xdotool key Return # the default answer is いいえ
-wait_until 30 "the question to close" gone "$BOX"
-wait_until 30 "the main window alone" main_only
+wait_until "$X11_WAIT" "the question to close" gone "$BOX"
+wait_until "$X11_WAIT" "the main window alone" main_only
 advisory_lock_taken && fail "the hidden part ran although the user declined"
 kill "$APP"
 wait "$APP" 2> /dev/null || true
 
 # ---- A password on the command line, and a server message with markup
-PLAIN="$WORK/plain.qvn"
-x11_write_qvn "$PLAIN" notes "order by id" id name
+BOOM="$WORK/boom.qvn"
+x11_write_qvn "$BOOM" notes "where id = x11.refuse_query()" id name
 SECRET="not-for-ps-$$"
-step "start with a password in the LOGON= string"
-x11_start_program --run "$PLAIN" "LOGON=$DB password=$SECRET"
-wait_until 60 "the main window" has_window ' - '
-MAIN="$(window ' - ')"
-wait_table notes
+step "start with a password in the LOGON= string; the query fails with a message holding markup"
+x11_start_program --run "$BOOM" "LOGON=$DB password=$SECRET"
+wait_until "$X11_WAIT" "the query's ERROR box" has_window '^ERROR$'
+ERR="$(window '^ERROR$')"
 args="$(tr '\0' ' ' < "/proc/$APP/cmdline")"
 case "$args" in
   *"$SECRET"*) fail "the password can be read from /proc/$APP/cmdline: $args" ;;
@@ -85,17 +84,9 @@ case "$args" in
   *) fail "the arguments lost more than the password: $args" ;;
 esac
 ps -o args= -p "$APP" | grep -qF "$SECRET" && fail "ps shows the password"
-
-step "a save the server refuses with a message holding markup"
-edit_second_name changed
-file_menu Down Return
-answer_box MESSAGE # 編集結果を保存します。よろしいですか？
-wait_until 60 "the save's ERROR box" has_window '^ERROR$'
-ERR="$(window '^ERROR$')"
-wait_until 30 "the ERROR box painted with its text" painted "$ERR" markup-error-box
+wait_until "$X11_WAIT" "the ERROR box painted with its text" painted "$ERR" markup-error-box
 shot root markup-error-screen
 green="$(green_pixels "$SHOTS/markup-error-box.png")"
 [ "$green" -lt 20 ] || fail "the ERROR box renders the server's markup ($green green pixels)"
 answer_box ERROR
-[ "$(sql "select name from x11.notes where id = 2")" = two ] || fail "the refused save changed a row"
 echo "1 passed, 0 failed"

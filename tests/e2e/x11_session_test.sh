@@ -20,18 +20,7 @@ x11_write_qvn "$FILE" fruit "order by id" id name
 
 # ---- The program
 step "start the program with the search-condition file and --run"
-x11_start_program --run "$FILE" "LOGON=$DB"
-
-wait_main_window
-MAIN="$(main_window)"
-# The file either runs at once, or opens the dialog filled from it: then OK runs it.
-dialog_or_table() { dialog_ready || shown_table fruit; }
-wait_until "$X11_WAIT" "the table or its dialog" dialog_or_table
-if ! shown_table fruit; then
-  open_dialog_geometry
-  press_ok
-fi
-wait_table fruit
+x11_run_file "$FILE" fruit
 locked_elsewhere fruit || fail "the rows on show are not locked"
 
 step "edit a cell and save"
@@ -51,7 +40,7 @@ wait_until "$X11_WAIT" "the rows on show locked again" locked_elsewhere fruit
 
 step "choose another table and save again"
 open_dialog_geometry
-click 69 122 # the second table of the list: veg
+choose_table 69 122 veg # the second table of the list
 set_where "order by id"
 press_ok
 wait_table veg

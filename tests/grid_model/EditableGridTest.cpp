@@ -153,9 +153,35 @@ TEST_F(EditableGrid, GrowingKeepsEveryRow) {
     CheckModelInvariants(small, "after growing and undoing");
 }
 
+// A row marked for deletion is read-only until brought back: an edit typed, pasted or filled
+// into it was shown and then dropped by the save without a word.
+TEST_F(EditableGrid, CellsOfADeletedRowAreReadOnlyUntilItComesBack) {
+    m.SetCellText(1, 1, u"kept", -1);
+    m.DeleteRows(1, 1);
+    EXPECT_EQ(m.IsCellEditable(1, 0), 0);
+    EXPECT_EQ(m.SetCellText(1, 0, u"x", -1), 1);
+    m.FillRange(POINT{0, 0}, POINT{2, 2}, u"f", -1); // rows 0 to 2, the deleted one skipped
+    m.m_selRow1 = -1;
+    m.m_cursorRow = 1, m.m_cursorCol = 0;
+    m.PasteText(u"p\tq");
+    EXPECT_EQ(Cell(m, 1, 0), u"r1c0");
+    EXPECT_EQ(Cell(m, 1, 1), u"kept");
+    EXPECT_EQ(Cell(m, 1, 2), u"r1c2");
+    EXPECT_EQ(m.IsCellModified(1, 0), 0);
+    EXPECT_EQ(Cell(m, 0, 0), u"f");
+    EXPECT_EQ(Cell(m, 2, 2), u"f");
+    m.DeleteRows(1, 1); // brought back
+    EXPECT_EQ(m.IsCellEditable(1, 0), 1);
+    EXPECT_EQ(m.SetCellText(1, 0, u"x", -1), 0);
+    EXPECT_EQ(Cell(m, 1, 0), u"x");
+    CheckModelInvariants(m, "edits of a deleted row refused");
+}
+
+// The undo records of an edit in a deleted row (the model's own primitive can still make one)
+// keep the row's state right.
 TEST_F(EditableGrid, UndoingAnEditInADeletedRowClearsTheUpdatedFlag) {
     m.DeleteRows(1, 1);
-    m.SetCellText(1, 0, u"x", -1); // recorded as the row's first edit, the row being deleted
+    m.SetCellTextUndo(1, 0, u"x", -1); // recorded as the row's first edit, the row being deleted
     m.Undo();
     m.Undo(); // undeletes
     EXPECT_EQ(m.IsRowUpdated(1), 0);
@@ -166,7 +192,7 @@ TEST_F(EditableGrid, UndoingAnEditInADeletedRowClearsTheUpdatedFlag) {
 TEST_F(EditableGrid, UndoingASecondEditInADeletedRowKeepsTheFirst) {
     m.SetCellText(1, 0, u"x", -1);
     m.DeleteRows(1, 1);
-    m.SetCellText(1, 0, u"y", -1); // the row is deleted, so this is a first-edit record
+    m.SetCellTextUndo(1, 0, u"y", -1); // the row is deleted, so this is a first-edit record
     m.Undo();
     EXPECT_EQ(Cell(m, 1, 0), u"x");
     EXPECT_EQ(m.IsCellModified(1, 0), 1) << "the earlier edit stays";

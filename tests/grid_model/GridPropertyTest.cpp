@@ -110,14 +110,19 @@ private:
         return v;
     }
 
-    // A never-filled cell of an inserted row is filled by any text, the empty one too.
+    // A row marked deleted takes no edit; a never-filled cell of an inserted row is filled by
+    // any text, the empty one too.
     void RefSet(int row, int col, const U16& text) {
         RefRow& r = m_state.rows[size_t(row)];
+        if (r.deleted)
+            return;
         if (r.cells[size_t(col)] == text && !(r.inserted && !r.modified[size_t(col)]))
             return;
         r.cells[size_t(col)] = text;
         r.modified[size_t(col)] = true;
     }
+
+    int Refused(int row) const { return m_state.rows[size_t(row)].deleted ? 1 : 0; }
 
     std::string Edit() {
         if (Rows() == 0)
@@ -130,17 +135,18 @@ private:
             if (rows.empty())
                 return "edit skipped";
             int v = Int(0, int(rows.size()) - 1);
-            EXPECT_EQ(m_model->GetFilterView()->SetCellText(v, col, text.c_str(), -1), 0);
+            EXPECT_EQ(m_model->GetFilterView()->SetCellText(v, col, text.c_str(), -1),
+                      Refused(rows[size_t(v)]));
             RefSet(rows[size_t(v)], col, text);
             return "edit through the filter";
         }
         int row = Int(0, Rows() - 1);
         if (way == 2) {
-            EXPECT_EQ(m_swap.SetCellText(col, row, text.c_str(), -1), 0);
+            EXPECT_EQ(m_swap.SetCellText(col, row, text.c_str(), -1), Refused(row));
             RefSet(row, col, text);
             return "edit through the transposed view";
         }
-        EXPECT_EQ(m_model->SetCellText(row, col, text.c_str(), -1), 0);
+        EXPECT_EQ(m_model->SetCellText(row, col, text.c_str(), -1), Refused(row));
         RefSet(row, col, text);
         return "edit";
     }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/base/threads.h"
 #include "tests/pgclient/fake_pg_server.h"
 #include "tests/pgclient/pg_test_util.h"
 #include "tests/support/temp_dir.h"
@@ -328,8 +329,17 @@ TEST(FakeServerSessionTest, RefusedClientEncodingFailsTheLogin) {
     pg_free_library(nullptr);
 }
 
+// The program's clock running 25 times as fast as the real one, from the moment it is set.
+Clock::time_point g_fastClockStart;
+ULONGLONG FastClock() {
+    auto real =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - g_fastClockStart);
+    return 1000000 + ULONGLONG(real.count()) * 25;
+}
+
 // After a cancel the server's answer is awaited for a bounded time only; then the session is
-// given up as lost instead of hanging the program.
+// given up as lost instead of hanging the program. The program's clock runs fast here, so that
+// the bound passes in a 25th of its time.
 TEST(FakeServerSessionTest, CancelThatIsNeverAnsweredLosesTheSession) {
     ASSERT_EQ(pg_init_library(nullptr), RC_OK);
     FakePgServer server(false);
@@ -342,15 +352,17 @@ TEST(FakeServerSessionTest, CancelThatIsNeverAnsweredLosesTheSession) {
         cancel = CANCEL_STATE_REQUESTED;
     });
     PgDataset* ds = nullptr;
-    Clock::time_point start = Clock::now();
+    g_fastClockStart = Clock::now();
+    SetTickCountHook(FastClock);
     int rc = pg_create_dataset_ex(s, u"select hang", msg, &cancel, nullptr, &ds);
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const ULONGLONG waited = GetTickCount64() - 1000000; // on the program's clock
+    SetTickCountHook(nullptr);
     canceller.join();
     EXPECT_EQ(rc, RC_ERROR);
     EXPECT_EQ(ds, nullptr);
     EXPECT_EQ(std::u16string(msg), u"キャンセルされました。");
     EXPECT_EQ(server.CancelRequests(), 1);
-    EXPECT_LT(seconds, 0.2 + PG_CANCEL_DRAIN_IDLE_MS / 1000.0 + 3.0);
+    EXPECT_GE(waited, ULONGLONG(PG_CANCEL_DRAIN_IDLE_MS)) << "gave up before the bound";
     EXPECT_NE(pg_exec_sql(s, u"select 1", msg), RC_OK); // lost, and says so
     EXPECT_NE(msg[0], 0);
     pg_logout(s);

@@ -18,9 +18,22 @@ namespace {
 class FileReplaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char dir[] = "/tmp/qv_filereplace_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/qv-replace-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    // TRUE when every folder above the test's folder lets other users through.
+    bool ReachableByOthers() const {
+        std::string d = m_dir;
+        while (d.size() > 1) {
+            size_t slash = d.rfind('/');
+            d = slash == 0 ? "/" : d.substr(0, slash);
+            struct stat st {};
+            if (::stat(d.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+                return false;
+        }
+        return true;
     }
     void TearDown() override {
         if (!m_dir.empty()) {
@@ -132,6 +145,8 @@ TEST_F(FileReplaceTest, AFileInAFolderThatCannotBeWrittenIsWrittenInPlace) {
     ASSERT_EQ(::chmod(Path("cond.qvn").c_str(), 0666), 0);
     struct stat before = Lstat(Path("cond.qvn"));
     ASSERT_EQ(::chmod(m_dir.c_str(), 0555), 0);
+    if (::geteuid() == 0 && !ReachableByOthers())
+        GTEST_SKIP() << "the temporary folder is private: the user nobody cannot reach it";
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

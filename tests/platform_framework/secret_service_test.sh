@@ -9,7 +9,7 @@ TEST="$1"
 for tool in dbus-run-session dbus-send gnome-keyring-daemon; do
   command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed (scripts/setup)"; exit 1; }
 done
-WORK="$(mktemp -d /tmp/quorvin-secrets.XXXXXX)"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/quorvin-secrets.XXXXXX")"
 trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/home" "$WORK/runtime"
 chmod 700 "$WORK/runtime"

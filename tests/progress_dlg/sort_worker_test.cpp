@@ -80,7 +80,7 @@ TEST(SortWorker, LargeSortRunsUnderTheDialogWhileTheWindowLoopRuns) {
     m.m_open = false;
     bool dialogShown = false;
     QObject guard; // the step below belongs to this test alone
-    QTimer::singleShot(0, &guard, [&] {
+    QTimer::singleShot(1, &guard, [&] {
         SpinUntil([&] { return m.m_reached.load(); });
         dialogShown = ShownProgressDialog() != nullptr;
         m.m_open = true;
@@ -103,8 +103,12 @@ TEST(SortWorker, CancelStopsTheSortAndNoRowMoves) {
         return IDYES;
     });
     QObject guard;
-    QTimer::singleShot(0, &guard, [&] {
+    // A timer, not a zero-time single shot: that one arrives as a posted event, and while it
+    // runs, the worker's message to the dialog (posted too) waits for it to end.
+    bool insideTheSort = false;
+    QTimer::singleShot(1, &guard, [&] {
         SpinUntil([&] { return m.m_reached.load(); });
+        insideTheSort = m.m_reached.load();
         QWidget* dlg = ShownProgressDialog();
         if (QAbstractButton* cancel = dlg ? dlg->findChild<QAbstractButton*>() : nullptr)
             QTest::mouseClick(cancel, Qt::LeftButton);
@@ -114,6 +118,7 @@ TEST(SortWorker, CancelStopsTheSortAndNoRowMoves) {
     std::vector<int> order;
     EXPECT_EQ(RunSortWorker(nullptr, &m, &key, &dir, 1, &order), RC_CANCELLED);
     SetMessageBoxHook(old);
+    EXPECT_TRUE(insideTheSort) << "the cancel came before the worker reached the sort";
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], CString(u"キャンセルしますか"));
     EXPECT_TRUE(order.empty());

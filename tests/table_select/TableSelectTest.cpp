@@ -474,7 +474,7 @@ TEST_F(TableSelectTest, ChoosingAnotherTableEmptiesChosenAndSelectsAllItsColumns
     });
     ASSERT_EQ(result, IDOK);
     EXPECT_EQ(U8(dlg.m_tableText), "\"ts\".\"Order_lines\"");
-    // Both key columns follow the chosen ones, in index order, then the row version.
+    // Both key columns follow the chosen ones, in index order, and the rows' version last.
     EXPECT_EQ(
         U8(dlg.m_statement),
         "select a.\"a\", a.\"b\", a.\"a\", a.\"b\", a.xmin \nfrom \"ts\".\"Order_lines\" a \n");

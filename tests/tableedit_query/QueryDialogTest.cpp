@@ -161,7 +161,7 @@ TEST_F(QueryDialogTest, FailuresAreShownOnceAndKeepNoRecords) {
         const WCHAR* where;
         int rc;
         const char* text; // the start of the box's text
-        int dialogs;      // the key columns are read under one, the query under another
+        int dialogs; // the key columns are read under one, the query under another
     };
     const Case cases[] = {
         {"no key", u"heap", u"", 1, "OIDまたはPrimary Keyの存在しないテーブルでは利用できません",

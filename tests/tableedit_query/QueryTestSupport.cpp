@@ -96,8 +96,13 @@ void QueryDbTest::TearDown() {
 }
 
 PgSession* QueryDbTest::Login() {
+    return LoginWith("");
+}
+
+PgSession* QueryDbTest::LoginWith(const std::string& options) {
     WCHAR msg[PG_MESSAGE_CAPACITY];
-    PgSession* s = pg_login(U16(s_conn).c_str(), msg);
+    const std::string conn = options.empty() ? s_conn : s_conn + " options='" + options + "'";
+    PgSession* s = pg_login(U16(conn).c_str(), msg);
     EXPECT_NE(s, nullptr) << U8(msg);
     if (s) {
         EXPECT_EQ(pg_trans_start(s, msg), RC_OK) << U8(msg);

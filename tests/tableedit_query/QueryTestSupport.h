@@ -63,6 +63,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
     PgSession* Login();                // fails the test on a failed login
+    // The same with server settings for the session ("-c lock_timeout=1000"), as a user's
+    // connection options give them.
+    PgSession* LoginWith(const std::string& options);
     void Exec(const std::string& sql); // on a connection of its own; fails the test on an error
     std::vector<std::string> Rows(const std::string& sql); // likewise, rows joined by '|'
     std::string MsgText() const { return U8(m_msg); }

@@ -161,6 +161,41 @@ TEST_F(QueryWorkerTest, CancelledQueryLeavesTheSessionUsable) {
     pg_free_dataset(ds);
 }
 
+// Taking the row locks again waits at most 10 s for each row, or for the session's own
+// lock_timeout when that is shorter. (The lock statement here reports the bound it ran under.)
+TEST_F(QueryWorkerTest, LockingAgainWaitsForTheShorterOfTenSecondsAndTheSessionsBound) {
+    struct Row {
+        const char* name;
+        const char* options;
+        const char* bound;
+        const char* sessions; // the session's own setting, as the server shows it
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"the session sets none",    "",                      "bound 10s",    "0"},
+        {"the session's is shorter", "-c lock_timeout=1500",  "bound 1500ms", "1500ms"},
+        {"the session's is longer",  "-c lock_timeout=60000", "bound 10s",    "1min"},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        pg_logout(m_session);
+        m_session = LoginWith(r.options);
+        ASSERT_NE(m_session, nullptr);
+        EXPECT_EQ(LockRowsBounded(m_session,
+                                  u"do $$ begin raise exception 'bound %', "
+                                  u"current_setting('lock_timeout'); end $$",
+                                  m_msg, nullptr),
+                  1);
+        EXPECT_NE(MsgText().find(r.bound), std::string::npos) << MsgText();
+        // The bound was the transaction's own: the session has its setting back.
+        PgDataset* ds = pg_create_dataset(m_session, u"show lock_timeout", m_msg);
+        ASSERT_NE(ds, nullptr) << MsgText();
+        EXPECT_EQ(U8(pg_dataset_value(ds, 0, 0)), r.sessions);
+        pg_free_dataset(ds);
+    }
+}
+
 TEST_F(QueryWorkerTest, AnOpenCancelQuestionHoldsTheWorkerAfterTheQuery) {
     for (int answer : {CANCEL_STATE_NONE, CANCEL_STATE_REQUESTED}) {
         SCOPED_TRACE(answer == CANCEL_STATE_NONE ? "answered No" : "answered Yes");

@@ -113,6 +113,15 @@ protected:
                                       m_statement, lock),
                   0);
     }
+    // Attaches the rows of a SELECT of the test's own, with the key list of keyQuery, as rows of
+    // the table text (read as from a relation whose rows carry no version).
+    void OpenRecord(const WCHAR* keyQuery, const WCHAR* select, const WCHAR* table) {
+        m_keys = pg_create_dataset(m_session, keyQuery, m_msg);
+        ASSERT_NE(m_keys, nullptr) << MsgText();
+        ASSERT_EQ(RunSelectStatement(m_session, select, m_msg, nullptr, nullptr, &m_data), RC_OK)
+            << MsgText();
+        ASSERT_EQ(m_model.SetPgResult(m_session, m_data, m_keys, u"", table, u"", 0), 0);
+    }
     void Set(int row, int col, const WCHAR* text) {
         ASSERT_EQ(m_model.SetCellText(row, col, text, -1), 0) << row << "," << col;
     }
@@ -510,13 +519,8 @@ TEST_F(SaveTest, ProgressRangeStepsAndTexts) {
 
 TEST_F(SaveTest, RowIdsServeAsTheKeyWhenThereIsNoPrimaryKey) {
     // Servers that still give rows ids answer the key list with the single name "oid".
-    m_keys = pg_create_dataset(m_session, u"select 'oid'::\"name\"", m_msg);
-    ASSERT_NE(m_keys, nullptr) << MsgText();
-    ASSERT_EQ(RunSelectStatement(m_session, u"select 'x''y'::text as v, 4711::oid as oid", m_msg,
-                                 nullptr, nullptr, &m_data),
-              RC_OK)
-        << MsgText();
-    ASSERT_EQ(m_model.SetPgResult(m_session, m_data, m_keys, u"", u"\"old\"", u"", 0), 0);
+    OpenRecord(u"select 'oid'::\"name\"", u"select 'x''y'::text as v, 4711::oid as oid",
+               u"\"old\"");
     EXPECT_EQ(m_model.GetColCount(), 1);
     Set(0, 0, u"z");
     EXPECT_EQ(U8(m_model.MakeUpdateStatement(0).str()),
@@ -803,13 +807,8 @@ TEST_F(SaveTest, WithoutRowVersionsShownValuesAreComparedExactly) {
          " deterministic = false);"
          "create table sv23.t (k int primary key, s text collate sv23.ci, n int);"
          "insert into sv23.t values (1, 'abc', 10), (2, 'def', 20);");
-    m_keys = pg_create_dataset(m_session, u"select 'k'::\"name\"", m_msg);
-    ASSERT_NE(m_keys, nullptr) << MsgText();
-    ASSERT_EQ(RunSelectStatement(m_session, u"select a.s, a.n, a.k from sv23.t a order by k", m_msg,
-                                 nullptr, nullptr, &m_data),
-              RC_OK)
-        << MsgText();
-    ASSERT_EQ(m_model.SetPgResult(m_session, m_data, m_keys, u"", u"\"sv23\".\"t\"", u"", 0), 0);
+    OpenRecord(u"select 'k'::\"name\"", u"select a.s, a.n, a.k from sv23.t a order by k",
+               u"\"sv23\".\"t\"");
     ASSERT_EQ(m_model.HasRowVersion(), 0);
     ASSERT_EQ(m_model.GetColCount(), 2);
     Set(0, 1, u"11");
@@ -927,6 +926,54 @@ TEST_F(SaveTest, NeverFilledCellsOfAnInsertedRowGetTheColumnDefault) {
                      " coalesce(d::text, '<NULL>'), coalesce(t, '<NULL>'), coalesce(f, '<NULL>')"
                      " from sv16.t order by k"),
               "1|x|7|e|42|<NULL>|f,2||7|<NULL>|<NULL>|q|<NULL>");
+}
+
+// A row read with a NULL key (the WHERE text joins another table, and the row has no partner)
+// cannot be found on the server: "k" = '' would find the row whose key is '' instead. Its cells
+// are not edited and it is not deleted, each refused with the reason; the other rows save.
+TEST_F(SaveTest, RowsReadWithANullKeyAreNeitherEditedNorDeleted) {
+    Exec("drop schema if exists sv26 cascade; create schema sv26;"
+         "create table sv26.t (k text primary key, v text);"
+         "insert into sv26.t values ('', 'empty key'), ('a', 'x');"
+         "create table sv26.o (k text, w text);"
+         "insert into sv26.o values ('a', 'w1'), ('zz', 'orphan');");
+    Open(u"sv26", u"t", {CString(u"v")}, u"right join sv26.o on o.k = a.k order by o.k");
+    ASSERT_EQ(m_model.GetRowCount(), 2);
+    ASSERT_EQ(m_model.HasNullKey(0), 0);
+    ASSERT_EQ(m_model.HasNullKey(1), 1);
+    EXPECT_EQ(m_model.SetCellText(1, 0, u"changed", -1), 1);
+    EXPECT_EQ(
+        U8(m_model.GetErrorMessage().GetString()),
+        "この行はキーの値がNULLのため、サーバー上の行を特定できません。編集も削除もできません。");
+    EXPECT_EQ(m_model.CanDeleteRow(1), 0);
+    m_model.DeleteRows(0, 1);
+    EXPECT_EQ(m_model.IsRowDeleted(0), 1);
+    EXPECT_EQ(m_model.IsRowDeleted(1), 0);
+    EXPECT_FALSE(m_model.GetErrorMessage().IsEmpty()) << "the refused row is named";
+    EXPECT_EQ(m_model.IsRowUpdated(1), 0);
+    ASSERT_EQ(Save(), RC_OK) << MsgText();
+    EXPECT_EQ(MsgText(), Report(1, 0, 0));
+    EXPECT_EQ(Joined("select k, v from sv26.t order by k"), "|empty key");
+}
+
+// An edit typed into a row marked for deletion was shown and then dropped by the save without
+// a word ("delete: 1"). The row's cells are read-only until it is brought back.
+TEST_F(SaveTest, CellsOfARowMarkedForDeletionAreNotEdited) {
+    Exec("drop schema if exists sv27 cascade; create schema sv27;"
+         "create table sv27.t (k int primary key, v text);"
+         "insert into sv27.t values (1, 'a'), (2, 'b');");
+    Open(u"sv27", u"t", {CString(u"v")}, u"order by k");
+    m_model.DeleteRows(0, 0);
+    EXPECT_EQ(m_model.IsCellEditable(0, 0), 0);
+    EXPECT_EQ(m_model.SetCellText(0, 0, u"typed", -1), 1);
+    EXPECT_EQ(U8(m_model.GetErrorMessage().GetString()), "削除する行のセルは編集できません。");
+    EXPECT_EQ(U8(m_model.GetCellText(0, 0)), "a");
+    m_model.DeleteRows(1, 1);
+    m_model.DeleteRows(1, 1); // brought back: editable again
+    Set(1, 0, u"b2");
+    ASSERT_EQ(Save(), RC_OK) << MsgText();
+    EXPECT_EQ(MsgText(), Report(1, 0, 1));
+    EXPECT_EQ(Joined("select k, v from sv27.t order by k"), "2|b2");
 }
 
 // A table whose rules or row triggers rewrite or suppress its statements saves as the server
@@ -1166,17 +1213,26 @@ TEST_F(SaveTest, ConnectionLostDuringTheSaveSaysNothingWasSaved) {
 }
 
 // After a failed save the rows are locked again; a row another session took in the meantime
-// makes that wait, which Cancel stops and which ends by itself within a bound. The user is then
-// told that the rows are no longer locked, and the session works on.
+// makes that wait, which Cancel stops and which ends by itself at its bound (for the test the
+// session's own lock_timeout of 1 s, which the program keeps as shorter than its 10 s). The user
+// is then told that the rows are no longer locked and why, and the session works on.
 TEST_F(SaveTest, LockingAgainAfterAFailedSaveIsCancellableAndBounded) {
     struct Case {
         const char* name;
+        const char* options; // of the login
         bool cancel;
-        int withinSeconds; // from the moment the re-lock waits
+        const char* why; // the reason, in the message
     };
-    const Case cases[] = {{"cancelled", true, 6}, {"left to its bound", false, 15}};
+    const Case cases[] = {
+        {"cancelled", "", true, "キャンセルされました。"},
+        {"left to its bound", "-c lock_timeout=1000", false,
+         "canceling statement due to lock timeout"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        pg_logout(m_session);
+        m_session = LoginWith(c.options);
+        ASSERT_NE(m_session, nullptr);
         Exec("drop schema if exists sv21 cascade; create schema sv21;"
              "create table sv21.t (k int primary key, n int check (n < 100));"
              "insert into sv21.t values (1, 1), (2, 2);");
@@ -1195,19 +1251,19 @@ TEST_F(SaveTest, LockingAgainAfterAFailedSaveIsCancellableAndBounded) {
         CancelState cancel{CANCEL_STATE_NONE};
         RecordingProgress progress;
         bool sawWait = false;
-        std::chrono::steady_clock::time_point waiting;
-        std::thread actor([&] {
-            sawWait = watcher.AwaitActivity("pid = " + pid + " and wait_event_type = 'Lock'");
-            waiting = std::chrono::steady_clock::now();
-            if (c.cancel)
+        std::thread actor;
+        if (c.cancel)
+            actor = std::thread([&] {
+                sawWait = watcher.AwaitActivity("pid = " + pid + " and wait_event_type = 'Lock'");
                 cancel = CANCEL_STATE_REQUESTED;
-        });
+            });
         unsigned rc = SaveOnWorker(progress, &cancel);
-        auto returned = std::chrono::steady_clock::now();
-        actor.join();
-        EXPECT_TRUE(sawWait) << "the re-lock never waited for the row";
-        EXPECT_LT(returned - waiting, std::chrono::seconds(c.withinSeconds));
+        if (actor.joinable())
+            actor.join();
+        if (c.cancel)
+            EXPECT_TRUE(sawWait) << "the re-lock never waited for the row";
         EXPECT_EQ(rc, unsigned(RC_FATAL_ERROR));
+        EXPECT_NE(MsgText().find(c.why), std::string::npos) << MsgText();
         EXPECT_NE(MsgText().find("t_n_check"), std::string::npos) << MsgText();
         EXPECT_NE(MsgText().find("行のロックを取得し直せませんでした。表示中の行はロックされて"
                                  "いません。"),
@@ -1261,8 +1317,9 @@ TEST_F(SaveTest, MemoryRunningOutWhileTheStatementsAreBuiltRollsTheSaveBack) {
     ASSERT_EQ(RunSelectStatement(m_session, statement, m_msg, nullptr, nullptr, &m_data), RC_OK)
         << MsgText();
     StarvedModel model;
-    ASSERT_EQ(
-        model.SetPgResult(m_session, m_data, m_keys, u"owner", choice.tableText, statement, 0), 0);
+    ASSERT_EQ(model.SetPgResult(m_session, m_data, m_keys, u"owner", choice.tableText, statement,
+                                0),
+              0);
     ASSERT_EQ(model.SetCellText(0, 0, u"10", -1), 0);
     ASSERT_EQ(model.SetCellText(2, 0, u"30", -1), 0);
     model.starvedRow = 2; // the first row's UPDATE has run when the third's cannot be built

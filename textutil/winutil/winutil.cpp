@@ -1,9 +1,9 @@
 // Small window utilities over the common dialogs and the file system.
 #include "textutil/winutil/winutil.h"
 
+#include <filesystem>
 #include <sys/stat.h>
-
-#include <QFileInfo>
+#include <system_error>
 
 #include "platform/base/module.h"
 #include "platform/base/wformat.h"
@@ -17,10 +17,6 @@ WCHAR FoldCase(WCHAR c) {
     if (c >= u'Ａ' && c <= u'Ｚ')
         return WCHAR(c + (u'ａ' - u'Ａ'));
     return c;
-}
-
-QString ToQ(const CString& s) {
-    return QString::fromUtf16(s.GetString(), s.GetLength());
 }
 
 CString VersionText(int form) {
@@ -102,10 +98,11 @@ int CheckFileExt(LPCWSTR path, LPCWSTR ext) {
 }
 
 int GetFileVersionString(LPCWSTR fileName, CString& out, int form) {
-    QFileInfo file(ToQ(CString(fileName)));
-    QFileInfo self(ToQ(GetModuleFilePath()));
-    if (!file.exists() || file.canonicalFilePath() != self.canonicalFilePath())
-        return 0; // no version information
+    // Only the program's own file carries version information (as its build's version).
+    std::error_code error; // a file that is not there is not the program
+    if (!fileName || !std::filesystem::equivalent(CString(fileName).ToUtf8(),
+                                                  GetModuleFilePath().ToUtf8(), error))
+        return 0;
     if (form == 0 || form == 1)
         out = VersionText(form);
     return 1;

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Long grid commands in the real program at a million rows: copying every row, Delete over the
+# whole table and replace all each show the progress window, whose Cancel (confirmed) stops the
+# command; after a replace all that runs to its end over some 300,000 cells the program still
+# quits (the time it took is printed).
+#
+#   x11_progress_test.sh PROGRAM      (QUORVIN_TEST_PG: the test server's connection string;
+#                                      QV_X11_SHOTS: a folder that keeps a screenshot of each
+#                                      progress window)
+PROGRAM="$1"
+. "$(dirname "${BASH_SOURCE[0]}")/x11_lib.sh"
+SHOTS="${QV_X11_SHOTS:-}"
+
+x11_start_display
+x11_create_db qv_x11_progress "create schema x11;
+     create table x11.big (id int primary key, a text, b text, c text, d text, e text);
+     insert into x11.big select g, md5(g::text), md5((g + 1)::text), md5((g + 2)::text),
+         md5((g + 3)::text), md5((g + 4)::text) from generate_series(1, 1000000) g;"
+
+FILE="$WORK/big.qvn"
+x11_write_qvn "$FILE" big "order by id" id a b c d e
+
+step "open the million rows"
+x11_run_file "$FILE" big
+
+# The progress window of the running command: kept as a screenshot, then Cancel (Esc) and Yes.
+cancel_progress() {
+  wait_until "$X11_WAIT" "the progress window of $1" progress_shown
+  local progress
+  progress="$(window '^実行中$')"
+  [ -z "$SHOTS" ] || import -window root "$SHOTS/progress-$1.png"
+  focus "$progress"
+  xdotool key Escape
+  answer_box 確認 # キャンセルしますか -> はい
+  wait_until "$X11_WAIT" "the progress window of $1 to close" gone "$progress"
+}
+
+step "copy every row, then Cancel"
+focus "$MAIN"
+xdotool key ctrl+a ctrl+c
+cancel_progress copy
+wait_main_only
+
+step "Delete over the whole table, then Cancel"
+focus "$MAIN"
+xdotool key ctrl+a Delete
+cancel_progress delete
+wait_main_only
+
+step "replace all, then Cancel"
+focus "$MAIN"
+xdotool key ctrl+a ctrl+h
+wait_until "$X11_WAIT" "the replace dialog" has_window '^置換$'
+REPLACE="$(window '^置換$')"
+focus "$REPLACE"
+xdotool type --delay 40 "a"
+xdotool key Tab
+xdotool type --delay 40 "Z"
+xdotool key alt+a
+cancel_progress replace
+focus "$REPLACE"
+xdotool key Escape
+wait_main_only
+
+step "replace all to its end: a regular expression that hits about 300,000 cells"
+focus "$MAIN"
+xdotool key ctrl+h
+wait_until "$X11_WAIT" "the replace dialog" has_window '^置換$'
+REPLACE="$(window '^置換$')"
+focus "$REPLACE"
+xdotool key ctrl+a
+xdotool type --delay 40 "^0"
+xdotool key Tab ctrl+a
+xdotool type --delay 40 "Z"
+xdotool key alt+e alt+a
+wait_until "$X11_WAIT" "the progress window of the second replace" progress_shown
+wait_until "$X11_WAIT" "the second replace to end" sh -c "! xdotool search --all --onlyvisible --pid $APP --name '^実行中\$' > /dev/null"
+[ -z "$SHOTS" ] || import -window root "$SHOTS/replaced.png"
+focus "$REPLACE"
+xdotool key Escape
+wait_main_only
+
+step "quit after the replace all"
+file_menu x
+wait_until "$X11_WAIT" "the question before the edits are dropped" has_window '^MESSAGE$'
+BOX="$(window '^MESSAGE$')"
+focus "$BOX"
+START=$(date +%s.%N)
+xdotool key Return
+wait_until "$X11_WAIT" "the program to end" sh -c "! kill -0 $APP"
+END=$(date +%s.%N)
+wait "$APP" || fail "the program exited with $?"
+# The time goes to the log (it took 80 s when each freed value searched the pool's chunk list);
+# the bound the test checks is that the program ends.
+echo "quit took $(echo "$END - $START" | bc) s"
+echo "1 passed, 0 failed"
