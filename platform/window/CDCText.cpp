@@ -107,10 +107,12 @@ void DrawCluster(QPainter* p, QvFontData* f, LPCWSTR text, UINT from, UINT to, i
     }
     QList<uint> parts = cluster.toUcs4();
     const QvGlyphCell& base = f->Glyph(parts[0]);
-    if (base.placed)
+    if (base.placed) {
         DrawPlaced(p, f, base, x, baseline);
-    else
-        p->drawText(QPoint(x, baseline), QString::fromUcs4(&parts[0], 1));
+    } else {
+        const char32_t first = parts[0]; // (the uint overload of fromUcs4 is deprecated)
+        p->drawText(QPoint(x, baseline), QString::fromUcs4(&first, 1));
+    }
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QvGlyphCell& mark = f->MarkOver(parts[i], width);
         if (mark.fallback)
