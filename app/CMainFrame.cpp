@@ -134,7 +134,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 }
 
 BOOL CMainFrame::SetIndicatorList() {
-    int count = AppSettings.END_KEY_LIKE_EXCEL ? kIndicatorCount : kIndicatorCount - 1;
+    int count = g_settings.END_KEY_LIKE_EXCEL ? kIndicatorCount : kIndicatorCount - 1;
     return m_wndStatusBar.SetIndicators(kIndicators, count);
 }
 
@@ -187,14 +187,14 @@ void CMainFrame::OnContextMenu(CWnd* wnd, CPoint point) {
 }
 
 void CMainFrame::OnGridCalc(UINT id) {
-    AppSettings.GRID_CALC_TYPE = int(id) - ID_GRID_CALC_SUM;
+    g_settings.GRID_CALC_TYPE = int(id) - ID_GRID_CALC_SUM;
     CFrameWnd* frame = GetActiveFrame();
     if (CDocument* doc = frame ? frame->GetActiveDocument() : nullptr)
         doc->UpdateAllViews(nullptr, HINT_RECALC_SELECTION);
 }
 
 void CMainFrame::OnUpdateGridCalc(CCmdUI* ui) {
-    ui->SetCheck(int(ui->m_nID) - ID_GRID_CALC_SUM == AppSettings.GRID_CALC_TYPE ? 1 : 0);
+    ui->SetCheck(int(ui->m_nID) - ID_GRID_CALC_SUM == g_settings.GRID_CALC_TYPE ? 1 : 0);
 }
 
 // The widths of the summary and connection panes were chosen for a narrower font than this

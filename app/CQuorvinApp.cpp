@@ -88,7 +88,7 @@ BOOL CQuorvinApp::InitInstance() {
     m_settingsLoaded = TRUE;
     // The login runs in the start-up folder, where a connection string's relative file names
     // (certificates, keys) are found.
-    SetCurrentDirectoryW(AppSettings.INITIAL_DIR);
+    SetCurrentDirectoryW(g_settings.INITIAL_DIR);
     EarlyConnect early;
     early.loginWanted = FindLogonString(m_args, early.connectString);
     HANDLE earlyThread = reinterpret_cast<HANDLE>(
@@ -235,7 +235,7 @@ void CQuorvinApp::UpdateAllDocuments(LPARAM hint, CObject* object) {
 int CQuorvinApp::DoLogin() {
     PgSession* session = nullptr;
     CString connectString;
-    if (RunLoginDialog(AppSettings.SHARE_CONNECT_INFO, &session, &connectString) != 0)
+    if (RunLoginDialog(g_settings.SHARE_CONNECT_INFO, &session, &connectString) != 0)
         return 1;
     if (g_connection)
         Disconnect();

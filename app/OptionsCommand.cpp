@@ -29,7 +29,7 @@ BOOL UnregisterFileType(CWinApp* app) {
 }
 
 void FillOptionSheet(COptionSheet& sheet, BOOL fileTypeRegistered) {
-    const AppSettingsValues& s = AppSettings;
+    const AppSettings& s = g_settings;
     CSetupPage& p = sheet.m_setupPage;
     p.m_initialDir = s.INITIAL_DIR;
     p.m_adjustColWidth = s.ADJUST_COL_WIDTH;
@@ -67,7 +67,7 @@ void FillOptionSheet(COptionSheet& sheet, BOOL fileTypeRegistered) {
 namespace {
 
 void StoreSetupPage(const CSetupPage& p, BOOL fileTypeRegistered, CWinApp* app) {
-    AppSettingsValues& s = AppSettings;
+    AppSettings& s = g_settings;
     s.PUT_COLUMN_NAME = p.m_putColumnName;
     s.USE_MESSAGE_BEEP = p.m_useMessageBeep;
     s.ADJUST_COL_WIDTH = p.m_adjustColWidth;
@@ -95,7 +95,7 @@ void StoreSetupPage(const CSetupPage& p, BOOL fileTypeRegistered, CWinApp* app) 
 
 // Answers whether "END_KEY_LIKE_EXCEL" changed.
 bool StoreGridPage(const CGridOptionPage& g) {
-    AppSettingsValues& s = AppSettings;
+    AppSettings& s = g_settings;
     s.SHOW_SPACE = g.m_showSpace;
     s.SHOW_2BYTE_SPACE = g.m_show2ByteSpace;
     s.SHOW_TAB = g.m_showTab;

@@ -20,7 +20,7 @@ INT_PTR RunTableListDialog(CWnd* parent, TableSelectRequest& request) {
     dlg.m_token = &g_sqlToken;
     dlg.m_filePath = request.filePath;
     dlg.m_lock = request.lock;
-    dlg.m_editOtherOwner = AppSettings.EDIT_OTHER_OWNER;
+    dlg.m_editOtherOwner = g_settings.EDIT_OTHER_OWNER;
     dlg.m_ownerErrorText = g_errorText;
     dlg.m_relockStatement = request.relockStatement;
     INT_PTR result = dlg.DoModal();

@@ -8,7 +8,7 @@
 #include "platform/window/CWnd.h"
 #include "platform/window/msgbox.h"
 
-AppSettingsValues AppSettings;
+AppSettings g_settings;
 CFont g_gridFont;
 
 namespace {
@@ -38,7 +38,7 @@ void PutText(LPCWSTR section, LPCWSTR key, const CString& value, bool& ok) {
 
 struct FlagKey {
     LPCWSTR key;
-    int AppSettingsValues::*field;
+    int AppSettings::*field;
     int def;
 };
 
@@ -50,15 +50,15 @@ struct ColorKey {
 
 // clang-format off
 const FlagKey kGridFlags[] = {
-    {u"SHOW_SPACE",                      &AppSettingsValues::SHOW_SPACE,                      0},
-    {u"SHOW_2BYTE_SPACE",                &AppSettingsValues::SHOW_2BYTE_SPACE,                0},
-    {u"SHOW_TAB",                        &AppSettingsValues::SHOW_TAB,                        0},
-    {u"SHOW_LINE_FEED",                  &AppSettingsValues::SHOW_LINE_FEED,                  0},
-    {u"ADJUST_COL_WIDTH_NO_USE_COLNAME", &AppSettingsValues::ADJUST_COL_WIDTH_NO_USE_COLNAME, 0},
-    {u"INVERT_SELECT_TEXT",              &AppSettingsValues::INVERT_SELECT_TEXT,              0},
-    {u"COPY_ESCAPE_DBLQUOTE",            &AppSettingsValues::COPY_ESCAPE_DBLQUOTE,            0},
-    {u"IME_CARET_COLOR",                 &AppSettingsValues::IME_CARET_COLOR,                 1},
-    {u"END_KEY_LIKE_EXCEL",              &AppSettingsValues::END_KEY_LIKE_EXCEL,              0},
+    {u"SHOW_SPACE",                      &AppSettings::SHOW_SPACE,                      0},
+    {u"SHOW_2BYTE_SPACE",                &AppSettings::SHOW_2BYTE_SPACE,                0},
+    {u"SHOW_TAB",                        &AppSettings::SHOW_TAB,                        0},
+    {u"SHOW_LINE_FEED",                  &AppSettings::SHOW_LINE_FEED,                  0},
+    {u"ADJUST_COL_WIDTH_NO_USE_COLNAME", &AppSettings::ADJUST_COL_WIDTH_NO_USE_COLNAME, 0},
+    {u"INVERT_SELECT_TEXT",              &AppSettings::INVERT_SELECT_TEXT,              0},
+    {u"COPY_ESCAPE_DBLQUOTE",            &AppSettings::COPY_ESCAPE_DBLQUOTE,            0},
+    {u"IME_CARET_COLOR",                 &AppSettings::IME_CARET_COLOR,                 1},
+    {u"END_KEY_LIKE_EXCEL",              &AppSettings::END_KEY_LIKE_EXCEL,              0},
 };
 
 // In the order they are read and written ("GRID_SEARCH_COLOR" before "GRID_HEADER_LINE_COLOR").
@@ -88,7 +88,7 @@ const WCHAR kApplication[] = u"APPLICATION";
 const WCHAR kGrid[] = u"GRID";
 const WCHAR kFont[] = u"FONT";
 
-void LoadGridSettings(AppSettingsValues& s) {
+void LoadGridSettings(AppSettings& s) {
     for (const FlagKey& f : kGridFlags)
         s.*f.field = GetInt(kGrid, f.key, f.def);
     s.NULL_TEXT = GetText(kGrid, u"NULL_TEXT", u"");
@@ -104,7 +104,7 @@ void LoadGridSettings(AppSettingsValues& s) {
     }
 }
 
-void SaveGridSettings(const AppSettingsValues& s, bool& ok) {
+void SaveGridSettings(const AppSettings& s, bool& ok) {
     for (const FlagKey& f : kGridFlags)
         PutInt(kGrid, f.key, s.*f.field, ok);
     PutText(kGrid, u"NULL_TEXT", s.NULL_TEXT, ok);
@@ -123,7 +123,7 @@ void SetUnstoredGridColors(COLORREF* colors) {
 }
 
 void LoadSettings() {
-    AppSettingsValues& s = AppSettings;
+    AppSettings& s = g_settings;
     s.PUT_COLUMN_NAME = GetInt(kSetup, u"PUT_COLUMN_NAME", 1);
     s.ADJUST_COL_WIDTH = GetInt(kSetup, u"ADJUST_COL_WIDTH", 0);
     s.USE_MESSAGE_BEEP = GetInt(kSetup, u"USE_MESSAGE_BEEP", 0);
@@ -145,7 +145,7 @@ void LoadSettings() {
 }
 
 BOOL SaveSettings() {
-    const AppSettingsValues& s = AppSettings;
+    const AppSettings& s = g_settings;
     bool ok = true;
     PutInt(kSetup, u"PUT_COLUMN_NAME", s.PUT_COLUMN_NAME, ok);
     PutInt(kSetup, u"ADJUST_COL_WIDTH", s.ADJUST_COL_WIDTH, ok);
@@ -165,7 +165,7 @@ BOOL SaveSettings() {
 }
 
 void LoadFontSettings() {
-    AppSettingsValues& s = AppSettings;
+    AppSettings& s = g_settings;
     s.FONT_FACENAME = GetText(kFont, u"FACENAME", u"Terminal");
     s.FONT_POINT = GetInt(kFont, u"POINT", 100);
     s.FONT_WEIGHT = GetInt(kFont, u"WEIGHT", 400);
@@ -174,7 +174,7 @@ void LoadFontSettings() {
 }
 
 BOOL SaveFontSettings() {
-    const AppSettingsValues& s = AppSettings;
+    const AppSettings& s = g_settings;
     bool ok = true;
     PutText(kFont, u"FACENAME", s.FONT_FACENAME, ok);
     PutInt(kFont, u"POINT", s.FONT_POINT, ok);
@@ -185,18 +185,18 @@ BOOL SaveFontSettings() {
 
 BOOL SaveExitSettings() {
     bool ok = true;
-    PutInt(kApplication, u"GRID_CALC_TYPE", AppSettings.GRID_CALC_TYPE, ok);
-    PutInt(kSession, u"DATA_LOCK", AppSettings.DATA_LOCK, ok);
+    PutInt(kApplication, u"GRID_CALC_TYPE", g_settings.GRID_CALC_TYPE, ok);
+    PutInt(kSession, u"DATA_LOCK", g_settings.DATA_LOCK, ok);
     return ok ? TRUE : FALSE;
 }
 
 BOOL CreateGridFont() {
     LOGFONTW lf{};
-    lf.lfHeight = AppSettings.FONT_POINT;
-    lf.lfWeight = AppSettings.FONT_WEIGHT;
-    lf.lfItalic = BYTE(AppSettings.FONT_ITALIC ? 1 : 0);
+    lf.lfHeight = g_settings.FONT_POINT;
+    lf.lfWeight = g_settings.FONT_WEIGHT;
+    lf.lfItalic = BYTE(g_settings.FONT_ITALIC ? 1 : 0);
     lf.lfCharSet = DEFAULT_CHARSET;
-    const CString& face = AppSettings.FONT_FACENAME;
+    const CString& face = g_settings.FONT_FACENAME;
     int n = std::min(face.GetLength(), APP_FACENAME_MAX);
     std::copy(face.GetString(), face.GetString() + n, lf.lfFaceName);
     lf.lfFaceName[n] = 0;
@@ -215,10 +215,10 @@ BOOL ChooseGridFont(CWnd* owner) {
         return FALSE;
     LOGFONTW chosen{};
     dlg.GetCurrentFont(&chosen);
-    AppSettings.FONT_FACENAME = dlg.GetFaceName();
-    AppSettings.FONT_POINT = dlg.GetSize();
-    AppSettings.FONT_WEIGHT = chosen.lfWeight;
-    AppSettings.FONT_ITALIC = chosen.lfItalic ? 1 : 0;
+    g_settings.FONT_FACENAME = dlg.GetFaceName();
+    g_settings.FONT_POINT = dlg.GetSize();
+    g_settings.FONT_WEIGHT = chosen.lfWeight;
+    g_settings.FONT_ITALIC = chosen.lfItalic ? 1 : 0;
     CreateGridFont();
     if (!SaveFontSettings())
         ReportSettingsNotSaved(owner ? owner->GetSafeHwnd() : nullptr);

@@ -22,7 +22,7 @@ constexpr int APP_CELL_PADDING_MAX = 100;
 // text the text colour (entry 8), so that the cursor row is drawn like the other rows.
 void SetUnstoredGridColors(COLORREF* colors);
 
-struct AppSettingsValues {
+struct AppSettings {
     // "FONT" (read by LoadFontSettings; written by the font command)
     CString FONT_FACENAME;
     int FONT_POINT = 0; // tenths of a point
@@ -60,7 +60,8 @@ struct AppSettingsValues {
     int CELL_PADDING[4] = {1, 1, 2, 2}; // top, bottom, left, right
 };
 
-extern AppSettingsValues AppSettings;
+// The settings of this run, loaded at start-up; each field is named after its profile key.
+extern AppSettings g_settings;
 // The grids' font, built from the "FONT" values.
 extern CFont g_gridFont;
 

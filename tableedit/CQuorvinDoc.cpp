@@ -295,7 +295,7 @@ int CQuorvinDoc::SetQuery(PgDataset* data, PgDataset* keys, const WCHAR* owner, 
     bool tableChanged = false;
     if (!m_table.IsEmpty()) {
         m_gridData.SetPgResult(g_connection, m_data, m_keys, m_owner, m_table,
-                               lockStatement ? lockStatement : u"", AppSettings.DATA_LOCK);
+                               lockStatement ? lockStatement : u"", g_settings.DATA_LOCK);
         m_readSettings = ReadValueSettings(g_connection);
         if (wasFiltering || m_gridData.IsFiltering())
             UpdateAllViews(nullptr, HINT_FILTER_OFF);
@@ -326,7 +326,7 @@ int CQuorvinDoc::SelectTable(int runAtOnce, const WCHAR* filePath) {
     request.table = m_table;
     request.where = m_where;
     request.alias = m_alias;
-    request.lock = AppSettings.DATA_LOCK;
+    request.lock = g_settings.DATA_LOCK;
     request.columns = m_columns;
     if (HasTable() && m_gridData.GetLockFlag() && !m_gridData.AreRowLocksLost())
         request.relockStatement = m_gridData.GetLockStatement();
@@ -351,7 +351,7 @@ void CQuorvinDoc::TakeSelection(const TableSelectRequest& request, int swapGiven
         m_swap = 1;
         UpdateAllViews(nullptr, HINT_SWAP_ROWCOL);
     }
-    AppSettings.DATA_LOCK = request.lock;
+    g_settings.DATA_LOCK = request.lock;
     m_columns = request.columns;
     SetQuery(request.data, request.keys, request.owner, request.table, request.statement, changed);
 }
@@ -559,7 +559,7 @@ void CQuorvinDoc::OnSaveDataFile() {
         return;
     WCHAR separator = CheckFileExt(path, u".txt") ? u'\t' : u',';
     WCHAR message[PG_MESSAGE_CAPACITY] = {};
-    int header = AppSettings.PUT_COLUMN_NAME == 1 ? 1 : 0;
+    int header = g_settings.PUT_COLUMN_NAME == 1 ? 1 : 0;
     if (pg_save_dataset(path, m_data, header, message, m_gridData.GetColCount(), separator) !=
         RC_OK)
         MessageBoxW(MainWindowHandle(), message, u"Error", MB_ICONEXCLAMATION);
@@ -593,14 +593,14 @@ void CQuorvinDoc::CalcSelection() {
     g_selectionSummaryText.Empty();
     CGridData* model = GetCurrentGridData();
     if (!m_data || m_data->rows == 0 || !model->HasRangeSelection() ||
-        AppSettings.GRID_CALC_TYPE == 5)
+        g_settings.GRID_CALC_TYPE == 5)
         return;
     if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) {
         CStatusBar* bar = frame->GetMessageBar();
         if (!bar || !bar->GetSafeHwnd() || !bar->IsWindowVisible())
             return;
     }
-    int type = AppSettings.GRID_CALC_TYPE;
+    int type = g_settings.GRID_CALC_TYPE;
     if (m_swap) {
         // A column of the transposed view is a row of the model beneath it.
         CGridData* beneath = m_swapGridData.GetInner();
@@ -638,7 +638,7 @@ void CQuorvinDoc::OnUpdateFilterOff(CCmdUI* ui) {
 // session's socket is read here: a session the server ended is seen without a statement.
 void CQuorvinDoc::OnUpdateDataLock(CCmdUI* ui) {
     ui->Enable(TRUE);
-    const bool locked = HasTable() && AppSettings.DATA_LOCK && !m_gridData.AreRowLocksLost() &&
+    const bool locked = HasTable() && g_settings.DATA_LOCK && !m_gridData.AreRowLocksLost() &&
                         !pg_check_connection(m_gridData.GetSession());
     ui->SetText(locked ? u"Data Lock" : u"");
 }

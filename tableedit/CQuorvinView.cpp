@@ -215,7 +215,7 @@ void CQuorvinView::UpdatePaneHeaders() {
 }
 
 void CQuorvinView::ApplyGridOptions() {
-    const AppSettingsValues& s = AppSettings;
+    const AppSettings& s = g_settings;
     for (int i = 0; i < 16; i++)
         m_grid.SetGridColor(i, s.GRID_COLOR[i]);
     DWORD style = m_grid.GetGridStyle();
@@ -357,8 +357,8 @@ void CQuorvinView::OnNewResult(CObject* hintObject) {
     m_grid.SetGridData(GetDocument()->GetCurrentGridData());
     if (!NewResultTableChanged(hintObject))
         return;
-    if (AppSettings.ADJUST_COL_WIDTH)
-        m_grid.FitColumnWidths(AppSettings.ADJUST_COL_WIDTH_NO_USE_COLNAME ? 0 : 1, 0, 1);
+    if (g_settings.ADJUST_COL_WIDTH)
+        m_grid.FitColumnWidths(g_settings.ADJUST_COL_WIDTH_NO_USE_COLNAME ? 0 : 1, 0, 1);
     else
         m_grid.EqualizeColumnWidths();
 }

@@ -137,7 +137,7 @@ void CQuorvinView::OnDataEdit() {
     data.SetMaxLength(limit == INT_MAX ? -1 : std::max(limit, data.GetUsedLength()));
     data.MoveCursorTo(0, 0);
 
-    const AppSettingsValues& s = AppSettings;
+    const AppSettings& s = g_settings;
     UINT style = 0;
     style |= s.SHOW_SPACE ? ECS_SHOWSPACE : 0u;
     style |= s.SHOW_2BYTE_SPACE ? ECS_SHOWWIDESPACE : 0u;
@@ -355,7 +355,7 @@ void CQuorvinView::OnDeleteNullRows() {
 }
 
 void CQuorvinView::OnDeleteAllNullRows() {
-    if (AppSettings.DISP_DELETE_ALL_NULL_ROWS_WARNING &&
+    if (g_settings.DISP_DELETE_ALL_NULL_ROWS_WARNING &&
         MessageBox(u"現在表示中のカラムが，すべてNULLの行を削除します。よろしいですか？\n"
                    u"(すべてのカラムを表示していない場合，非表示のカラムにデータが入っていても空行と見なします)",
                    u"Message", MB_YESNO | MB_ICONQUESTION) != IDYES)

@@ -257,8 +257,8 @@ TEST_F(AppShellTest, DisconnectJoinsTheThreadAndClosesTheSession) {
 
 TEST_F(AppShellTest, ShutdownWritesTheSummaryTypeAndTheLockSetting) {
     ASSERT_TRUE(Start(LogonArguments()));
-    AppSettings.GRID_CALC_TYPE = 3;
-    AppSettings.DATA_LOCK = 0;
+    g_settings.GRID_CALC_TYPE = 3;
+    g_settings.DATA_LOCK = 0;
     Stop();
     EXPECT_EQ(g_connection, nullptr);
     EXPECT_EQ(int(m_app->GetProfileInt(u"APPLICATION", u"GRID_CALC_TYPE", -1)), 3);
@@ -273,7 +273,7 @@ TEST_F(AppShellTest, ShutdownThatCannotStoreTheSettingsTellsItOnce) {
     ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
     const QByteArray before = profile.readAll();
     profile.close();
-    AppSettings.GRID_CALC_TYPE = 3;
+    g_settings.GRID_CALC_TYPE = 3;
     m_boxes.clear();
     {
         FileSizeLimit limit(16);
@@ -304,7 +304,7 @@ TEST_F(AppShellTest, ExitWithoutStartUpWritesNoSettings) {
     // defaults must not overwrite what the user stored.
     m_app->SetRegistryKey(u"VANTEK\\POSTGRESQL");
     m_app->WriteProfileInt(u"SESSION", u"DATA_LOCK", 1);
-    AppSettings.DATA_LOCK = 0;
+    g_settings.DATA_LOCK = 0;
     m_app->ExitInstance();
     EXPECT_EQ(int(m_app->GetProfileInt(u"SESSION", u"DATA_LOCK", -1)), 1);
     EXPECT_EQ(int(m_app->GetProfileInt(u"APPLICATION", u"GRID_CALC_TYPE", -1)), -1);

@@ -136,14 +136,14 @@ TEST_F(MainFrameTest, ConnectionPaneHoldsTheWholeConnectionText) {
 TEST_F(MainFrameTest, EndPaneFollowsTheSetting) {
     const CString message = Frame()->GetMessageText();
     ASSERT_FALSE(message.IsEmpty());
-    AppSettings.END_KEY_LIKE_EXCEL = 1;
+    g_settings.END_KEY_LIKE_EXCEL = 1;
     Frame()->ResetIndicators();
     ASSERT_EQ(Frame()->GetStatusBar()->GetCount(), 7);
     EXPECT_EQ(Frame()->GetStatusBar()->GetItemID(6), UINT(ID_INDICATOR_END));
     Settle();
     EXPECT_TRUE(Frame()->GetStatusBar()->GetPaneText(6).IsEmpty());
     EXPECT_EQ(Frame()->GetMessageText(), message);
-    AppSettings.END_KEY_LIKE_EXCEL = 0;
+    g_settings.END_KEY_LIKE_EXCEL = 0;
     Frame()->ResetIndicators();
     EXPECT_EQ(Frame()->GetStatusBar()->GetCount(), 6);
     Settle();
@@ -161,25 +161,25 @@ TEST_F(MainFrameTest, SummaryMenuOpensOnTheStatusBarOnlyAndSetsTheType) {
                 checked.push_back(id);
         return ID_GRID_CALC_AVERAGE;
     });
-    AppSettings.GRID_CALC_TYPE = 0;
+    g_settings.GRID_CALC_TYPE = 0;
     CRect client;
     Frame()->GetWindowRect(&client);
     RightClickAt(POINT{client.left + 5, client.top + 40}); // the menu bar and tool bar area
     EXPECT_EQ(shown, 0);
-    EXPECT_EQ(AppSettings.GRID_CALC_TYPE, 0);
+    EXPECT_EQ(g_settings.GRID_CALC_TYPE, 0);
 
     CRect bar;
     Frame()->GetStatusBar()->GetWindowRect(&bar);
     RightClickAt(POINT{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2});
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(checked, std::vector<UINT>{ID_GRID_CALC_SUM});
-    EXPECT_EQ(AppSettings.GRID_CALC_TYPE, 1);
+    EXPECT_EQ(g_settings.GRID_CALC_TYPE, 1);
 
     RightClickAt(POINT{bar.left + 2, bar.top + 2});
     EXPECT_EQ(checked, std::vector<UINT>{ID_GRID_CALC_AVERAGE});
 
     // A stored type outside 0 to 4 checks nothing.
-    AppSettings.GRID_CALC_TYPE = 9;
+    g_settings.GRID_CALC_TYPE = 9;
     RightClickAt(POINT{bar.left + 2, bar.top + 2});
     EXPECT_TRUE(checked.empty());
 }
@@ -320,7 +320,7 @@ TEST_F(MainFrameTest, FirstStartOpensLargeEnoughForTheToolBarAndEveryPane) {
         EXPECT_TRUE(button && button->isVisible()) << action->text().toStdString();
     }
 
-    AppSettings.DATA_LOCK = 1; // the pane shows its text only over a locked table: measure it
+    g_settings.DATA_LOCK = 1; // the pane shows its text only over a locked table: measure it
     CStatusBar* bar = Frame()->GetStatusBar();
     QWidget* panes = bar->GetWidget();
     for (QLabel* label : panes->findChildren<QLabel*>()) {
@@ -335,7 +335,7 @@ TEST_F(MainFrameTest, FirstStartOpensLargeEnoughForTheToolBarAndEveryPane) {
     int lockWidth;
     bar->GetPaneInfo(lockPane, id, style, lockWidth);
     EXPECT_GE(lockWidth, bar->TextWidth(u"Data Lock"));
-    AppSettings.DATA_LOCK = 0;
+    g_settings.DATA_LOCK = 0;
 }
 
 // The next start opens the window where the user left it: the same rectangle, maximised again

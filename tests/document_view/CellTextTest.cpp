@@ -65,7 +65,7 @@ protected:
         if (m_tableView)
             m_tableView->DestroyWindow();
         m_parent.DestroyWindow();
-        AppSettings.GRID_CALC_TYPE = 0;
+        g_settings.GRID_CALC_TYPE = 0;
         DocumentTest::TearDown();
     }
     void Pump() {
@@ -257,9 +257,9 @@ TEST_F(CellTextTest, NumericColumnsAreNumbers) {
 
 // The program's colours as they stand in a fresh profile, for one test; then the fixture's again.
 struct DefaultSettings {
-    AppSettingsValues saved = AppSettings;
+    AppSettings saved = g_settings;
     DefaultSettings() { LoadSettings(); }
-    ~DefaultSettings() { AppSettings = saved; }
+    ~DefaultSettings() { g_settings = saved; }
 };
 
 // A NULL cell is clearly darker than a '' cell beside it, unchanged and changed alike, in the
@@ -282,7 +282,7 @@ TEST_F(CellTextTest, NullCellsAreToldFromEmptyStringCellsUnchangedAndChanged) {
                 << std::hex << "NULL " << null << ", '' " << empty;
         }
     };
-    const COLORREF* colour = AppSettings.GRID_COLOR;
+    const COLORREF* colour = g_settings.GRID_COLOR;
     Grid().ClearSelection(TRUE);
     Grid().SetCursorCell(0, 0); // the cursor's frame away from the cells probed
     // Row 0 holds '' in code (column 3), row 1 NULL.

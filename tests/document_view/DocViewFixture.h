@@ -113,8 +113,8 @@ protected:
              "create table docv.items (id int primary key, name text, qty int);"
              "insert into docv.items values (1, 'apple', 3), (2, 'pear', 5), (3, 'fig', 7);");
         g_connection = m_session;
-        AppSettings.DATA_LOCK = 0;
-        AppSettings.PUT_COLUMN_NAME = 0;
+        g_settings.DATA_LOCK = 0;
+        g_settings.PUT_COLUMN_NAME = 0;
         m_script.columns = {CString(u"id"), CString(u"name"), CString(u"qty")};
         g_script = &m_script;
         m_oldDialog = SetTableSelectDialog(&ScriptedTableDialog);

@@ -79,7 +79,7 @@ TEST_F(DocumentTest, SavedEditReachesTheServerAndYesSearchesAgainAtOnce) {
 // After a committed save the edits stayed pending when the search again failed: a second save
 // inserted the rows again.
 TEST_F(DocumentTest, ACommittedSaveHoldsNoPendingEditWhenTheSearchAgainFails) {
-    AppSettings.DATA_LOCK = 1;
+    g_settings.DATA_LOCK = 1;
     SelectOnce();
     CEditablePgGridData* model = m_doc->GetGridData();
     ASSERT_EQ(model->InsertRows(3, 1), 0);
@@ -102,13 +102,13 @@ TEST_F(DocumentTest, ACommittedSaveHoldsNoPendingEditWhenTheSearchAgainFails) {
 }
 
 TEST_F(DocumentTest, TheRowsOnShowAreLockedAgainOnlyWhileTheyHoldLocks) {
-    AppSettings.DATA_LOCK = 1;
+    g_settings.DATA_LOCK = 1;
     SelectOnce();
     CString lock = m_doc->GetGridData()->GetLockStatement();
     ASSERT_NE(lock.Find(u"for update"), -1);
     SelectOnce();
     EXPECT_EQ(m_script.relockGiven, lock);
-    AppSettings.DATA_LOCK = 0;
+    g_settings.DATA_LOCK = 0;
     SelectOnce();
     SelectOnce();
     EXPECT_EQ(m_script.relockGiven, CString()) << "rows read without locking hold none";
@@ -194,7 +194,7 @@ TEST_F(DocumentTest, ExportSeparatorFollowsTheExtensionAndTheFileHoldsFetchedRow
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = dir.File(c.name); // a new file: no overwrite question
-        AppSettings.PUT_COLUMN_NAME = c.header;
+        g_settings.PUT_COLUMN_NAME = c.header;
         SetFileDialogHook([&](const FileDialogRequest& request, CString& out) {
             EXPECT_FALSE(request.open);
             out = CString(U16(path).c_str());
@@ -271,11 +271,11 @@ TEST_F(DocumentTest, CommandStatesFollowTableLoginSwapAndFilter) {
     EXPECT_FALSE(probe(ID_SELECT_TABLE).enabled);
     g_connection = session;
 
-    AppSettings.DATA_LOCK = 1;
+    g_settings.DATA_LOCK = 1;
     EXPECT_EQ(probe(ID_INDICATOR_DATALOCK).text, u""); // no table yet
     SelectOnce();
     EXPECT_EQ(probe(ID_INDICATOR_DATALOCK).text, u"Data Lock");
-    AppSettings.DATA_LOCK = 0;
+    g_settings.DATA_LOCK = 0;
     EXPECT_EQ(probe(ID_INDICATOR_DATALOCK).text, u"");
 
     EXPECT_TRUE(probe(ID_SAVE_COMMIT).enabled);
@@ -315,7 +315,7 @@ TEST_F(DocumentTest, DataLockPaneGoesOutWhenTheServerEndsTheIdleSession) {
                       RC_OK)
                 << MsgText();
         }
-        AppSettings.DATA_LOCK = 1;
+        g_settings.DATA_LOCK = 1;
         SelectOnce();
         ASSERT_EQ(lockText(), u"Data Lock");
         PgDataset* pid = pg_create_dataset(m_session, u"select pg_backend_pid()", m_msg);

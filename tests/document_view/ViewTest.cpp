@@ -52,7 +52,7 @@ protected:
         if (m_tableView)
             m_tableView->DestroyWindow();
         m_parent.DestroyWindow();
-        AppSettings.GRID_CALC_TYPE = 0;
+        g_settings.GRID_CALC_TYPE = 0;
         DocumentTest::TearDown();
     }
     BOOL Enabled(UINT id) {
@@ -82,15 +82,15 @@ TEST_F(ViewTest, GridShowsTheResultWithItsStyleAndNullColourRule) {
     DWORD style = Grid().GetGridStyle();
     EXPECT_EQ(style & 0x2080Bu, 0x2080Bu);
 
-    AppSettings.GRID_COLOR[0] = RGB(255, 255, 255);
-    AppSettings.GRID_COLOR[9] = RGB(200, 200, 200);
-    AppSettings.SHOW_TAB = 1;
+    g_settings.GRID_COLOR[0] = RGB(255, 255, 255);
+    g_settings.GRID_COLOR[9] = RGB(200, 200, 200);
+    g_settings.SHOW_TAB = 1;
     m_doc->UpdateAllViews(nullptr, HINT_OPTIONS_CHANGED);
     EXPECT_TRUE(Grid().GetGridStyle() & GCS_NULLCOLOR);
     EXPECT_TRUE(Grid().GetGridStyle() & GCS_SHOWTAB);
 
-    AppSettings.GRID_COLOR[9] = AppSettings.GRID_COLOR[0];
-    AppSettings.SHOW_TAB = 0;
+    g_settings.GRID_COLOR[9] = g_settings.GRID_COLOR[0];
+    g_settings.SHOW_TAB = 0;
     m_doc->UpdateAllViews(nullptr, HINT_OPTIONS_CHANGED);
     EXPECT_FALSE(Grid().GetGridStyle() & GCS_NULLCOLOR);
     EXPECT_FALSE(Grid().GetGridStyle() & GCS_SHOWTAB);
@@ -260,12 +260,12 @@ TEST_F(ViewTest, SelectionSummaryNeedsARangeAndACalcType) {
     } cases[] = {{0, false}, {4, false}, {5, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        AppSettings.GRID_CALC_TYPE = c.type;
+        g_settings.GRID_CALC_TYPE = c.type;
         g_selectionSummaryText = CString(u"stale");
         m_tableView->SendMessage(GCN_SELCHANGED, 0, 0);
         EXPECT_EQ(g_selectionSummaryText.IsEmpty(), c.empty) << U8(g_selectionSummaryText);
     }
-    AppSettings.GRID_CALC_TYPE = 0;
+    g_settings.GRID_CALC_TYPE = 0;
     m_tableView->SendMessage(GCN_SELCHANGED, 0, 0);
     EXPECT_NE(U8(g_selectionSummaryText).find("15"), std::string::npos)
         << U8(g_selectionSummaryText);
@@ -434,7 +434,7 @@ TEST_F(ViewTest, UndoOfAFilterReattachesTheGrid) {
 }
 
 TEST_F(ViewTest, NewResultKeepsWidthsUnlessTheChoiceChanged) {
-    AppSettings.ADJUST_COL_WIDTH = 0;
+    g_settings.ADJUST_COL_WIDTH = 0;
     m_doc->GetGridData()->SetColWidth(1, 37);
     SelectOnce(); // the same table and columns: the widths stay
     EXPECT_EQ(m_doc->GetGridData()->GetColWidth(1), 37);

@@ -249,7 +249,7 @@ protected:
 };
 
 TEST_F(RequestRoadTest, EditsInsertsDeletesNullAndEmptyReachTheServerOnSave) {
-    AppSettings.DATA_LOCK = 1;
+    g_settings.DATA_LOCK = 1;
     SelectStock();
     if (HasFatalFailure())
         return;
@@ -307,7 +307,7 @@ TEST_F(RequestRoadTest, EditsInsertsDeletesNullAndEmptyReachTheServerOnSave) {
 }
 
 TEST_F(RequestRoadTest, ASaveFailingAtARowCommitsNothingAndKeepsEveryEditForARetry) {
-    AppSettings.DATA_LOCK = 0;
+    g_settings.DATA_LOCK = 0;
     SelectStock();
     if (HasFatalFailure())
         return;
@@ -421,7 +421,7 @@ TEST_F(RequestRoadTest, ARowReadWithANullKeyIsNeitherEditedNorDeletedThroughTheG
                              u"right join e2e.tag t on t.code = a.code and a.shop = '東京' "
                              u"order by t.code"};
     g_otherChoice = &joined;
-    AppSettings.DATA_LOCK = 0; // a row of the nullable side of a join cannot be locked
+    g_settings.DATA_LOCK = 0; // a row of the nullable side of a join cannot be locked
     Command(ID_SELECT_TABLE);
     ASSERT_TRUE(Doc()->HasTable());
     ASSERT_EQ(Model()->GetRowCount(), 2);
@@ -459,7 +459,7 @@ TEST_F(RequestRoadTest, ARowReadWithANullKeyIsNeitherEditedNorDeletedThroughTheG
 }
 
 TEST_F(RequestRoadTest, NewRowsTakeTheDefaultsAndAChangeMadeMeanwhileIsNotOverwritten) {
-    AppSettings.DATA_LOCK = 0;
+    g_settings.DATA_LOCK = 0;
     ASSERT_EQ(Exec("alter table e2e.stock alter qty set default 1"), "");
     SelectStock();
     if (HasFatalFailure())
@@ -514,7 +514,7 @@ TEST_F(RequestRoadTest, LongLimitedAndMultiLineCellsComeBackFromTheServerExactly
         {CString(u"t3k"), CString(u"t100k"), CString(u"v10"), CString(u"lf"), CString(u"crlf")},
         u"order by id"};
     g_otherChoice = &cells;
-    AppSettings.DATA_LOCK = 0;
+    g_settings.DATA_LOCK = 0;
     Command(ID_SELECT_TABLE);
     ASSERT_TRUE(Doc()->HasTable());
     ASSERT_EQ(Model()->GetColCount(), 5);
@@ -591,7 +591,7 @@ TEST_F(RequestRoadTest, LongLimitedAndMultiLineCellsComeBackFromTheServerExactly
 // (the table's rows) ran right to left: every selected cell must become NULL, and the save
 // must write exactly those.
 TEST_F(RequestRoadTest, DeleteOverATransposedSelectionClearsEveryCellWhicheverWayItWasMade) {
-    AppSettings.DATA_LOCK = 0;
+    g_settings.DATA_LOCK = 0;
     SelectStock();
     if (HasFatalFailure())
         return;
@@ -645,7 +645,7 @@ TEST_F(RequestRoadTest, DeleteOverATransposedSelectionClearsEveryCellWhicheverWa
 // the cursor first, and the editor's text was then stored into the first row's cell of the
 // filter's column (a key) instead of the cell it was typed into.
 TEST_F(RequestRoadTest, AFilterAppliedWhileACellIsEditedStoresTheTextInThatCell) {
-    AppSettings.DATA_LOCK = 0;
+    g_settings.DATA_LOCK = 0;
     SelectStock();
     if (HasFatalFailure())
         return;
@@ -673,7 +673,7 @@ TEST_F(RequestRoadTest, AFilterAppliedWhileACellIsEditedStoresTheTextInThatCell)
 // afresh: a cell open in the editor of the first pane lost its cell (the text typed there was
 // dropped on Enter and on save), and the cursor and the selection were gone.
 TEST_F(RequestRoadTest, SplittingKeepsTheOpenEditTheCursorAndTheSelection) {
-    AppSettings.DATA_LOCK = 0;
+    g_settings.DATA_LOCK = 0;
     SelectStock();
     if (HasFatalFailure())
         return;
@@ -716,7 +716,7 @@ TEST_F(RequestRoadTest, SplittingKeepsTheOpenEditTheCursorAndTheSelection) {
 // asked to end its editing, and the first pane must not count the second's open editor (which
 // stores its text a moment later) as a text its cell refused, which stopped the save.
 TEST_F(RequestRoadTest, ASaveWhileTheSecondPaneEditsStoresTheTextAndSaves) {
-    AppSettings.DATA_LOCK = 0;
+    g_settings.DATA_LOCK = 0;
     SelectStock();
     if (HasFatalFailure())
         return;
@@ -760,7 +760,7 @@ TEST_F(RequestRoadTest, SplittingAScrolledWindowShowsTheSameRowsAndColumnsInTheN
                             CString(u"l")},
                            u"order by id"};
     g_otherChoice = &many;
-    AppSettings.DATA_LOCK = 0;
+    g_settings.DATA_LOCK = 0;
     Frame()->MoveWindow(0, 0, 500, 600);
     Command(ID_SELECT_TABLE);
     ASSERT_TRUE(Doc()->HasTable());
@@ -812,7 +812,7 @@ TEST_F(RequestRoadTest, SplittingAScrolledWindowShowsTheSameRowsAndColumnsInTheN
 // "空の文字列にする" run from a key while a cell is open in the editor set the cell to the empty
 // string, and closing the edit then wrote the editor's text over it.
 TEST_F(RequestRoadTest, EmptyStringFromAKeyWhileTheCellIsEditedIsTheLastWord) {
-    AppSettings.DATA_LOCK = 0;
+    g_settings.DATA_LOCK = 0;
     SelectStock();
     if (HasFatalFailure())
         return;
@@ -837,9 +837,9 @@ TEST_F(RequestRoadTest, EmptyStringFromAKeyWhileTheCellIsEditedIsTheLastWord) {
 // sum of the values before the change, and Delete over a range left the rows' state marks
 // unpainted in the row headers until something else repainted them.
 TEST_F(RequestRoadTest, ChangingASelectionsCellsUpdatesItsSumAndItsRowMarks) {
-    AppSettings.DATA_LOCK = 0;
-    const int calcType = AppSettings.GRID_CALC_TYPE;
-    AppSettings.GRID_CALC_TYPE = GRID_CALC_SUM;
+    g_settings.DATA_LOCK = 0;
+    const int calcType = g_settings.GRID_CALC_TYPE;
+    g_settings.GRID_CALC_TYPE = GRID_CALC_SUM;
     SelectStock();
     if (HasFatalFailure())
         return;
@@ -883,15 +883,15 @@ TEST_F(RequestRoadTest, ChangingASelectionsCellsUpdatesItsSumAndItsRowMarks) {
     Grid().InputSequence(10, 1); // what "連番を入力..." does on OK
     Settle();
     EXPECT_EQ(g_selectionSummaryText.ToUtf8(), "合計:46") << "10 to 13";
-    AppSettings.GRID_CALC_TYPE = calcType;
+    g_settings.GRID_CALC_TYPE = calcType;
 }
 
 // A sort keeps the selection's place, where other rows come to lie: the status bar went on
 // showing the sum of the rows that were there before.
 TEST_F(RequestRoadTest, ASortUnderASelectionShowsTheSumOfTheRowsNowSelected) {
-    AppSettings.DATA_LOCK = 0;
-    const int calcType = AppSettings.GRID_CALC_TYPE;
-    AppSettings.GRID_CALC_TYPE = GRID_CALC_SUM;
+    g_settings.DATA_LOCK = 0;
+    const int calcType = g_settings.GRID_CALC_TYPE;
+    g_settings.GRID_CALC_TYPE = GRID_CALC_SUM;
     SelectStock();
     if (HasFatalFailure())
         return;
@@ -922,7 +922,7 @@ TEST_F(RequestRoadTest, ASortUnderASelectionShowsTheSumOfTheRowsNowSelected) {
             sum += std::stoi(U8(Model()->GetCellText(row, 4)));
     ASSERT_NE(sum, 10) << "the sort brought other rows under the selection";
     EXPECT_EQ(g_selectionSummaryText.ToUtf8(), "合計:" + std::to_string(sum));
-    AppSettings.GRID_CALC_TYPE = calcType;
+    g_settings.GRID_CALC_TYPE = calcType;
 }
 
 } // namespace

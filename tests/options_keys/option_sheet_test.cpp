@@ -51,7 +51,7 @@ protected:
         InstallFileTypeTemplate();
         char buf[4096];
         m_cwd = getcwd(buf, sizeof buf) ? buf : "/";
-        AppSettings = AppSettingsValues();
+        g_settings = AppSettings();
         LoadSettings();
     }
     void TearDown() override {
@@ -136,12 +136,12 @@ TEST_F(OptionSheetTest, OkStoresEveryPageAndKeepsTheHiddenFormats) {
     EXPECT_EQ(sampleRect.left, 20);
     EXPECT_EQ(sampleRect.top, buttonRect.bottom + 15);
 
-    EXPECT_EQ(AppSettings.ADJUST_COL_WIDTH, 1);
-    EXPECT_EQ(AppSettings.PUT_COLUMN_NAME, 0);
-    EXPECT_EQ(AppSettings.SHOW_TAB, 1);
-    EXPECT_EQ(AppSettings.END_KEY_LIKE_EXCEL, 1);
-    EXPECT_EQ(AppSettings.NULL_TEXT, u"(null)");
-    EXPECT_EQ(AppSettings.CELL_PADDING[2], 5);
+    EXPECT_EQ(g_settings.ADJUST_COL_WIDTH, 1);
+    EXPECT_EQ(g_settings.PUT_COLUMN_NAME, 0);
+    EXPECT_EQ(g_settings.SHOW_TAB, 1);
+    EXPECT_EQ(g_settings.END_KEY_LIKE_EXCEL, 1);
+    EXPECT_EQ(g_settings.NULL_TEXT, u"(null)");
+    EXPECT_EQ(g_settings.CELL_PADDING[2], 5);
     EXPECT_EQ(m_resets, 1) << "the END pane follows at once";
     EXPECT_EQ(m_changes, 1);
     // Written to the profile, the hidden formats unchanged among them.
@@ -165,7 +165,7 @@ TEST_F(OptionSheetTest, CancelChangesNothing) {
             }
     });
     EXPECT_EQ(RunOptionsCommand(AfxGetApp(), nullptr, CountingHooks()), IDCANCEL);
-    EXPECT_EQ(AppSettings.ADJUST_COL_WIDTH, 0);
+    EXPECT_EQ(g_settings.ADJUST_COL_WIDTH, 0);
     EXPECT_EQ(m_changes, 0);
     EXPECT_EQ(ProfileInt(u"SETUP", u"ADJUST_COL_WIDTH", -1), -1) << "nothing written";
 }
@@ -340,7 +340,7 @@ TEST_F(OptionSheetTest, StartUpFolderChooserAndFolderChange) {
     EXPECT_EQ(asked.initialFolder, u"/tmp") << "one trailing separator is cut";
     EXPECT_EQ(asked.title, u"起動時のディレクトリの選択");
     EXPECT_EQ(shown, CString::FromUtf8(chosen.string()));
-    EXPECT_EQ(AppSettings.INITIAL_DIR, CString::FromUtf8(chosen.string()));
+    EXPECT_EQ(g_settings.INITIAL_DIR, CString::FromUtf8(chosen.string()));
     EXPECT_EQ(fs::current_path(), chosen);
     EXPECT_EQ(AfxGetApp()->GetProfileString(u"APPLICATION", u"INITIAL_DIR", u""),
               CString::FromUtf8(chosen.string()));
@@ -388,7 +388,7 @@ TEST_F(OptionSheetTest, FailedStoreAndFailedRegistrationAreEachToldOnce) {
         FileSizeLimit limit(16);
         StoreOptionSheet(sheet, FALSE, app, {});
     }
-    EXPECT_EQ(AppSettings.NULL_TEXT, CString(u"(null)"));
+    EXPECT_EQ(g_settings.NULL_TEXT, CString(u"(null)"));
     EXPECT_EQ(ProfileBytes(), before);
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].text, CString(u"設定を保存できませんでした"));

@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(m_home.isValid());
         qputenv("XDG_CONFIG_HOME", m_home.path().toUtf8());
         m_app.SetRegistryKey(u"VANTEK\\POSTGRESQL");
-        AppSettings = AppSettingsValues{};
+        g_settings = AppSettings{};
     }
     // The profile file as text values ("SECTION/KEY"), read beside the program's own store.
     QSettings Ini() { return QSettings(ProfilePath(), QSettings::IniFormat); }
@@ -40,46 +40,46 @@ protected:
 
 struct NumberRow {
     const char* key;
-    int AppSettingsValues::*field;
+    int AppSettings::*field;
     int expected;
 };
 struct TextRow {
     const char* key;
-    CString AppSettingsValues::*field;
+    CString AppSettings::*field;
     const WCHAR* expected;
 };
 
 // clang-format off
 const NumberRow kNumbers[] = {
-    {"FONT/POINT", &AppSettingsValues::FONT_POINT, 100},
-    {"FONT/WEIGHT", &AppSettingsValues::FONT_WEIGHT, 400},
-    {"FONT/ITALIC", &AppSettingsValues::FONT_ITALIC, 0},
-    {"SETUP/PUT_COLUMN_NAME", &AppSettingsValues::PUT_COLUMN_NAME, 1},
-    {"SETUP/ADJUST_COL_WIDTH", &AppSettingsValues::ADJUST_COL_WIDTH, 0},
-    {"SETUP/USE_MESSAGE_BEEP", &AppSettingsValues::USE_MESSAGE_BEEP, 0},
-    {"SETUP/USE_USER_UPDATABLE_COLUMNS", &AppSettingsValues::USE_USER_UPDATABLE_COLUMNS, 0},
-    {"SETUP/SHARE_CONNECT_INFO", &AppSettingsValues::SHARE_CONNECT_INFO, 0},
-    {"SETUP/EDIT_OTHER_OWNER", &AppSettingsValues::EDIT_OTHER_OWNER, 0},
-    {"SETUP/DISP_DELETE_ALL_NULL_ROWS_WARNING", &AppSettingsValues::DISP_DELETE_ALL_NULL_ROWS_WARNING, 1},
-    {"SESSION/DATA_LOCK", &AppSettingsValues::DATA_LOCK, 1},
-    {"APPLICATION/GRID_CALC_TYPE", &AppSettingsValues::GRID_CALC_TYPE, 0},
-    {"GRID/SHOW_SPACE", &AppSettingsValues::SHOW_SPACE, 0},
-    {"GRID/SHOW_2BYTE_SPACE", &AppSettingsValues::SHOW_2BYTE_SPACE, 0},
-    {"GRID/SHOW_TAB", &AppSettingsValues::SHOW_TAB, 0},
-    {"GRID/SHOW_LINE_FEED", &AppSettingsValues::SHOW_LINE_FEED, 0},
-    {"GRID/ADJUST_COL_WIDTH_NO_USE_COLNAME", &AppSettingsValues::ADJUST_COL_WIDTH_NO_USE_COLNAME, 0},
-    {"GRID/INVERT_SELECT_TEXT", &AppSettingsValues::INVERT_SELECT_TEXT, 0},
-    {"GRID/COPY_ESCAPE_DBLQUOTE", &AppSettingsValues::COPY_ESCAPE_DBLQUOTE, 0},
-    {"GRID/IME_CARET_COLOR", &AppSettingsValues::IME_CARET_COLOR, 1},
-    {"GRID/END_KEY_LIKE_EXCEL", &AppSettingsValues::END_KEY_LIKE_EXCEL, 0},
+    {"FONT/POINT", &AppSettings::FONT_POINT, 100},
+    {"FONT/WEIGHT", &AppSettings::FONT_WEIGHT, 400},
+    {"FONT/ITALIC", &AppSettings::FONT_ITALIC, 0},
+    {"SETUP/PUT_COLUMN_NAME", &AppSettings::PUT_COLUMN_NAME, 1},
+    {"SETUP/ADJUST_COL_WIDTH", &AppSettings::ADJUST_COL_WIDTH, 0},
+    {"SETUP/USE_MESSAGE_BEEP", &AppSettings::USE_MESSAGE_BEEP, 0},
+    {"SETUP/USE_USER_UPDATABLE_COLUMNS", &AppSettings::USE_USER_UPDATABLE_COLUMNS, 0},
+    {"SETUP/SHARE_CONNECT_INFO", &AppSettings::SHARE_CONNECT_INFO, 0},
+    {"SETUP/EDIT_OTHER_OWNER", &AppSettings::EDIT_OTHER_OWNER, 0},
+    {"SETUP/DISP_DELETE_ALL_NULL_ROWS_WARNING", &AppSettings::DISP_DELETE_ALL_NULL_ROWS_WARNING, 1},
+    {"SESSION/DATA_LOCK", &AppSettings::DATA_LOCK, 1},
+    {"APPLICATION/GRID_CALC_TYPE", &AppSettings::GRID_CALC_TYPE, 0},
+    {"GRID/SHOW_SPACE", &AppSettings::SHOW_SPACE, 0},
+    {"GRID/SHOW_2BYTE_SPACE", &AppSettings::SHOW_2BYTE_SPACE, 0},
+    {"GRID/SHOW_TAB", &AppSettings::SHOW_TAB, 0},
+    {"GRID/SHOW_LINE_FEED", &AppSettings::SHOW_LINE_FEED, 0},
+    {"GRID/ADJUST_COL_WIDTH_NO_USE_COLNAME", &AppSettings::ADJUST_COL_WIDTH_NO_USE_COLNAME, 0},
+    {"GRID/INVERT_SELECT_TEXT", &AppSettings::INVERT_SELECT_TEXT, 0},
+    {"GRID/COPY_ESCAPE_DBLQUOTE", &AppSettings::COPY_ESCAPE_DBLQUOTE, 0},
+    {"GRID/IME_CARET_COLOR", &AppSettings::IME_CARET_COLOR, 1},
+    {"GRID/END_KEY_LIKE_EXCEL", &AppSettings::END_KEY_LIKE_EXCEL, 0},
 };
 const TextRow kTexts[] = {
-    {"FONT/FACENAME", &AppSettingsValues::FONT_FACENAME, u"Terminal"},
-    {"SESSION/NLS_DATE_FORMAT", &AppSettingsValues::NLS_DATE_FORMAT, u"YYYY-MM-DD"},
-    {"SESSION/NLS_TIMESTAMP_FORMAT", &AppSettingsValues::NLS_TIMESTAMP_FORMAT, u"YYYY-MM-DD HH24:MI:SSXFF"},
-    {"SESSION/NLS_TIMESTAMP_TZ_FORMAT", &AppSettingsValues::NLS_TIMESTAMP_TZ_FORMAT, u"YYYY-MM-DD HH24:MI:SSXFF TZH:TZM"},
-    {"SESSION/TIMEZONE", &AppSettingsValues::TIMEZONE, u"+09:00"},
-    {"GRID/NULL_TEXT", &AppSettingsValues::NULL_TEXT, u""},
+    {"FONT/FACENAME", &AppSettings::FONT_FACENAME, u"Terminal"},
+    {"SESSION/NLS_DATE_FORMAT", &AppSettings::NLS_DATE_FORMAT, u"YYYY-MM-DD"},
+    {"SESSION/NLS_TIMESTAMP_FORMAT", &AppSettings::NLS_TIMESTAMP_FORMAT, u"YYYY-MM-DD HH24:MI:SSXFF"},
+    {"SESSION/NLS_TIMESTAMP_TZ_FORMAT", &AppSettings::NLS_TIMESTAMP_TZ_FORMAT, u"YYYY-MM-DD HH24:MI:SSXFF TZH:TZM"},
+    {"SESSION/TIMEZONE", &AppSettings::TIMEZONE, u"+09:00"},
+    {"GRID/NULL_TEXT", &AppSettings::NULL_TEXT, u""},
 };
 struct ColorRow {
     const char* key;
@@ -108,23 +108,23 @@ TEST_F(SettingsTest, FreshProfileGivesTheDefaults) {
     LoadAll();
     for (const NumberRow& r : kNumbers) {
         SCOPED_TRACE(r.key);
-        EXPECT_EQ(AppSettings.*r.field, r.expected);
+        EXPECT_EQ(g_settings.*r.field, r.expected);
     }
     for (const TextRow& r : kTexts) {
         SCOPED_TRACE(r.key);
-        EXPECT_EQ(AppSettings.*r.field, CString(r.expected));
+        EXPECT_EQ(g_settings.*r.field, CString(r.expected));
     }
     for (const ColorRow& r : kColors) {
         SCOPED_TRACE(r.key);
-        EXPECT_EQ(AppSettings.GRID_COLOR[r.index], r.expected);
+        EXPECT_EQ(g_settings.GRID_COLOR[r.index], r.expected);
     }
     // The colours that are never stored: cursor frame, hidden-column mark, cursor-row text.
-    EXPECT_EQ(AppSettings.GRID_COLOR[12], 0x000000u);
-    EXPECT_EQ(AppSettings.GRID_COLOR[13], 0x787878u);
-    EXPECT_EQ(AppSettings.GRID_COLOR[15], AppSettings.GRID_COLOR[8]);
-    EXPECT_EQ(std::vector<int>(AppSettings.CELL_PADDING, AppSettings.CELL_PADDING + 4),
+    EXPECT_EQ(g_settings.GRID_COLOR[12], 0x000000u);
+    EXPECT_EQ(g_settings.GRID_COLOR[13], 0x787878u);
+    EXPECT_EQ(g_settings.GRID_COLOR[15], g_settings.GRID_COLOR[8]);
+    EXPECT_EQ(std::vector<int>(g_settings.CELL_PADDING, g_settings.CELL_PADDING + 4),
               std::vector<int>({1, 1, 2, 2}));
-    EXPECT_EQ(AppSettings.INITIAL_DIR, GetCurrentDirectoryPath())
+    EXPECT_EQ(g_settings.INITIAL_DIR, GetCurrentDirectoryPath())
         << "an empty start-up folder is the one the program was started from";
 }
 
@@ -135,8 +135,8 @@ TEST_F(SettingsTest, StoredEmptyStartFolderIsTheFolderStartedFromAndStaysEmptyUn
     ASSERT_TRUE(SetCurrentDirectoryW(started));
     m_app.WriteProfileString(u"APPLICATION", u"INITIAL_DIR", u"");
     LoadSettings();
-    EXPECT_EQ(AppSettings.INITIAL_DIR, started);
-    EXPECT_NE(AppSettings.INITIAL_DIR, GetAppPath());
+    EXPECT_EQ(g_settings.INITIAL_DIR, started);
+    EXPECT_NE(g_settings.INITIAL_DIR, GetAppPath());
     EXPECT_EQ(Ini().value("APPLICATION/INITIAL_DIR").toString(), QString());
     SaveSettings();
     EXPECT_EQ(Ini().value("APPLICATION/INITIAL_DIR").toString().toStdU16String(), started.str());
@@ -145,44 +145,44 @@ TEST_F(SettingsTest, StoredEmptyStartFolderIsTheFolderStartedFromAndStaysEmptyUn
 
 TEST_F(SettingsTest, SaveAndLoadRoundTripEveryValue) {
     LoadAll();
-    AppSettings.PUT_COLUMN_NAME = 0;
-    AppSettings.EDIT_OTHER_OWNER = 1;
-    AppSettings.DISP_DELETE_ALL_NULL_ROWS_WARNING = 0;
-    AppSettings.DATA_LOCK = 0;
-    AppSettings.TIMEZONE = u"+01:00";
-    AppSettings.INITIAL_DIR = u"/srv/データ/";
-    AppSettings.SHOW_2BYTE_SPACE = 1;
-    AppSettings.END_KEY_LIKE_EXCEL = 1;
-    AppSettings.NULL_TEXT = u"(ヌル)";
-    AppSettings.GRID_COLOR[14] = 0x123456;
-    AppSettings.GRID_COLOR[11] = 0x654321;
-    AppSettings.GRID_COLOR[8] = 0x0000C0;
-    AppSettings.CELL_PADDING[3] = 9;
-    AppSettingsValues saved = AppSettings;
+    g_settings.PUT_COLUMN_NAME = 0;
+    g_settings.EDIT_OTHER_OWNER = 1;
+    g_settings.DISP_DELETE_ALL_NULL_ROWS_WARNING = 0;
+    g_settings.DATA_LOCK = 0;
+    g_settings.TIMEZONE = u"+01:00";
+    g_settings.INITIAL_DIR = u"/srv/データ/";
+    g_settings.SHOW_2BYTE_SPACE = 1;
+    g_settings.END_KEY_LIKE_EXCEL = 1;
+    g_settings.NULL_TEXT = u"(ヌル)";
+    g_settings.GRID_COLOR[14] = 0x123456;
+    g_settings.GRID_COLOR[11] = 0x654321;
+    g_settings.GRID_COLOR[8] = 0x0000C0;
+    g_settings.CELL_PADDING[3] = 9;
+    AppSettings saved = g_settings;
     SaveSettings();
 
-    AppSettings = AppSettingsValues{};
+    g_settings = AppSettings{};
     LoadSettings();
-    EXPECT_EQ(AppSettings.PUT_COLUMN_NAME, 0);
-    EXPECT_EQ(AppSettings.EDIT_OTHER_OWNER, 1);
-    EXPECT_EQ(AppSettings.DISP_DELETE_ALL_NULL_ROWS_WARNING, 0);
-    EXPECT_EQ(AppSettings.DATA_LOCK, 0);
-    EXPECT_EQ(AppSettings.TIMEZONE, saved.TIMEZONE);
-    EXPECT_EQ(AppSettings.INITIAL_DIR, saved.INITIAL_DIR);
-    EXPECT_EQ(AppSettings.SHOW_2BYTE_SPACE, 1);
-    EXPECT_EQ(AppSettings.END_KEY_LIKE_EXCEL, 1);
-    EXPECT_EQ(AppSettings.NULL_TEXT, saved.NULL_TEXT);
-    EXPECT_EQ(AppSettings.GRID_COLOR[14], 0x123456u);
-    EXPECT_EQ(AppSettings.GRID_COLOR[11], 0x654321u);
-    EXPECT_EQ(AppSettings.GRID_COLOR[8], 0x0000C0u);
-    EXPECT_EQ(AppSettings.GRID_COLOR[15], 0x0000C0u) << "the cursor row keeps the text colour";
-    EXPECT_EQ(AppSettings.CELL_PADDING[3], 9);
+    EXPECT_EQ(g_settings.PUT_COLUMN_NAME, 0);
+    EXPECT_EQ(g_settings.EDIT_OTHER_OWNER, 1);
+    EXPECT_EQ(g_settings.DISP_DELETE_ALL_NULL_ROWS_WARNING, 0);
+    EXPECT_EQ(g_settings.DATA_LOCK, 0);
+    EXPECT_EQ(g_settings.TIMEZONE, saved.TIMEZONE);
+    EXPECT_EQ(g_settings.INITIAL_DIR, saved.INITIAL_DIR);
+    EXPECT_EQ(g_settings.SHOW_2BYTE_SPACE, 1);
+    EXPECT_EQ(g_settings.END_KEY_LIKE_EXCEL, 1);
+    EXPECT_EQ(g_settings.NULL_TEXT, saved.NULL_TEXT);
+    EXPECT_EQ(g_settings.GRID_COLOR[14], 0x123456u);
+    EXPECT_EQ(g_settings.GRID_COLOR[11], 0x654321u);
+    EXPECT_EQ(g_settings.GRID_COLOR[8], 0x0000C0u);
+    EXPECT_EQ(g_settings.GRID_COLOR[15], 0x0000C0u) << "the cursor row keeps the text colour";
+    EXPECT_EQ(g_settings.CELL_PADDING[3], 9);
 }
 
 TEST_F(SettingsTest, EachSaveWritesItsOwnValuesOnly) {
     LoadAll();
-    AppSettings.GRID_CALC_TYPE = 3;
-    AppSettings.FONT_POINT = 120;
+    g_settings.GRID_CALC_TYPE = 3;
+    g_settings.FONT_POINT = 120;
     SaveSettings();
     QSettings ini = Ini();
     EXPECT_FALSE(ini.contains("APPLICATION/GRID_CALC_TYPE"));
@@ -205,9 +205,9 @@ TEST_F(SettingsTest, ValueOfTheWrongTypeReadsAsItsDefault) {
     m_app.WriteProfileString(u"GRID", u"CELL_PADDING_LEFT", u"");
     m_app.WriteProfileInt(u"APPLICATION", u"GRID_CALC_TYPE", 9); // no range check
     LoadAll();
-    EXPECT_EQ(AppSettings.DATA_LOCK, 1);
-    EXPECT_EQ(AppSettings.CELL_PADDING[2], 2);
-    EXPECT_EQ(AppSettings.GRID_CALC_TYPE, 9);
+    EXPECT_EQ(g_settings.DATA_LOCK, 1);
+    EXPECT_EQ(g_settings.CELL_PADDING[2], 2);
+    EXPECT_EQ(g_settings.GRID_CALC_TYPE, 9);
 }
 
 // A negative padding paints every row of the grid away; one past the limit reads as the
@@ -218,7 +218,7 @@ TEST_F(SettingsTest, CellPaddingOutsideItsRangeReadsAsItsDefault) {
     m_app.WriteProfileInt(u"GRID", u"CELL_PADDING_LEFT", 0);
     m_app.WriteProfileInt(u"GRID", u"CELL_PADDING_RIGHT", APP_CELL_PADDING_MAX);
     LoadAll();
-    EXPECT_EQ(std::vector<int>(AppSettings.CELL_PADDING, AppSettings.CELL_PADDING + 4),
+    EXPECT_EQ(std::vector<int>(g_settings.CELL_PADDING, g_settings.CELL_PADDING + 4),
               (std::vector<int>{1, 1, 0, APP_CELL_PADDING_MAX}));
 }
 
@@ -230,7 +230,7 @@ TEST_F(SettingsTest, GridFontComesFromTheFontValues) {
     EXPECT_EQ(CString(lf.lfFaceName), CString(u"Terminal"));
     EXPECT_NE(lf.lfHeight, 0);
 
-    AppSettings.FONT_FACENAME = CString(u'あ', 40); // longer than a face name holds
+    g_settings.FONT_FACENAME = CString(u'あ', 40); // longer than a face name holds
     ASSERT_TRUE(CreateGridFont());
     g_gridFont.GetLogFont(&lf);
     EXPECT_EQ(CString(lf.lfFaceName).GetLength(), APP_FACENAME_MAX);
@@ -265,9 +265,9 @@ TEST_F(SettingsTest, FontDialogShowsFixedPitchFontsAndCancelChangesNothing) {
     });
     EXPECT_TRUE(ChooseGridFont(nullptr));
     SetFontDialogHook(nullptr);
-    EXPECT_EQ(AppSettings.FONT_FACENAME, CString(u"ＭＳ ゴシック"));
-    EXPECT_EQ(AppSettings.FONT_WEIGHT, 700);
-    EXPECT_EQ(AppSettings.FONT_ITALIC, 1);
+    EXPECT_EQ(g_settings.FONT_FACENAME, CString(u"ＭＳ ゴシック"));
+    EXPECT_EQ(g_settings.FONT_WEIGHT, 700);
+    EXPECT_EQ(g_settings.FONT_ITALIC, 1);
     EXPECT_EQ(Ini().value("FONT/WEIGHT").toInt(), 700);
     EXPECT_EQ(Ini().value("FONT/ITALIC").toInt(), 1);
     EXPECT_EQ(Ini().value("FONT/FACENAME").toString(), QString::fromUtf16(u"ＭＳ ゴシック"));
@@ -285,9 +285,9 @@ TEST_F(SettingsTest, FailedSaveAnswersFalseAndKeepsTheOldProfile) {
     ASSERT_TRUE(SaveExitSettings());
     const QByteArray before = ProfileBytes();
     ASSERT_GT(before.size(), 16);
-    AppSettings.NULL_TEXT = u"(null)";
-    AppSettings.FONT_POINT = 120;
-    AppSettings.GRID_CALC_TYPE = 3;
+    g_settings.NULL_TEXT = u"(null)";
+    g_settings.FONT_POINT = 120;
+    g_settings.GRID_CALC_TYPE = 3;
     struct Row {
         const char* name;
         BOOL (*save)();
@@ -335,7 +335,7 @@ TEST_F(SettingsTest, FontCommandTellsAFailedStoreInOneBox) {
     }
     SetFontDialogHook(nullptr);
     SetMessageBoxHook({});
-    EXPECT_EQ(AppSettings.FONT_WEIGHT, 700);
+    EXPECT_EQ(g_settings.FONT_WEIGHT, 700);
     EXPECT_EQ(ProfileBytes(), before);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], CString(u"設定を保存できませんでした"));
