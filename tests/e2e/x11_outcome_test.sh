@@ -34,16 +34,7 @@ FILE="$WORK/fruit.qvn"
 x11_write_qvn "$FILE" fruit "order by id" id name
 
 step "start the program on the table"
-x11_start_program --run "$FILE" "LOGON=$DB"
-wait_main_window
-MAIN="$(main_window)"
-dialog_or_table() { dialog_ready || shown_table fruit; }
-wait_until "$X11_WAIT" "the table or its dialog" dialog_or_table
-if ! shown_table fruit; then
-  open_dialog_geometry
-  press_ok
-fi
-wait_table fruit
+x11_run_file "$FILE" fruit
 
 # ---- A commit whose answer is lost
 step "edit a cell; the commit waits for a standby that never comes"

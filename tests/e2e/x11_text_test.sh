@@ -26,16 +26,7 @@ names() {
 }
 
 step "start the program with the search-condition file"
-x11_start_program --run "$FILE" "LOGON=$DB"
-wait_until "$X11_WAIT" "the main window" has_window ' - '
-MAIN="$(window ' - ')"
-dialog_or_table() { dialog_ready || shown_table notes; }
-wait_until "$X11_WAIT" "the table or its dialog" dialog_or_table
-if ! shown_table notes; then
-  open_dialog_geometry
-  press_ok
-fi
-wait_table notes
+x11_run_file "$FILE" notes
 
 step "copy the names with the plain Copy"
 focus "$MAIN"
