@@ -183,6 +183,7 @@ int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, i
         {&CEditablePgGridData::IsRowInserted,        &CEditablePgGridData::MakeInsertStatement},
     };
     // clang-format on
+    const auto& kind = kPhases[phase];
     const int rows = GetRowCount();
     for (int row = 0; row < rows; ++row) {
         if (progress && row % kRowsPerStep == 0) {
@@ -192,11 +193,11 @@ int CEditablePgGridData::ExecPhase(PgSession* session, SaveFailCell* failCell, i
                 return RC_CANCELLED;
             }
         }
-        if (!(this->*kPhases[phase].inPhase)(row))
+        if (!(this->*kind.inPhase)(row))
             continue;
         int rc;
         try {
-            CString sql = (this->*kPhases[phase].make)(row);
+            CString sql = (this->*kind.make)(row);
             if (sql.IsEmpty())
                 continue;
             rc = RunRowStatement(session, phase, row, sql, message);
