@@ -13,17 +13,19 @@
 
 namespace {
 
-// The in-place editor: an edit window that shows each key-down to the grid after it has
-// handled the key itself (the grid gets it posted), and tells the grid when it gains or loses
-// the focus, which the grid's corner shows.
+// The in-place editor: an edit window that shows each key-down to the grid once it has
+// handled the key itself, and tells the grid when it gains or loses the focus, which the
+// grid's corner shows. The grid handles the key before the next input event is delivered:
+// Qt hands a burst of typed keys over before anything posted runs, so a key posted on here
+// would let the keys typed after a Tab land on the cell it leaves.
 class CGridEditor : public CEditCtrl {
 public:
     explicit CGridEditor(CGridCtrl* grid) : m_grid(grid) {}
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        LRESULT result = CEditCtrl::WindowProc(msg, wp, lp);
         if (msg == WM_KEYDOWN && m_hWnd)
             if (HWND grid = ::GetParent(m_hWnd))
-                ::PostMessage(grid, GCM_EDITKEYDOWN, wp, lp);
-        LRESULT result = CEditCtrl::WindowProc(msg, wp, lp);
+                ::SendMessage(grid, GCM_EDITKEYDOWN, wp, lp);
         if ((msg == WM_SETFOCUS || msg == WM_KILLFOCUS) && m_grid->GetSafeHwnd())
             m_grid->RedrawFocusCorners();
         return result;
@@ -428,9 +430,9 @@ void CGridCtrl::ResetIme() {
 
 void CGridCtrl::OnEditKeyDown(UINT key, LPARAM keyData) {
     if (key == VK_TAB || key == VK_RETURN) {
-        // The grid's own key handling then moves the cursor.
+        // The grid's own key handling then moves the cursor, with the Shift of this key.
         if (EndEditing())
-            PostMessage(WM_KEYDOWN, WPARAM(key), keyData);
+            SendMessage(WM_KEYDOWN, WPARAM(key), keyData);
     } else if (key == VK_ESCAPE) {
         EndEditing();
         EnsureVisible(CPoint(m_model->m_cursorCol, m_model->m_cursorRow));

@@ -2,6 +2,9 @@
 // counts and can refuse its writes, recorded message boxes and helpers to drive the editor.
 #pragma once
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "../grid_model/GridTestSupport.h"
 #include "../grid_window/GridWindowFixture.h"
 #include "editctrl/CEditCtrl.h"
@@ -65,7 +68,7 @@ protected:
     }
     CEditCtrl* Editor() { return grid.GetEditor(); }
     U16 EditorText() { return grid.GetEditorText().str(); }
-    // A key pressed in the open editor: the editor takes it, then the grid gets it posted.
+    // A key pressed in the open editor: the editor takes it, then the grid.
     void EditorKey(UINT vk, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         qvkeys::TrackModifiers(mods);
         Editor()->SendMessage(WM_KEYDOWN, vk, 1);
@@ -77,6 +80,25 @@ protected:
         PumpEvents();
     }
     U16 Text(int row, int col) { return Cell(*data, row, col); }
+    // Keys typed faster than events are processed: each goes to the window that has the focus
+    // when it is delivered, with nothing posted processed in between, as the window system
+    // hands over a burst. Letters, \b (Backspace), \t (Tab), \r (Enter) and \x7f (Delete).
+    void TypeBurst(const char16_t* keys) {
+        for (const char16_t* k = keys; *k; k++) {
+            int key = *k == u'\b'   ? Qt::Key_Backspace
+                      : *k == u'\t' ? Qt::Key_Tab
+                      : *k == u'\r' ? Qt::Key_Return
+                      : *k == 0x7f  ? Qt::Key_Delete
+                                    : Qt::Key_A + (*k | 0x20) - u'a';
+            QString text = *k == 0x7f ? QString() : QString(QChar(*k));
+            CWnd* focus = CWnd::FromHandle(::GetFocus());
+            ASSERT_NE(focus, nullptr);
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(focus->GetClientWidget(), &down);
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(focus->GetClientWidget(), &up);
+        }
+    }
 
     std::unique_ptr<CountingData> data;
     std::vector<U16> boxes;

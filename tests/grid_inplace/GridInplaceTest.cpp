@@ -63,8 +63,6 @@ TEST_F(GridInplaceTest, BackspaceOpensAnEmptyEditorAndEnterStoresTheEmptyText) {
     EXPECT_EQ(Cursor(), CPoint(1, 2));
 }
 
-// Keys typed faster than events are processed: each goes to the window that has the focus when
-// it is delivered, with nothing processed in between, as the window system hands over a burst.
 TEST_F(GridInplaceTest, KeysTypedInOneBurstReachTheCellInTheOrderTyped) {
     struct Row {
         const char* name;
@@ -77,21 +75,44 @@ TEST_F(GridInplaceTest, KeysTypedInOneBurstReachTheCellInTheOrderTyped) {
         grid.MoveCursor(CPoint(1, 1), TRUE, FALSE);
         PumpEvents();
         ASSERT_FALSE(grid.IsEditorShown());
-        for (const char16_t* k = row.keys; *k; k++) {
-            int key = *k == u'\b' ? Qt::Key_Backspace : Qt::Key_A + (*k | 0x20) - u'a';
-            QString text = QString(QChar(*k));
-            CWnd* focus = CWnd::FromHandle(::GetFocus());
-            ASSERT_NE(focus, nullptr);
-            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-            QApplication::sendEvent(focus->GetClientWidget(), &down);
-            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-            QApplication::sendEvent(focus->GetClientWidget(), &up);
-        }
+        TypeBurst(row.keys);
         PumpEvents();
         ASSERT_TRUE(grid.IsEditorShown());
         EXPECT_EQ(EditorText(), U16(row.text));
         EditorKey(VK_RETURN);
         EXPECT_EQ(Text(1, 1), U16(row.text));
+    }
+}
+
+// A Tab or Enter in a burst stores the text and moves the cursor before the next key of the
+// burst is delivered: what is typed after it goes to the next cell, never to the one left.
+TEST_F(GridInplaceTest, KeysTypedInOneBurstAfterTabOrEnterGoToTheNextCell) {
+    struct Row {
+        const char* name;
+        const char16_t* keys;
+        CPoint next;          // the cell moved to, from the cell typed into first
+        const char16_t* text; // the text of the cell moved to, or of the editor open on it
+        bool editing;
+        CPoint cursor;        // after the burst, from the cell typed into first
+    } rows[] = {{"Tab then Delete", u"ab\t\x7f", {1, 0}, u"", false, {1, 0}},
+                {"Tab then letters", u"ab\tcd", {1, 0}, u"cd", true, {1, 0}},
+                {"Enter then letters", u"ab\rcd", {0, 1}, u"cd", true, {0, 1}},
+                {"Tab, letters, Enter", u"ab\tcd\r", {1, 0}, u"cd", false, {1, 1}}};
+    MakeData(12);
+    int y = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        grid.MoveCursor(CPoint(0, y), TRUE, FALSE);
+        PumpEvents();
+        TypeBurst(row.keys);
+        PumpEvents();
+        EXPECT_EQ(Text(y, 0), u"ab") << "the cell left keeps what was typed into it";
+        EXPECT_EQ(Cursor(), CPoint(row.cursor.x, y + row.cursor.y));
+        ASSERT_EQ(grid.IsEditorShown() != 0, row.editing);
+        if (row.editing)
+            EditorKey(VK_ESCAPE);
+        EXPECT_EQ(Text(y + row.next.y, row.next.x), U16(row.text));
+        y += 3;
     }
 }
 
