@@ -73,24 +73,39 @@ wait_until() {
   done
 }
 
+# The display file holds a number, or the server ended before it chose one.
+x11_display_chosen() { test -s "$WORK/display" || ! kill -0 "$1" 2> /dev/null; }
+
 # x11_start_display: an X server on a display number that is free now (or on the number in
 # QV_X11_DISPLAY, for a run beside other X servers that start at the same time), and a window
 # manager.
 x11_start_display() {
   step "X server"
-  if [ -n "${QV_X11_DISPLAY:-}" ]; then
-    [ ! -e "/tmp/.X11-unix/X$QV_X11_DISPLAY" ] || fail "display :$QV_X11_DISPLAY is in use"
-    Xvfb ":$QV_X11_DISPLAY" -screen 0 1600x1000x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
-    PIDS+=($!)
-    wait_until "$X11_WAIT" "Xvfb on :$QV_X11_DISPLAY" test -e "/tmp/.X11-unix/X$QV_X11_DISPLAY"
-    echo "$QV_X11_DISPLAY" > "$WORK/display"
-  else
-    exec 3> "$WORK/display"
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
-    PIDS+=($!)
-    exec 3>&-
-    wait_until "$X11_WAIT" "Xvfb to choose a display" test -s "$WORK/display"
-  fi
+  local attempt xvfb
+  for ((attempt = 1; ; attempt++)); do
+    : > "$WORK/display"
+    if [ -n "${QV_X11_DISPLAY:-}" ]; then
+      [ ! -e "/tmp/.X11-unix/X$QV_X11_DISPLAY" ] || fail "display :$QV_X11_DISPLAY is in use"
+      Xvfb ":$QV_X11_DISPLAY" -screen 0 1600x1000x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+      xvfb=$!
+      wait_until "$X11_WAIT" "Xvfb on :$QV_X11_DISPLAY" test -e "/tmp/.X11-unix/X$QV_X11_DISPLAY"
+      echo "$QV_X11_DISPLAY" > "$WORK/display"
+    else
+      exec 3> "$WORK/display"
+      Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+      xvfb=$!
+      exec 3>&-
+      wait_until "$X11_WAIT" "Xvfb to choose a display" x11_display_chosen "$xvfb"
+    fi
+    # A server that gave up on its display (another one starting at the same moment took it)
+    # ends at once: start another one.
+    if kill -0 "$xvfb" 2> /dev/null; then
+      PIDS+=("$xvfb")
+      break
+    fi
+    [ "$attempt" -lt 5 ] || fail "Xvfb did not stay up: $(tail -n 3 "$WORK/xvfb.log")"
+    echo "   Xvfb ended at once (attempt $attempt): $(tail -n 1 "$WORK/xvfb.log")"
+  done
   export DISPLAY=":$(head -n1 "$WORK/display")"
   echo "display $DISPLAY"
   # The window manager with its default settings and caches of the test's own, whoever runs it.

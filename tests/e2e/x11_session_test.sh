@@ -44,7 +44,7 @@ choose_table 69 122 veg # the second table of the list
 set_where "order by id"
 press_ok
 wait_table veg
-main_title_has veg || fail "the title does not show the veg table"
+wait_until "$X11_WAIT" "the title to show the veg table" main_title_has veg
 edit_second_name chard
 save veg
 value_is veg 2 chard || fail "the second edit did not reach the server"
