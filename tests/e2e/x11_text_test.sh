@@ -45,7 +45,7 @@ focus "$MAIN"
 xdotool key ctrl+Home
 for ((i = 0; i < ORIGINALS; i++)); do xdotool key Down; done
 xdotool key ctrl+v
-wait_main_only
+wait_until 30 "the paste without a box (one tells of fields it left out)" main_only
 
 step "a line break into a cell without one: F2, End, Alt+Enter"
 focus "$MAIN"
