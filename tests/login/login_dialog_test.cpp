@@ -297,7 +297,7 @@ TEST_F(LoginDlgTest, StartsInUserOrPasswordAndTabsInTheTemplatesOrder) {
                 f = f->GetParent();
             return f ? f->GetDlgCtrlID() : -1;
         };
-        QTest::qWaitFor([&] { return focusId() == row.first; }, 5000);
+        (void)QTest::qWaitFor([&] { return focusId() == row.first; }, 5000); // checked below
         EXPECT_EQ(focusId(), row.first);
         if (row.first == IDC_LOGIN_USER) {
             // Tab walks the fields, the button, the filter box beside it, the list and the

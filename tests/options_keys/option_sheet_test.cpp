@@ -305,8 +305,9 @@ TEST_F(GridPageTest, PaddingOutsideItsRangeIsRefused) {
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(CString(cases[i].text).ToUtf8());
         EXPECT_EQ(boxes[i], cases[i].refused ? 1u : 0u);
-        if (cases[i].refused)
+        if (cases[i].refused) {
             EXPECT_EQ(rowHeights[i], rowHeightBefore) << "the sample kept its padding";
+        }
     }
     EXPECT_EQ(rowHeights[3] - rowHeights[2], 100);
     ASSERT_FALSE(m_boxes.empty());

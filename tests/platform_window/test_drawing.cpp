@@ -437,8 +437,9 @@ TEST(Fonts, GridFontKeepsLettersOutsideItsFaceOnTheColumnGrid) {
             ASSERT_GE(first, 0) << "drawn";
             EXPECT_GE(first, column * cell) << "starts in its cells";
             EXPECT_LT(last, (column + c.cells) * cell) << "ends in its cells";
-            if (c.cells == 1 && c.text[0] > 0x7F)
+            if (c.cells == 1 && c.text[0] > 0x7F) {
                 EXPECT_GE(last - first + 1, cell / 2) << "a letter, not a sliver";
+            }
             column += c.cells;
         }
 

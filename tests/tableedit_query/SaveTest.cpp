@@ -1260,8 +1260,9 @@ TEST_F(SaveTest, LockingAgainAfterAFailedSaveIsCancellableAndBounded) {
         unsigned rc = SaveOnWorker(progress, &cancel);
         if (actor.joinable())
             actor.join();
-        if (c.cancel)
+        if (c.cancel) {
             EXPECT_TRUE(sawWait) << "the re-lock never waited for the row";
+        }
         EXPECT_EQ(rc, unsigned(RC_FATAL_ERROR));
         EXPECT_NE(MsgText().find(c.why), std::string::npos) << MsgText();
         EXPECT_NE(MsgText().find("t_n_check"), std::string::npos) << MsgText();
