@@ -16,6 +16,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/common/bench_login.h"
 #include "bench/common/bench_util.h"
 #include "grid/CGridCtrl.h"
 #include "pgclient/pg_client.h"
@@ -33,16 +34,6 @@ long ResidentMiB() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
-}
-
-PgSession* Login(const std::string& conn) {
-    WCHAR msg[PG_MESSAGE_CAPACITY];
-    if (pg_init_library(msg) != RC_OK)
-        return nullptr;
-    PgSession* s = pg_login(Utf8ToUtf16(conn).c_str(), msg);
-    if (!s)
-        std::fprintf(stderr, "%s\n", Utf16ToUtf8(msg).c_str());
-    return s;
 }
 
 // A table fetched as the program fetches it: its columns and then its key column again.
@@ -111,7 +102,7 @@ int main(int argc, char** argv) {
         if (!ok)
             return 1;
     }
-    PgSession* session = Login(conn);
+    PgSession* session = qvbench::LayerLogin(conn);
     if (!session)
         return 1;
     std::printf("%-44s %12s  %9s\n", "command (1,000,000 rows x 9 columns)", "time", "resident");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_login.h"
 #include "bench/common/bench_util.h"
 #include "pgclient/pg_client.h"
 #include "platform/base/textconv.h"
@@ -64,19 +65,9 @@ Sample PlainExec(const std::string& conn) {
     return s;
 }
 
-PgSession* Login(const std::string& conn) {
-    WCHAR msg[PG_MESSAGE_CAPACITY];
-    if (pg_init_library(msg) != RC_OK)
-        return nullptr;
-    PgSession* s = pg_login(Utf8ToUtf16(conn).c_str(), msg);
-    if (!s)
-        std::fprintf(stderr, "%s\n", Utf16ToUtf8(msg).c_str());
-    return s;
-}
-
 Sample LayerFetch(const std::string& conn) {
     Sample s;
-    PgSession* session = Login(conn);
+    PgSession* session = qvbench::LayerLogin(conn);
     if (!session)
         return s;
     WCHAR msg[PG_MESSAGE_CAPACITY];
@@ -96,7 +87,7 @@ Sample LayerFetch(const std::string& conn) {
 Sample LayerExport(const std::string& conn, const std::string& path) {
     Sample s;
     double t0 = Now();
-    PgSession* session = Login(conn);
+    PgSession* session = qvbench::LayerLogin(conn);
     if (!session)
         return s;
     WCHAR msg[PG_MESSAGE_CAPACITY];

@@ -15,6 +15,7 @@
 #include <libpq-fe.h>
 #include <string>
 
+#include "bench/common/bench_login.h"
 #include "bench/common/bench_util.h"
 #include "platform/base/textconv.h"
 #include "platform/base/threads.h"
@@ -87,10 +88,10 @@ bool ResetDeleteRows(const std::string& conn) {
 
 PgSession* Login(const std::string& conn) {
     WCHAR msg[PG_MESSAGE_CAPACITY];
-    if (pg_init_library(msg) != RC_OK)
+    PgSession* s = qvbench::LayerLogin(conn);
+    if (!s)
         return nullptr;
-    PgSession* s = pg_login(Utf8ToUtf16(conn).c_str(), msg);
-    if (!s || pg_trans_start(s, msg) != RC_OK) {
+    if (pg_trans_start(s, msg) != RC_OK) {
         std::fprintf(stderr, "%s\n", Utf16ToUtf8(msg).c_str());
         pg_logout(s);
         return nullptr;
