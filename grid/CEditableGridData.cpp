@@ -348,7 +348,7 @@ void CEditableGridData::RebuildFilterMap() {
 
 int CEditableGridData::SetFilter(int col, const WCHAR* pattern, int matchCase, int matchWidth,
                                  int regex, int* matchedRows, CString* errorText,
-                                 int requireMatch) {
+                                 int requireMatch, CGridProgress* progress) {
     // The filter on now, kept for undo before the new one replaces it.
     std::vector<char> previous;
     if (m_filtering && m_filterView && m_filterView->GetCond()) {
@@ -363,12 +363,13 @@ int CEditableGridData::SetFilter(int col, const WCHAR* pattern, int matchCase, i
             *errorText = u"malloc error (CGridData_Filter::FilterData)";
         return 1;
     }
-    // A failed filter changes nothing and records nothing: the previous filter stays on.
-    if (view->FilterData(col, pattern, matchCase, matchWidth, regex, matchedRows, errorText,
-                         requireMatch)) {
+    // A failed or stopped filter changes nothing and records nothing: the previous filter
+    // stays on.
+    if (int failed = view->FilterData(col, pattern, matchCase, matchWidth, regex, matchedRows,
+                                      errorText, requireMatch, progress)) {
         if (made)
             DeleteFilterView();
-        return 1;
+        return failed;
     }
     BeginUndoGroup();
     if (!previous.empty())

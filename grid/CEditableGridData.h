@@ -107,7 +107,8 @@ public:
     void SortData(const int* keyCols, const int* dirs, int keyCount) override;
     void SortInOrder(const std::vector<int>& order) override;
     int SetFilter(int col, const WCHAR* pattern, int matchCase, int matchWidth, int regex,
-                  int* matchedRows, CString* errorText, int requireMatch) override;
+                  int* matchedRows, CString* errorText, int requireMatch,
+                  CGridProgress* progress = nullptr) override;
     void ClearFilter() override;
     int HasRowStates() override;
     void ClearRowMark(int row) override;

@@ -52,8 +52,9 @@ int CGridCtrl::SearchText(const WCHAR* text, int dir, BOOL matchCase, BOOL match
     BOOL inSelection = (m_style & GCS_SEARCHINSELECTION) && m_model->HasRangeSelection();
     CGridData* m = m_model;
     POINT found = {-1, -1};
+    // A search through a long table runs under the progress window; stopped, the cursor stays.
     if (!m->SearchCells(m->m_cursorCol, m->m_cursorRow, &found, dir, wrap, wrapped, includeCursor,
-                        inSelection, prog))
+                        inSelection, prog, m_progress))
         return 1;
     MoveCursor(found, FALSE, inSelection);
     return 0;

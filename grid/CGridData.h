@@ -17,6 +17,8 @@ class CUndoHistory;
 class CFontDCHolder;
 class CDC;
 class CGridData_Filter;
+class CGridProgress;
+class CGridProgressScope;
 struct RegexProgram;
 
 // clang-format off
@@ -124,8 +126,11 @@ public:
     virtual CString GetErrorMessage();
     virtual void SortData(const int* keyCols, const int* dirs, int keyCount);
     virtual CString GetColTypeName(int col);
+    // 0 when the filter is on; 1 when it failed (*errorText says why); 2 when the user stopped
+    // it through progress (nothing changed). The rows are tested under progress when given.
     virtual int SetFilter(int col, const WCHAR* pattern, int matchCase, int matchWidth, int regex,
-                          int* matchedRows, CString* errorText, int requireMatch);
+                          int* matchedRows, CString* errorText, int requireMatch,
+                          CGridProgress* progress = nullptr);
     virtual void ClearFilter();
     virtual int HasRowStates();
     virtual void ClearRowMark(int row);
@@ -154,28 +159,37 @@ public:
 
     // Cell search from a start cell; the found cell is written as (column, row). 1 found / 0.
     // A pattern too complex for a cell's text stops the search: the user is told, the result
-    // is 0 and SearchWasTooComplex reads 1 until the next search.
+    // is 0 and SearchWasTooComplex reads 1 until the next search. Under progress each row
+    // searched is a step; once the user stops, the result is 0 and SearchWasStopped reads 1.
     int SearchCells(int col, int row, POINT* found, int dir, int wrap, int* wrapped,
-                    int includeStart, int selectionOnly, RegexProgram* prog);
+                    int includeStart, int selectionOnly, RegexProgram* prog,
+                    CGridProgress* progress = nullptr);
     int SearchRange(int firstRow, int rowCount, int firstCol, int colCount, POINT* found, int step,
                     RegexProgram* prog, int selectionOnly);
     // 1 when the latest SearchCells, SearchRange or FindColumn of this model stopped because
     // the pattern was too complex for a text (the user has been told), else 0. Lets a caller
     // tell "stopped" from "not found".
     int SearchWasTooComplex() const { return m_searchTooComplex; }
+    // 1 when the latest SearchCells was stopped by the user through its progress, else 0.
+    int SearchWasStopped() const { return m_searchStopped; }
 
-    // Statistics of a rectangle for the status bar; the corners may come in any order.
-    CString CalcSelectionStatistics(int calcType, int col1, int row1, int col2, int row2);
+    // Statistics of a rectangle for the status bar; the corners may come in any order. Under
+    // progress each cell read is a step; stopped by the user, the text is empty and *stopped
+    // (when given) true.
+    CString CalcSelectionStatistics(int calcType, int col1, int row1, int col2, int row2,
+                                    CGridProgress* progress = nullptr, bool* stopped = nullptr);
     double CalcStatistic(int calcType, int firstCol, int firstRow, int lastCol, int lastRow,
                          POINT* cell, int* fractionDigits);
     // CalcStatistic that gives the decimal place of the counted values' last digits (the
     // lowest; INT_MAX when no value has digits) and, with exact, also adds the counted cells
     // exactly into *exact in the same pass; *allPlain becomes false at the first cell that is
-    // not a plain decimal (then *exact is incomplete).
+    // not a plain decimal (then *exact is incomplete). Each cell is a step of the progress
+    // when given; once the user stops it, the result is DBL_MAX (no value).
     double CalcStatisticExact(int calcType, int firstCol, int firstRow, int lastCol, int lastRow,
                               POINT* cell, int* lastPlace, class CDecimalSum* exact,
-                              bool* allPlain);
-    bool TextExtreme(bool largest, int c1, int r1, int c2, int r2, CString& winner);
+                              bool* allPlain, CGridProgressScope* progress = nullptr);
+    bool TextExtreme(bool largest, int c1, int r1, int c2, int r2, CString& winner,
+                     CGridProgressScope* progress = nullptr);
 
     // Per-cell conversions over the selection (or the cursor cell); the number changed.
     class CGridUpdateProcess {
@@ -262,6 +276,7 @@ protected:
     int m_filtering = 0;
     CGridData_Filter* m_filterView = nullptr;
     int m_searchTooComplex = 0;
+    int m_searchStopped = 0;
     CString m_pasteMessage;
 
     friend int RestoreGridDataFilterCond(CGridData* model, const struct GridFilterCond* cond,

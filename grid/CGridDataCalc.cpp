@@ -13,6 +13,7 @@
 
 #include "grid/CDecimalSum.h"
 #include "grid/GridNumber.h"
+#include "grid/GridProgress.h"
 #include "platform/base/wformat.h"
 #include "platform/base/wstr.h"
 #include "textutil/CharWidth.h"
@@ -156,7 +157,7 @@ double CGridData::CalcStatistic(int calcType, int firstCol, int firstRow, int la
 
 double CGridData::CalcStatisticExact(int calcType, int firstCol, int firstRow, int lastCol,
                                      int lastRow, POINT* cell, int* lastPlace, CDecimalSum* exact,
-                                     bool* allPlain) {
+                                     bool* allPlain, CGridProgressScope* progress) {
     if (allPlain)
         *allPlain = true;
     if (calcType == GRID_CALC_NONE)
@@ -165,8 +166,11 @@ double CGridData::CalcStatisticExact(int calcType, int firstCol, int firstRow, i
     bool anyMax = false;
     POINT maxCell{firstCol, firstRow}, minCell{firstCol, firstRow};
     int counted = 0, place = kNoPlace;
+    long long visited = 0;
     for (int col = firstCol; col <= lastCol; col++) {
         for (int row = firstRow; row <= lastRow; row++) {
+            if (progress && !progress->Go(++visited))
+                return DBL_MAX;
             if (IsTextCell(row, col) != 0 || IsNull(row, col))
                 continue;
             const WCHAR* text = GetCellText(row, col);
@@ -244,10 +248,14 @@ const WCHAR* StatLabel(int calcType) {
 
 // The largest (or smallest) text of the rectangle's non-NULL cells by UTF-16 units, the first
 // visited keeping the place among equals; false when every cell is NULL.
-bool CGridData::TextExtreme(bool largest, int c1, int r1, int c2, int r2, CString& winner) {
+bool CGridData::TextExtreme(bool largest, int c1, int r1, int c2, int r2, CString& winner,
+                            CGridProgressScope* progress) {
     bool found = false;
+    long long visited = 0;
     for (int c = c1; c <= c2; c++) {
         for (int r = r1; r <= r2; r++) {
+            if (progress && !progress->Go(++visited))
+                return false;
             if (IsNull(r, c))
                 continue;
             const WCHAR* t = GetDispText(r, c);
@@ -263,7 +271,10 @@ bool CGridData::TextExtreme(bool largest, int c1, int r1, int c2, int r2, CStrin
     return found;
 }
 
-CString CGridData::CalcSelectionStatistics(int calcType, int col1, int row1, int col2, int row2) {
+CString CGridData::CalcSelectionStatistics(int calcType, int col1, int row1, int col2, int row2,
+                                           CGridProgress* progress, bool* stopped) {
+    if (stopped)
+        *stopped = false;
     const int c1 = std::min(col1, col2), c2 = std::max(col1, col2);
     const int r1 = std::min(row1, row2), r2 = std::max(row1, row2);
     if (calcType == GRID_CALC_NONE)
@@ -282,12 +293,19 @@ CString CGridData::CalcSelectionStatistics(int calcType, int col1, int row1, int
         if (colDigits == 129)
             colDigits = 0;
     }
+    if (!numeric && calcType != GRID_CALC_MAX && calcType != GRID_CALC_MIN)
+        return CString();
+    CGridProgressScope scope(progress, u"集計しています...",
+                             (long long)(c2 - c1 + 1) * (long long)(r2 - r1 + 1));
+    auto none = [&] {
+        if (stopped)
+            *stopped = scope.Stopped();
+        return CString();
+    };
     if (!numeric) {
-        if (calcType != GRID_CALC_MAX && calcType != GRID_CALC_MIN)
-            return CString();
         CString winner;
-        if (!TextExtreme(calcType == GRID_CALC_MAX, c1, r1, c2, r2, winner))
-            return CString();
+        if (!TextExtreme(calcType == GRID_CALC_MAX, c1, r1, c2, r2, winner, &scope))
+            return none();
         return CString(FormatString(u"%s:%s", label, winner.GetString()));
     }
     POINT cell{c1, r1};
@@ -295,9 +313,9 @@ CString CGridData::CalcSelectionStatistics(int calcType, int col1, int row1, int
     CDecimalSum exact;
     bool plain = false;
     double v = CalcStatisticExact(calcType, c1, r1, c2, r2, &cell, &place,
-                                  calcType == GRID_CALC_SUM ? &exact : nullptr, &plain);
+                                  calcType == GRID_CALC_SUM ? &exact : nullptr, &plain, &scope);
     if (v == DBL_MAX)
-        return CString();
+        return none();
     // The column's scale, when it has one, counts as a place of every value.
     if (colDigits > 0)
         place = std::min(place, -colDigits);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "grid/GridProgress.h"
 #include "grid/GridRegex.h"
 
 namespace {
@@ -45,20 +46,29 @@ int CGridData::SearchRange(int firstRow, int rowCount, int firstCol, int colCoun
 }
 
 int CGridData::SearchCells(int col, int row, POINT* found, int dir, int wrap, int* wrapped,
-                           int includeStart, int selectionOnly, RegexProgram* prog) {
+                           int includeStart, int selectionOnly, RegexProgram* prog,
+                           CGridProgress* progress) {
     if (wrapped)
         *wrapped = 0;
     m_searchTooComplex = 0;
+    m_searchStopped = 0;
     const int rows = GetRowCount();
     const int cols = GetColCount();
     if (col < 0 || col >= cols || row < 0 || row >= rows)
         return 0;
-    // Searches n cells of row r from column c; true when the search ends there, found or
-    // given up as too complex.
+    // A search that finds nothing visits every row once (twice the start row).
+    CGridProgressScope scope(progress, u"検索しています...", (long long)rows + 1);
+    long long rowsDone = 0;
+    // Searches n cells of row r from column c; true when the search ends there, found, given
+    // up as too complex or stopped by the user.
     auto ends = [&](int r, int c, int n, int step) {
+        if (!scope.Go(++rowsDone)) {
+            m_searchStopped = 1;
+            return true;
+        }
         return SearchRange(r, 1, c, n, found, step, prog, selectionOnly) == 1 || m_searchTooComplex;
     };
-    auto result = [&] { return m_searchTooComplex ? 0 : 1; };
+    auto result = [&] { return m_searchTooComplex || m_searchStopped ? 0 : 1; };
     if (includeStart && ends(row, col, 1, 1))
         return result();
     if (dir == 1) {

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "grid/GridProgress.h"
 #include "grid/GridRegex.h"
 #include "platform/base/wstr.h"
 
@@ -256,11 +257,14 @@ void CGridData_Filter::SyncCursor() {
 // The inner rows whose stored text in the column holds a match (a NULL cell is tested as an
 // empty text). None when every row was tested, else the message why the list is not whole:
 // memory ran short, or the pattern was too complex for a row's text (that row is neither in
-// nor out, so no list is right).
-const WCHAR* CGridData_Filter::MatchRows(RegexProgram* prog, int col, std::vector<int>& matches) {
+// nor out, so no list is right). Stopped by the user, none either: the caller asks the progress.
+const WCHAR* CGridData_Filter::MatchRows(RegexProgram* prog, int col, std::vector<int>& matches,
+                                         CGridProgressScope& progress) {
     try {
         const int rows = m_inner->GetRowCount();
         for (int r = 0; r < rows; r++) {
+            if (!progress.Go(r))
+                return nullptr;
             const WCHAR* text = m_inner->GetCellText(r, col);
             int found = GridRegexTest(prog, text ? text : u"");
             if (found == REGEX_TOO_COMPLEX)
@@ -276,7 +280,7 @@ const WCHAR* CGridData_Filter::MatchRows(RegexProgram* prog, int col, std::vecto
 
 int CGridData_Filter::FilterData(int col, const WCHAR* pattern, int matchCase, int matchWidth,
                                  int regex, int* matchedRows, CString* errorText,
-                                 int requireMatch) {
+                                 int requireMatch, CGridProgress* progress) {
     if (matchedRows)
         *matchedRows = 0;
     SetError(errorText, u"");
@@ -297,8 +301,12 @@ int CGridData_Filter::FilterData(int col, const WCHAR* pattern, int matchCase, i
         return 1;
     }
     std::vector<int> matches;
-    const WCHAR* failure = MatchRows(prog, col, matches);
+    CGridProgressScope scope(progress, u"フィルタしています...", rows);
+    const WCHAR* failure = MatchRows(prog, col, matches, scope);
+    scope.Close();
     RegexFree(prog);
+    if (scope.Stopped())
+        return 2;
     if (failure) {
         SetError(errorText, failure);
         return 1;
@@ -347,18 +355,19 @@ void CGridData::MoveCursorAfterFilter(int col) {
 }
 
 int CGridData::SetFilter(int col, const WCHAR* pattern, int matchCase, int matchWidth, int regex,
-                         int* matchedRows, CString* errorText, int requireMatch) {
+                         int* matchedRows, CString* errorText, int requireMatch,
+                         CGridProgress* progress) {
     bool made = false;
     CGridData_Filter* view = EnsureFilterView(&made);
     if (!view) {
         SetError(errorText, u"malloc error (CGridData_Filter::FilterData)");
         return 1;
     }
-    if (view->FilterData(col, pattern, matchCase, matchWidth, regex, matchedRows, errorText,
-                         requireMatch)) {
+    if (int failed = view->FilterData(col, pattern, matchCase, matchWidth, regex, matchedRows,
+                                      errorText, requireMatch, progress)) {
         if (made)
             DeleteFilterView();
-        return 1;
+        return failed;
     }
     m_filtering = 1;
     MoveCursorAfterFilter(col);

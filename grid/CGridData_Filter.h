@@ -65,9 +65,11 @@ public:
                            int* matchedRows, CString* errorText);
 
     // Tests every inner row; on failure the view keeps its rows and condition. 0 done / 1.
-    // A pattern too complex for a row's text fails with REGEX_TOO_COMPLEX_TEXT.
+    // A pattern too complex for a row's text fails with REGEX_TOO_COMPLEX_TEXT. Under progress
+    // each row tested is a step; stopped by the user, 2 with the view as it was.
     int FilterData(int col, const WCHAR* pattern, int matchCase, int matchWidth, int regex,
-                   int* matchedRows, CString* errorText, int requireMatch);
+                   int* matchedRows, CString* errorText, int requireMatch,
+                   CGridProgress* progress = nullptr);
     void MarkRows();
     void RebuildRowMap();
     void SyncCursor();
@@ -86,7 +88,8 @@ public:
 private:
     void AfterInnerSort();
     int RunInStep(bool redo);
-    const WCHAR* MatchRows(RegexProgram* prog, int col, std::vector<int>& matches);
+    const WCHAR* MatchRows(RegexProgram* prog, int col, std::vector<int>& matches,
+                           CGridProgressScope& progress);
 
     CGridData* m_inner;
     int m_rowCount = 0;

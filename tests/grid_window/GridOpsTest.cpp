@@ -2,6 +2,7 @@
 // widths, rows with undo and redo, paste and the conversions.
 #include "../grid_model/GridTestSupport.h"
 #include "GridWindowFixture.h"
+#include "grid/CGridData_Filter.h"
 #include "grid/GridProgress.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/seams.h"
@@ -370,4 +371,222 @@ TEST_F(GridOpsTest, ALongCommandThatRunsOnFinishes) {
     EXPECT_EQ(progress.begun, 3);
     EXPECT_EQ(progress.ended, 3);
     grid.SetProgress(nullptr);
+}
+
+namespace {
+
+U16 Digits(int n) {
+    std::string s = std::to_string(n);
+    return U16(s.begin(), s.end());
+}
+
+// 3,000 rows: a number column with NULL and empty cells and some fractions, a text column with
+// NULL and empty cells, and a memo column with "needle" in rows 5 and 2500 only. The filter
+// "^v[a-e]$" on the text column keeps row 2500 and drops row 5.
+std::unique_ptr<TestEditableData> LongTable() {
+    std::vector<std::vector<U16>> rows;
+    for (int i = 0; i < 3000; i++) {
+        U16 number = i % 7 == 0    ? U16(u"\x01")
+                     : i % 13 == 0 ? U16()
+                                   : Digits(i % 100 - 50) + (i % 4 ? u"" : u".25");
+        U16 text = i % 11 == 0   ? U16(u"\x01")
+                   : i % 17 == 0 ? U16()
+                                 : u"v" + U16(1, char16_t(u'a' + i % 26));
+        rows.push_back({number, text, i == 5 || i == 2500 ? u"needle" : u"w"});
+    }
+    auto m = std::make_unique<TestEditableData>(std::vector<U16>{u"n", u"name", u"memo"}, rows,
+                                                std::vector<int>{0});
+    m->EnsureColWidths();
+    return m;
+}
+
+constexpr const char16_t* kKeepPattern = u"^v[a-e]$";
+
+} // namespace
+
+// The search, the filter and the statistics give the same answers under a progress that is never
+// stopped as without one: found cells and the wrap across the table's end, filtered-out rows,
+// NULL and empty cells.
+TEST_F(GridOpsTest, SearchFilterAndStatisticsUnderProgressGiveTheSameAnswers) {
+    Make(4, 3);
+    editable = LongTable();
+    ASSERT_EQ(editable->SetFilter(1, kKeepPattern, 1, 1, 1, nullptr, nullptr, 1), 0);
+    CGridData_Filter* filtered = editable->GetFilterView();
+    ASSERT_NE(filtered, nullptr);
+    struct Search {
+        const char* name;
+        bool inFilter;
+        CPoint start;
+        int dir;
+        const char16_t* text;
+        BOOL regex;
+        int result; // 0 found
+        CPoint found;
+        int wrapped;
+    };
+    const int keptRow = filtered->InnerToViewRow(2500);
+    ASSERT_GE(keptRow, 0);
+    ASSERT_LT(filtered->InnerToViewRow(5), 0);
+    const Search searches[] = {
+        {"forwards, wrapping past the end", false, {0, 2600}, 1, u"needle", FALSE, 0, {2, 5}, 1},
+        {"backwards, wrapping past the start", false, {0, 3}, -1, u"needle", FALSE, 0, {2, 2500}, 1},
+        {"nothing found", false, {1, 1500}, 1, u"見つからない", FALSE, 1, {1, 1500}, 1},
+        {"an empty cell", false, {0, 0}, 1, u"^$", TRUE, 0, {1, 0}, 0},
+        {"a filtered-out row is not searched", true, {0, keptRow + 1}, 1, u"needle", FALSE, 0,
+         {2, keptRow}, 1},
+        {"nothing found in the filter", true, {1, 0}, -1, u"zzz", FALSE, 1, {1, 0}, 1},
+    };
+    for (const Search& s : searches) {
+        SCOPED_TRACE(s.name);
+        CGridData* shown = s.inFilter ? static_cast<CGridData*>(filtered) : editable.get();
+        grid.SetGridData(shown);
+        for (bool withProgress : {false, true}) {
+            SCOPED_TRACE(withProgress ? "under progress" : "without progress");
+            StoppingProgress never(1 << 30);
+            grid.SetProgress(withProgress ? &never : nullptr);
+            grid.SetCursorCell(s.start.x, s.start.y);
+            int wrapped = -1;
+            EXPECT_EQ(grid.SearchText(s.text, s.dir, TRUE, TRUE, s.regex, TRUE, &wrapped, FALSE),
+                      s.result);
+            EXPECT_EQ(CPoint(shown->m_cursorCol, shown->m_cursorRow), s.found);
+            EXPECT_EQ(wrapped, s.wrapped);
+            EXPECT_EQ(shown->SearchWasStopped(), 0);
+            if (withProgress) {
+                EXPECT_EQ(never.begun, 1);
+                EXPECT_EQ(never.ended, 1);
+                if (s.result != 0) {
+                    EXPECT_GT(never.steps, 0) << "a search over thousands of rows reports";
+                }
+            }
+            grid.SetProgress(nullptr);
+        }
+    }
+
+    struct Sum {
+        const char* name;
+        bool inFilter;
+        int type, c1, c2;
+    };
+    const Sum sums[] = {
+        {"sum over all columns", false, GRID_CALC_SUM, 0, 2},
+        {"average", false, GRID_CALC_AVERAGE, 0, 0},
+        {"maximum", false, GRID_CALC_MAX, 0, 2},
+        {"minimum", false, GRID_CALC_MIN, 0, 0},
+        {"largest text", false, GRID_CALC_MAX, 1, 2},
+        {"smallest text", false, GRID_CALC_MIN, 1, 1},
+        {"sum of the filtered rows", true, GRID_CALC_SUM, 0, 0},
+        {"smallest text of the filtered rows", true, GRID_CALC_MIN, 1, 1},
+    };
+    for (const Sum& s : sums) {
+        SCOPED_TRACE(s.name);
+        CGridData* shown = s.inFilter ? static_cast<CGridData*>(filtered) : editable.get();
+        const int last = shown->GetRowCount() - 1;
+        const CString plain = shown->CalcSelectionStatistics(s.type, s.c1, 0, s.c2, last);
+        EXPECT_FALSE(plain.IsEmpty());
+        StoppingProgress never(1 << 30);
+        bool stopped = true;
+        EXPECT_EQ(
+            shown->CalcSelectionStatistics(s.type, s.c1, 0, s.c2, last, &never, &stopped).str(),
+            plain.str());
+        EXPECT_FALSE(stopped);
+        EXPECT_EQ(never.ended, 1);
+        EXPECT_GT(never.steps, 0);
+    }
+
+    // The same filters on two equal tables, with and without progress: the same rows.
+    for (const char16_t* pattern : {kKeepPattern, u"^$", u"needle", u"25$"}) {
+        SCOPED_TRACE(CString(pattern).ToUtf8());
+        auto a = LongTable(), b = LongTable();
+        const int col = U16(pattern) == u"25$" ? 0 : U16(pattern) == u"needle" ? 2 : 1;
+        int matchedA = -1, matchedB = -1;
+        StoppingProgress never(1 << 30);
+        ASSERT_EQ(a->SetFilter(col, pattern, 1, 1, 1, &matchedA, nullptr, 1), 0);
+        ASSERT_EQ(b->SetFilter(col, pattern, 1, 1, 1, &matchedB, nullptr, 1, &never), 0);
+        EXPECT_EQ(matchedA, matchedB);
+        EXPECT_GT(never.steps, 0);
+        ASSERT_EQ(a->GetFilterView()->GetRowCount(), b->GetFilterView()->GetRowCount());
+        for (int r = 0; r < a->GetFilterView()->GetRowCount(); r++)
+            ASSERT_EQ(a->GetFilterView()->ViewToInnerRow(r), b->GetFilterView()->ViewToInnerRow(r));
+    }
+    grid.SetGridData(model.get());
+}
+
+// Stopped by the user part of the way, the search, the filter and the statistics leave the
+// cursor, the selection, the filter on show and the undo history as they were.
+TEST_F(GridOpsTest, AStoppedSearchFilterOrStatisticsLeavesEverythingAsItWas) {
+    Make(4, 3);
+    editable = LongTable();
+    grid.SetGridData(editable.get());
+    // a filter on: the one step of the history
+    ASSERT_EQ(editable->SetFilter(2, u"w", 1, 1, 0, nullptr, nullptr, 1), 0);
+    CGridData_Filter* view = editable->GetFilterView();
+    const std::vector<std::vector<U16>> cells = Table(*editable);
+    const int viewRows = view->GetRowCount();
+    grid.SetGridData(view);
+    grid.SetCursorCell(1, 1200);
+    grid.SelectRow(1200); // a row selected: the search stays in the grid
+    auto state = [&] {
+        return std::vector<int>{view->m_cursorCol, view->m_cursorRow, view->m_dragMode,
+                                view->m_dragCol,   view->m_dragRow,   view->m_selCol1,
+                                view->m_selRow1,   view->m_selCol2,   view->m_selRow2};
+    };
+    const std::vector<int> before = state();
+    grid.SetGridStyle(grid.GetGridStyle() & ~GCS_SEARCHINSELECTION, FALSE);
+
+    enum class Command { Search, Filter, Statistics, TextStatistics };
+    const struct {
+        const char* name;
+        Command command;
+    } commands[] = {{"search", Command::Search},
+                    {"filter", Command::Filter},
+                    {"statistics", Command::Statistics},
+                    {"text statistics", Command::TextStatistics}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        StoppingProgress progress(3);
+        int wrapped = 0;
+        bool stopped = false;
+        switch (c.command) {
+        case Command::Search:
+            grid.SetProgress(&progress);
+            EXPECT_EQ(grid.SearchText(u"needle", 1, TRUE, TRUE, FALSE, TRUE, &wrapped, FALSE), 1);
+            grid.SetProgress(nullptr);
+            EXPECT_EQ(view->SearchWasStopped(), 1);
+            break;
+        case Command::Filter:
+            EXPECT_EQ(editable->SetFilter(1, kKeepPattern, 1, 1, 1, nullptr, nullptr, 1, &progress),
+                      2);
+            EXPECT_EQ(editable->GetFilterView(), view) << "the filter on show stays";
+            break;
+        case Command::Statistics:
+        case Command::TextStatistics: {
+            const int col = c.command == Command::Statistics ? 0 : 1;
+            EXPECT_EQ(view->CalcSelectionStatistics(GRID_CALC_MAX, col, 0, col, viewRows - 1,
+                                                    &progress, &stopped)
+                          .GetString(),
+                      U16());
+            EXPECT_TRUE(stopped);
+            break;
+        }
+        }
+        EXPECT_EQ(progress.begun, 1);
+        EXPECT_EQ(progress.ended, 1);
+        EXPECT_EQ(progress.steps, 3) << "no step after the stop";
+        EXPECT_EQ(state(), before);
+        EXPECT_TRUE(editable->IsFiltering());
+        EXPECT_EQ(view->GetRowCount(), viewRows);
+        EXPECT_TRUE(Table(*editable) == cells);
+        EXPECT_TRUE(boxes.empty());
+    }
+    // The history holds the filter's step alone, and its redo gives the same rows.
+    grid.SetGridData(editable.get());
+    ASSERT_TRUE(editable->CanUndo());
+    editable->Undo();
+    EXPECT_FALSE(editable->IsFiltering());
+    EXPECT_FALSE(editable->CanUndo());
+    ASSERT_TRUE(editable->CanRedo());
+    editable->Redo();
+    ASSERT_TRUE(editable->IsFiltering());
+    EXPECT_EQ(editable->GetFilterView()->GetRowCount(), viewRows);
+    EXPECT_FALSE(editable->CanRedo());
 }
