@@ -589,27 +589,31 @@ void CQuorvinDoc::OnFilterOff() {
         UpdateAllViews(nullptr, HINT_FILTER_OFF);
 }
 
-void CQuorvinDoc::CalcSelection() {
+bool CQuorvinDoc::CalcSelection(CGridProgress* progress) {
     g_selectionSummaryText.Empty();
     CGridData* model = GetCurrentGridData();
     if (!m_data || m_data->rows == 0 || !model->HasRangeSelection() ||
         g_settings.GRID_CALC_TYPE == 5)
-        return;
+        return false;
     if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) {
         CStatusBar* bar = frame->GetMessageBar();
         if (!bar || !bar->GetSafeHwnd() || !bar->IsWindowVisible())
-            return;
+            return false;
     }
     int type = g_settings.GRID_CALC_TYPE;
+    bool stopped = false;
     if (m_swap) {
         // A column of the transposed view is a row of the model beneath it.
         CGridData* beneath = m_swapGridData.GetInner();
         g_selectionSummaryText = beneath->CalcSelectionStatistics(
-            type, model->m_selRow1, model->m_selCol1, model->m_selRow2, model->m_selCol2);
+            type, model->m_selRow1, model->m_selCol1, model->m_selRow2, model->m_selCol2, progress,
+            &stopped);
     } else {
         g_selectionSummaryText = model->CalcSelectionStatistics(
-            type, model->m_selCol1, model->m_selRow1, model->m_selCol2, model->m_selRow2);
+            type, model->m_selCol1, model->m_selRow1, model->m_selCol2, model->m_selRow2, progress,
+            &stopped);
     }
+    return stopped;
 }
 
 void CQuorvinDoc::OnUpdateHasTable(CCmdUI* ui) {

@@ -80,7 +80,9 @@ public:
     // same database (user, host, port, database), else they are discarded with a message.
     void AfterReconnect();
     // Recomputes g_selectionSummaryText from the selection of the model on show.
-    void CalcSelection();
+    // Under progress when given (the cells read are its steps); true when the user stopped it,
+    // the text then empty.
+    bool CalcSelection(CGridProgress* progress = nullptr);
 
     // The commands
     void OnSaveCommit();

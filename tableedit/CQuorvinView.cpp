@@ -1,6 +1,8 @@
 // CQuorvinView: creation, grid settings, update hints and the dialogs' request messages.
 #include "tableedit/CQuorvinView.h"
 
+#include <algorithm>
+
 #include "grid/CGridData_Filter.h"
 #include "grid/CGridData_SwapRowCol.h"
 #include "platform/framework/CFrameWnd.h"
@@ -13,6 +15,7 @@
 #include "tableedit/CQuorvinDoc.h"
 #include "tableedit/CReplaceDlg.h"
 #include "tableedit/CSearchDlg.h"
+#include "tableedit/DocumentGlobals.h"
 
 IMPLEMENT_DYNCREATE(CQuorvinView, CScrollView)
 
@@ -60,28 +63,6 @@ void SetStyleBit(DWORD& style, DWORD bit, int on) {
 template <class M> void SetModelBeep(M& model, int on) {
     if constexpr (requires { model.m_beep = on; })
         model.m_beep = on;
-}
-
-// The cursor and selection a model keeps for the windows that show it.
-struct GridViewState {
-    int cursorCol, cursorRow, dragMode, dragCol, dragRow, selCol1, selRow1, selCol2, selRow2;
-};
-
-GridViewState ViewStateOf(const CGridData& m) {
-    return {m.m_cursorCol, m.m_cursorRow, m.m_dragMode, m.m_dragCol, m.m_dragRow,
-            m.m_selCol1,   m.m_selRow1,   m.m_selCol2,  m.m_selRow2};
-}
-
-void PutViewState(CGridData& m, const GridViewState& s) {
-    m.m_cursorCol = s.cursorCol;
-    m.m_cursorRow = s.cursorRow;
-    m.m_dragMode = s.dragMode;
-    m.m_dragCol = s.dragCol;
-    m.m_dragRow = s.dragRow;
-    m.m_selCol1 = s.selCol1;
-    m.m_selRow1 = s.selRow1;
-    m.m_selCol2 = s.selCol2;
-    m.m_selRow2 = s.selRow2;
 }
 
 } // namespace
@@ -295,7 +276,7 @@ void CQuorvinView::OnUpdate(CView*, LPARAM hint, CObject* hintObject) {
         SetStyleBit(style, GCS_SWAPROWCOL, doc->GetSwapFlag());
         m_grid.SetGridStyle(style, FALSE);
         m_grid.SetGridData(doc->GetCurrentGridData());
-        doc->CalcSelection();
+        OnSelectionChanged();
         ApplyGridOptions();
         break;
     }
@@ -390,8 +371,12 @@ LRESULT CQuorvinView::OnApplyFilter(int col) {
     const SearchCondition& c = m_searchCondition;
     int matched = 0;
     CString error;
-    if (doc->GetGridData()->SetFilter(col, c.searchText, c.matchCase, c.matchWidth, c.regex,
-                                      &matched, &error, 1) != 0) {
+    // Stopped by the user through the progress window, the filter on before stays as it was.
+    const int failed = doc->GetGridData()->SetFilter(col, c.searchText, c.matchCase, c.matchWidth,
+                                                     c.regex, &matched, &error, 1, &m_progress);
+    if (failed == 2)
+        return 1;
+    if (failed != 0) {
         MessageBox(error, u"Error", MB_ICONEXCLAMATION);
         return 1;
     }
@@ -405,7 +390,7 @@ void CQuorvinView::ResetGridData() {
     doc->UpdateSwapSource();
     m_grid.SetGridData(doc->GetCurrentGridData());
     ApplyGridOptions();
-    doc->CalcSelection();
+    OnSelectionChanged();
     if (doc->GetSwapFlag())
         m_grid.SetCursorCell(0, col);
     else
@@ -436,12 +421,37 @@ void CQuorvinView::ShowCursorInfo() {
     SetStatusText(text);
 }
 
+void CQuorvinView::OnSelectionChanged() {
+    CQuorvinDoc* doc = GetDocument();
+    CGridData* model = doc->GetCurrentGridData();
+    // While the mouse drags the selection, or another command runs under the progress window
+    // (its own changes of the selection), the statistics run without a progress window.
+    const bool withProgress = !m_progress.IsRunning() && !model->m_dragging;
+    m_summaryStopped = doc->CalcSelection(withProgress ? &m_progress : nullptr);
+    if (!m_summaryStopped) {
+        m_summedModel = model;
+        m_summedSelection = ViewStateOf(*model);
+        m_summedText = g_selectionSummaryText;
+        return;
+    }
+    // Stopped: the selection before the change comes back with its statistics. Values that
+    // changed under an unchanged selection leave no statistics.
+    const GridViewState& kept = m_summedSelection;
+    if (m_summedModel != model || kept == ViewStateOf(*model) ||
+        std::max({kept.cursorRow, kept.selRow1, kept.selRow2, kept.dragRow}) >= model->GetRowCount() ||
+        std::max({kept.cursorCol, kept.selCol1, kept.selCol2, kept.dragCol}) >= model->GetColCount())
+        return;
+    PutViewState(*model, m_summedSelection);
+    g_selectionSummaryText = m_summedText;
+    m_grid.RedrawAll(TRUE);
+}
+
 void CQuorvinView::ShowSearchResult(int result, int direction, const int* wrapped) {
-    // A search the engine stopped as too complex has told the user already: it is no
-    // "not found".
+    // A search the engine stopped as too complex has told the user already, and one the user
+    // stopped through the progress window found nothing to report: neither is "not found".
     CGridData* data = m_grid.GetGridData();
     auto* swap = dynamic_cast<CGridData_SwapRowCol*>(data);
-    bool stopped = (data && data->SearchWasTooComplex()) ||
+    bool stopped = (data && (data->SearchWasTooComplex() || data->SearchWasStopped())) ||
                    (swap && swap->GetInner() && swap->GetInner()->SearchWasTooComplex());
     if (result != 0 && stopped) {
         SetStatusText(u"");
@@ -458,6 +468,22 @@ void CQuorvinView::SetStatusText(const WCHAR* text) {
 LRESULT CQuorvinView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     const SearchCondition& c = m_searchCondition;
     switch (msg) {
+    case WM_VIEW_FIND_COLUMN:
+    case WM_VIEW_SEARCH:
+    case WM_VIEW_REPLACE_TEXT:
+    case WM_VIEW_APPLY_FILTER:
+    case WM_VIEW_CLEAR_FILTER:
+        // The modeless find dialogs stay usable while a command runs under the progress
+        // window (it disables the frame only): their requests are refused until it has ended.
+        if (m_progress.IsRunning()) {
+            MessageBeep(MB_ICONEXCLAMATION);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    switch (msg) {
     case WM_VIEW_FIND_COLUMN: {
         int wrapped = 0;
         int r =
@@ -468,7 +494,7 @@ LRESULT CQuorvinView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case GCN_SELCHANGED:
     case GCN_DATACHANGED: // the selection's values may have changed under it
         if (GetDocument())
-            GetDocument()->CalcSelection();
+            OnSelectionChanged();
         break;
     case WM_VIEW_SEARCH: {
         int wrapped = 0;

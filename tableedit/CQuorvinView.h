@@ -36,6 +36,29 @@ CString MakeDataEditMenuText(int len);
 // beyond the signed 64-bit range is held at the limit and sets *beyondRange (when given).
 __int64 ReadSequenceStart(const WCHAR* text, bool* beyondRange = nullptr);
 
+// The cursor and selection a model keeps for the windows that show it.
+struct GridViewState {
+    int cursorCol, cursorRow, dragMode, dragCol, dragRow, selCol1, selRow1, selCol2, selRow2;
+    bool operator==(const GridViewState&) const = default;
+};
+
+inline GridViewState ViewStateOf(const CGridData& m) {
+    return {m.m_cursorCol, m.m_cursorRow, m.m_dragMode, m.m_dragCol, m.m_dragRow,
+            m.m_selCol1,   m.m_selRow1,   m.m_selCol2,  m.m_selRow2};
+}
+
+inline void PutViewState(CGridData& m, const GridViewState& s) {
+    m.m_cursorCol = s.cursorCol;
+    m.m_cursorRow = s.cursorRow;
+    m.m_dragMode = s.dragMode;
+    m.m_dragCol = s.dragCol;
+    m.m_dragRow = s.dragRow;
+    m.m_selCol1 = s.selCol1;
+    m.m_selRow1 = s.selRow1;
+    m.m_selCol2 = s.selCol2;
+    m.m_selRow2 = s.selRow2;
+}
+
 class CQuorvinView : public CScrollView {
     DECLARE_DYNCREATE(CQuorvinView)
 public:
@@ -45,6 +68,7 @@ public:
     CQuorvinDoc* GetDocument() const;
     CGridCtrl& GetGridCtrl() { return m_grid; }
     SearchCondition& GetSearchCondition() { return m_searchCondition; }
+    const CUiProgress& GetProgress() const { return m_progress; }
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -73,6 +97,8 @@ protected:
     void OnContextMenu(CWnd* wnd, CPoint point) override;
 
     LRESULT OnApplyFilter(int col);
+    // The selection of the model on show changed (or the values under it): its statistics.
+    void OnSelectionChanged();
     void OnNewResult(CObject* hintObject);
     void OnSaveFailed(const SaveFailCell* cell);
     void OnShowFilterDlg();
@@ -129,7 +155,14 @@ protected:
 
 private:
     CGridCtrl m_grid;
-    // The progress window of the grid's long commands (replace all, copy, Delete over a range).
+    // The progress window of the long commands (replace all, copy, Delete over a range, the
+    // search, the filter, the selection's statistics).
     CUiProgress m_progress{this};
     SearchCondition m_searchCondition;
+    // The selection whose statistics were last given, of which model, and their text: a user
+    // who stops the statistics of a new selection gets it back.
+    CGridData* m_summedModel = nullptr;
+    GridViewState m_summedSelection{};
+    CString m_summedText;
+    bool m_summaryStopped = false; // the latest statistics were stopped by the user
 };

@@ -21,6 +21,7 @@
 #include "tableedit/CQuorvinView.h"
 #include "tableedit/CReplaceDlg.h"
 #include "tableedit/CSearchDlg.h"
+#include "tableedit/DocumentGlobals.h"
 #include "tableedit/sort_worker.h"
 
 // The line-end kind of a text (1 CR+LF, 2 LF, 3 CR, 0 none); textutil's, whose header clashes
@@ -231,7 +232,20 @@ void CQuorvinView::OnEnterNewline() {
 }
 
 void CQuorvinView::OnSelectAll() {
+    // Select All moves the cursor (which drops the selection) before it selects: a user who
+    // stops its statistics gets back the selection from before the command.
+    CGridData* model = m_grid.GetGridData();
+    const GridViewState before = ViewStateOf(*model);
+    const CString summary = g_selectionSummaryText;
     m_grid.SelectAll();
+    if (m_summaryStopped && !m_grid.IsEditorShown() && model == m_grid.GetGridData()) {
+        PutViewState(*model, before);
+        g_selectionSummaryText = summary;
+        m_summedModel = model;
+        m_summedSelection = before;
+        m_summedText = summary;
+        m_grid.RedrawAll(TRUE);
+    }
     SetStatusText(u"");
 }
 
@@ -412,7 +426,7 @@ void CQuorvinView::OnGridSort() {
         model->SortInOrder(order);
     }
     doc->UpdateAllViews(nullptr, HINT_REDRAW);
-    doc->CalcSelection(); // other rows lie under the selection now
+    OnSelectionChanged(); // other rows lie under the selection now
 }
 
 // ---- Enable rules

@@ -29,6 +29,8 @@ public:
 
     // The progress window while it shows, else none.
     HWND Window() const;
+    // Between Begin and End: a command runs under this progress (and may let messages through).
+    bool IsRunning() const { return m_running; }
 
 private:
     bool Show();

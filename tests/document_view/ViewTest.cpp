@@ -7,7 +7,9 @@
 
 #include "editctrl/CEditCtrl.h"
 #include "platform/framework/CCmdUI.h"
+#include "platform/base/threads.h"
 #include "platform/framework/CMenu.h"
+#include "platform/window/seams.h"
 #include "platform/window/window.h"
 #include "res/resource_griddlg.h"
 #include "tableedit/CInputSequenceDlg.h"
@@ -269,6 +271,97 @@ TEST_F(ViewTest, SelectionSummaryNeedsARangeAndACalcType) {
     m_tableView->SendMessage(GCN_SELCHANGED, 0, 0);
     EXPECT_NE(U8(g_selectionSummaryText).find("15"), std::string::npos)
         << U8(g_selectionSummaryText);
+}
+
+namespace {
+
+// A clock that moves 100 ms at every reading. Once the view's progress window shows, it asks the
+// view for a filter (as the modeless filter dialog may while a command runs) and presses Cancel.
+CQuorvinView* g_clockView = nullptr;
+ULONGLONG g_clockNow = 0;
+int g_cancelsPressed = 0;
+LRESULT g_requestDuringCommand = -1;
+ULONGLONG MovingClock() {
+    g_clockNow += 100;
+    HWND shown = g_clockView ? g_clockView->GetProgress().Window() : nullptr;
+    if (shown && g_cancelsPressed == 0) {
+        g_cancelsPressed++;
+        g_requestDuringCommand = g_clockView->SendMessage(WM_VIEW_APPLY_FILTER, 1, 0);
+        ::PostMessage(shown, WM_COMMAND, IDCANCEL, 0);
+    }
+    return g_clockNow;
+}
+
+} // namespace
+
+// Select All's statistics, the filter and a search that finds nothing run under the progress
+// window over a long table; Cancel (confirmed) leaves the selection with its statistics, the
+// grid, the filter and the undo history as before the command.
+TEST_F(ViewTest, ALongCommandStoppedWithCancelLeavesTheViewAsItWas) {
+    Exec("insert into docv.items select g, case when g % 7 = 0 then null else 'n' || g end, "
+         "case when g % 5 = 0 then null else g % 100 end from generate_series(4, 20000) g");
+    SelectOnce();
+    CEditablePgGridData* model = m_doc->GetGridData();
+    ASSERT_EQ(model->GetRowCount(), 20000);
+    int beeps = 0;
+    BeepHook oldBeep = SetBeepHook([&](UINT) { beeps++; });
+    g_settings.GRID_CALC_TYPE = 0;
+    enum class Command { SelectAll, Filter, Search };
+    const struct {
+        const char* name;
+        Command command;
+    } commands[] = {{"Select All", Command::SelectAll},
+                    {"filter", Command::Filter},
+                    {"search that finds nothing", Command::Search}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        Select({2, 0}, {2, 1}); // qty 3 and 5
+        ASSERT_EQ(U8(g_selectionSummaryText), "合計:8");
+        const CPoint cursor(model->m_cursorCol, model->m_cursorRow);
+        const CRect selection(model->m_selCol1, model->m_selRow1, model->m_selCol2,
+                              model->m_selRow2);
+        const int undoable = model->CanUndo();
+        m_boxes.clear();
+        m_answers = {IDYES}; // キャンセルしますか
+        beeps = 0;
+        g_clockView = m_tableView;
+        g_cancelsPressed = 0;
+        g_requestDuringCommand = -1;
+        SetTickCountHook(MovingClock);
+        SearchCondition& cond = m_tableView->GetSearchCondition();
+        switch (c.command) {
+        case Command::SelectAll:
+            m_tableView->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL, 0);
+            break;
+        case Command::Filter:
+            cond.searchText = CString(u"n1");
+            cond.regex = 0;
+            EXPECT_EQ(m_tableView->SendMessage(WM_VIEW_APPLY_FILTER, 1, 0), 1);
+            break;
+        case Command::Search:
+            cond.searchText = CString(u"見つからない");
+            cond.regex = 0;
+            cond.direction = 1;
+            m_tableView->SendMessage(WM_VIEW_SEARCH, 0, 0);
+            break;
+        }
+        SetTickCountHook(nullptr);
+        g_clockView = nullptr;
+        EXPECT_EQ(g_cancelsPressed, 1) << "the progress window showed";
+        EXPECT_EQ(g_requestDuringCommand, 1) << "a request meanwhile is refused";
+        EXPECT_EQ(m_tableView->GetProgress().Window(), nullptr);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, "キャンセルしますか");
+        EXPECT_FALSE(m_doc->IsFiltering());
+        EXPECT_EQ(Grid().GetGridData(), model);
+        EXPECT_EQ(CPoint(model->m_cursorCol, model->m_cursorRow), cursor);
+        EXPECT_EQ(CRect(model->m_selCol1, model->m_selRow1, model->m_selCol2, model->m_selRow2),
+                  selection);
+        EXPECT_EQ(U8(g_selectionSummaryText), "合計:8");
+        EXPECT_EQ(model->CanUndo(), undoable);
+        EXPECT_EQ(beeps, 1) << "only the refused request beeps, not a \"not found\"";
+    }
+    SetBeepHook(oldBeep);
 }
 
 TEST_F(ViewTest, ContextMenuOffersDataEditWithTheCellSizeAndTheFilterEntry) {
