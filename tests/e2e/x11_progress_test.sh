@@ -35,21 +35,32 @@ cancel_progress() {
   wait_until "$X11_WAIT" "the progress window of $1 to close" gone "$progress"
 }
 
+# Select All: the status bar's statistics of a million rows may run under a progress window of
+# their own (shown after half a second, the frame disabled meanwhile); the next key waits for it.
+select_all() {
+  focus "$MAIN"
+  xdotool key ctrl+a
+  local i
+  for i in $(seq 20); do progress_shown && break; sleep 0.1; done
+  wait_until "$X11_WAIT" "the statistics of Select All" sh -c "! xdotool search --all --onlyvisible --pid $APP --name '^実行中\$' > /dev/null"
+  focus "$MAIN"
+}
+
 step "copy every row, then Cancel"
-focus "$MAIN"
-xdotool key ctrl+a ctrl+c
+select_all
+xdotool key ctrl+c
 cancel_progress copy
 wait_main_only
 
 step "Delete over the whole table, then Cancel"
-focus "$MAIN"
-xdotool key ctrl+a Delete
+select_all
+xdotool key Delete
 cancel_progress delete
 wait_main_only
 
 step "replace all, then Cancel"
-focus "$MAIN"
-xdotool key ctrl+a ctrl+h
+select_all
+xdotool key ctrl+h
 wait_until "$X11_WAIT" "the replace dialog" has_window '^置換$'
 REPLACE="$(window '^置換$')"
 focus "$REPLACE"
