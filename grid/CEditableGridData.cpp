@@ -347,8 +347,8 @@ void CEditableGridData::RebuildFilterMap() {
 }
 
 int CEditableGridData::SetFilter(int col, const WCHAR* pattern, int matchCase, int matchWidth,
-                                 int regex, int* matchedRows, CString* errorText,
-                                 int requireMatch, CGridProgress* progress) {
+                                 int regex, int* matchedRows, CString* errorText, int requireMatch,
+                                 CGridProgress* progress) {
     // The filter on now, kept for undo before the new one replaces it.
     std::vector<char> previous;
     if (m_filtering && m_filterView && m_filterView->GetCond()) {

@@ -186,8 +186,8 @@ public:
     // not a plain decimal (then *exact is incomplete). Each cell is a step of the progress
     // when given; once the user stops it, the result is DBL_MAX (no value).
     double CalcStatisticExact(int calcType, int firstCol, int firstRow, int lastCol, int lastRow,
-                              POINT* cell, int* lastPlace, class CDecimalSum* exact,
-                              bool* allPlain, CGridProgressScope* progress = nullptr);
+                              POINT* cell, int* lastPlace, class CDecimalSum* exact, bool* allPlain,
+                              CGridProgressScope* progress = nullptr);
     bool TextExtreme(bool largest, int c1, int r1, int c2, int r2, CString& winner,
                      CGridProgressScope* progress = nullptr);
 

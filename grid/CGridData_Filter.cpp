@@ -279,8 +279,8 @@ const WCHAR* CGridData_Filter::MatchRows(RegexProgram* prog, int col, std::vecto
 }
 
 int CGridData_Filter::FilterData(int col, const WCHAR* pattern, int matchCase, int matchWidth,
-                                 int regex, int* matchedRows, CString* errorText,
-                                 int requireMatch, CGridProgress* progress) {
+                                 int regex, int* matchedRows, CString* errorText, int requireMatch,
+                                 CGridProgress* progress) {
     if (matchedRows)
         *matchedRows = 0;
     SetError(errorText, u"");

@@ -609,9 +609,9 @@ bool CQuorvinDoc::CalcSelection(CGridProgress* progress) {
             type, model->m_selRow1, model->m_selCol1, model->m_selRow2, model->m_selCol2, progress,
             &stopped);
     } else {
-        g_selectionSummaryText = model->CalcSelectionStatistics(
-            type, model->m_selCol1, model->m_selRow1, model->m_selCol2, model->m_selRow2, progress,
-            &stopped);
+        g_selectionSummaryText =
+            model->CalcSelectionStatistics(type, model->m_selCol1, model->m_selRow1,
+                                           model->m_selCol2, model->m_selRow2, progress, &stopped);
     }
     return stopped;
 }

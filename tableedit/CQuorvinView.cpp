@@ -438,8 +438,10 @@ void CQuorvinView::OnSelectionChanged() {
     // changed under an unchanged selection leave no statistics.
     const GridViewState& kept = m_summedSelection;
     if (m_summedModel != model || kept == ViewStateOf(*model) ||
-        std::max({kept.cursorRow, kept.selRow1, kept.selRow2, kept.dragRow}) >= model->GetRowCount() ||
-        std::max({kept.cursorCol, kept.selCol1, kept.selCol2, kept.dragCol}) >= model->GetColCount())
+        std::max({kept.cursorRow, kept.selRow1, kept.selRow2, kept.dragRow}) >=
+            model->GetRowCount() ||
+        std::max({kept.cursorCol, kept.selCol1, kept.selCol2, kept.dragCol}) >=
+            model->GetColCount())
         return;
     PutViewState(*model, m_summedSelection);
     g_selectionSummaryText = m_summedText;

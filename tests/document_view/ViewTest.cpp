@@ -6,8 +6,8 @@
 #include <QWidget>
 
 #include "editctrl/CEditCtrl.h"
-#include "platform/framework/CCmdUI.h"
 #include "platform/base/threads.h"
+#include "platform/framework/CCmdUI.h"
 #include "platform/framework/CMenu.h"
 #include "platform/window/seams.h"
 #include "platform/window/window.h"

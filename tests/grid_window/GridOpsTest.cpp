@@ -428,12 +428,11 @@ TEST_F(GridOpsTest, SearchFilterAndStatisticsUnderProgressGiveTheSameAnswers) {
     ASSERT_GE(keptRow, 0);
     ASSERT_LT(filtered->InnerToViewRow(5), 0);
     const Search searches[] = {
-        {"forwards, wrapping past the end", false, {0, 2600}, 1, u"needle", FALSE, 0, {2, 5}, 1},
-        {"backwards, wrapping past the start", false, {0, 3}, -1, u"needle", FALSE, 0, {2, 2500}, 1},
+        {"forwards, wrapping", false, {0, 2600}, 1, u"needle", FALSE, 0, {2, 5}, 1},
+        {"backwards, wrapping", false, {0, 3}, -1, u"needle", FALSE, 0, {2, 2500}, 1},
         {"nothing found", false, {1, 1500}, 1, u"見つからない", FALSE, 1, {1, 1500}, 1},
         {"an empty cell", false, {0, 0}, 1, u"^$", TRUE, 0, {1, 0}, 0},
-        {"a filtered-out row is not searched", true, {0, keptRow + 1}, 1, u"needle", FALSE, 0,
-         {2, keptRow}, 1},
+        {"filtered out", true, {0, keptRow + 1}, 1, u"needle", FALSE, 0, {2, keptRow}, 1},
         {"nothing found in the filter", true, {1, 0}, -1, u"zzz", FALSE, 1, {1, 0}, 1},
     };
     for (const Search& s : searches) {
