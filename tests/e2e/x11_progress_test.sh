@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Long grid commands in the real program at a million rows: copying every row, Delete over the
-# whole table and replace all each show the progress window, whose Cancel (confirmed) stops the
-# command; after a replace all that runs to its end over some 300,000 cells the program still
-# quits (the time it took is printed).
+# Long grid commands in the real program at a million rows: the statistics of Select All over
+# eight number columns, copying every row, Delete over the whole table and replace all each show
+# the progress window, whose Cancel (confirmed) stops the command; after a replace all that runs
+# to its end over some 300,000 cells the program still quits (the time it took is printed).
 #
 #   x11_progress_test.sh PROGRAM      (QUORVIN_TEST_PG: the test server's connection string;
 #                                      QV_X11_SHOTS: a folder that keeps a screenshot of each
@@ -13,12 +13,14 @@ SHOTS="${QV_X11_SHOTS:-}"
 
 x11_start_display
 x11_create_db qv_x11_progress "create schema x11;
-     create table x11.big (id int primary key, a text, b text, c text, d text, e text);
+     create table x11.big (id int primary key, a text, b text, c text, d text, e text,
+         n1 int, n2 int, n3 int, n4 int, n5 int, n6 int, n7 int, n8 int);
      insert into x11.big select g, md5(g::text), md5((g + 1)::text), md5((g + 2)::text),
-         md5((g + 3)::text), md5((g + 4)::text) from generate_series(1, 1000000) g;"
+         md5((g + 3)::text), md5((g + 4)::text), g, g, g, g, g, g, g, g
+         from generate_series(1, 1000000) g;"
 
 FILE="$WORK/big.qvn"
-x11_write_qvn "$FILE" big "order by id" id a b c d e
+x11_write_qvn "$FILE" big "order by id" id a b c d e n1 n2 n3 n4 n5 n6 n7 n8
 
 step "open the million rows"
 x11_run_file "$FILE" big
@@ -45,6 +47,23 @@ select_all() {
   wait_until "$X11_WAIT" "the statistics of Select All" sh -c "! xdotool search --all --onlyvisible --pid $APP --name '^実行中\$' > /dev/null"
   focus "$MAIN"
 }
+
+step "Select All: its statistics under the progress window, then Cancel"
+# The sum of 9,000,000 number cells runs well past the half second after which the window shows;
+# Cancel is pressed at once, the screenshot waits for the question.
+focus "$MAIN"
+xdotool key ctrl+Home shift+Down shift+Down # three cells first: Cancel gives them back
+xdotool key ctrl+a
+wait_until "$X11_WAIT" "the progress window of the statistics" progress_shown
+STATS="$(window '^実行中$')"
+focus "$STATS"
+xdotool key Escape
+wait_until "$X11_WAIT" "the question" has_window '^確認$'
+[ -z "$SHOTS" ] || import -window root "$SHOTS/progress-statistics.png"
+answer_box 確認
+wait_until "$X11_WAIT" "the progress window of the statistics to close" gone "$STATS"
+wait_main_only
+[ -z "$SHOTS" ] || import -window root "$SHOTS/statistics-cancelled.png"
 
 step "copy every row, then Cancel"
 select_all
