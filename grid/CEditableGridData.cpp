@@ -2,6 +2,7 @@
 #include "grid/CEditableGridData.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -94,7 +95,7 @@ int CEditableGridData::SetCellTextUndo(int row, int col, const WCHAR* text, int 
         rec.values = values;
     }
     if (m_fillText && len == m_fillLen && std::equal(text, text + len, m_fillText) &&
-        SetFillCell(row, col, text, len) == 0)
+        SetFillCell(row, col) == 0)
         return 0;
     int code = GRID_UNDO_EDIT_ROW;
     if (IsRowUpdated(row))
@@ -134,32 +135,41 @@ void CEditableGridData::SetFillText(const WCHAR* text, int len) {
     m_fillValue = nullptr;
 }
 
-// The fill record the next cell set to the fill text joins: the step's newest record when it
-// is one of this fill with room (so each cell's records still replay in the order they were
-// made), else a new one. The text is held once per fill, by a value record made with the first
-// fill record. None when memory is short.
-CUndoRecord* CEditableGridData::FillRecordToJoin(const WCHAR* text, int len) {
+// The value record that holds the fill's text once for all its cells, made with the fill's
+// first record. None when memory is short or no undo group is open.
+CUndoRecord* CEditableGridData::FillValue() {
     if (!m_undo || m_undo->GroupDepth() <= 0)
         return nullptr;
-    CUndoRecord* current = m_undo->CurrentRecord();
-    if (m_fillValue && current && current->m_kind == GRID_UNDO_FILL_CELLS &&
-        current->m_valuePtr == m_fillValue && current->m_value2 < kFillEntriesPerRecord)
-        return current;
     if (!m_fillValue) {
         static const WCHAR kTerminator[1] = {0};
         CUndoRecord* value = AddRecord(GRID_UNDO_VALUE, -1, -1, false);
         if (!value)
             return nullptr;
-        if (value->AppendText(text, len) != 0 || value->AppendText(kTerminator, 1) != 0) {
+        if (value->AppendText(m_fillText, m_fillLen) != 0 ||
+            value->AppendText(kTerminator, 1) != 0) {
             value->m_kind = GRID_UNDO_GROUP;
             return nullptr;
         }
         m_fillValue = value;
     }
+    return m_fillValue;
+}
+
+// The fill record the next cell set to the fill text joins: the step's newest record when it
+// is one of this fill with room (so each cell's records still replay in the order they were
+// made), else a new one. None when memory is short.
+CUndoRecord* CEditableGridData::FillRecordToJoin() {
+    CUndoRecord* value = FillValue();
+    if (!value)
+        return nullptr;
+    CUndoRecord* current = m_undo->CurrentRecord();
+    if (current && current->m_kind == GRID_UNDO_FILL_CELLS && current->m_valuePtr == value &&
+        current->m_value2 < kFillEntriesPerRecord)
+        return current;
     CUndoRecord* cells = AddRecord(GRID_UNDO_FILL_CELLS, 0, 0, false);
     if (!cells)
         return nullptr;
-    cells->m_valuePtr = m_fillValue;
+    cells->m_valuePtr = value;
     if (cells->ReserveText(kFillRecordBytes) != 0) {
         cells->m_kind = GRID_UNDO_GROUP;
         return nullptr;
@@ -167,20 +177,79 @@ CUndoRecord* CEditableGridData::FillRecordToJoin(const WCHAR* text, int len) {
     return cells;
 }
 
-// SetCellTextUndo of a cell set to the fill text (the checks done, the row's blocks there): one
-// entry in a fill record instead of two records and a copy of the text per cell. 1 when it
-// could not be recorded so (nothing changed): the cell then takes the records of its own.
-int CEditableGridData::SetFillCell(int row, int col, const WCHAR* text, int len) {
-    CUndoRecord* cells = FillRecordToJoin(text, len);
-    if (!cells)
-        return 1;
-    auto* value = static_cast<const CUndoRecord*>(cells->m_valuePtr);
+namespace {
+// The run a record holds, when it is a run record of the fill whose value record is value.
+bool ReadRun(const CUndoRecord* rec, const CUndoRecord* value, GridFillRun* run) {
+    if (!rec || !value || rec->m_kind != GRID_UNDO_FILL_RUN || rec->m_valuePtr != value ||
+        size_t(rec->m_textLen) * sizeof(WCHAR) < sizeof *run)
+        return false;
+    std::memcpy(run, rec->m_text, sizeof *run);
+    return true;
+}
+} // namespace
+
+// Adds the cell to the step's newest record when that is a run of this fill and the cell comes
+// next in its reading order. A run still in its first row learns its columns from the first
+// cell of the next row, which must not lie right of the run's start.
+bool CEditableGridData::JoinFillRun(int row, int col) {
+    CUndoRecord* current = m_undo && m_undo->GroupDepth() > 0 ? m_undo->CurrentRecord() : nullptr;
+    GridFillRun run;
+    if (!ReadRun(current, m_fillValue, &run) || run.count == INT_MAX)
+        return false;
+    if (run.lastCol < 0) {
+        const int end = run.col + run.count; // the column after the first row's cells
+        if (row == run.row + 1 && col <= run.col) {
+            run.firstCol = col;
+            run.lastCol = end - 1;
+        } else if (row != run.row || col != end) {
+            return false;
+        }
+    } else {
+        const long long width = run.lastCol - run.firstCol + 1;
+        const long long next = (long long)(run.col - run.firstCol) + run.count;
+        if (row != run.row + next / width || col != run.firstCol + next % width)
+            return false;
+    }
+    run.count++;
+    std::memcpy(current->m_text, &run, sizeof run);
+    return true;
+}
+
+// A new run record of this fill holding the cell; false when memory is short.
+bool CEditableGridData::StartFillRun(int row, int col) {
+    CUndoRecord* value = FillValue();
+    CUndoRecord* rec = value ? AddRecord(GRID_UNDO_FILL_RUN, 0, 0, false) : nullptr;
+    if (!rec)
+        return false;
+    rec->m_valuePtr = value;
+    const GridFillRun run{row, col, col, -1, 1};
+    if (rec->AppendText(reinterpret_cast<const WCHAR*>(&run), int(sizeof run / sizeof(WCHAR))) !=
+        0) {
+        rec->m_kind = GRID_UNDO_GROUP;
+        return false;
+    }
+    return true;
+}
+
+// SetCellTextUndo of a cell set to the fill text (the checks done, the row's blocks there): a
+// cell not edited before joins a run record (it gives its fetched value back on undo), any other
+// one takes an entry in a fill record; either instead of two records and a copy of the text per
+// cell. 1 when it could not be recorded so (nothing changed): the cell then takes the records of
+// its own.
+int CEditableGridData::SetFillCell(int row, int col) {
     GridEditRow& rec = RowRef(row);
-    GridFillEntry entry{row, col, rec.values[col]};
-    if (cells->AppendText(reinterpret_cast<const WCHAR*>(&entry), kFillEntryUnits) != 0)
-        return 1;
-    cells->m_value2++;
-    rec.values[col] = value->m_text;
+    if (!rec.values[col] && (JoinFillRun(row, col) || StartFillRun(row, col))) {
+        rec.values[col] = m_fillValue->m_text;
+    } else {
+        CUndoRecord* cells = FillRecordToJoin();
+        if (!cells)
+            return 1;
+        GridFillEntry entry{row, col, rec.values[col]};
+        if (cells->AppendText(reinterpret_cast<const WCHAR*>(&entry), kFillEntryUnits) != 0)
+            return 1;
+        cells->m_value2++;
+        rec.values[col] = m_fillValue->m_text;
+    }
     SetRowFlags(row, rec.flags | GRID_ROW_UPDATED);
     SetModifiedBit(row, col, true);
     return 0;

@@ -30,6 +30,8 @@ enum {
     GRID_UNDO_VALUE            = 4,
     GRID_UNDO_FILL_CELLS       = 5, // cells set to the text of a value record of the same
                                     // step (m_valuePtr): a GridFillEntry per cell in its text
+    GRID_UNDO_FILL_RUN         = 6, // as GRID_UNDO_FILL_CELLS for a run of cells none of which
+                                    // was edited before: one GridFillRun in its text
     GRID_UNDO_EXTRA_BEFORE     = 8,
     GRID_UNDO_EXTRA_AFTER      = 9,
     GRID_UNDO_DELETE_ROW       = 10,
@@ -65,6 +67,17 @@ struct GridFillEntry {
     int row;
     int col;
     const WCHAR* previous;
+};
+
+// The cells of a GRID_UNDO_FILL_RUN record: count cells in reading order from (row, col) within
+// the columns firstCol..lastCol, none of them edited before the fill (undo gives each back its
+// fetched value). lastCol is -1 while the run is still in its first row (firstCol is then col).
+struct GridFillRun {
+    int row;
+    int col;
+    int firstCol;
+    int lastCol;
+    int count;
 };
 
 class CEditableGridData : public CGridData {
@@ -172,9 +185,13 @@ private:
     CUndoRecord* AddRecord(int kind, int value1, int value2, bool chain);
     CUndoRecord* AddFilterRecord(int kind, const GridFilterCond* cond, int bytes);
     void AddCursorRecord();
-    int SetFillCell(int row, int col, const WCHAR* text, int len);
-    CUndoRecord* FillRecordToJoin(const WCHAR* text, int len);
+    int SetFillCell(int row, int col);
+    bool JoinFillRun(int row, int col);
+    bool StartFillRun(int row, int col);
+    CUndoRecord* FillValue();
+    CUndoRecord* FillRecordToJoin();
     void ReplayFill(CUndoRecord* rec, bool redo);
+    void ReplayFillRun(CUndoRecord* rec, bool redo);
     void SetCellEntry(int row, int col, const WCHAR* entry);
     void ReplayRecord(CUndoRecord* rec, bool redo);
     void ReplayEdit(CUndoRecord* rec, bool redo);

@@ -6,6 +6,7 @@
 #include "grid/CEditableGridData.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -97,6 +98,25 @@ void CEditableGridData::ReplayFill(CUndoRecord* rec, bool redo) {
     }
 }
 
+// The cells of a run record: undo gives each its fetched value back, last cell first; redo sets
+// them to the fill's text, first cell first.
+void CEditableGridData::ReplayFillRun(CUndoRecord* rec, bool redo) {
+    auto* value = static_cast<const CUndoRecord*>(rec->m_valuePtr);
+    if (!value || value->m_kind != GRID_UNDO_VALUE ||
+        size_t(rec->m_textLen) * sizeof(WCHAR) < sizeof(GridFillRun))
+        return;
+    GridFillRun run;
+    std::memcpy(&run, rec->m_text, sizeof run);
+    const int width = run.lastCol < 0 ? INT_MAX : run.lastCol - run.firstCol + 1;
+    const int firstCol = run.lastCol < 0 ? run.col : run.firstCol;
+    for (int k = 0; k < run.count; k++) {
+        const long long i = redo ? k : run.count - 1 - k;
+        const long long offset = (long long)(run.col - firstCol) + i;
+        SetCellEntry(int(run.row + offset / width), int(firstCol + offset % width),
+                     redo ? value->m_text : nullptr);
+    }
+}
+
 // Makes entry (nullptr: not edited) the cell's value, with its modified bit and row flag.
 void CEditableGridData::SetCellEntry(int row, int col, const WCHAR* entry) {
     if (!InTable(row) || col < 0 || col >= m_colCount)
@@ -180,6 +200,9 @@ void CEditableGridData::ReplayRecord(CUndoRecord* rec, bool redo) {
         break;
     case GRID_UNDO_FILL_CELLS:
         ReplayFill(rec, redo);
+        break;
+    case GRID_UNDO_FILL_RUN:
+        ReplayFillRun(rec, redo);
         break;
     case GRID_UNDO_EXTRA_BEFORE:
     case GRID_UNDO_EXTRA_AFTER:

@@ -122,7 +122,8 @@ TEST(FillUndo, FillUndoRedoMatchSettingEachCell) {
     }
 }
 
-// A large fill takes far fewer records than two per cell, and one undo takes it all back.
+// A large fill takes far fewer records than two per cell (over cells not edited before, a few
+// records in all), and one undo takes it all back.
 TEST(FillUndo, LargeFillIsOneCompactStep) {
     FillModel fast(3000, 5, false), ref(3000, 5, true);
     fast.m_intermediate = ref.m_intermediate = false;
@@ -142,6 +143,19 @@ TEST(FillUndo, LargeFillIsOneCompactStep) {
     EXPECT_EQ(State(fast), State(ref));
     EXPECT_EQ(fast.GetUpdatedCount(), 0);
     EXPECT_FALSE(fast.CanUndo());
+    // A fill that changes every cell, none of them edited before: their run is one record,
+    // however long.
+    FillModel run(3000, 5, false);
+    run.m_intermediate = false;
+    run.FillRange(POINT{0, 0}, POINT{4, 2999}, u"z", 1);
+    EXPECT_EQ(U16(run.GetCellText(2999, 4)), u"z");
+    EXPECT_LE(records(run), 4);
+    EXPECT_EQ(run.Undo(), 0);
+    std::vector<U16> cells = State(run), fetched = State(fast);
+    cells.pop_back(); // the cursor: each undo leaves it on the first cell it changed
+    fetched.pop_back();
+    EXPECT_EQ(cells, fetched);
+    EXPECT_EQ(run.GetUpdatedCount(), 0);
 }
 
 } // namespace
