@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -22,8 +23,8 @@ const WCHAR* CEditableGridData::GetCellText(int row, int col) {
     if (!InTable(row) || col < 0 || col >= m_colCount)
         return u"";
     const GridEditRow& rec = RowAt(row);
-    if (rec.values && rec.values[col])
-        return rec.values[col];
+    if (const WCHAR* entry = CellEntry(rec, col))
+        return entry;
     if (rec.flags & GRID_ROW_INSERTED)
         return u"";
     return GetOrgText(row, col);
@@ -33,8 +34,8 @@ int CEditableGridData::IsCellTextEmpty(int row, int col) {
     if (!InTable(row) || col < 0 || col >= m_colCount)
         return 1;
     const GridEditRow& rec = RowAt(row);
-    if (rec.values && rec.values[col])
-        return *rec.values[col] == 0;
+    if (const WCHAR* entry = CellEntry(rec, col))
+        return *entry == 0;
     if (rec.flags & GRID_ROW_INSERTED)
         return 1;
     return IsOrgTextEmpty(row, col);
@@ -85,18 +86,13 @@ int CEditableGridData::SetCellTextUndo(int row, int col, const WCHAR* text, int 
     if (len > GetMaxTextLen(row, col))
         return 1;
     GridEditRow& rec = RowRef(row);
-    if (!EnsureRowBlocks(rec))
+    if (!EnsureModifiedBits(rec))
         return 1; // no room to mark the cell edited: the edit is refused, nothing recorded
-    if (!rec.values) {
-        auto** values = static_cast<const WCHAR**>(m_valuesPool->Alloc());
-        if (!values)
-            return 1;
-        std::memset(values, 0, m_valuesPool->BlockStride());
-        rec.values = values;
-    }
     if (m_fillText && len == m_fillLen && std::equal(text, text + len, m_fillText) &&
         SetFillCell(row, col) == 0)
         return 0;
+    if (!OwnValues(rec))
+        return 1;
     int code = GRID_UNDO_EDIT_ROW;
     if (IsRowUpdated(row))
         code = IsCellModified(row, col) ? GRID_UNDO_EDIT_CELL : GRID_UNDO_EDIT_NEWCELL;
@@ -140,19 +136,64 @@ void CEditableGridData::SetFillText(const WCHAR* text, int len) {
 CUndoRecord* CEditableGridData::FillValue() {
     if (!m_undo || m_undo->GroupDepth() <= 0)
         return nullptr;
-    if (!m_fillValue) {
-        static const WCHAR kTerminator[1] = {0};
-        CUndoRecord* value = AddRecord(GRID_UNDO_VALUE, -1, -1, false);
-        if (!value)
-            return nullptr;
-        if (value->AppendText(m_fillText, m_fillLen) != 0 ||
-            value->AppendText(kTerminator, 1) != 0) {
-            value->m_kind = GRID_UNDO_GROUP;
-            return nullptr;
-        }
-        m_fillValue = value;
+    if (m_fillValue)
+        return m_fillValue;
+    // The text and its terminator, then, at a pointer's alignment, the fill's shared array: an
+    // entry per column, each the text. The record's second value is the array's offset.
+    constexpr int kPointerUnits = int(sizeof(const WCHAR*) / sizeof(WCHAR));
+    const int arrayAt = (m_fillLen + 1 + kPointerUnits - 1) / kPointerUnits * kPointerUnits;
+    std::vector<WCHAR> units(size_t(arrayAt) + size_t(m_colCount) * kPointerUnits, 0);
+    std::copy(m_fillText, m_fillText + m_fillLen, units.begin());
+    CUndoRecord* value = AddRecord(GRID_UNDO_VALUE, -1, -1, false);
+    if (!value)
+        return nullptr;
+    if (value->AppendText(units.data(), int(units.size())) != 0) {
+        value->m_kind = GRID_UNDO_GROUP;
+        return nullptr;
     }
+    // The text moves no more: the entries may point at it.
+    WCHAR* array = value->m_text + arrayAt;
+    if (reinterpret_cast<uintptr_t>(array) % alignof(const WCHAR*) == 0) {
+        for (int c = 0; c < m_colCount; c++)
+            reinterpret_cast<const WCHAR**>(array)[c] = value->m_text;
+        value->m_value2 = arrayAt;
+    }
+    m_fillValue = value;
     return m_fillValue;
+}
+
+// The shared array of a fill's value record; none for any other record. Rows read it only (a
+// row writes into an array of its own, OwnValues).
+const WCHAR** CEditableGridData::SharedEntries(const CUndoRecord* value) {
+    if (!value || value->m_kind != GRID_UNDO_VALUE || value->m_value1 != -1 || value->m_value2 < 0)
+        return nullptr;
+    return reinterpret_cast<const WCHAR**>(value->m_text + value->m_value2);
+}
+
+// The cell's entry: its edited value, or none for a cell not edited.
+const WCHAR* CEditableGridData::CellEntry(const GridEditRow& rec, int col) const {
+    if (!rec.values)
+        return nullptr;
+    if ((rec.flags & kSharedValues) &&
+        !(rec.modifiedBits && (rec.modifiedBits[col / 8] >> (col % 8)) & 1))
+        return nullptr;
+    return rec.values[col];
+}
+
+// Gives the row a values array of its own (a copy of the shared one's edited cells); false when
+// memory is short (the row is unchanged).
+bool CEditableGridData::OwnValues(GridEditRow& rec) {
+    if (rec.values && !(rec.flags & kSharedValues))
+        return true;
+    auto** values = static_cast<const WCHAR**>(m_valuesPool->Alloc());
+    if (!values)
+        return false;
+    std::memset(values, 0, m_valuesPool->BlockStride());
+    for (int c = 0; rec.values && c < m_colCount; c++)
+        values[c] = CellEntry(rec, c);
+    rec.values = values;
+    rec.flags &= ~kSharedValues;
+    return true;
 }
 
 // The fill record the next cell set to the fill text joins: the step's newest record when it
@@ -234,21 +275,32 @@ bool CEditableGridData::StartFillRun(int row, int col) {
 // SetCellTextUndo of a cell set to the fill text (the checks done, the row's blocks there): a
 // cell not edited before joins a run record (it gives its fetched value back on undo), any other
 // one takes an entry in a fill record; either instead of two records and a copy of the text per
-// cell. 1 when it could not be recorded so (nothing changed): the cell then takes the records of
-// its own.
+// cell. A row without edits of other texts takes the fill's shared array as its values. 1 when
+// it could not be recorded so (nothing changed): the cell then takes the records of its own.
 int CEditableGridData::SetFillCell(int row, int col) {
+    CUndoRecord* value = FillValue();
+    if (!value)
+        return 1;
     GridEditRow& rec = RowRef(row);
-    if (!rec.values[col] && (JoinFillRun(row, col) || StartFillRun(row, col))) {
-        rec.values[col] = m_fillValue->m_text;
-    } else {
+    const WCHAR** shared = SharedEntries(value);
+    const bool share = shared && (!rec.values || rec.values == shared);
+    if (!share && !OwnValues(rec))
+        return 1;
+    const WCHAR* previous = CellEntry(rec, col);
+    if (previous || !(JoinFillRun(row, col) || StartFillRun(row, col))) {
         CUndoRecord* cells = FillRecordToJoin();
         if (!cells)
             return 1;
-        GridFillEntry entry{row, col, rec.values[col]};
+        GridFillEntry entry{row, col, previous};
         if (cells->AppendText(reinterpret_cast<const WCHAR*>(&entry), kFillEntryUnits) != 0)
             return 1;
         cells->m_value2++;
-        rec.values[col] = m_fillValue->m_text;
+    }
+    if (share) {
+        rec.values = shared;
+        rec.flags |= kSharedValues;
+    } else {
+        rec.values[col] = value->m_text;
     }
     SetRowFlags(row, rec.flags | GRID_ROW_UPDATED);
     SetModifiedBit(row, col, true);

@@ -144,7 +144,7 @@ public:
 
     // The row's index in the data as loaded; -1 for an inserted row or a row outside the table.
     int GetDataRow(int row) const;
-    int GetRowFlags(int row) const { return RowAt(row).flags; }
+    int GetRowFlags(int row) const { return RowAt(row).flags & ~kSharedValues; }
     int GetInsertedCount() const { return m_insertedCount; }
     int GetDeletedCount() const { return m_deletedCount; }
     int GetUpdatedCount() const { return m_updatedCount; }
@@ -157,6 +157,12 @@ protected:
     int m_extraSize = 0;
 
 private:
+    // A row flag of the model's own (GetRowFlags leaves it out): the row's values entry is the
+    // shared array of a fill (every entry the fill's text, kept in the fill's value record), and
+    // only the cells whose modified bit is set read it. A row whose edits are all cells of one
+    // fill (the Delete key over a column) so needs no array of its own.
+    static constexpr int kSharedValues = 0x100;
+
     bool InTable(int row) const { return row >= 0 && row < m_rowCount; }
     int ArrayIndex(int row) const { return row < m_gapStart ? row : row + (m_gapEnd - m_gapStart); }
     // Reads go through RowAt (rows outside the table read as no row); writes through RowRef.
@@ -168,10 +174,13 @@ private:
     // Row storage (CEditableGridDataRows.cpp).
     void MoveGap(int pos);
     bool EnsureCapacity();
-    // A fetched row gets its modified-bits and extra blocks on its first change (most rows of
-    // a large table are never edited); an inserted row gets them at once.
+    // A fetched row gets its modified-bits block on its first change and its extra block on the
+    // first change of a cell's extra bytes (most rows of a large table are never edited, and an
+    // edit seldom sets extra bytes; a row without the block reads zero bytes); an inserted row
+    // gets both at once.
     bool NewRowRecord(GridEditRow& rec, int dataRow, int flags, bool withBlocks = true);
-    bool EnsureRowBlocks(GridEditRow& rec); // false when memory ran out
+    bool EnsureModifiedBits(GridEditRow& rec); // false when memory ran out
+    bool EnsureRowBlocks(GridEditRow& rec);    // both blocks; false when memory ran out
     BYTE* WritableCellExtra(int row, int col);
     void FreeRowBlocks(GridEditRow& rec);
     bool InsertRecord(int row, const GridEditRow& rec);
@@ -192,7 +201,10 @@ private:
     CUndoRecord* FillRecordToJoin();
     void ReplayFill(CUndoRecord* rec, bool redo);
     void ReplayFillRun(CUndoRecord* rec, bool redo);
-    void SetCellEntry(int row, int col, const WCHAR* entry);
+    void SetCellEntry(int row, int col, const WCHAR* entry, const WCHAR** shared = nullptr);
+    const WCHAR* CellEntry(const GridEditRow& rec, int col) const;
+    bool OwnValues(GridEditRow& rec);
+    static const WCHAR** SharedEntries(const CUndoRecord* value);
     void ReplayRecord(CUndoRecord* rec, bool redo);
     void ReplayEdit(CUndoRecord* rec, bool redo);
     void ReplayRemoveInserted(CUndoRecord* rec, bool redo);

@@ -122,6 +122,39 @@ TEST(FillUndo, FillUndoRedoMatchSettingEachCell) {
     }
 }
 
+// Fills over the cells of earlier fills and edits, in rows that share one fill's values until
+// another text comes into them: every state on the way, and every undo and redo of the lot.
+TEST(FillUndo, FillsOverFillsAndEditsMatchSettingEachCell) {
+    FillModel fast(9, 5, false), ref(9, 5, true);
+    fast.m_intermediate = ref.m_intermediate = false;
+    auto both = [&](auto step) {
+        step(fast);
+        step(ref);
+        EXPECT_EQ(State(fast), State(ref));
+    };
+    both([](FillModel& m) { m.FillRange(POINT{2, 0}, POINT{2, 8}, u"", 0); });
+    both([](FillModel& m) { m.FillRange(POINT{3, 0}, POINT{3, 8}, u"x", 1); });
+    both([](FillModel& m) { m.SetCellText(5, 2, u"y", 1); });
+    both([](FillModel& m) { m.FillRange(POINT{0, 3}, POINT{4, 6}, u"", 0); });
+    both([](FillModel& m) { m.FillRange(POINT{1, 0}, POINT{2, 8}, u"x", 1); });
+    for (int round = 0; round < 2; round++) {
+        for (int i = 0; i < 5; i++) {
+            EXPECT_EQ(fast.Undo(), ref.Undo());
+            EXPECT_EQ(State(fast), State(ref)) << "undo " << i;
+        }
+        for (int i = 0; i < 5; i++) {
+            EXPECT_EQ(fast.Redo(), ref.Redo());
+            EXPECT_EQ(State(fast), State(ref)) << "redo " << i;
+        }
+    }
+    // A new edit after undoing two steps lets the redo steps go with the fills' values.
+    both([](FillModel& m) { m.Undo(); });
+    both([](FillModel& m) { m.Undo(); });
+    both([](FillModel& m) { m.SetCellText(0, 2, u"z", 1); });
+    both([](FillModel& m) { m.FillRange(POINT{0, 0}, POINT{4, 8}, u"", 0); });
+    both([](FillModel& m) { m.Undo(); });
+}
+
 // A large fill takes far fewer records than two per cell (over cells not edited before, a few
 // records in all), and one undo takes it all back.
 TEST(FillUndo, LargeFillIsOneCompactStep) {
