@@ -1,9 +1,9 @@
 // Times the document commands of a long session on bench_rows (1,000,000 rows x 9 columns) the
 // way the program runs them: the rows fetched from the server into the document, shown by the
 // table view, and each command given to the document or the view as the menu gives it:
-// transposing and turning back; Delete over one column and over the whole table, with the
-// resident bytes each emptied cell costs; and closing the document with those edits pending
-// (the question answered Yes, the view and the document destroyed). Resident sizes are read
+// transposing and turning back; Delete over one column (and its undo) and over the whole table,
+// with the resident bytes each emptied cell costs; and closing the document with those edits
+// pending (the question answered Yes, the view and the document destroyed). Resident sizes are read
 // from /proc/self/statm.
 //
 // Usage: document_commands_bench [connection string]   (default: $QUORVIN_TEST_PG; offscreen)
@@ -157,15 +157,24 @@ int main(int argc, char** argv) {
     shown = Open(g_connection, parent);
     if (!shown.doc)
         return 1;
-    CGridCtrl& grid = shown.view->GetGridCtrl();
-    grid.SelectColumn(4);
+    shown.view->GetGridCtrl().SelectColumn(4);
     Delete(shown, "Delete over a column (name)", 1000000);
-    grid.SelectAll();
+    t0 = Now();
+    shown.view->GetGridCtrl().UndoEdit();
+    Row("  its undo", Done(t0));
+    Close(shown);
+
+    // Each Delete on a fresh table, so that its bytes are its own and not blocks freed before.
+    shown = Open(g_connection, parent);
+    if (!shown.doc)
+        return 1;
+    shown.view->GetGridCtrl().SelectAll();
     Delete(shown, "Delete over the whole table", 9000000);
+    shown.view->GetGridCtrl().SelectColumn(4);
     Transpose(shown);
     t0 = Now();
     Close(shown);
-    Row("close after the Deletes (answered Yes)", Done(t0));
+    Row("close after the Delete (answered Yes)", Done(t0));
 
     pg_logout(g_connection);
     g_connection = nullptr;
