@@ -2,8 +2,9 @@
 //
 // Rows are kept in a gap array of GridEditRow records. An edited value lives in the text of the
 // undo record that set it; the row's value entry points there, and undo puts the previous entry
-// back, so no row points at the text of a step that was undone. Where the fetched values come
-// from (GetOrgText, the column list) is the derived model's business.
+// back, so no row points at the text of a step that was undone. A fill's rows may share one
+// values array, kept in the fill's value record (kSharedValues below). Where the fetched values
+// come from (GetOrgText, the column list) is the derived model's business.
 #pragma once
 
 #include "grid/CGridData.h"
