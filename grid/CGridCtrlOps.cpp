@@ -43,6 +43,8 @@ public:
     bool Next(POINT cell, bool include, POINT* found) {
         CGridData* m = m_model;
         const int cols = m->GetColCount();
+        if (cell.y < 0 || cell.y > m_lastRow || cols <= 0)
+            return false;
         const int firstCol = include ? cell.x : cell.x + 1;
         if (firstCol < cols &&
             m->SearchRange(cell.y, 1, firstCol, cols - firstCol, found, 1, m_prog, m_selection))
