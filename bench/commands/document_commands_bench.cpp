@@ -2,9 +2,9 @@
 // way the program runs them: the rows fetched from the server into the document, shown by the
 // table view, and each command given to the document or the view as the menu gives it:
 // transposing and turning back; Delete over one column (and its undo) and over the whole table,
-// with the resident bytes each emptied cell costs; and closing the document with those edits
-// pending (the question answered Yes, the view and the document destroyed). Resident sizes are read
-// from /proc/self/statm.
+// with the resident bytes each emptied cell costs; and closing the document with those edits, or
+// those of a replace all over a column, pending (the question answered Yes, the view and the
+// document destroyed). Resident sizes are read from /proc/self/statm.
 //
 // Usage: document_commands_bench [connection string]   (default: $QUORVIN_TEST_PG; offscreen)
 #include <QApplication>
@@ -175,6 +175,19 @@ int main(int argc, char** argv) {
     t0 = Now();
     Close(shown);
     Row("close after the Delete (answered Yes)", Done(t0));
+
+    // Closing after a replace all over a column: a million edits of their own to free.
+    shown = Open(g_connection, parent);
+    if (!shown.doc)
+        return 1;
+    shown.view->GetGridCtrl().SelectColumn(4);
+    int count = 0;
+    t0 = Now();
+    shown.view->GetGridCtrl().ReplaceAllCells(u"テスト", u"試験", TRUE, TRUE, FALSE, TRUE, &count);
+    Row("replace all over a column (name)", Done(t0), std::to_string(count) + " cells");
+    t0 = Now();
+    Close(shown);
+    Row("close after it (answered Yes)", Done(t0));
 
     pg_logout(g_connection);
     g_connection = nullptr;
