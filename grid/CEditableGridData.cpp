@@ -2,6 +2,8 @@
 #include "grid/CEditableGridData.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -21,8 +23,8 @@ const WCHAR* CEditableGridData::GetCellText(int row, int col) {
     if (!InTable(row) || col < 0 || col >= m_colCount)
         return u"";
     const GridEditRow& rec = RowAt(row);
-    if (rec.values && rec.values[col])
-        return rec.values[col];
+    if (const WCHAR* entry = CellEntry(rec, col))
+        return entry;
     if (rec.flags & GRID_ROW_INSERTED)
         return u"";
     return GetOrgText(row, col);
@@ -32,8 +34,8 @@ int CEditableGridData::IsCellTextEmpty(int row, int col) {
     if (!InTable(row) || col < 0 || col >= m_colCount)
         return 1;
     const GridEditRow& rec = RowAt(row);
-    if (rec.values && rec.values[col])
-        return *rec.values[col] == 0;
+    if (const WCHAR* entry = CellEntry(rec, col))
+        return *entry == 0;
     if (rec.flags & GRID_ROW_INSERTED)
         return 1;
     return IsOrgTextEmpty(row, col);
@@ -84,18 +86,13 @@ int CEditableGridData::SetCellTextUndo(int row, int col, const WCHAR* text, int 
     if (len > GetMaxTextLen(row, col))
         return 1;
     GridEditRow& rec = RowRef(row);
-    if (!EnsureRowBlocks(rec))
+    if (!EnsureModifiedBits(rec))
         return 1; // no room to mark the cell edited: the edit is refused, nothing recorded
-    if (!rec.values) {
-        auto** values = static_cast<const WCHAR**>(m_valuesPool->Alloc());
-        if (!values)
-            return 1;
-        std::memset(values, 0, m_valuesPool->BlockStride());
-        rec.values = values;
-    }
     if (m_fillText && len == m_fillLen && std::equal(text, text + len, m_fillText) &&
-        SetFillCell(row, col, text, len) == 0)
+        SetFillCell(row, col) == 0)
         return 0;
+    if (!OwnValues(rec))
+        return 1;
     int code = GRID_UNDO_EDIT_ROW;
     if (IsRowUpdated(row))
         code = IsCellModified(row, col) ? GRID_UNDO_EDIT_CELL : GRID_UNDO_EDIT_NEWCELL;
@@ -134,32 +131,86 @@ void CEditableGridData::SetFillText(const WCHAR* text, int len) {
     m_fillValue = nullptr;
 }
 
-// The fill record the next cell set to the fill text joins: the step's newest record when it
-// is one of this fill with room (so each cell's records still replay in the order they were
-// made), else a new one. The text is held once per fill, by a value record made with the first
-// fill record. None when memory is short.
-CUndoRecord* CEditableGridData::FillRecordToJoin(const WCHAR* text, int len) {
+// The value record that holds the fill's text once for all its cells, made with the fill's
+// first record. None when memory is short or no undo group is open.
+CUndoRecord* CEditableGridData::FillValue() {
     if (!m_undo || m_undo->GroupDepth() <= 0)
         return nullptr;
-    CUndoRecord* current = m_undo->CurrentRecord();
-    if (m_fillValue && current && current->m_kind == GRID_UNDO_FILL_CELLS &&
-        current->m_valuePtr == m_fillValue && current->m_value2 < kFillEntriesPerRecord)
-        return current;
-    if (!m_fillValue) {
-        static const WCHAR kTerminator[1] = {0};
-        CUndoRecord* value = AddRecord(GRID_UNDO_VALUE, -1, -1, false);
-        if (!value)
-            return nullptr;
-        if (value->AppendText(text, len) != 0 || value->AppendText(kTerminator, 1) != 0) {
-            value->m_kind = GRID_UNDO_GROUP;
-            return nullptr;
-        }
-        m_fillValue = value;
+    if (m_fillValue)
+        return m_fillValue;
+    // The text and its terminator, then, at a pointer's alignment, the fill's shared array: an
+    // entry per column, each the text. The record's second value is the array's offset.
+    constexpr int kPointerUnits = int(sizeof(const WCHAR*) / sizeof(WCHAR));
+    const int arrayAt = (m_fillLen + 1 + kPointerUnits - 1) / kPointerUnits * kPointerUnits;
+    std::vector<WCHAR> units(size_t(arrayAt) + size_t(m_colCount) * kPointerUnits, 0);
+    std::copy(m_fillText, m_fillText + m_fillLen, units.begin());
+    CUndoRecord* value = AddRecord(GRID_UNDO_VALUE, -1, -1, false);
+    if (!value)
+        return nullptr;
+    if (value->AppendText(units.data(), int(units.size())) != 0) {
+        value->m_kind = GRID_UNDO_GROUP;
+        return nullptr;
     }
+    // The text moves no more: the entries may point at it.
+    WCHAR* array = value->m_text + arrayAt;
+    if (reinterpret_cast<uintptr_t>(array) % alignof(const WCHAR*) == 0) {
+        for (int c = 0; c < m_colCount; c++)
+            reinterpret_cast<const WCHAR**>(array)[c] = value->m_text;
+        value->m_value2 = arrayAt;
+    }
+    m_fillValue = value;
+    return m_fillValue;
+}
+
+// The shared array of a fill's value record; none for any other record. Rows read it only (a
+// row writes into an array of its own, OwnValues).
+const WCHAR** CEditableGridData::SharedEntries(const CUndoRecord* value) {
+    if (!value || value->m_kind != GRID_UNDO_VALUE || value->m_value1 != -1 || value->m_value2 < 0)
+        return nullptr;
+    return reinterpret_cast<const WCHAR**>(value->m_text + value->m_value2);
+}
+
+// The cell's entry: its edited value, or none for a cell not edited.
+const WCHAR* CEditableGridData::CellEntry(const GridEditRow& rec, int col) const {
+    if (!rec.values)
+        return nullptr;
+    if ((rec.flags & kSharedValues) &&
+        !(rec.modifiedBits && (rec.modifiedBits[col / 8] >> (col % 8)) & 1))
+        return nullptr;
+    return rec.values[col];
+}
+
+// Gives the row a values array of its own (a copy of the shared one's edited cells); false when
+// memory is short (the row is unchanged).
+bool CEditableGridData::OwnValues(GridEditRow& rec) {
+    if (rec.values && !(rec.flags & kSharedValues))
+        return true;
+    auto** values = static_cast<const WCHAR**>(m_valuesPool->Alloc());
+    if (!values)
+        return false;
+    std::memset(values, 0, m_valuesPool->BlockStride());
+    for (int c = 0; rec.values && c < m_colCount; c++)
+        values[c] = CellEntry(rec, c);
+    rec.values = values;
+    rec.flags &= ~kSharedValues;
+    return true;
+}
+
+// The fill record the next cell set to the fill text joins: the step's newest record when it
+// is one of this fill with room (so each cell's records still replay in the order they were
+// made), else a new one. None when memory is short.
+CUndoRecord* CEditableGridData::FillRecordToJoin() {
+    CUndoRecord* value = FillValue();
+    if (!value)
+        return nullptr;
+    CUndoRecord* current = m_undo->CurrentRecord();
+    if (current && current->m_kind == GRID_UNDO_FILL_CELLS && current->m_valuePtr == value &&
+        current->m_value2 < kFillEntriesPerRecord)
+        return current;
     CUndoRecord* cells = AddRecord(GRID_UNDO_FILL_CELLS, 0, 0, false);
     if (!cells)
         return nullptr;
-    cells->m_valuePtr = m_fillValue;
+    cells->m_valuePtr = value;
     if (cells->ReserveText(kFillRecordBytes) != 0) {
         cells->m_kind = GRID_UNDO_GROUP;
         return nullptr;
@@ -167,20 +218,90 @@ CUndoRecord* CEditableGridData::FillRecordToJoin(const WCHAR* text, int len) {
     return cells;
 }
 
-// SetCellTextUndo of a cell set to the fill text (the checks done, the row's blocks there): one
-// entry in a fill record instead of two records and a copy of the text per cell. 1 when it
-// could not be recorded so (nothing changed): the cell then takes the records of its own.
-int CEditableGridData::SetFillCell(int row, int col, const WCHAR* text, int len) {
-    CUndoRecord* cells = FillRecordToJoin(text, len);
-    if (!cells)
+namespace {
+// The run a record holds, when it is a run record of the fill whose value record is value.
+bool ReadRun(const CUndoRecord* rec, const CUndoRecord* value, GridFillRun* run) {
+    if (!rec || !value || rec->m_kind != GRID_UNDO_FILL_RUN || rec->m_valuePtr != value ||
+        size_t(rec->m_textLen) * sizeof(WCHAR) < sizeof *run)
+        return false;
+    std::memcpy(run, rec->m_text, sizeof *run);
+    return true;
+}
+} // namespace
+
+// Adds the cell to the step's newest record when that is a run of this fill and the cell comes
+// next in its reading order. A run still in its first row learns its columns from the first
+// cell of the next row, which must not lie right of the run's start.
+bool CEditableGridData::JoinFillRun(int row, int col) {
+    CUndoRecord* current = m_undo && m_undo->GroupDepth() > 0 ? m_undo->CurrentRecord() : nullptr;
+    GridFillRun run;
+    if (!ReadRun(current, m_fillValue, &run) || run.count == INT_MAX)
+        return false;
+    if (run.lastCol < 0) {
+        const int end = run.col + run.count; // the column after the first row's cells
+        if (row == run.row + 1 && col <= run.col) {
+            run.firstCol = col;
+            run.lastCol = end - 1;
+        } else if (row != run.row || col != end) {
+            return false;
+        }
+    } else {
+        const long long width = run.lastCol - run.firstCol + 1;
+        const long long next = (long long)(run.col - run.firstCol) + run.count;
+        if (row != run.row + next / width || col != run.firstCol + next % width)
+            return false;
+    }
+    run.count++;
+    std::memcpy(current->m_text, &run, sizeof run);
+    return true;
+}
+
+// A new run record of this fill holding the cell; false when memory is short.
+bool CEditableGridData::StartFillRun(int row, int col) {
+    CUndoRecord* value = FillValue();
+    CUndoRecord* rec = value ? AddRecord(GRID_UNDO_FILL_RUN, 0, 0, false) : nullptr;
+    if (!rec)
+        return false;
+    rec->m_valuePtr = value;
+    const GridFillRun run{row, col, col, -1, 1};
+    if (rec->AppendText(reinterpret_cast<const WCHAR*>(&run), int(sizeof run / sizeof(WCHAR))) !=
+        0) {
+        rec->m_kind = GRID_UNDO_GROUP;
+        return false;
+    }
+    return true;
+}
+
+// SetCellTextUndo of a cell set to the fill text (the checks done, the row's blocks there): a
+// cell not edited before joins a run record (it gives its fetched value back on undo), any other
+// one takes an entry in a fill record; either instead of two records and a copy of the text per
+// cell. A row without edits of other texts takes the fill's shared array as its values. 1 when
+// it could not be recorded so (nothing changed): the cell then takes the records of its own.
+int CEditableGridData::SetFillCell(int row, int col) {
+    CUndoRecord* value = FillValue();
+    if (!value)
         return 1;
-    auto* value = static_cast<const CUndoRecord*>(cells->m_valuePtr);
     GridEditRow& rec = RowRef(row);
-    GridFillEntry entry{row, col, rec.values[col]};
-    if (cells->AppendText(reinterpret_cast<const WCHAR*>(&entry), kFillEntryUnits) != 0)
+    const WCHAR** shared = SharedEntries(value);
+    const bool share = shared && (!rec.values || rec.values == shared);
+    if (!share && !OwnValues(rec))
         return 1;
-    cells->m_value2++;
-    rec.values[col] = value->m_text;
+    const WCHAR* previous = CellEntry(rec, col);
+    if (previous || !(JoinFillRun(row, col) || StartFillRun(row, col))) {
+        CUndoRecord* cells = FillRecordToJoin();
+        if (!cells)
+            return 1;
+        GridFillEntry entry{row, col, previous};
+        if (cells->AppendText(reinterpret_cast<const WCHAR*>(&entry), kFillEntryUnits) != 0)
+            return 1;
+        cells->m_value2++;
+    }
+    if (share) {
+        rec.values = shared;
+        rec.flags |= kSharedValues;
+    } else {
+        rec.values[col] = value->m_text;
+    }
     SetRowFlags(row, rec.flags | GRID_ROW_UPDATED);
     SetModifiedBit(row, col, true);
     return 0;

@@ -2,8 +2,9 @@
 //
 // Rows are kept in a gap array of GridEditRow records. An edited value lives in the text of the
 // undo record that set it; the row's value entry points there, and undo puts the previous entry
-// back, so no row points at the text of a step that was undone. Where the fetched values come
-// from (GetOrgText, the column list) is the derived model's business.
+// back, so no row points at the text of a step that was undone. A fill's rows may share one
+// values array, kept in the fill's value record (kSharedValues below). Where the fetched values
+// come from (GetOrgText, the column list) is the derived model's business.
 #pragma once
 
 #include "grid/CGridData.h"
@@ -30,6 +31,8 @@ enum {
     GRID_UNDO_VALUE            = 4,
     GRID_UNDO_FILL_CELLS       = 5, // cells set to the text of a value record of the same
                                     // step (m_valuePtr): a GridFillEntry per cell in its text
+    GRID_UNDO_FILL_RUN         = 6, // as GRID_UNDO_FILL_CELLS for a run of cells none of which
+                                    // was edited before: one GridFillRun in its text
     GRID_UNDO_EXTRA_BEFORE     = 8,
     GRID_UNDO_EXTRA_AFTER      = 9,
     GRID_UNDO_DELETE_ROW       = 10,
@@ -65,6 +68,17 @@ struct GridFillEntry {
     int row;
     int col;
     const WCHAR* previous;
+};
+
+// The cells of a GRID_UNDO_FILL_RUN record: count cells in reading order from (row, col) within
+// the columns firstCol..lastCol, none of them edited before the fill (undo gives each back its
+// fetched value). lastCol is -1 while the run is still in its first row (firstCol is then col).
+struct GridFillRun {
+    int row;
+    int col;
+    int firstCol;
+    int lastCol;
+    int count;
 };
 
 class CEditableGridData : public CGridData {
@@ -132,7 +146,7 @@ public:
 
     // The row's index in the data as loaded; -1 for an inserted row or a row outside the table.
     int GetDataRow(int row) const;
-    int GetRowFlags(int row) const { return RowAt(row).flags; }
+    int GetRowFlags(int row) const { return RowAt(row).flags & ~kSharedValues; }
     int GetInsertedCount() const { return m_insertedCount; }
     int GetDeletedCount() const { return m_deletedCount; }
     int GetUpdatedCount() const { return m_updatedCount; }
@@ -145,6 +159,12 @@ protected:
     int m_extraSize = 0;
 
 private:
+    // A row flag of the model's own (GetRowFlags leaves it out): the row's values entry is the
+    // shared array of a fill (every entry the fill's text, kept in the fill's value record), and
+    // only the cells whose modified bit is set read it. A row whose edits are all cells of one
+    // fill (the Delete key over a column) so needs no array of its own.
+    static constexpr int kSharedValues = 0x100;
+
     bool InTable(int row) const { return row >= 0 && row < m_rowCount; }
     int ArrayIndex(int row) const { return row < m_gapStart ? row : row + (m_gapEnd - m_gapStart); }
     // Reads go through RowAt (rows outside the table read as no row); writes through RowRef.
@@ -156,10 +176,13 @@ private:
     // Row storage (CEditableGridDataRows.cpp).
     void MoveGap(int pos);
     bool EnsureCapacity();
-    // A fetched row gets its modified-bits and extra blocks on its first change (most rows of
-    // a large table are never edited); an inserted row gets them at once.
+    // A fetched row gets its modified-bits block on its first change and its extra block on the
+    // first change of a cell's extra bytes (most rows of a large table are never edited, and an
+    // edit seldom sets extra bytes; a row without the block reads zero bytes); an inserted row
+    // gets both at once.
     bool NewRowRecord(GridEditRow& rec, int dataRow, int flags, bool withBlocks = true);
-    bool EnsureRowBlocks(GridEditRow& rec); // false when memory ran out
+    bool EnsureModifiedBits(GridEditRow& rec); // false when memory ran out
+    bool EnsureRowBlocks(GridEditRow& rec);    // both blocks; false when memory ran out
     BYTE* WritableCellExtra(int row, int col);
     void FreeRowBlocks(GridEditRow& rec);
     bool InsertRecord(int row, const GridEditRow& rec);
@@ -173,10 +196,17 @@ private:
     CUndoRecord* AddRecord(int kind, int value1, int value2, bool chain);
     CUndoRecord* AddFilterRecord(int kind, const GridFilterCond* cond, int bytes);
     void AddCursorRecord();
-    int SetFillCell(int row, int col, const WCHAR* text, int len);
-    CUndoRecord* FillRecordToJoin(const WCHAR* text, int len);
+    int SetFillCell(int row, int col);
+    bool JoinFillRun(int row, int col);
+    bool StartFillRun(int row, int col);
+    CUndoRecord* FillValue();
+    CUndoRecord* FillRecordToJoin();
     void ReplayFill(CUndoRecord* rec, bool redo);
-    void SetCellEntry(int row, int col, const WCHAR* entry);
+    void ReplayFillRun(CUndoRecord* rec, bool redo);
+    void SetCellEntry(int row, int col, const WCHAR* entry, const WCHAR** shared = nullptr);
+    const WCHAR* CellEntry(const GridEditRow& rec, int col) const;
+    bool OwnValues(GridEditRow& rec);
+    static const WCHAR** SharedEntries(const CUndoRecord* value);
     void ReplayRecord(CUndoRecord* rec, bool redo);
     void ReplayEdit(CUndoRecord* rec, bool redo);
     void ReplayRemoveInserted(CUndoRecord* rec, bool redo);

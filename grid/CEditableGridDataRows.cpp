@@ -102,13 +102,19 @@ bool CEditableGridData::NewRowRecord(GridEditRow& rec, int dataRow, int flags, b
     return !withBlocks || EnsureRowBlocks(rec);
 }
 
-bool CEditableGridData::EnsureRowBlocks(GridEditRow& rec) {
+bool CEditableGridData::EnsureModifiedBits(GridEditRow& rec) {
     if (m_bitsPool && !rec.modifiedBits) {
         rec.modifiedBits = static_cast<BYTE*>(m_bitsPool->Alloc());
         if (!rec.modifiedBits)
             return false;
         std::memset(rec.modifiedBits, 0, m_bitsPool->BlockStride());
     }
+    return true;
+}
+
+bool CEditableGridData::EnsureRowBlocks(GridEditRow& rec) {
+    if (!EnsureModifiedBits(rec))
+        return false;
     if (m_extraPool && !rec.extra) {
         rec.extra = static_cast<BYTE*>(m_extraPool->Alloc());
         if (!rec.extra)
@@ -121,8 +127,9 @@ bool CEditableGridData::EnsureRowBlocks(GridEditRow& rec) {
 void CEditableGridData::FreeRowBlocks(GridEditRow& rec) {
     if (m_bitsPool)
         m_bitsPool->Free(rec.modifiedBits);
-    if (m_valuesPool)
+    if (m_valuesPool && !(rec.flags & kSharedValues)) // a shared array is its fill's
         m_valuesPool->Free(const_cast<WCHAR**>(rec.values));
+    rec.flags &= ~kSharedValues;
     if (m_extraPool)
         m_extraPool->Free(rec.extra);
     rec.modifiedBits = nullptr;
@@ -206,7 +213,7 @@ bool CEditableGridData::RowHasModifiedCell(int row) const {
 
 void CEditableGridData::SetModifiedBit(int row, int col, bool on) {
     GridEditRow& rec = RowRef(row);
-    if (!rec.modifiedBits && (!on || !EnsureRowBlocks(rec) || !rec.modifiedBits))
+    if (!rec.modifiedBits && (!on || !EnsureModifiedBits(rec) || !rec.modifiedBits))
         return;
     BYTE bit = BYTE(1u << (col % 8));
     if (on)

@@ -6,6 +6,7 @@
 #include "grid/CEditableGridData.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -93,30 +94,57 @@ void CEditableGridData::ReplayFill(CUndoRecord* rec, bool redo) {
         const int i = redo ? k : count - 1 - k;
         GridFillEntry e;
         std::memcpy(&e, entries + size_t(i) * sizeof e, sizeof e);
-        SetCellEntry(e.row, e.col, redo ? value->m_text : e.previous);
+        SetCellEntry(e.row, e.col, redo ? value->m_text : e.previous, SharedEntries(value));
     }
 }
 
-// Makes entry (nullptr: not edited) the cell's value, with its modified bit and row flag.
-void CEditableGridData::SetCellEntry(int row, int col, const WCHAR* entry) {
+// The cells of a run record: undo gives each its fetched value back, last cell first; redo sets
+// them to the fill's text, first cell first.
+void CEditableGridData::ReplayFillRun(CUndoRecord* rec, bool redo) {
+    auto* value = static_cast<const CUndoRecord*>(rec->m_valuePtr);
+    if (!value || value->m_kind != GRID_UNDO_VALUE ||
+        size_t(rec->m_textLen) * sizeof(WCHAR) < sizeof(GridFillRun))
+        return;
+    GridFillRun run;
+    std::memcpy(&run, rec->m_text, sizeof run);
+    const int width = run.lastCol < 0 ? INT_MAX : run.lastCol - run.firstCol + 1;
+    const int firstCol = run.lastCol < 0 ? run.col : run.firstCol;
+    const WCHAR** shared = SharedEntries(value);
+    for (int k = 0; k < run.count; k++) {
+        const long long i = redo ? k : run.count - 1 - k;
+        const long long offset = (long long)(run.col - firstCol) + i;
+        SetCellEntry(int(run.row + offset / width), int(firstCol + offset % width),
+                     redo ? value->m_text : nullptr, shared);
+    }
+}
+
+// Makes entry (nullptr: not edited) the cell's value, with its modified bit and row flag. The
+// entry of a fill's cell comes with the fill's shared array: a row without edits of other texts
+// takes that array instead of one of its own.
+void CEditableGridData::SetCellEntry(int row, int col, const WCHAR* entry, const WCHAR** shared) {
     if (!InTable(row) || col < 0 || col >= m_colCount)
         return;
     GridEditRow& r = RowRef(row);
-    if (!r.values) {
-        if (!entry)
+    if (!r.values && !entry)
+        return;
+    const bool sharedNow = (r.flags & kSharedValues) != 0;
+    if (entry && shared && entry == shared[0] && (!r.values || r.values == shared)) {
+        r.values = shared;
+        r.flags |= kSharedValues;
+    } else if (!(sharedNow && (!entry || entry == r.values[0]))) {
+        if (!OwnValues(r))
             return;
-        auto** values = static_cast<const WCHAR**>(m_valuesPool->Alloc());
-        if (!values)
-            return;
-        std::memset(values, 0, m_valuesPool->BlockStride());
-        r.values = values;
+        r.values[col] = entry;
     }
     MoveCursorTo(row, col);
-    r.values[col] = entry;
     SetModifiedBit(row, col, entry != nullptr);
     int flags = r.flags & ~GRID_ROW_UPDATED;
     if (RowHasModifiedCell(row))
         flags |= GRID_ROW_UPDATED;
+    else if (flags & kSharedValues) {
+        r.values = nullptr; // no cell reads the shared array any more
+        flags &= ~kSharedValues;
+    }
     SetRowFlags(row, flags);
 }
 
@@ -180,6 +208,9 @@ void CEditableGridData::ReplayRecord(CUndoRecord* rec, bool redo) {
         break;
     case GRID_UNDO_FILL_CELLS:
         ReplayFill(rec, redo);
+        break;
+    case GRID_UNDO_FILL_RUN:
+        ReplayFillRun(rec, redo);
         break;
     case GRID_UNDO_EXTRA_BEFORE:
     case GRID_UNDO_EXTRA_AFTER:

@@ -28,6 +28,60 @@ void ShowTooLong(HWND owner, int cells) {
     MessageBoxW(owner, text.GetString(), u"メッセージ", MB_ICONINFORMATION);
 }
 
+// The cells a replace all visits, in reading order from its first row through its last. The rows
+// are searched in bands, and each band begun is reported as rows scanned: a replace with few hits
+// over a long table still shows its progress and can be stopped.
+class ReplaceScan {
+public:
+    ReplaceScan(CGridData* model, int firstRow, int lastRow, bool selection, RegexProgram* prog,
+                CGridProgressScope& progress)
+        : m_model(model), m_firstRow(firstRow), m_lastRow(lastRow), m_selection(selection),
+          m_prog(prog), m_progress(progress) {}
+
+    // The next hit after cell (or cell itself when include); false when none is left, the
+    // pattern was too complex (the user has been told) or the user stopped.
+    bool Next(POINT cell, bool include, POINT* found) {
+        CGridData* m = m_model;
+        const int cols = m->GetColCount();
+        if (cell.y < 0 || cell.y > m_lastRow || cols <= 0)
+            return false;
+        const int firstCol = include ? cell.x : cell.x + 1;
+        if (firstCol < cols &&
+            m->SearchRange(cell.y, 1, firstCol, cols - firstCol, found, 1, m_prog, m_selection))
+            return true;
+        for (int row = cell.y + 1; row <= m_lastRow && !m->SearchWasTooComplex();) {
+            if (!Reached(row))
+                return false;
+            const int band = (row - m_firstRow) / kBandRows;
+            const int bandEnd = std::min(m_lastRow, m_firstRow + (band + 1) * kBandRows - 1);
+            if (m->SearchRange(row, bandEnd - row + 1, 0, cols, found, 1, m_prog, m_selection))
+                return true;
+            row = bandEnd + 1;
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kBandRows = 1024;
+
+    // Reports the rows before row as scanned when row begins a band not reported yet; false
+    // once the user stopped.
+    bool Reached(int row) {
+        const int band = (row - m_firstRow) / kBandRows;
+        if (band <= m_reportedBand)
+            return true;
+        m_reportedBand = band;
+        return m_progress.GoNow(row - m_firstRow) != 0;
+    }
+
+    CGridData* m_model;
+    int m_firstRow, m_lastRow;
+    bool m_selection;
+    RegexProgram* m_prog;
+    CGridProgressScope& m_progress;
+    int m_reportedBand = 0;
+};
+
 } // namespace
 
 void CGridCtrl::PostToParent(UINT code) {
@@ -239,14 +293,16 @@ int CGridCtrl::ReplaceAllCells(const WCHAR* text, const WCHAR* replacement, BOOL
     if (selection)
         cell = CPoint(std::min(m->m_selCol1, m->m_selCol2), m->m_selRow1);
     // Stopped by the user, the replace takes back what it did: no step, no cell changed.
+    const int firstRow = cell.y;
     const int lastRow = selection ? m->m_selRow2 : m->GetRowCount() - 1;
-    CGridProgressScope progress(m_progress, u"置換しています...", lastRow - cell.y + 1);
+    CGridProgressScope progress(m_progress, u"置換しています...", lastRow - firstRow + 1);
     m->BeginStoppableGroup();
     int changed = 0, tooLong = 0;
-    BOOL include = TRUE;
+    bool include = true;
     POINT found = {-1, -1};
-    while (m->SearchCells(cell.x, cell.y, &found, 1, FALSE, nullptr, include, selection, prog)) {
-        if (!progress.Go(found.y - (selection ? m->m_selRow1 : 0) + 1))
+    ReplaceScan scan(m, firstRow, lastRow, selection, prog, progress);
+    while (scan.Next(cell, include, &found)) {
+        if (!progress.Go(found.y - firstRow + 1))
             break;
         if (m->IsCellEditable(found.y, found.x)) {
             int r = ReplaceInCell(found.y, found.x, replacement, regex, prog);
@@ -258,7 +314,7 @@ int CGridCtrl::ReplaceAllCells(const WCHAR* text, const WCHAR* replacement, BOOL
                 changed += r;
         }
         cell = found;
-        include = FALSE;
+        include = false;
     }
     if (progress.Stopped()) {
         m->DiscardUndoGroup();

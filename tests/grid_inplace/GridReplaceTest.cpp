@@ -1,5 +1,6 @@
 // Replacing in the grid: once (the cursor cell, then the next hit), in all cells as one undo
 // step, within the selection, with templates, and the stops for bad or too complex patterns.
+#include <iterator>
 #include <string>
 
 #include "GridInplaceFixture.h"
@@ -124,6 +125,22 @@ TEST_F(GridReplaceTest, ReplaceAllStaysInTheSelectionAndSkipsReadOnlyCells) {
             bool inside = r >= 1 && r <= 2 && c == 1;
             EXPECT_EQ(Text(r, c)[0], inside ? u'R' : u'r');
         }
+}
+
+// Replace all searches the rows in bands of 1,024: hits on both sides of a band's edge, in the
+// first and last cells of the table and next to each other are all replaced, once each.
+TEST_F(GridReplaceTest, ReplaceAllFindsTheHitsAtTheEdgesOfItsBands) {
+    MakeData(5000);
+    const POINT hits[] = {{0, 0},    {2, 0},    {2, 1023}, {0, 1024},
+                          {1, 2047}, {0, 2048}, {1, 2048}, {2, 4999}};
+    for (POINT h : hits)
+        ASSERT_EQ(grid.SetCellText(h.y, h.x, u"hit", 3), 0);
+    int count = -1;
+    EXPECT_EQ(grid.ReplaceAllCells(u"hit", u"HIT", TRUE, TRUE, FALSE, FALSE, &count), 0);
+    EXPECT_EQ(count, int(std::size(hits)));
+    for (POINT h : hits)
+        EXPECT_EQ(Text(h.y, h.x), u"HIT") << h.x << "," << h.y;
+    EXPECT_EQ(Text(1023, 1), u"r3c1");
 }
 
 // The scope "選択範囲" stays the scope when the selection has gone meanwhile (a click in the

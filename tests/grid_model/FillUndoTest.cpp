@@ -122,7 +122,41 @@ TEST(FillUndo, FillUndoRedoMatchSettingEachCell) {
     }
 }
 
-// A large fill takes far fewer records than two per cell, and one undo takes it all back.
+// Fills over the cells of earlier fills and edits, in rows that share one fill's values until
+// another text comes into them: every state on the way, and every undo and redo of the lot.
+TEST(FillUndo, FillsOverFillsAndEditsMatchSettingEachCell) {
+    FillModel fast(9, 5, false), ref(9, 5, true);
+    fast.m_intermediate = ref.m_intermediate = false;
+    auto both = [&](auto step) {
+        step(fast);
+        step(ref);
+        EXPECT_EQ(State(fast), State(ref));
+    };
+    both([](FillModel& m) { m.FillRange(POINT{2, 0}, POINT{2, 8}, u"", 0); });
+    both([](FillModel& m) { m.FillRange(POINT{3, 0}, POINT{3, 8}, u"x", 1); });
+    both([](FillModel& m) { m.SetCellText(5, 2, u"y", 1); });
+    both([](FillModel& m) { m.FillRange(POINT{0, 3}, POINT{4, 6}, u"", 0); });
+    both([](FillModel& m) { m.FillRange(POINT{1, 0}, POINT{2, 8}, u"x", 1); });
+    for (int round = 0; round < 2; round++) {
+        for (int i = 0; i < 5; i++) {
+            EXPECT_EQ(fast.Undo(), ref.Undo());
+            EXPECT_EQ(State(fast), State(ref)) << "undo " << i;
+        }
+        for (int i = 0; i < 5; i++) {
+            EXPECT_EQ(fast.Redo(), ref.Redo());
+            EXPECT_EQ(State(fast), State(ref)) << "redo " << i;
+        }
+    }
+    // A new edit after undoing two steps lets the redo steps go with the fills' values.
+    both([](FillModel& m) { m.Undo(); });
+    both([](FillModel& m) { m.Undo(); });
+    both([](FillModel& m) { m.SetCellText(0, 2, u"z", 1); });
+    both([](FillModel& m) { m.FillRange(POINT{0, 0}, POINT{4, 8}, u"", 0); });
+    both([](FillModel& m) { m.Undo(); });
+}
+
+// A large fill takes far fewer records than two per cell (over cells not edited before, a few
+// records in all), and one undo takes it all back.
 TEST(FillUndo, LargeFillIsOneCompactStep) {
     FillModel fast(3000, 5, false), ref(3000, 5, true);
     fast.m_intermediate = ref.m_intermediate = false;
@@ -142,6 +176,19 @@ TEST(FillUndo, LargeFillIsOneCompactStep) {
     EXPECT_EQ(State(fast), State(ref));
     EXPECT_EQ(fast.GetUpdatedCount(), 0);
     EXPECT_FALSE(fast.CanUndo());
+    // A fill that changes every cell, none of them edited before: their run is one record,
+    // however long.
+    FillModel run(3000, 5, false);
+    run.m_intermediate = false;
+    run.FillRange(POINT{0, 0}, POINT{4, 2999}, u"z", 1);
+    EXPECT_EQ(U16(run.GetCellText(2999, 4)), u"z");
+    EXPECT_LE(records(run), 4);
+    EXPECT_EQ(run.Undo(), 0);
+    std::vector<U16> cells = State(run), fetched = State(fast);
+    cells.pop_back(); // the cursor: each undo leaves it on the first cell it changed
+    fetched.pop_back();
+    EXPECT_EQ(cells, fetched);
+    EXPECT_EQ(run.GetUpdatedCount(), 0);
 }
 
 } // namespace
