@@ -1047,19 +1047,20 @@ TEST_F(TableSelectTest, ButtonsFollowTheListsAfterAWideTableIsLoaded) {
     EXPECT_EQ(QvTestExec("drop table ts.wide", nullptr, s_conn), "");
 }
 
-// Counts the catalog reads of the dialog by the progress dialogs they show.
+// Counts the catalog reads of the dialog by the progress dialogs they make (each is titled as it
+// is made; a quick read's is never shown).
 class ProgressCounter : public QObject {
 public:
     ProgressCounter() { qApp->installEventFilter(this); }
     ~ProgressCounter() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Show && w && w->isWindow() &&
+        if (event->type() == QEvent::WindowTitleChange && w && w->isWindow() &&
             w->windowTitle() == QString::fromUtf8("実行中"))
-            ++shown;
+            ++made;
         return false;
     }
-    int shown = 0;
+    int made = 0;
 };
 
 // A file read by the initialisation finds the owners, the objects and the columns it read a
@@ -1104,7 +1105,7 @@ TEST_F(TableSelectTest, FileAtTheStartReadsOnlyWhatItChanges) {
         dlg.m_filePath = CString::FromUtf8(path);
         ProgressCounter counter;
         Run(dlg, [&] {
-            EXPECT_EQ(counter.shown, c.reads);
+            EXPECT_EQ(counter.made, c.reads);
             EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
             CString owner;
             dlg.m_ownerBox.GetLBText(dlg.m_ownerBox.GetCurSel(), owner);
