@@ -160,6 +160,9 @@ BOOL CTableListDlg::OnInitDialog() {
     if (m_runAtOnce && ok && ok->IsWindowEnabled()) {
         SetTimer(kRunAtOnceTimer, 1);
         m_runAtOncePending = 1;
+        // Nobody needs the dialog while it runs the choice by itself: it shows only when the
+        // run leaves it open for the user.
+        SetShowDelay(INFINITE);
         ok->EnableWindow(FALSE);
         m_filterEdit.SetReadOnly(TRUE);
     }
@@ -229,6 +232,7 @@ void CTableListDlg::OnTimer(UINT_PTR id) {
     KillTimer(kRunAtOnceTimer);
     m_runAtOncePending = 0;
     OnOK();
+    EndShowDelay(); // still open: the user takes over
 }
 
 void CTableListDlg::OnDestroy() {
@@ -247,6 +251,7 @@ void CTableListDlg::OnDestroy() {
 }
 
 void CTableListDlg::ShowError(const WCHAR* text, const WCHAR* caption) {
+    EndShowDelay(); // the message stands over the dialog it is about
     MessageBox(WithReconnectHint(text, m_session), caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -708,6 +713,7 @@ BOOL CTableListDlg::ConfirmWhereFromFile() {
         CString text(kConfirmWhereHead);
         text += SearchConditionFile::ShownWhereText(m_where);
         text += kConfirmWhereTail;
+        EndShowDelay(); // the question is about the text in the dialog: it shows with it
         if (MessageBox(text, u"確認", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
             return FALSE;
     }

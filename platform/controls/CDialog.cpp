@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct CDialog::Impl {
     std::vector<std::unique_ptr<CWnd>> owned; // the template's controls not bound to a member
     QEventLoop* loop = nullptr;
     bool ended = false;
+    std::unique_ptr<QObject> held; // the other windows' input, while the modal window waits
 };
 
 namespace {
@@ -295,24 +297,22 @@ INT_PTR CDialog::DoModal() {
     m_result = -1;
     if (BuildWindow(*t, m_pParentWnd, true) && m_hWnd) {
         QEventLoop loop;
-        std::unique_ptr<HeldInput> held;
         QTimer showTimer;
         if (m_showDelayMs == 0) {
             ShowWindow(SW_SHOW);
         } else {
-            held = std::make_unique<HeldInput>();
-            showTimer.setSingleShot(true);
-            QObject::connect(&showTimer, &QTimer::timeout, &loop, [this, &held] {
-                held.reset(); // from here Qt's own modality blocks the other windows
-                if (m_hWnd && !m_impl->ended)
-                    ShowWindow(SW_SHOW);
-            });
-            showTimer.start(int(m_showDelayMs));
+            m_impl->held = std::make_unique<HeldInput>();
+            if (m_showDelayMs != INFINITE) {
+                showTimer.setSingleShot(true);
+                QObject::connect(&showTimer, &QTimer::timeout, &loop, [this] { EndShowDelay(); });
+                showTimer.start(int(std::min<UINT>(m_showDelayMs, INT_MAX)));
+            }
         }
         m_impl->loop = &loop;
         if (!m_impl->ended && m_hWnd)
             loop.exec(QEventLoop::DialogExec);
         m_impl->loop = nullptr;
+        m_impl->held.reset();
     }
     if (m_hWnd) {
         ShowWindow(SW_HIDE);
@@ -320,6 +320,14 @@ INT_PTR CDialog::DoModal() {
     }
     m_modal = false;
     return m_result;
+}
+
+void CDialog::EndShowDelay() {
+    if (!m_impl->held)
+        return;
+    m_impl->held.reset(); // from here Qt's own modality blocks the other windows
+    if (m_hWnd && !m_impl->ended)
+        ShowWindow(SW_SHOW);
 }
 
 BOOL CDialog::Create(UINT idTemplate, CWnd* parent) {

@@ -37,9 +37,11 @@ public:
     // Modal: IDOK / IDCANCEL or EndDialog's value; -1 when the window cannot be made.
     virtual INT_PTR DoModal();
     // DoModal shows the window only after this many milliseconds of its loop (0, the default:
-    // at once).
+    // at once; INFINITE: only when EndShowDelay is called). OnInitDialog may still set it.
     void SetShowDelay(UINT ms) { m_showDelayMs = ms; }
     UINT GetShowDelay() const { return m_showDelayMs; }
+    // Shows a modal dialog that still waits for its delay now; nothing once it shows or ended.
+    void EndShowDelay();
     // DoModal then uses this template (copied) instead of a resource.
     BOOL InitModalIndirect(const DialogTemplate& tmpl, CWnd* parent = nullptr);
     // Modeless: the window stays until DestroyWindow; Create may run again after that.

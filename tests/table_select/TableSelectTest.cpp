@@ -780,13 +780,31 @@ TEST_F(TableSelectTest, AStuckCatalogQueryCanBeCancelledFromItsProgressDialog) {
     EXPECT_EQ(pg_exec_sql(m_session, u"select 1", msg), RC_OK) << U8(CString(msg));
 }
 
+// Counts the times one window was shown.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(CWnd& wnd) : m_wnd(wnd) { qApp->installEventFilter(this); }
+    ~ShowCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && m_wnd.GetWidget() == watched)
+            ++shown;
+        return false;
+    }
+    int shown = 0;
+
+private:
+    CWnd& m_wnd;
+};
+
 TEST_F(TableSelectTest, RunAtOnceRunsWithoutAPersonAndClosesOnFailure) {
     {
         CTableListDlg dlg;
         Prepare(dlg);
         dlg.m_runAtOnce = 1;
         dlg.m_swap = 1;
+        ShowCounter counter(dlg);
         ASSERT_EQ(Run(dlg, nullptr), IDOK);
+        EXPECT_EQ(counter.shown, 0) << "a dialog that runs its choice by itself shows no window";
         EXPECT_EQ(dlg.m_runAtOnce, 0);
         EXPECT_EQ(dlg.m_swap, 1);
         EXPECT_EQ(pg_dataset_rows(dlg.m_data), 3);
