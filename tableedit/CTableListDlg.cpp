@@ -552,7 +552,12 @@ int CTableListDlg::ColumnListIndexOf(const CString& name) const {
 }
 
 int CTableListDlg::ChosenIndexOf(const CString& name) const {
-    for (int i = 0; i < m_chosenList.GetItemCount(); ++i)
+    // The list finds a text regardless of case; column names differ by case, so each hit is
+    // compared exactly.
+    LVFINDINFOW find{};
+    find.flags = LVFI_STRING;
+    find.psz = name.GetString();
+    for (int i = m_chosenList.FindItem(&find, -1); i >= 0; i = m_chosenList.FindItem(&find, i))
         if (m_chosenList.GetItemText(i, 0) == name)
             return i;
     return -1;
@@ -572,8 +577,7 @@ BOOL CTableListDlg::AddChosenColumn(const CString& name, BOOL check) {
 
 void CTableListDlg::DeselectAllColumns() {
     ButtonsFreeze freeze(*this);
-    for (int i = 0; i < m_columnList.GetItemCount(); ++i)
-        SelectItem(m_columnList, i, FALSE);
+    m_columnList.SetItemState(-1, 0, LVIS_SELECTED); // every item
 }
 
 void CTableListDlg::OnAdd() {

@@ -76,7 +76,9 @@ void QvListView::SetState(int index, UINT state, UINT mask) {
         else if (currentItem() == item)
             selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
-    if (mask & LVIS_SELECTED) {
+    // An item already in the asked selection state is left alone: the selection model's merge
+    // and its change signal cost more than the check, for every item of a list deselected whole.
+    if ((mask & LVIS_SELECTED) && item->isSelected() != ((state & LVIS_SELECTED) != 0)) {
         auto flags =
             (state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
         if ((state & LVIS_SELECTED) && selectionMode() == QAbstractItemView::SingleSelection)
