@@ -213,6 +213,8 @@ void CTableListDlg::RestoreSize() {
         return;
     int width = int(app->GetProfileInt(kSection, u"WIDTH", 0));
     int height = int(app->GetProfileInt(kSection, u"HEIGHT", 0));
+    m_storedWidth = width;
+    m_storedHeight = height;
     if (width <= kMinRestoredSize || height <= kMinRestoredSize)
         return;
     // The template's size in this machine's dialog font holds every control; a stored size
@@ -242,8 +244,12 @@ void CTableListDlg::OnDestroy() {
     if (app) {
         CRect rc;
         GetWindowRect(&rc);
-        BOOL ok = app->WriteProfileInt(kSection, u"WIDTH", rc.Width());
-        if (!app->WriteProfileInt(kSection, u"HEIGHT", rc.Height()) || !ok)
+        // Only a size that changed is written: each write renews the whole profile file.
+        BOOL ok =
+            rc.Width() == m_storedWidth || app->WriteProfileInt(kSection, u"WIDTH", rc.Width());
+        if ((rc.Height() != m_storedHeight &&
+             !app->WriteProfileInt(kSection, u"HEIGHT", rc.Height())) ||
+            !ok)
             MessageBoxW(nullptr, u"ダイアログの大きさを保存できませんでした", u"Error",
                         MB_OK | MB_ICONEXCLAMATION);
     }

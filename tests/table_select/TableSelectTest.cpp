@@ -1,6 +1,7 @@
 // The table-selection dialog against the test server: lists, filter, chosen columns, OK and its
 // query, run-at-once mode, search-condition files, layout and the stored size.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QFile>
@@ -1204,6 +1205,11 @@ TEST_F(TableSelectTest, LayoutFollowsTheClientSizeAndTheSizeIsKept) {
     EXPECT_EQ(int(m_app.GetProfileInt(u"TABLE_DLG", u"WIDTH", 0)), window.Width());
     EXPECT_EQ(int(m_app.GetProfileInt(u"TABLE_DLG", u"HEIGHT", 0)), window.Height());
 
+    // The size kept as it was is not written again (every write renews the whole file).
+    const QByteArray profilePath =
+        QFile::encodeName(m_home.filePath("VANTEK/POSTGRESQL/quorvin.ini"));
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(profilePath.constData(), &before), 0);
     CTableListDlg next;
     Prepare(next);
     Run(next, [&] {
@@ -1212,6 +1218,8 @@ TEST_F(TableSelectTest, LayoutFollowsTheClientSizeAndTheSizeIsKept) {
         EXPECT_EQ(rc.Size(), window.Size());
         Click(next, IDCANCEL);
     });
+    ASSERT_EQ(::stat(profilePath.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the unchanged size rewrote the profile";
     // A stored size of 200 or less is not taken.
     m_app.WriteProfileInt(u"TABLE_DLG", u"WIDTH", 150);
     CTableListDlg small;
