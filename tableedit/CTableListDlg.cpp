@@ -538,9 +538,9 @@ void CTableListDlg::FillColumnList(const PgDataset* record, BOOL selectAll) {
         m_columnList.SetItemText(item, COL_COMMENT,
                                  pg_dataset_value_by_name(record, row, u"DESCRIPTION"));
         m_columnList.SetItemText(item, COL_NO, number);
-        if (selectAll)
-            SelectItem(m_columnList, item, TRUE);
     }
+    if (selectAll)
+        m_columnList.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED); // every item
     int first = m_columnList.GetNextItem(-1, LVNI_SELECTED);
     if (first >= 0)
         m_columnList.EnsureVisible(first, FALSE);

@@ -87,6 +87,23 @@ void QvListView::SetState(int index, UINT state, UINT mask) {
     }
 }
 
+void QvListView::SetStateAll(UINT state, UINT mask) {
+    const int n = Count();
+    const bool select = (state & LVIS_SELECTED) != 0;
+    UINT perItem = mask;
+    if ((mask & LVIS_SELECTED) && n > 0 &&
+        !(select && selectionMode() == QAbstractItemView::SingleSelection)) {
+        perItem &= ~UINT(LVIS_SELECTED);
+        QItemSelection all(model()->index(0, 0), model()->index(n - 1, 0));
+        selectionModel()->select(
+            all, (select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                     QItemSelectionModel::Rows);
+    }
+    if (perItem != 0)
+        for (int i = 0; i < n; ++i)
+            SetState(i, state, perItem);
+}
+
 int QvListView::InsertColumnAt(int col, const LVCOLUMNW& column) {
     int n = columnCount();
     if (col < 0)
