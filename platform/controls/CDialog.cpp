@@ -258,7 +258,8 @@ BOOL CDialog::BuildWindow(const DialogTemplate& tmpl, CWnd* parent, bool modal) 
             else if (parent)
                 // An owned modeless dialog is a dialog to the window manager, which keeps it
                 // above its owner once it knows the owner (CWnd::ShowWindow names it).
-                outer->setWindowFlags((outer->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+                outer->setWindowFlags((outer->windowFlags() & ~Qt::WindowType_Mask) |
+                                      Qt::Dialog);
             if (tmpl.x == 0 && tmpl.y == 0)
                 CenterWindow(parent);
         }
