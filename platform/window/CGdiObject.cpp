@@ -102,13 +102,17 @@ void MeasureCellMetrics(const QFont& f, int& ascent, int& descent) {
 void CellMetrics(const QFont& f, int& ascent, int& descent) {
     static std::mutex lock;
     static auto* measured = new std::map<QString, std::pair<int, int>>;
-    // What the measure reads: the faces, the size, the weight and style, the rendering.
-    const QString key = f.families().join(QLatin1Char(',')) + QStringLiteral("|%1|%2|%3|%4|%5")
-                                                                  .arg(f.pixelSize())
-                                                                  .arg(f.weight())
-                                                                  .arg(int(f.style()))
-                                                                  .arg(int(f.styleStrategy()))
-                                                                  .arg(int(f.hintingPreference()));
+    // What the measure reads: the faces, the size, the weight and style, the lines drawn with the
+    // ink (underline, strike-out), the rendering.
+    const QString key =
+        f.families().join(QLatin1Char(',')) + QStringLiteral("|%1|%2|%3|%4|%5|%6|%7")
+                                                  .arg(f.pixelSize())
+                                                  .arg(f.weight())
+                                                  .arg(int(f.style()))
+                                                  .arg(int(f.underline()))
+                                                  .arg(int(f.strikeOut()))
+                                                  .arg(int(f.styleStrategy()))
+                                                  .arg(int(f.hintingPreference()));
     {
         std::lock_guard<std::mutex> hold(lock);
         auto found = measured->find(key);
