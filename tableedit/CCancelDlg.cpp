@@ -4,7 +4,9 @@
 #include "platform/controls/CDataExchange.h"
 #include "res/resource.h"
 
-CCancelDlg::CCancelDlg(CWnd* parent) : CDialog(IDD_CANCEL_DLG, parent) {}
+CCancelDlg::CCancelDlg(CWnd* parent) : CDialog(IDD_CANCEL_DLG, parent) {
+    SetShowDelay(kProgressShowAfterMs);
+}
 
 CCancelDlg::~CCancelDlg() = default;
 

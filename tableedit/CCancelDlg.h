@@ -3,7 +3,8 @@
 //
 // The starter sets the place to publish the window handle and the worker's suspended thread,
 // runs DoModal, then waits for the worker. The dialog resumes the worker once its window
-// exists and closes when the worker posts WM_PROGRESS_DONE. If the dialog cannot start, the
+// exists (before it is shown: it shows only after kProgressShowAfterMs, so a quick query shows
+// no window) and closes when the worker posts WM_PROGRESS_DONE. If the dialog cannot start, the
 // worker is resumed with the word already CANCEL_STATE_REQUESTED and DoModal answers failure
 // (not IDOK), so that the starter's wait ends.
 #pragma once

@@ -21,6 +21,7 @@ DialogTemplate CommonCancelTemplate() {
 CCommonCancelDlg::CCommonCancelDlg(CWnd* parent) : CDialog() {
     m_pParentWnd = parent;
     InitModalIndirect(CommonCancelTemplate(), parent);
+    SetShowDelay(kProgressShowAfterMs);
 }
 
 CCommonCancelDlg::~CCommonCancelDlg() = default;

@@ -3,8 +3,9 @@
 //
 // The save worker sends the messages below; the dialog answers each with 1
 // (WM_CANCELDLG_GETSTATE with the cancel word, also while the Cancel question is open). As
-// with CCancelDlg, the worker is resumed once the window exists, and a dialog that cannot
-// start resumes it with the word already CANCEL_STATE_REQUESTED and answers failure.
+// with CCancelDlg, the worker is resumed once the window exists, the window shows only after
+// kProgressShowAfterMs, and a dialog that cannot start resumes it with the word already
+// CANCEL_STATE_REQUESTED and answers failure.
 #pragma once
 
 #include "pgclient/pg_client.h"

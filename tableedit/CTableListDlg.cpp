@@ -160,6 +160,9 @@ BOOL CTableListDlg::OnInitDialog() {
     if (m_runAtOnce && ok && ok->IsWindowEnabled()) {
         SetTimer(kRunAtOnceTimer, 1);
         m_runAtOncePending = 1;
+        // Nobody needs the dialog while it runs the choice by itself: it shows only when the
+        // run leaves it open for the user.
+        SetShowDelay(INFINITE);
         ok->EnableWindow(FALSE);
         m_filterEdit.SetReadOnly(TRUE);
     }
@@ -210,6 +213,8 @@ void CTableListDlg::RestoreSize() {
         return;
     int width = int(app->GetProfileInt(kSection, u"WIDTH", 0));
     int height = int(app->GetProfileInt(kSection, u"HEIGHT", 0));
+    m_storedWidth = width;
+    m_storedHeight = height;
     if (width <= kMinRestoredSize || height <= kMinRestoredSize)
         return;
     // The template's size in this machine's dialog font holds every control; a stored size
@@ -229,6 +234,7 @@ void CTableListDlg::OnTimer(UINT_PTR id) {
     KillTimer(kRunAtOnceTimer);
     m_runAtOncePending = 0;
     OnOK();
+    EndShowDelay(); // still open: the user takes over
 }
 
 void CTableListDlg::OnDestroy() {
@@ -238,8 +244,12 @@ void CTableListDlg::OnDestroy() {
     if (app) {
         CRect rc;
         GetWindowRect(&rc);
-        BOOL ok = app->WriteProfileInt(kSection, u"WIDTH", rc.Width());
-        if (!app->WriteProfileInt(kSection, u"HEIGHT", rc.Height()) || !ok)
+        // Only a size that changed is written: each write renews the whole profile file.
+        BOOL ok =
+            rc.Width() == m_storedWidth || app->WriteProfileInt(kSection, u"WIDTH", rc.Width());
+        if ((rc.Height() != m_storedHeight &&
+             !app->WriteProfileInt(kSection, u"HEIGHT", rc.Height())) ||
+            !ok)
             MessageBoxW(nullptr, u"ダイアログの大きさを保存できませんでした", u"Error",
                         MB_OK | MB_ICONEXCLAMATION);
     }
@@ -247,6 +257,7 @@ void CTableListDlg::OnDestroy() {
 }
 
 void CTableListDlg::ShowError(const WCHAR* text, const WCHAR* caption) {
+    EndShowDelay(); // the message stands over the dialog it is about
     MessageBox(WithReconnectHint(text, m_session), caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -527,9 +538,9 @@ void CTableListDlg::FillColumnList(const PgDataset* record, BOOL selectAll) {
         m_columnList.SetItemText(item, COL_COMMENT,
                                  pg_dataset_value_by_name(record, row, u"DESCRIPTION"));
         m_columnList.SetItemText(item, COL_NO, number);
-        if (selectAll)
-            SelectItem(m_columnList, item, TRUE);
     }
+    if (selectAll)
+        m_columnList.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED); // every item
     int first = m_columnList.GetNextItem(-1, LVNI_SELECTED);
     if (first >= 0)
         m_columnList.EnsureVisible(first, FALSE);
@@ -547,7 +558,12 @@ int CTableListDlg::ColumnListIndexOf(const CString& name) const {
 }
 
 int CTableListDlg::ChosenIndexOf(const CString& name) const {
-    for (int i = 0; i < m_chosenList.GetItemCount(); ++i)
+    // The list finds a text regardless of case; column names differ by case, so each hit is
+    // compared exactly.
+    LVFINDINFOW find{};
+    find.flags = LVFI_STRING;
+    find.psz = name.GetString();
+    for (int i = m_chosenList.FindItem(&find, -1); i >= 0; i = m_chosenList.FindItem(&find, i))
         if (m_chosenList.GetItemText(i, 0) == name)
             return i;
     return -1;
@@ -567,8 +583,7 @@ BOOL CTableListDlg::AddChosenColumn(const CString& name, BOOL check) {
 
 void CTableListDlg::DeselectAllColumns() {
     ButtonsFreeze freeze(*this);
-    for (int i = 0; i < m_columnList.GetItemCount(); ++i)
-        SelectItem(m_columnList, i, FALSE);
+    m_columnList.SetItemState(-1, 0, LVIS_SELECTED); // every item
 }
 
 void CTableListDlg::OnAdd() {
@@ -708,6 +723,7 @@ BOOL CTableListDlg::ConfirmWhereFromFile() {
         CString text(kConfirmWhereHead);
         text += SearchConditionFile::ShownWhereText(m_where);
         text += kConfirmWhereTail;
+        EndShowDelay(); // the question is about the text in the dialog: it shows with it
         if (MessageBox(text, u"確認", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
             return FALSE;
     }

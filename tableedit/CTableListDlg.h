@@ -172,6 +172,8 @@ private:
     PgDataset* m_objectRecord = nullptr; // the last object list, kept for the filter
     CString m_columnsOf;                 // the table text whose columns the lists show
     int m_layoutReady = 0;
+    int m_storedWidth = 0; // the size in the profile when the dialog started
+    int m_storedHeight = 0;
     int m_runAtOncePending = 0; // the run-at-once timer runs; OK stays disabled until it fires
     int m_whereFromFile = 0;    // the WHERE text came from a file and has not run yet
     int m_buttonsFrozen = 0;    // ButtonsFreeze guards open

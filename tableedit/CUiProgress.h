@@ -5,6 +5,7 @@
 
 #include "grid/GridProgress.h"
 #include "platform/base/base.h"
+#include "tableedit/WorkerResume.h"
 
 class CCommonCancelDlg;
 class CWnd;
@@ -15,7 +16,7 @@ class CWnd;
 // the window paints and Cancel can be pressed. Step answers 0 once the user confirmed Cancel.
 class CUiProgress : public CGridProgress {
 public:
-    static constexpr ULONGLONG kShowAfterMs = 500;
+    static constexpr ULONGLONG kShowAfterMs = kProgressShowAfterMs;
     static constexpr ULONGLONG kPumpEveryMs = 50;
 
     explicit CUiProgress(CWnd* owner);

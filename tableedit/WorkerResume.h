@@ -8,6 +8,9 @@
 #include "platform/base/msgroute.h"
 #include "platform/base/threads.h"
 
+// A progress window shows only once its operation has run this long: a short one shows none.
+constexpr UINT kProgressShowAfterMs = 500;
+
 // Stands in for a progress window that could not be made: it answers the cancel-word query
 // with the word (CANCEL_STATE_REQUESTED) and drops everything else.
 class CancelledStandIn : public MessageTarget {

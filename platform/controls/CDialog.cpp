@@ -1,11 +1,16 @@
 // CDialog: building a dialog from its template, the modal loop, default processing of a dialog.
 #include "platform/controls/CDialog.h"
 
+#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -27,6 +32,7 @@ struct CDialog::Impl {
     std::vector<std::unique_ptr<CWnd>> owned; // the template's controls not bound to a member
     QEventLoop* loop = nullptr;
     bool ended = false;
+    std::unique_ptr<QObject> held; // the other windows' input, while the modal window waits
 };
 
 namespace {
@@ -54,7 +60,96 @@ std::unique_ptr<CWnd> NewControlObject(const CString& cls) {
 const WCHAR* const kDefaultFace = u"ＭＳ Ｐゴシック";
 constexpr WORD kDefaultPoints = 9;
 
+int g_hiddenModalLoops = 0; // modal loops running with their dialog not yet shown
+
+// The user's input that a shown modal dialog keeps from the other windows.
+bool IsUserInput(const QEvent* ev) {
+    switch (ev->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::Close:
+        return ev->spontaneous();
+    case QEvent::Shortcut: // a menu's mnemonic or an action's key, sent by Qt itself
+        return true;
+    default:
+        return false;
+    }
+}
+
+QWindow* TopWindowOf(QObject* obj) {
+    if (obj->isWidgetType())
+        return static_cast<QWidget*>(obj)->window()->windowHandle();
+    if (obj->isWindowType()) {
+        auto* w = static_cast<QWindow*>(obj);
+        while (w->parent())
+            w = w->parent();
+        return w;
+    }
+    return nullptr;
+}
+
+// While a modal dialog waits to be shown: drops the user's input to the windows that were on
+// show when its loop began. Qt blocks them only once the modal window is shown.
+class HeldInput : public QObject {
+public:
+    HeldInput() {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->isVisible())
+                m_held.emplace_back(w);
+        ++g_hiddenModalLoops;
+        qApp->installEventFilter(this);
+    }
+    ~HeldInput() override {
+        qApp->removeEventFilter(this);
+        --g_hiddenModalLoops;
+    }
+    HeldInput(const HeldInput&) = delete;
+    HeldInput& operator=(const HeldInput&) = delete;
+
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (!IsUserInput(ev))
+            return false;
+        QWindow* top = TopWindowOf(obj);
+        if (top != nullptr && !IsHeld(top))
+            return false; // a window opened during the loop, or the dialog itself
+        ev->ignore();     // a close asked of a held window is refused
+        return true;
+    }
+
+private:
+    bool IsHeld(QWindow* w) const {
+        for (const QPointer<QWindow>& h : m_held)
+            if (h.data() == w)
+                return true;
+        return false;
+    }
+
+    std::vector<QPointer<QWindow>> m_held;
+};
+
 } // namespace
+
+BOOL IsHiddenModalLoopRunning() {
+    return g_hiddenModalLoops > 0 ? TRUE : FALSE;
+}
 
 CDialog::CDialog() : m_impl(std::make_unique<Impl>()) {}
 
@@ -202,12 +297,23 @@ INT_PTR CDialog::DoModal() {
         return -1;
     m_result = -1;
     if (BuildWindow(*t, m_pParentWnd, true) && m_hWnd) {
-        ShowWindow(SW_SHOW);
         QEventLoop loop;
+        QTimer showTimer;
+        if (m_showDelayMs == 0) {
+            ShowWindow(SW_SHOW);
+        } else {
+            m_impl->held = std::make_unique<HeldInput>();
+            if (m_showDelayMs != INFINITE) {
+                showTimer.setSingleShot(true);
+                QObject::connect(&showTimer, &QTimer::timeout, &loop, [this] { EndShowDelay(); });
+                showTimer.start(int(std::min<UINT>(m_showDelayMs, INT_MAX)));
+            }
+        }
         m_impl->loop = &loop;
         if (!m_impl->ended && m_hWnd)
             loop.exec(QEventLoop::DialogExec);
         m_impl->loop = nullptr;
+        m_impl->held.reset();
     }
     if (m_hWnd) {
         ShowWindow(SW_HIDE);
@@ -215,6 +321,14 @@ INT_PTR CDialog::DoModal() {
     }
     m_modal = false;
     return m_result;
+}
+
+void CDialog::EndShowDelay() {
+    if (!m_impl->held)
+        return;
+    m_impl->held.reset(); // from here Qt's own modality blocks the other windows
+    if (m_hWnd && !m_impl->ended)
+        ShowWindow(SW_SHOW);
 }
 
 BOOL CDialog::Create(UINT idTemplate, CWnd* parent) {

@@ -8,6 +8,12 @@
 // focus through the WS_TABSTOP controls. A focus window whose WM_GETDLGCODE asks for the key
 // keeps it. Dialog units come from the dialog font's average character size.
 //
+// A modal dialog given a show delay (SetShowDelay) stays unmapped until its loop has run that
+// long, so an operation that ends sooner shows no window at all. Until it shows, the loop drops
+// the user's input (keys, mouse, wheel, shortcuts, the close box) to every window that was on
+// show when it began, as the shown modal dialog blocks them; a window opened meanwhile (a
+// message box) takes input as usual.
+//
 // A derived dialog handles its controls' notifications by overriding OnCommand / OnNotify /
 // WindowProc and passing the rest to CDialog's.
 #pragma once
@@ -30,6 +36,12 @@ public:
 
     // Modal: IDOK / IDCANCEL or EndDialog's value; -1 when the window cannot be made.
     virtual INT_PTR DoModal();
+    // DoModal shows the window only after this many milliseconds of its loop (0, the default:
+    // at once; INFINITE: only when EndShowDelay is called). OnInitDialog may still set it.
+    void SetShowDelay(UINT ms) { m_showDelayMs = ms; }
+    UINT GetShowDelay() const { return m_showDelayMs; }
+    // Shows a modal dialog that still waits for its delay now; nothing once it shows or ended.
+    void EndShowDelay();
     // DoModal then uses this template (copied) instead of a resource.
     BOOL InitModalIndirect(const DialogTemplate& tmpl, CWnd* parent = nullptr);
     // Modeless: the window stays until DestroyWindow; Create may run again after that.
@@ -106,7 +118,12 @@ private:
     bool m_modal = false;
     int m_result = -1;
     UINT m_defId = 0;
+    UINT m_showDelayMs = 0;
 };
+
+// TRUE while a modal dialog's loop runs with its window not yet shown (the idle processing and
+// the accelerators wait for it as for a shown modal dialog).
+BOOL IsHiddenModalLoopRunning();
 
 // Moves ctl right after `after` in its parent's tab order (null: to the front), and stacks its
 // widget the same way. The window layer's SetWindowPos keeps the order of siblings as it is.

@@ -271,8 +271,7 @@ LRESULT qvctl::ListViewMessage(QvListView* v, UINT msg, WPARAM wp, LPARAM lp, bo
         if (lv == nullptr)
             return FALSE;
         if (int(wp) == -1) {
-            for (int i = 0; i < v->Count(); ++i)
-                v->SetState(i, lv->state, lv->stateMask);
+            v->SetStateAll(lv->state, lv->stateMask);
             return TRUE;
         }
         if (v->Item(int(wp)) == nullptr)

@@ -76,13 +76,32 @@ void QvListView::SetState(int index, UINT state, UINT mask) {
         else if (currentItem() == item)
             selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
-    if (mask & LVIS_SELECTED) {
+    // An item already in the asked selection state is left alone: the selection model's merge
+    // and its change signal cost more than the check, for every item of a list deselected whole.
+    if ((mask & LVIS_SELECTED) && item->isSelected() != ((state & LVIS_SELECTED) != 0)) {
         auto flags =
             (state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
         if ((state & LVIS_SELECTED) && selectionMode() == QAbstractItemView::SingleSelection)
             flags = QItemSelectionModel::ClearAndSelect;
         selectionModel()->select(mi, flags | QItemSelectionModel::Rows);
     }
+}
+
+void QvListView::SetStateAll(UINT state, UINT mask) {
+    const int n = Count();
+    const bool select = (state & LVIS_SELECTED) != 0;
+    UINT perItem = mask;
+    if ((mask & LVIS_SELECTED) && n > 0 &&
+        !(select && selectionMode() == QAbstractItemView::SingleSelection)) {
+        perItem &= ~UINT(LVIS_SELECTED);
+        QItemSelection all(model()->index(0, 0), model()->index(n - 1, 0));
+        selectionModel()->select(
+            all, (select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                     QItemSelectionModel::Rows);
+    }
+    if (perItem != 0)
+        for (int i = 0; i < n; ++i)
+            SetState(i, state, perItem);
 }
 
 int QvListView::InsertColumnAt(int col, const LVCOLUMNW& column) {

@@ -23,6 +23,9 @@ public:
     }
     UINT State(int index) const;
     void SetState(int index, UINT state, UINT mask);
+    // The state of every item (an index of -1): the selection is changed in one step, and each
+    // item whose selection changed is notified, in order, as when they are set one by one.
+    void SetStateAll(UINT state, UINT mask);
     int InsertColumnAt(int col, const LVCOLUMNW& column);
     void ApplyAlignment(QTreeWidgetItem* item) const;
     int InsertItemAt(const LVITEMW& item);

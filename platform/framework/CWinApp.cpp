@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "platform/base/module.h"
+#include "platform/controls/CDialog.h"
 #include "platform/controls/commdlg.h"
 #include "platform/framework/CCmdUI.h"
 #include "platform/framework/CCommandLineInfo.h"
@@ -139,7 +140,8 @@ void CWinApp::AttachToQt() {
     qApp->installEventFilter(filter);
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(qApp->thread())) {
         QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, filter, [this, filter] {
-            if (m_inIdle || !filter->m_idleWanted || QApplication::activeModalWidget())
+            if (m_inIdle || !filter->m_idleWanted || QApplication::activeModalWidget() ||
+                IsHiddenModalLoopRunning())
                 return;
             filter->m_idleWanted = false;
             m_inIdle = true;

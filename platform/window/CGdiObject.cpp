@@ -9,6 +9,8 @@
 #include <QRawFont>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/base/wstr.h"
@@ -56,7 +58,7 @@ uint16_t BigEndian16(const QByteArray& t, int at) {
 // typographic metrics instead, widened to the ink of the characters that reach furthest in
 // everyday text (descenders, the underscore, brackets and the vertical bar), so that nothing
 // common is clipped.
-void CellMetrics(const QFont& f, int& ascent, int& descent) {
+void MeasureCellMetrics(const QFont& f, int& ascent, int& descent) {
     QFontMetrics fm(f);
     ascent = fm.ascent();
     descent = fm.descent();
@@ -93,6 +95,36 @@ void CellMetrics(const QFont& f, int& ascent, int& descent) {
     }
     ascent = a;
     descent = d;
+}
+
+// The measure depends on the font alone, and the program makes the same few fonts again and
+// again (every dialog, edit control and device context): each is measured once.
+void CellMetrics(const QFont& f, int& ascent, int& descent) {
+    static std::mutex lock;
+    static auto* measured = new std::map<QString, std::pair<int, int>>;
+    // What the measure reads: the faces, the size, the weight and style, the lines drawn with the
+    // ink (underline, strike-out), the rendering.
+    const QString key =
+        f.families().join(QLatin1Char(',')) + QStringLiteral("|%1|%2|%3|%4|%5|%6|%7")
+                                                  .arg(f.pixelSize())
+                                                  .arg(f.weight())
+                                                  .arg(int(f.style()))
+                                                  .arg(int(f.underline()))
+                                                  .arg(int(f.strikeOut()))
+                                                  .arg(int(f.styleStrategy()))
+                                                  .arg(int(f.hintingPreference()));
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        auto found = measured->find(key);
+        if (found != measured->end()) {
+            ascent = found->second.first;
+            descent = found->second.second;
+            return;
+        }
+    }
+    MeasureCellMetrics(f, ascent, descent);
+    std::lock_guard<std::mutex> hold(lock);
+    (*measured)[key] = {ascent, descent};
 }
 
 int PixelSizeFor(const LOGFONTW& lf, QFont& f) {

@@ -243,14 +243,15 @@ BOOL CWnd::GetUpdateRect(LPRECT rect, BOOL) {
 }
 
 // WM_PAINT at once for the update region, as on Windows, whether or not Qt has exposed the
-// widget yet; Qt shows the surface on its next paint.
+// widget yet; Qt shows the surface on its next paint. A window that is not on show (it or a
+// window it sits in is hidden) is not painted, as on Windows: its region stays invalid and is
+// painted once it shows, so a window laid out several times before it is first shown paints once.
 void CWnd::UpdateWindow() {
     QWidget* c = m_d->client;
-    if (!c || !(m_d->style & WS_VISIBLE))
+    if (!c || !(m_d->style & WS_VISIBLE) || !c->isVisible())
         return;
     if (!m_d->custom) {
-        if (c->isVisible())
-            c->repaint();
+        c->repaint();
         return;
     }
     QRegion region = m_d->invalid & QRegion(ClientQRect(this));

@@ -1,5 +1,6 @@
 // Dialogs: templates in dialog units, the modal loop, data exchange, modeless life, keyboard.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -349,6 +350,80 @@ TEST(DialogKeyboard, ModalOkEndsWithIdok) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+// A modal dialog that counts the times it was shown.
+class ShowCountingDlg : public CDialog {
+public:
+    int shows = 0;
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_SHOWWINDOW && wp)
+            ++shows;
+        return CDialog::WindowProc(msg, wp, lp);
+    }
+};
+
+// Until a delayed modal dialog shows, a click or a key in the window under it ran that window's
+// command while the loop ran (Qt blocks the other windows only once the modal window is mapped).
+TEST(ModalDialog, ADelayedDialogThatEndsFirstIsNeverShownAndHoldsTheOtherWindowsInput) {
+    RecordingDlg frame, later;
+    ASSERT_TRUE(frame.CreateIndirect(SampleTemplate()));
+    ASSERT_TRUE(later.CreateIndirect(SampleTemplate()));
+    ShowActive(frame);
+    ShowCountingDlg dlg;
+    dlg.InitModalIndirect(SampleTemplate(), &frame);
+    dlg.SetShowDelay(600000); // never reached: the loop ends first
+    bool hiddenWhileHeld = false, heldFlag = false;
+    int clicksHeld = -1, clicksOfALaterWindow = -1;
+    CString typedHeld = u"?";
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
+        hiddenWhileHeld = !dlg.IsWindowVisible();
+        heldFlag = IsHiddenModalLoopRunning() != FALSE;
+        QTest::mouseClick(ItemWidget(frame, 103), Qt::LeftButton);
+        QTest::keyClicks(ItemWidget(frame, 101), "abc");
+        QTest::keyClick(ItemWidget(frame, 103), Qt::Key_Space);
+        clicksHeld = frame.Count(WM_COMMAND, 103, BN_CLICKED);
+        frame.GetDlgItemText(101, typedHeld);
+        // a window opened during the loop (a message box's place) takes input as usual
+        later.ShowWindow(SW_SHOW);
+        QTest::mouseClick(ItemWidget(later, 103), Qt::LeftButton);
+        clicksOfALaterWindow = later.Count(WM_COMMAND, 103, BN_CLICKED);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(hiddenWhileHeld);
+    EXPECT_TRUE(heldFlag);
+    EXPECT_EQ(clicksHeld, 0) << "the click on the window under the dialog ran its command";
+    EXPECT_EQ(typedHeld, CString(u"")) << "the keys reached the window under the dialog";
+    EXPECT_EQ(clicksOfALaterWindow, 1);
+    EXPECT_EQ(dlg.shows, 0) << "a dialog whose loop ends before its delay is never shown";
+    EXPECT_FALSE(IsHiddenModalLoopRunning());
+    QTest::mouseClick(ItemWidget(frame, 103), Qt::LeftButton);
+    EXPECT_EQ(frame.Count(WM_COMMAND, 103, BN_CLICKED), 1) << "the input is given back";
+    later.DestroyWindow();
+    frame.DestroyWindow();
+}
+
+TEST(ModalDialog, ADelayedDialogShowsOnceItsDelayHasPassedAndTakesInput) {
+    ShowCountingDlg dlg;
+    dlg.InitModalIndirect(SampleTemplate());
+    dlg.SetShowDelay(30);
+    bool shown = false, heldAfterShow = true;
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (!dlg.IsWindowVisible() && clock.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        shown = dlg.IsWindowVisible() != FALSE;
+        heldAfterShow = IsHiddenModalLoopRunning() != FALSE;
+        QTest::mouseClick(ItemWidget(dlg, IDCANCEL), Qt::LeftButton);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(dlg.shows, 1);
+    EXPECT_FALSE(heldAfterShow);
 }
 
 TEST(ModalDialog, IsOwnedByTheTopLevelWindowOfAChildParent) {

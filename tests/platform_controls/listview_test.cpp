@@ -116,6 +116,39 @@ TEST_F(ListTest, MultipleSelectionIsWalkedInOrder) {
     EXPECT_EQ(list->GetSelectedCount(), 0u);
 }
 
+// Every item at once (index -1), as the table-selection dialog selects and clears a column list:
+// one notification for each item whose selection changed, in order, and none for the others.
+TEST_F(ListTest, SettingEveryItemNotifiesEachItemThatChanged) {
+    Make(0);
+    list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    dlg.Clear();
+    struct Step {
+        const char* name;
+        UINT state;
+        std::vector<int> notified;
+        UINT selected;
+    };
+    const Step steps[] = {
+        {"select all", LVIS_SELECTED, {0, 2, 3}, 4},
+        {"select all again", LVIS_SELECTED, {}, 4},
+        {"clear all", 0, {0, 1, 2, 3}, 0},
+        {"clear all again", 0, {}, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        dlg.Clear();
+        EXPECT_TRUE(list->SetItemState(-1, step.state, LVIS_SELECTED));
+        std::vector<int> notified;
+        for (const NMLISTVIEW& nm : dlg.itemChanges) {
+            notified.push_back(nm.iItem);
+            EXPECT_EQ(nm.uOldState & LVIS_SELECTED, step.state ^ LVIS_SELECTED);
+            EXPECT_EQ(nm.uNewState & LVIS_SELECTED, step.state);
+        }
+        EXPECT_EQ(notified, step.notified);
+        EXPECT_EQ(list->GetSelectedCount(), step.selected);
+    }
+}
+
 TEST_F(ListTest, ClicksAndDoubleClicksNotifyTheItem) {
     Make(LVS_SINGLESEL);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RowPoint(2));

@@ -1,4 +1,5 @@
 // Drawing: pixel probes of fills, XOR, text and blits; fonts and metrics; painting and scrolling.
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include "wnd_fixture.h"
@@ -491,6 +492,34 @@ TEST(Painting, UpdateWindowPaintsAtOnceEvenBeforeQtShowsTheWindow) {
     EXPECT_FALSE(w.GetUpdateRect(&upd));
     EXPECT_EQ(Probe(w, 5, 5), kRed);
     w.DestroyWindow();
+}
+
+// A grid laid out several times while its frame was still hidden painted every time (and the
+// frame's start-up with it); a window that is not on show is painted once it shows.
+TEST(Painting, UpdateWindowOfAWindowInAHiddenParentWaitsUntilItShows) {
+    RegisterTestClass(u"QvTestPaint", 0);
+    PaintWnd parent, child;
+    ASSERT_TRUE(parent.CreateEx(0, u"QvTestPaint", u"", 0, CRect(0, 0, 80, 60), nullptr, 0));
+    ASSERT_TRUE(child.CreateEx(0, u"QvTestPaint", u"", WS_CHILD | WS_VISIBLE,
+                               CRect(0, 0, 60, 40), &parent, 1));
+    child.paint = [](CPaintDC& dc) { dc.FillSolidRect(&dc.m_ps.rcPaint, kRed); };
+    for (int layout = 0; layout < 3; ++layout) {
+        child.Invalidate(FALSE);
+        child.UpdateWindow();
+    }
+    EXPECT_TRUE(child.paints.empty()) << "a window in a hidden parent was painted";
+    CRect upd;
+    EXPECT_TRUE(child.GetUpdateRect(&upd)) << "the region waits for the show";
+    parent.ShowWindow(SW_SHOW);
+    QElapsedTimer clock;
+    clock.start();
+    while (child.paints.empty() && clock.elapsed() < 10000)
+        Pump();
+    ASSERT_EQ(child.paints.size(), 1u);
+    EXPECT_EQ(child.paints[0], CRect(0, 0, 60, 40));
+    EXPECT_EQ(Probe(child, 5, 5), kRed);
+    child.DestroyWindow();
+    parent.DestroyWindow();
 }
 
 TEST(Painting, InvalidatingDuringWmPaintIsNotLost) {

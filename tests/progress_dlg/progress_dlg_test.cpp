@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/threads.h"
+#include "platform/controls/ctrlconst.h"
 #include "platform/window/seams.h"
 #include "tableedit/CCancelDlg.h"
 #include "tableedit/CCommonCancelDlg.h"
@@ -41,6 +42,12 @@ void SpinUntil(const std::function<bool()>& done, int ms = 5000) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         Sleep(1);
     }
+}
+
+// A progress dialog shows only after its delay: what a person presses waits for it.
+bool SpinUntilShown(CDialog& dlg) {
+    SpinUntil([&] { return dlg.IsWindowVisible() != FALSE; }, 10000);
+    return dlg.IsWindowVisible() != FALSE;
 }
 
 void WaitUntil(const std::function<bool()>& done, int ms = 5000) {
@@ -191,6 +198,7 @@ TEST(CancelDlg, CancelAnsweredNoGoesOn) {
     QObject steps; // a timer not yet fired is dropped with this scope
     QTimer::singleShot(1, &steps, [&] {
         SpinUntil([&] { return work.started.load(); });
+        SpinUntilShown(dlg);
         QTest::mouseClick(dlg.m_btnCancel.GetWidget(), Qt::LeftButton);
         wordAfter = dlg.m_cancelState.load();
         enabled = dlg.m_btnCancel.IsWindowEnabled();
@@ -249,6 +257,7 @@ TEST(CancelDlg, AWorkerEndingWhileTheQuestionIsOpenEndsTheDialogAfterTheAnswer) 
     QObject steps; // a timer not yet fired is dropped with this scope
     QTimer::singleShot(1, &steps, [&] {
         SpinUntil([&] { return work.started.load(); });
+        SpinUntilShown(dlg);
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
@@ -355,6 +364,7 @@ TEST(CommonCancelDlg, TheWordIsAnsweredWhileTheQuestionIsOpen) {
     QObject steps; // a timer not yet fired is dropped with this scope
     QTimer::singleShot(1, &steps, [&] {
         SpinUntil([&] { return !work.states.empty(); });
+        SpinUntilShown(dlg);
         QTest::mouseClick(dlg.m_btnCancel.GetWidget(), Qt::LeftButton);
         buttonEnabled = dlg.m_btnCancel.IsWindowEnabled();
     });
@@ -456,6 +466,7 @@ TEST(ProgressDialogs, EnterLeavesTheDialogOpenUntilItsWorkerEnds) {
         QObject steps; // a timer not yet fired is dropped with this scope
         QTimer::singleShot(1, &steps, [&] {
             SpinUntil([&] { return work.started.load(); });
+            SpinUntilShown(dlg);
             QTest::keyClick(dlg.GetWidget(), Qt::Key_Return);
             dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             // The worker goes on only from a later timer, which fires only while the dialog
@@ -471,6 +482,139 @@ TEST(ProgressDialogs, EnterLeavesTheDialogOpenUntilItsWorkerEnds) {
         CloseHandle(h);
         EXPECT_TRUE(openAfterEnter);
         EXPECT_EQ(resultAtTheEnd, RC_OK) << "the dialog ended with its worker, not before";
+    }
+}
+
+// The two progress dialogs, counting the times they were shown.
+template <class Dlg> class Counted : public Dlg {
+public:
+    using Dlg::Dlg;
+    int shows = 0;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_SHOWWINDOW && wp)
+            ++shows;
+        return Dlg::WindowProc(msg, wp, lp);
+    }
+};
+
+// One progress dialog of either kind over its worker, for the cases that hold for both.
+struct AnyProgress {
+    bool save;
+    FakeWork work;
+    Counted<CCancelDlg> query;
+    Counted<CCommonCancelDlg> saveDlg;
+    HANDLE thread = nullptr;
+
+    AnyProgress(bool isSave, CWnd* owner) : save(isSave), query(owner), saveDlg(owner) {
+        work.word = save ? &saveDlg.m_cancelState : &query.m_cancelState;
+        thread = StartSuspended(save ? &SaveWorker : &QueryWorker, work);
+        if (save)
+            saveDlg.SetWorkerThread(CANCELDLG_CANCEL_BUTTON | CANCELDLG_PROGRESS_BAR,
+                                    &work.progress, thread);
+        else
+            query.SetWorkerThread(&work.progress, thread);
+    }
+    CDialog& Dialog() { return save ? static_cast<CDialog&>(saveDlg) : query; }
+    CButton& CancelButton() { return save ? saveDlg.m_btnCancel : query.m_btnCancel; }
+    int Shows() const { return save ? saveDlg.shows : query.shows; }
+    bool Started() const { return save ? !work.states.empty() : work.started.load(); }
+    void Join() { ::Join(thread); }
+};
+
+struct ProgressKind {
+    const char* name;
+    bool save;
+};
+const ProgressKind kProgressKinds[] = {{"query progress", false}, {"save progress", true}};
+
+// A top-level window under the progress dialog with a button whose clicks it counts.
+class OwnerDlg : public CDialog {
+public:
+    int clicks = 0;
+    OwnerDlg() {
+        DialogTemplate t;
+        t.style = WS_POPUP | WS_CAPTION;
+        t.cx = 200;
+        t.cy = 80;
+        t.caption = u"owner";
+        t.Add(300, WC_BUTTONW, u"実行", WS_VISIBLE | WS_TABSTOP, 10, 10, 60, 14);
+        EXPECT_TRUE(CreateIndirect(t));
+        ShowWindow(SW_SHOW);
+        GetWidget()->activateWindow();
+        QApplication::setActiveWindow(GetWidget());
+    }
+    ~OwnerDlg() override { DestroyWindow(); }
+    BOOL OnCommand(WPARAM wp, LPARAM lp) override {
+        if (LOWORD(wp) == 300 && HIWORD(wp) == BN_CLICKED) {
+            ++clicks;
+            return TRUE;
+        }
+        return CDialog::OnCommand(wp, lp);
+    }
+};
+
+// The progress window of every catalog read and query flashed on the screen, however short the
+// read: a quick operation shows none.
+TEST(ProgressDialogs, AQuickOperationShowsNoWindow) {
+    for (const ProgressKind& kind : kProgressKinds) {
+        SCOPED_TRACE(kind.name);
+        AnyProgress p(kind.save, nullptr);
+        p.work.step = 1; // the worker ends as soon as it has reported
+        EXPECT_EQ(p.Dialog().DoModal(), IDOK);
+        p.Join();
+        EXPECT_EQ(p.work.result, RC_OK);
+        EXPECT_EQ(p.Shows(), 0);
+    }
+}
+
+TEST(ProgressDialogs, ASlowOperationShowsTheDialogAndItsCancelWorks) {
+    Answers answers;
+    answers.answer = [] { return IDYES; };
+    for (const ProgressKind& kind : kProgressKinds) {
+        SCOPED_TRACE(kind.name);
+        answers.texts.clear();
+        AnyProgress p(kind.save, nullptr);
+        bool shown = false;
+        QObject steps; // a timer not yet fired is dropped with this scope
+        QTimer::singleShot(1, &steps, [&] {
+            SpinUntil([&] { return p.Started(); });
+            shown = SpinUntilShown(p.Dialog());
+            QTest::mouseClick(p.CancelButton().GetWidget(), Qt::LeftButton);
+        });
+        EXPECT_EQ(p.Dialog().DoModal(), IDOK);
+        p.Join();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(p.Shows(), 1);
+        EXPECT_EQ(answers.texts.size(), 1u) << "the Cancel question was asked";
+        EXPECT_EQ(p.work.result, RC_CANCELLED);
+    }
+}
+
+// Before the progress window showed, a click in the window under it ran that window's command
+// while the worker still ran (a second open of the table over the first).
+TEST(ProgressDialogs, AClickOnTheOwnerBeforeTheDialogShowsRunsNoCommand) {
+    for (const ProgressKind& kind : kProgressKinds) {
+        SCOPED_TRACE(kind.name);
+        OwnerDlg owner;
+        AnyProgress p(kind.save, &owner);
+        bool visibleAtClick = true;
+        QObject steps; // a timer not yet fired is dropped with this scope
+        QTimer::singleShot(1, &steps, [&] {
+            SpinUntil([&] { return p.Started(); });
+            visibleAtClick = p.Dialog().IsWindowVisible() != FALSE;
+            QTest::mouseClick(owner.GetDlgItem(300)->GetWidget(), Qt::LeftButton);
+            QTest::keyClick(owner.GetDlgItem(300)->GetWidget(), Qt::Key_Space);
+            p.work.step = 1;
+        });
+        EXPECT_EQ(p.Dialog().DoModal(), IDOK);
+        p.Join();
+        EXPECT_FALSE(visibleAtClick) << "the click was to come while the dialog was hidden";
+        EXPECT_EQ(owner.clicks, 0);
+        EXPECT_EQ(p.work.result, RC_OK);
+        QTest::mouseClick(owner.GetDlgItem(300)->GetWidget(), Qt::LeftButton);
+        EXPECT_EQ(owner.clicks, 1) << "the owner takes input again once the dialog ended";
     }
 }
 

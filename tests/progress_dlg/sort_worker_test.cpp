@@ -82,6 +82,8 @@ TEST(SortWorker, LargeSortRunsUnderTheDialogWhileTheWindowLoopRuns) {
     QObject guard; // the step below belongs to this test alone
     QTimer::singleShot(1, &guard, [&] {
         SpinUntil([&] { return m.m_reached.load(); });
+        // the dialog shows once the sort has run for its delay
+        SpinUntil([&] { return ShownProgressDialog() != nullptr; });
         dialogShown = ShownProgressDialog() != nullptr;
         m.m_open = true;
     });
@@ -109,6 +111,7 @@ TEST(SortWorker, CancelStopsTheSortAndNoRowMoves) {
     QTimer::singleShot(1, &guard, [&] {
         SpinUntil([&] { return m.m_reached.load(); });
         insideTheSort = m.m_reached.load();
+        SpinUntil([&] { return ShownProgressDialog() != nullptr; });
         QWidget* dlg = ShownProgressDialog();
         if (QAbstractButton* cancel = dlg ? dlg->findChild<QAbstractButton*>() : nullptr)
             QTest::mouseClick(cancel, Qt::LeftButton);

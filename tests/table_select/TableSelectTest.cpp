@@ -1,6 +1,7 @@
 // The table-selection dialog against the test server: lists, filter, chosen columns, OK and its
 // query, run-at-once mode, search-condition files, layout and the stored size.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QFile>
@@ -780,13 +781,31 @@ TEST_F(TableSelectTest, AStuckCatalogQueryCanBeCancelledFromItsProgressDialog) {
     EXPECT_EQ(pg_exec_sql(m_session, u"select 1", msg), RC_OK) << U8(CString(msg));
 }
 
+// Counts the times one window was shown.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(CWnd& wnd) : m_wnd(wnd) { qApp->installEventFilter(this); }
+    ~ShowCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && m_wnd.GetWidget() == watched)
+            ++shown;
+        return false;
+    }
+    int shown = 0;
+
+private:
+    CWnd& m_wnd;
+};
+
 TEST_F(TableSelectTest, RunAtOnceRunsWithoutAPersonAndClosesOnFailure) {
     {
         CTableListDlg dlg;
         Prepare(dlg);
         dlg.m_runAtOnce = 1;
         dlg.m_swap = 1;
+        ShowCounter counter(dlg);
         ASSERT_EQ(Run(dlg, nullptr), IDOK);
+        EXPECT_EQ(counter.shown, 0) << "a dialog that runs its choice by itself shows no window";
         EXPECT_EQ(dlg.m_runAtOnce, 0);
         EXPECT_EQ(dlg.m_swap, 1);
         EXPECT_EQ(pg_dataset_rows(dlg.m_data), 3);
@@ -1047,19 +1066,20 @@ TEST_F(TableSelectTest, ButtonsFollowTheListsAfterAWideTableIsLoaded) {
     EXPECT_EQ(QvTestExec("drop table ts.wide", nullptr, s_conn), "");
 }
 
-// Counts the catalog reads of the dialog by the progress dialogs they show.
+// Counts the catalog reads of the dialog by the progress dialogs they make (each is titled as it
+// is made; a quick read's is never shown).
 class ProgressCounter : public QObject {
 public:
     ProgressCounter() { qApp->installEventFilter(this); }
     ~ProgressCounter() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Show && w && w->isWindow() &&
+        if (event->type() == QEvent::WindowTitleChange && w && w->isWindow() &&
             w->windowTitle() == QString::fromUtf8("実行中"))
-            ++shown;
+            ++made;
         return false;
     }
-    int shown = 0;
+    int made = 0;
 };
 
 // A file read by the initialisation finds the owners, the objects and the columns it read a
@@ -1104,7 +1124,7 @@ TEST_F(TableSelectTest, FileAtTheStartReadsOnlyWhatItChanges) {
         dlg.m_filePath = CString::FromUtf8(path);
         ProgressCounter counter;
         Run(dlg, [&] {
-            EXPECT_EQ(counter.shown, c.reads);
+            EXPECT_EQ(counter.made, c.reads);
             EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
             CString owner;
             dlg.m_ownerBox.GetLBText(dlg.m_ownerBox.GetCurSel(), owner);
@@ -1185,6 +1205,11 @@ TEST_F(TableSelectTest, LayoutFollowsTheClientSizeAndTheSizeIsKept) {
     EXPECT_EQ(int(m_app.GetProfileInt(u"TABLE_DLG", u"WIDTH", 0)), window.Width());
     EXPECT_EQ(int(m_app.GetProfileInt(u"TABLE_DLG", u"HEIGHT", 0)), window.Height());
 
+    // The size kept as it was is not written again (every write renews the whole file).
+    const QByteArray profilePath =
+        QFile::encodeName(m_home.filePath("VANTEK/POSTGRESQL/quorvin.ini"));
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(profilePath.constData(), &before), 0);
     CTableListDlg next;
     Prepare(next);
     Run(next, [&] {
@@ -1193,6 +1218,8 @@ TEST_F(TableSelectTest, LayoutFollowsTheClientSizeAndTheSizeIsKept) {
         EXPECT_EQ(rc.Size(), window.Size());
         Click(next, IDCANCEL);
     });
+    ASSERT_EQ(::stat(profilePath.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the unchanged size rewrote the profile";
     // A stored size of 200 or less is not taken.
     m_app.WriteProfileInt(u"TABLE_DLG", u"WIDTH", 150);
     CTableListDlg small;

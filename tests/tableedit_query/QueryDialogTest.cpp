@@ -1,5 +1,5 @@
-// RunQuery under the query progress dialog: the dialog opens and closes around every query, a
-// query cancelled through it leaves the session usable, and failures are shown once.
+// RunQuery under the query progress dialog: the dialog runs around every query and shows only for
+// a slow one, a query cancelled through it leaves the session usable, and failures are shown once.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,23 +17,24 @@ const char* const kQueryTestDatabase = "qv_qry_dialog_test";
 
 namespace {
 
-// Counts the progress dialog's appearances; optionally acts on the dialog once it is shown.
+// Counts the progress dialogs made (each is titled as it is made) and shown; optionally acts on
+// the dialog once it is shown.
 class DialogWatch : public QObject {
 public:
     std::function<void(QWidget*)> onShown;
+    int made = 0;
     int shown = 0;
-    int hidden = 0;
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override {
         auto* w = qobject_cast<QWidget*>(obj);
         if (w && w->isWindow() && w->windowTitle() == QString::fromUtf8("実行中")) {
-            if (ev->type() == QEvent::Show) {
+            if (ev->type() == QEvent::WindowTitleChange) {
+                ++made;
+            } else if (ev->type() == QEvent::Show) {
                 ++shown;
                 if (onShown)
                     onShown(w);
-            } else if (ev->type() == QEvent::Hide) {
-                ++hidden;
             }
         }
         return false;
@@ -83,15 +84,15 @@ protected:
     CString m_statement;
 };
 
-TEST_F(QueryDialogTest, QuickQueryStillOpensAndClosesTheDialog) {
+TEST_F(QueryDialogTest, AQuickQueryRunsUnderTheDialogAndShowsNoWindow) {
     Exec("drop schema if exists qd cascade; create schema qd;"
          "create table qd.t (k int primary key, v text); insert into qd.t values (1, 'x'), (2, "
          "'y');");
     QueryChoice choice = Choice(u"order by k");
     ASSERT_EQ(Run(choice), 0) << MsgText();
-    EXPECT_EQ(m_watch.shown, 2)
+    EXPECT_EQ(m_watch.made, 2)
         << "the key columns and the row version, then the query, each under the dialog";
-    EXPECT_EQ(m_watch.hidden, 2);
+    EXPECT_EQ(m_watch.shown, 0) << "a query that ends within the delay shows no window";
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(choice.alias, u"a");
     EXPECT_EQ(U8(m_statement.str()),
@@ -172,6 +173,7 @@ TEST_F(QueryDialogTest, FailuresAreShownOnceAndKeepNoRecords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_boxes.clear();
+        m_watch.made = 0;
         m_watch.shown = 0;
         QueryChoice choice = Choice(c.where);
         choice.tableName = c.table;
@@ -179,7 +181,8 @@ TEST_F(QueryDialogTest, FailuresAreShownOnceAndKeepNoRecords) {
         EXPECT_EQ(Run(choice), c.rc);
         EXPECT_EQ(m_data, nullptr);
         EXPECT_EQ(m_keys, nullptr);
-        EXPECT_EQ(m_watch.shown, c.dialogs);
+        EXPECT_EQ(m_watch.made, c.dialogs);
+        EXPECT_EQ(m_watch.shown, 0) << "a quick failure shows no progress window";
         ASSERT_EQ(m_boxes.size(), 1u);
         EXPECT_EQ(m_boxes[0].caption, "ERROR");
         EXPECT_EQ(m_boxes[0].text.rfind(c.text, 0), 0u) << m_boxes[0].text;
