@@ -86,6 +86,7 @@ inline INT_PTR ScriptedTableDialog(CWnd*, TableSelectRequest& request) {
     if (RunQuery(nullptr, request.session, choice, error, &request.data, &request.keys,
                  &request.statement) != 0)
         return IDCANCEL;
+    request.readSettings = choice.settings;
     request.table = s.table;
     request.alias = choice.alias;
     request.where = choice.where;
@@ -167,4 +168,3 @@ protected:
     CQuorvinDoc* m_doc = nullptr;
     RecordingView m_view;
 };
-
