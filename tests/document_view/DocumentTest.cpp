@@ -445,10 +445,7 @@ TEST_F(DocumentTest, EditsKeptOverAReconnectAfterALostConnectionAreSavedOnTheNew
     ASSERT_TRUE(m_doc->HasTable());
 
     // The reconnect: a new session on the same database becomes current.
-    PgSession* lost = m_session;
-    m_session = Login();
-    pg_logout(lost);
-    g_connection = m_session;
+    LogInAgain();
     m_doc->AfterReconnect();
     EXPECT_EQ(m_doc->GetGridData()->GetSession(), m_session);
     m_boxes.clear();
@@ -513,10 +510,7 @@ TEST_F(DocumentTest, ACommitWhoseAnswerWasLostIsAskedAboutAfterTheNextLogin) {
         EXPECT_NE(m_boxes[0].text.find("保存された可能性があります"), std::string::npos)
             << m_boxes[0].text;
 
-        PgSession* lost = m_session;
-        m_session = Login();
-        pg_logout(lost);
-        g_connection = m_session;
+        LogInAgain();
         m_boxes.clear();
         m_doc->AfterReconnect();
         ASSERT_EQ(m_boxes.size(), 1u);
@@ -562,10 +556,7 @@ TEST_F(DocumentTest, ACommitNobodyCanTellAboutKeepsTheEditsUnsaveableUntilASearc
     m_answers = {IDYES};
     ASSERT_EQ(m_doc->ConfirmDiscard(), 2);
 
-    PgSession* lost = m_session;
-    m_session = Login();
-    pg_logout(lost);
-    g_connection = m_session;
+    LogInAgain();
     m_boxes.clear();
     m_doc->AfterReconnect(); // the old transaction stays "in progress" on the server
     ASSERT_EQ(m_boxes.size(), 1u);
@@ -605,16 +596,10 @@ TEST_F(DocumentTest, EditsKeptOverAReconnectAreSavedUnderTheSettingsTheRowsWereR
     ASSERT_EQ(pg_exec_sql(m_session, u"set DateStyle to 'SQL, DMY'", m_msg), RC_OK) << MsgText();
     SelectOnce();
     ASSERT_EQ(m_doc->GetGridData()->SetCellText(0, 3, u"01/02/2024", -1), 0);
-    TerminateOwnBackend();
+    LoseSessionKeepingEdits();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_NE(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK);
-    m_answers = {IDYES};
-    ASSERT_EQ(m_doc->ConfirmDiscard(), 2);
 
-    PgSession* lost = m_session;
-    m_session = Login(); // the server's own DateStyle: ISO, MDY
-    pg_logout(lost);
-    g_connection = m_session;
+    LogInAgain(); // the server's own DateStyle: ISO, MDY
     WCHAR style[64];
     ASSERT_TRUE(pg_parameter_status(m_session, u"DateStyle", style, 64));
     ASSERT_NE(CString(style), CString(u"SQL, DMY"));
@@ -679,16 +664,10 @@ TEST_F(DocumentTest, EditsKeptOverAReconnectMoveOnlyUnderTheUnreportedSettingsTh
         ASSERT_EQ(model->SetCellText(0, 3, u"0.25", -1), 0);
         ASSERT_EQ(model->SetCellText(0, 4, u"xy", -1), 0);
         ASSERT_EQ(model->SetCellText(0, 5, u"$7.25", -1), 0);
-        TerminateOwnBackend();
+        LoseSessionKeepingEdits();
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_NE(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK);
-        m_answers = {IDYES};
-        ASSERT_EQ(m_doc->ConfirmDiscard(), 2);
 
-        PgSession* lost = m_session;
-        m_session = Login(); // the server's own: 1, hex, C.UTF-8
-        pg_logout(lost);
-        g_connection = m_session;
+        LogInAgain(); // the server's own: 1, hex, C.UTF-8
         ASSERT_NE(settings(), readWith);
         m_boxes.clear();
         if (c.arm) {
