@@ -137,6 +137,18 @@ CString Body(const WCHAR* text, int backslashEscape) {
     return SqlLiteralBody(text, backslashEscape);
 }
 
+// The row-version read's columns of the unreported value settings, in the form the server
+// version understands; none before 7.3 (no way to read them by a query).
+CString UnreportedSettingColumns(int version) {
+    CString out;
+    if (version < kSettingsViewVersion)
+        return out;
+    const WCHAR* form = version >= kSettingMissingOkVersion ? kSettingNow : kSettingNowOld;
+    for (const WCHAR* name : kUnreportedValueSettings)
+        out += Fmt(form, name, name);
+    return out;
+}
+
 } // namespace
 
 const WCHAR* const kUnreportedValueSettings[kUnreportedCount] = {u"extra_float_digits",
@@ -183,16 +195,6 @@ CString MakePrimaryKeyQuery(int version, const WCHAR* table, const WCHAR* schema
     if (version >= 70300)
         out += Fmt(kPropsSchema, Body(schema, bs).GetString());
     return out + kPrimaryKeyOrder;
-}
-
-static CString UnreportedSettingColumns(int version) {
-    CString out;
-    if (version < kSettingsViewVersion)
-        return out;
-    const WCHAR* form = version >= kSettingMissingOkVersion ? kSettingNow : kSettingNowOld;
-    for (const WCHAR* name : kUnreportedValueSettings)
-        out += Fmt(form, name, name);
-    return out;
 }
 
 CString MakeRowVersionQuery(int version, const WCHAR* table, const WCHAR* schema, int bs) {
