@@ -35,6 +35,7 @@ INT_PTR RunTableListDialog(CWnd* parent, TableSelectRequest& request) {
     request.swap = dlg.m_swap;
     request.lock = dlg.m_lock;
     request.statement = dlg.m_statement;
+    request.readSettings = dlg.m_readSettings;
     request.data = dlg.m_data;
     request.keys = dlg.m_keys;
     dlg.m_data = nullptr; // the request owns the records now

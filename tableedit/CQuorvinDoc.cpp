@@ -1,6 +1,8 @@
 // CQuorvinDoc: taking results, the table selection, the save, the export, swap and filter.
 #include "tableedit/CQuorvinDoc.h"
 
+#include <algorithm>
+
 #include "grid/CGridData_Filter.h"
 #include "platform/base/threads.h"
 #include "platform/framework/CCmdUI.h"
@@ -68,14 +70,15 @@ const WCHAR kOtherSettings[] =
     u"残していた編集中のデータを破棄しました。";
 
 // The settings that change how values are written and read as text; the edits of rows read
-// under them are saved only under the same ones. All are reported by the server, so they are
-// known without a statement, also of a session that was lost.
+// under them are saved only under the same ones. These are reported by the server, so they are
+// known without a statement, also of a session that was lost; the others (the unreported ones)
+// are read with the rows.
 const WCHAR* const kValueSettings[] = {u"DateStyle",       u"IntervalStyle",
                                        u"TimeZone",        u"standard_conforming_strings",
                                        u"client_encoding", u"server_encoding"};
 
-std::vector<std::pair<CString, CString>> ReadValueSettings(const PgSession* session) {
-    std::vector<std::pair<CString, CString>> out;
+SettingValues ReadValueSettings(const PgSession* session) {
+    SettingValues out;
     WCHAR value[256];
     for (const WCHAR* name : kValueSettings) {
         pg_parameter_status(session, name, value, 256);
@@ -84,47 +87,80 @@ std::vector<std::pair<CString, CString>> ReadValueSettings(const PgSession* sess
     return out;
 }
 
+bool IsUnreported(const CString& name) {
+    for (const WCHAR* unreported : kUnreportedValueSettings) {
+        if (name == unreported)
+            return true;
+    }
+    return false;
+}
+
+// The settings of wanted whose value in now differs (or that now lacks).
+SettingValues DifferingSettings(const SettingValues& wanted, const SettingValues& now) {
+    SettingValues out;
+    for (const auto& setting : wanted) {
+        auto found = std::find_if(now.begin(), now.end(),
+                                  [&](const auto& n) { return n.first == setting.first; });
+        if (found == now.end() || found->second != setting.second)
+            out.push_back(setting);
+    }
+    return out;
+}
+
+// The session's value settings now: the reported ones, and the unreported ones read with a
+// statement when `unreported` (left out when they could not be read, so they count as differing).
+SettingValues SettingsNow(PgSession* session, bool unreported, const CancelState* cancel) {
+    SettingValues now = ReadValueSettings(session);
+    WCHAR message[PG_MESSAGE_CAPACITY] = {};
+    if (unreported)
+        ReadUnreportedSettings(session, &now, message, cancel);
+    return now;
+}
+
 // Sets the session's value settings back to those the rows were read with, in a transaction of
 // their own that is committed (a later rollback would take them back). The names of those that
-// differ afterwards, joined by ", "; empty when all match.
-CString SetValueSettingsBack(PgSession* session,
-                             const std::vector<std::pair<CString, CString>>& wanted) {
-    std::vector<std::pair<CString, CString>> differing;
-    auto now = ReadValueSettings(session);
-    for (size_t i = 0; i < wanted.size() && i < now.size(); ++i) {
-        if (wanted[i].second != now[i].second)
-            differing.push_back(wanted[i]);
-    }
-    if (differing.empty())
-        return CString();
+// differ afterwards, joined by ", "; empty when all match. All of it runs on a worker under the
+// progress dialog: the unreported settings are read and set with statements.
+CString SetValueSettingsBack(PgSession* session, const SettingValues& wanted) {
+    const bool unreported = std::any_of(wanted.begin(), wanted.end(),
+                                        [](const auto& s) { return IsUnreported(s.first); });
+    SettingValues differing;
     WCHAR message[PG_MESSAGE_CAPACITY] = {};
-    RunUnderProgress(
-        MainWindowHandle(),
-        [&](const CancelState* cancel) {
-            int rc = RC_OK;
-            for (const auto& setting : differing) {
-                if (setting.first == u"server_encoding")
-                    continue; // the database's own: it cannot be set
-                const WCHAR* values[2] = {setting.first.GetString(), setting.second.GetString()};
-                rc = pg_exec_sql_params(session, u"select set_config($1, $2, false)", 2, values,
-                                        message, nullptr, cancel);
-                if (rc != RC_OK)
-                    break;
-            }
-            if (rc == RC_OK)
-                pg_commit(session, message, cancel);
-        },
-        message);
-    if (pg_transaction_failed(session))
-        pg_rollback(session, nullptr);
+    if (RunUnderProgress(
+            MainWindowHandle(),
+            [&](const CancelState* cancel) {
+                differing = DifferingSettings(wanted, SettingsNow(session, unreported, cancel));
+                if (differing.empty())
+                    return;
+                int rc = RC_OK;
+                for (const auto& setting : differing) {
+                    if (setting.first == u"server_encoding")
+                        continue; // the database's own: it cannot be set
+                    const WCHAR* values[2] = {setting.first.GetString(),
+                                              setting.second.GetString()};
+                    rc = pg_exec_sql_params(session, u"select set_config($1, $2, false)", 2, values,
+                                            message, nullptr, cancel);
+                    if (rc != RC_OK)
+                        break;
+                }
+                if (rc == RC_OK)
+                    rc = pg_commit(session, message, cancel);
+                if (rc != RC_OK && pg_transaction_failed(session))
+                    pg_rollback(session, nullptr);
+                // What holds now, as the server has it: a setting not set back (a refused
+                // value, a lost connection) stays named.
+                differing =
+                    rc == RC_OK
+                        ? DifferingSettings(wanted, SettingsNow(session, unreported, cancel))
+                        : differing;
+            },
+            message) != 0)
+        differing = wanted;
     CString names;
-    now = ReadValueSettings(session);
-    for (size_t i = 0; i < wanted.size() && i < now.size(); ++i) {
-        if (wanted[i].second == now[i].second)
-            continue;
+    for (const auto& setting : differing) {
         if (!names.IsEmpty())
             names += u", ";
-        names += wanted[i].first;
+        names += setting.first;
     }
     return names;
 }
@@ -277,7 +313,8 @@ void CQuorvinDoc::RebuildSwapView() {
 }
 
 int CQuorvinDoc::SetQuery(PgDataset* data, PgDataset* keys, const WCHAR* owner, const WCHAR* table,
-                          const WCHAR* lockStatement, int changed) {
+                          const WCHAR* lockStatement, int changed,
+                          const SettingValues& readSettings) {
     CWaitCursor wait;
     m_owner = CString(owner ? owner : u"");
     m_table = CString(table ? table : u"");
@@ -297,6 +334,7 @@ int CQuorvinDoc::SetQuery(PgDataset* data, PgDataset* keys, const WCHAR* owner, 
         m_gridData.SetPgResult(g_connection, m_data, m_keys, m_owner, m_table,
                                lockStatement ? lockStatement : u"", g_settings.DATA_LOCK);
         m_readSettings = ReadValueSettings(g_connection);
+        m_readSettings.insert(m_readSettings.end(), readSettings.begin(), readSettings.end());
         if (wasFiltering || m_gridData.IsFiltering())
             UpdateAllViews(nullptr, HINT_FILTER_OFF);
         m_swapBuilt = 0;
@@ -353,7 +391,8 @@ void CQuorvinDoc::TakeSelection(const TableSelectRequest& request, int swapGiven
     }
     g_settings.DATA_LOCK = request.lock;
     m_columns = request.columns;
-    SetQuery(request.data, request.keys, request.owner, request.table, request.statement, changed);
+    SetQuery(request.data, request.keys, request.owner, request.table, request.statement, changed,
+             request.readSettings);
 }
 
 bool CQuorvinDoc::EndCellEdits() {
@@ -377,8 +416,8 @@ int CQuorvinDoc::ConfirmDiscard() {
         if (pg_connection_lost(g_connection)) {
             // The edits can be kept for the next connection to the same database: saved again
             // there, or, when a commit's answer was lost, first asked about.
-            const WCHAR* question = m_gridData.IsCommitOutcomeUnknown() ? kKeepUnknownQuestion
-                                                                          : kKeepForRetryQuestion;
+            const WCHAR* question =
+                m_gridData.IsCommitOutcomeUnknown() ? kKeepUnknownQuestion : kKeepForRetryQuestion;
             if (Ask(question, MB_YESNO | MB_ICONQUESTION) == IDYES) {
                 m_retrySession = g_connection;
                 m_retryIdentity = SessionIdentity(g_connection);

@@ -11,6 +11,7 @@
 #include "res/resource_frame.h"
 #include "tableedit/CEditablePgGridData.h"
 #include "tableedit/UpdateHints.h"
+#include "tableedit/catalog_query.h"
 
 class CCmdUI;
 class CFont;
@@ -22,16 +23,17 @@ struct TableSelectRequest {
     int runAtOnce = 0;
     int swap = 0;
     CFont* font = nullptr;
-    CString filePath; // empty: none
-    CString owner;    // in, out
-    CString table;    // in, out
-    CString where;    // in, out
-    CString alias;    // in, out
-    int lock = 0;     // in, out
+    CString filePath;             // empty: none
+    CString owner;                // in, out
+    CString table;                // in, out
+    CString where;                // in, out
+    CString alias;                // in, out
+    int lock = 0;                 // in, out
     std::vector<CString> columns; // in, out
     PgDataset* data = nullptr;    // out on IDOK: owned by the receiver
     PgDataset* keys = nullptr;    // out on IDOK
     CString statement;            // out on IDOK: the SELECT that ran
+    SettingValues readSettings;   // out on IDOK: the unreported value settings it ran under
     // in: the statement that locks the rows on show again, empty when they hold no locks. A
     // failed or cancelled statement rolls the session back, which releases those locks; the
     // dialog then takes them again with it.
@@ -68,9 +70,12 @@ public:
     CGridData* GetCurrentGridData();
     // Points the transposed view at the model beneath it and its display settings.
     void UpdateSwapSource();
-    // Takes a new result (data none: the grid is emptied); sends HINT_NEW_RESULT. 0.
+    // Takes a new result (data none: the grid is emptied); sends HINT_NEW_RESULT. 0. The value
+    // settings the rows were read with are the session's reported ones and readSettings (the
+    // unreported ones the table read read with them).
     int SetQuery(PgDataset* data, PgDataset* keys, const WCHAR* owner, const WCHAR* table,
-                 const WCHAR* lockStatement, int changed);
+                 const WCHAR* lockStatement, int changed,
+                 const SettingValues& readSettings = SettingValues());
     // 0 when a new result was taken, 1 when the dialog was cancelled.
     int SelectTable(int runAtOnce, const WCHAR* filePath);
     // Before a reconnect: 0 when the user keeps the pending edits, 1 after emptying the table,
@@ -142,7 +147,7 @@ private:
     PgSession* m_retrySession = nullptr; // the lost session whose edits are kept; compared only
     CString m_retryIdentity;
     // The session's value settings (DateStyle, TimeZone, ...) when the rows on show were read.
-    std::vector<std::pair<CString, CString>> m_readSettings;
+    SettingValues m_readSettings;
     int m_swap = 0;
     int m_swapBuilt = 0;
 };

@@ -743,6 +743,7 @@ int CTableListDlg::RunChoice() {
     choice.lock = m_lock;
     int rc = RunQuery(m_hWnd, m_session, choice, m_errorText, &m_data, &m_keys, &m_statement);
     m_alias = choice.alias;
+    m_readSettings = choice.settings;
     return rc;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/controls/CListCtrl.h"
 #include "platform/controls/CSpinButtonCtrl.h"
 #include "tableedit/SearchConditionFile.h"
+#include "tableedit/catalog_query.h"
 
 class CFont;
 class CStrToken;
@@ -44,6 +45,7 @@ public:
     CStrToken* m_token = nullptr;      // in: the WHERE editor's keywords and completion lists
     CString m_filePath;                // in: a search-condition file to load at start
     CString m_statement;               // out: the SELECT that was run
+    SettingValues m_readSettings;      // out: the unreported value settings it ran under
     int m_lock = 0;                    // in, out: check box "データをロックする"
     int m_editOtherOwner = 0;          // in: the "EDIT_OTHER_OWNER" setting
     WCHAR* m_ownerErrorText = nullptr; // in: the owner list's message buffer (else m_errorText)

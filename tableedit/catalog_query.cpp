@@ -106,9 +106,15 @@ const WCHAR kPrimaryKeyOrder[] = u"order by i.relname, ia.attnum \n";
 const WCHAR kOidKey[] = u"select 'oid'::\"name\"";
 
 // Whether the rows carry the system column xmin, their version: tables do, views do not.
+// The same statement reads the value settings the server does not report, as they are for the
+// rows read next in the transaction: null for one the server does not have.
 const WCHAR kRowVersion[] =
-    u"select count(*) as rowversion \nfrom pg_attribute a, pg_class c \n"
+    u"select count(*) as rowversion%s \nfrom pg_attribute a, pg_class c \n"
     u"where a.attrelid = c.oid \nand c.relname = '%s' \n";
+const WCHAR kSettingNow[] = u", \ncurrent_setting('%s', true) as %s";
+const WCHAR kSettingNowOld[] = u", \n(select setting from pg_settings where name = '%s') as %s";
+const int kSettingMissingOkVersion = 90600;
+const int kSettingsViewVersion = 70300;
 const WCHAR kRowVersionColumn[] = u"and a.attname = 'xmin' \nand a.attnum < 0 \n";
 
 const WCHAR kTableOwner[] =
@@ -131,7 +137,22 @@ CString Body(const WCHAR* text, int backslashEscape) {
     return SqlLiteralBody(text, backslashEscape);
 }
 
+// The row-version read's columns of the unreported value settings, in the form the server
+// version understands; none before 7.3 (no way to read them by a query).
+CString UnreportedSettingColumns(int version) {
+    CString out;
+    if (version < kSettingsViewVersion)
+        return out;
+    const WCHAR* form = version >= kSettingMissingOkVersion ? kSettingNow : kSettingNowOld;
+    for (const WCHAR* name : kUnreportedValueSettings)
+        out += Fmt(form, name, name);
+    return out;
+}
+
 } // namespace
+
+const WCHAR* const kUnreportedValueSettings[kUnreportedCount] = {u"extra_float_digits",
+                                                                 u"bytea_output", u"lc_monetary"};
 
 CString MakeOwnerListQuery() {
     return CString(kOwnerList);
@@ -177,7 +198,8 @@ CString MakePrimaryKeyQuery(int version, const WCHAR* table, const WCHAR* schema
 }
 
 CString MakeRowVersionQuery(int version, const WCHAR* table, const WCHAR* schema, int bs) {
-    CString out = Fmt(kRowVersion, Body(table, bs).GetString());
+    CString out = Fmt(kRowVersion, UnreportedSettingColumns(version).GetString(),
+                      Body(table, bs).GetString());
     if (version >= 70300)
         out += Fmt(kPropsSchema, Body(schema, bs).GetString());
     return out + kRowVersionColumn;
@@ -246,16 +268,45 @@ PgDataset* CreateKeyColumnList(PgSession* session, const WCHAR* table, const WCH
     return nullptr;
 }
 
+namespace {
+
+// The unreported settings in the columns of ds's first row from `first` on; none when the
+// statement did not read them.
+void TakeSettings(const PgDataset* ds, int first, SettingValues* settings) {
+    if (!settings || pg_dataset_rows(ds) != 1 || pg_dataset_cols(ds) < first + kUnreportedCount)
+        return;
+    for (int i = 0; i < kUnreportedCount; ++i) {
+        settings->emplace_back(CString(kUnreportedValueSettings[i]),
+                               CString(pg_dataset_value(ds, 0, first + i)));
+    }
+}
+
+} // namespace
+
 int ReadRowVersion(PgSession* session, const WCHAR* table, const WCHAR* schema, WCHAR* message,
-                   const CancelState* cancel) {
+                   const CancelState* cancel, SettingValues* settings) {
     CString sql = MakeRowVersionQuery(pg_server_version(session), table, schema,
                                       SqlBackslashIsEscape(session));
     PgDataset* ds = Read(session, sql, message, cancel);
     if (!ds)
         return -1;
     int has = pg_dataset_rows(ds) == 1 && CString(pg_dataset_value(ds, 0, 0)) != u"0" ? 1 : 0;
+    TakeSettings(ds, 1, settings);
     pg_free_dataset(ds);
     return has;
+}
+
+int ReadUnreportedSettings(PgSession* session, SettingValues* settings, WCHAR* message,
+                           const CancelState* cancel) {
+    CString columns = UnreportedSettingColumns(pg_server_version(session));
+    if (columns.IsEmpty())
+        return 0;
+    PgDataset* ds = Read(session, CString(u"select 1") + columns, message, cancel);
+    if (!ds)
+        return 1;
+    TakeSettings(ds, 1, settings);
+    pg_free_dataset(ds);
+    return 0;
 }
 
 CString LookupTableOwner(PgSession* session, const WCHAR* qualifiedTable, WCHAR* message,

@@ -7,9 +7,19 @@
 // where the session treats them as escapes), so a name can never change what a query does.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "pgclient/pg_client.h"
 #include "platform/base/CString.h"
 #include "platform/base/wintypes.h"
+
+// Settings by name and value, as a session had them.
+using SettingValues = std::vector<std::pair<CString, CString>>;
+// The settings that change how values are written and read as text but that the server does not
+// report as parameter status: they are known only by reading them.
+constexpr int kUnreportedCount = 3;
+extern const WCHAR* const kUnreportedValueSettings[kUnreportedCount];
 
 // clang-format off
 CString MakeOwnerListQuery();
@@ -22,7 +32,8 @@ CString MakeTableOwnerQuery(const WCHAR* schema, const WCHAR* table, int backsla
 CString MakeRowVersionQuery(int serverVersion, const WCHAR* table, const WCHAR* schema, int backslashEscape);
 // clang-format on
 
-// Each reader's wait honours `cancel` (null: none): a cancel fails it with "キャンセルされました。".
+// Each reader's wait honours `cancel` (null: none): a cancel fails it with
+// "キャンセルされました。".
 
 // Rows of USENAME, by name.
 PgDataset* CreateOwnerList(PgSession* session, WCHAR* message, const CancelState* cancel = nullptr);
@@ -42,9 +53,14 @@ PgDataset* CreatePrimaryKeyList(PgSession* session, const WCHAR* table, const WC
 PgDataset* CreateKeyColumnList(PgSession* session, const WCHAR* table, const WCHAR* schema,
                                WCHAR* message, const CancelState* cancel = nullptr);
 // Whether the rows of the table carry their version, the system column xmin (a table's rows do,
-// a view's do not): 1 or 0; -1 (with the reason) when the catalog could not be read.
+// a view's do not): 1 or 0; -1 (with the reason) when the catalog could not be read. The same
+// statement reads the unreported value settings: appended to *settings when given (none on a
+// server older than 7.3, whose settings cannot be read by a query; "" for one the server lacks).
 int ReadRowVersion(PgSession* session, const WCHAR* table, const WCHAR* schema, WCHAR* message,
-                   const CancelState* cancel = nullptr);
+                   const CancelState* cancel = nullptr, SettingValues* settings = nullptr);
+// The unreported value settings alone, appended to *settings: 0, or 1 with the reason.
+int ReadUnreportedSettings(PgSession* session, SettingValues* settings, WCHAR* message,
+                           const CancelState* cancel = nullptr);
 // The owner of a table written as schema.table (either part may be quoted; no schema means
 // "public"); an empty text when the server knows no such table.
 CString LookupTableOwner(PgSession* session, const WCHAR* qualifiedTable, WCHAR* message,

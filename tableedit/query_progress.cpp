@@ -141,8 +141,9 @@ int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorTe
                 CreateKeyColumnList(session, choice.tableName, choice.schema, errorText, cancel);
             if (!keyList)
                 return;
-            choice.rowVersion =
-                ReadRowVersion(session, choice.tableName, choice.schema, errorText, cancel);
+            choice.settings.clear();
+            choice.rowVersion = ReadRowVersion(session, choice.tableName, choice.schema, errorText,
+                                               cancel, &choice.settings);
             if (choice.rowVersion < 0) {
                 pg_free_dataset(keyList);
                 keyList = nullptr;

@@ -7,6 +7,7 @@
 
 #include "pgclient/pg_client.h"
 #include "platform/base/CString.h"
+#include "tableedit/catalog_query.h"
 
 // The parameter block of the query worker; lives until the worker has been joined.
 struct QueryThreadParam {
@@ -32,6 +33,7 @@ struct QueryChoice {
     std::vector<CString> columns; // the chosen columns in order
     int lock = 0;                 // row locking: the rows are selected for update
     int rowVersion = 0;           // the rows carry their version (xmin): it is read as well
+    SettingValues settings;       // out: the unreported value settings the rows are read with
 };
 
 // The alias as the statement writes it: a plain identifier as it stands, anything else quoted.

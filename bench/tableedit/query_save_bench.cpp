@@ -254,6 +254,20 @@ double PsqlRun(const std::string& conn, const std::string& path, int* rc) {
     return Now() - t0;
 }
 
+// The rows of save_rows that hold an edited text.
+long long CountEditedRows(const std::string& conn) {
+    PGconn* c = PQconnectdb(conn.c_str());
+    long long n = -1;
+    if (PQstatus(c) == CONNECTION_OK) {
+        PGresult* r = PQexec(c, "select count(*) from save_rows where s like 'after %'");
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+            n = std::atoll(PQgetvalue(r, 0, 0));
+        PQclear(r);
+    }
+    PQfinish(c);
+    return n;
+}
+
 // The statements from the file, less what psql takes to start, connect, begin, commit an empty
 // file and end.
 Sample PsqlSave(const std::string& conn, const std::string& path, int statements) {
@@ -263,6 +277,19 @@ Sample PsqlSave(const std::string& conn, const std::string& path, int statements
     double whole = PsqlRun(conn, path, &rc);
     s.seconds = whole - startup;
     s.count = rc == 0 && rcEmpty == 0 ? statements : -1;
+    return s;
+}
+
+// psql running the save's statements for the rows as they are now. Each UPDATE names the
+// version the row was read with, so the file is written anew after every reset of the table
+// (which gives every row a new version): a file of an earlier round would match no row and time
+// 10,000 statements that change nothing. The count is of the rows psql changed.
+Sample PsqlUpdate(const std::string& conn, const std::string& path) {
+    if (!WriteStatements(conn, path))
+        return Sample{};
+    Sample s = PsqlSave(conn, path, kSaveRows);
+    if (s.count >= 0)
+        s.count = CountEditedRows(conn);
     return s;
 }
 
@@ -309,13 +336,10 @@ int main(int argc, char** argv) {
     }
 
     std::string path = "/tmp/qv_qry_bench_" + std::to_string(getpid()) + ".sql";
-    if (!ResetSaveRows(conn) || !WriteStatements(conn, path))
-        return 1;
     Paired save, savePeak;
     long long saved = 0, psql = 0;
-    Rounds([&] { return TimedSave(conn, EditAllRows); },
-           [&] { return PsqlSave(conn, path, kSaveRows); }, [&] { ResetSaveRows(conn); }, &save,
-           &savePeak, &saved, &psql);
+    Rounds([&] { return TimedSave(conn, EditAllRows); }, [&] { return PsqlUpdate(conn, path); },
+           [&] { ResetSaveRows(conn); }, &save, &savePeak, &saved, &psql);
     std::printf(
         "save %d updated rows, psql's start-up left out (medians of %d interleaved rounds)\n",
         kSaveRows, kRounds);

@@ -86,6 +86,7 @@ inline INT_PTR ScriptedTableDialog(CWnd*, TableSelectRequest& request) {
     if (RunQuery(nullptr, request.session, choice, error, &request.data, &request.keys,
                  &request.statement) != 0)
         return IDCANCEL;
+    request.readSettings = choice.settings;
     request.table = s.table;
     request.alias = choice.alias;
     request.where = choice.where;
@@ -144,6 +145,21 @@ protected:
              ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // The session is lost with edits pending, and the user keeps them for the next login.
+    void LoseSessionKeepingEdits() {
+        TerminateOwnBackend();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_NE(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK);
+        m_answers = {IDYES};
+        ASSERT_EQ(m_doc->ConfirmDiscard(), 2);
+    }
+    // The reconnect: a new session on the same database becomes current, the old one goes.
+    void LogInAgain() {
+        PgSession* lost = m_session;
+        m_session = Login();
+        pg_logout(lost);
+        g_connection = m_session;
+    }
     void TearDown() override {
         if (m_doc) {
             m_doc->RemoveView(&m_view);
@@ -167,4 +183,3 @@ protected:
     CQuorvinDoc* m_doc = nullptr;
     RecordingView m_view;
 };
-

@@ -68,8 +68,7 @@ TEST_F(DocumentTest, SavedEditReachesTheServerAndYesSearchesAgainAtOnce) {
     ASSERT_EQ(model->SetCellText(1, 1, u"plum", -1), 0);
     m_answers = {IDYES, IDYES};
     m_doc->OnSaveCommit();
-    EXPECT_EQ(Rows("select name from docv.items where id = 2"),
-              std::vector<std::string>{"plum"});
+    EXPECT_EQ(Rows("select name from docv.items where id = 2"), std::vector<std::string>{"plum"});
     EXPECT_EQ(m_script.runAtOnce, 1);
     EXPECT_TRUE(m_doc->HasTable());
     EXPECT_STREQ(U8(m_doc->GetGridData()->GetCellText(1, 1)).c_str(), "plum");
@@ -97,8 +96,7 @@ TEST_F(DocumentTest, ACommittedSaveHoldsNoPendingEditWhenTheSearchAgainFails) {
     m_boxes.clear();
     m_answers = {IDYES, IDNO};
     m_doc->OnSaveCommit(); // nothing to save any more
-    EXPECT_EQ(Rows("select count(*) from docv.items where id = 4"),
-              std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows("select count(*) from docv.items where id = 4"), std::vector<std::string>{"1"});
 }
 
 TEST_F(DocumentTest, TheRowsOnShowAreLockedAgainOnlyWhileTheyHoldLocks) {
@@ -120,8 +118,7 @@ TEST_F(DocumentTest, AnsweringNoToTheSaveQuestionSavesNothing) {
     m_answers = {IDNO};
     m_doc->OnSaveCommit();
     EXPECT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(Rows("select name from docv.items where id = 1"),
-              std::vector<std::string>{"apple"});
+    EXPECT_EQ(Rows("select name from docv.items where id = 1"), std::vector<std::string>{"apple"});
     EXPECT_TRUE(m_doc->GetGridData()->IsModified());
 }
 
@@ -310,9 +307,9 @@ TEST_F(DocumentTest, DataLockPaneGoesOutWhenTheServerEndsTheIdleSession) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.idleTimeout) {
-            ASSERT_EQ(pg_exec_sql(m_session, u"set idle_in_transaction_session_timeout = 300",
-                                  m_msg),
-                      RC_OK)
+            ASSERT_EQ(
+                pg_exec_sql(m_session, u"set idle_in_transaction_session_timeout = 300", m_msg),
+                RC_OK)
                 << MsgText();
         }
         g_settings.DATA_LOCK = 1;
@@ -448,10 +445,7 @@ TEST_F(DocumentTest, EditsKeptOverAReconnectAfterALostConnectionAreSavedOnTheNew
     ASSERT_TRUE(m_doc->HasTable());
 
     // The reconnect: a new session on the same database becomes current.
-    PgSession* lost = m_session;
-    m_session = Login();
-    pg_logout(lost);
-    g_connection = m_session;
+    LogInAgain();
     m_doc->AfterReconnect();
     EXPECT_EQ(m_doc->GetGridData()->GetSession(), m_session);
     m_boxes.clear();
@@ -516,10 +510,7 @@ TEST_F(DocumentTest, ACommitWhoseAnswerWasLostIsAskedAboutAfterTheNextLogin) {
         EXPECT_NE(m_boxes[0].text.find("保存された可能性があります"), std::string::npos)
             << m_boxes[0].text;
 
-        PgSession* lost = m_session;
-        m_session = Login();
-        pg_logout(lost);
-        g_connection = m_session;
+        LogInAgain();
         m_boxes.clear();
         m_doc->AfterReconnect();
         ASSERT_EQ(m_boxes.size(), 1u);
@@ -565,10 +556,7 @@ TEST_F(DocumentTest, ACommitNobodyCanTellAboutKeepsTheEditsUnsaveableUntilASearc
     m_answers = {IDYES};
     ASSERT_EQ(m_doc->ConfirmDiscard(), 2);
 
-    PgSession* lost = m_session;
-    m_session = Login();
-    pg_logout(lost);
-    g_connection = m_session;
+    LogInAgain();
     m_boxes.clear();
     m_doc->AfterReconnect(); // the old transaction stays "in progress" on the server
     ASSERT_EQ(m_boxes.size(), 1u);
@@ -592,7 +580,7 @@ TEST_F(DocumentTest, ACommitNobodyCanTellAboutKeepsTheEditsUnsaveableUntilASearc
     EXPECT_NE(m_boxes[0].text.find("保存されたかどうか分かりません"), std::string::npos)
         << m_boxes[0].text;
 
-    release(); // the old session ends; its transaction is rolled back
+    release();    // the old session ends; its transaction is rolled back
     SelectOnce(); // read again: the rows as the server has them, saveable again
     EXPECT_FALSE(m_doc->GetGridData()->IsCommitOutcomeUnknown());
     EXPECT_EQ(U8(m_doc->GetGridData()->GetCellText(0, 1)), "apple");
@@ -608,16 +596,10 @@ TEST_F(DocumentTest, EditsKeptOverAReconnectAreSavedUnderTheSettingsTheRowsWereR
     ASSERT_EQ(pg_exec_sql(m_session, u"set DateStyle to 'SQL, DMY'", m_msg), RC_OK) << MsgText();
     SelectOnce();
     ASSERT_EQ(m_doc->GetGridData()->SetCellText(0, 3, u"01/02/2024", -1), 0);
-    TerminateOwnBackend();
+    LoseSessionKeepingEdits();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_NE(pg_exec_sql(m_session, u"select 1", m_msg), RC_OK);
-    m_answers = {IDYES};
-    ASSERT_EQ(m_doc->ConfirmDiscard(), 2);
 
-    PgSession* lost = m_session;
-    m_session = Login(); // the server's own DateStyle: ISO, MDY
-    pg_logout(lost);
-    g_connection = m_session;
+    LogInAgain(); // the server's own DateStyle: ISO, MDY
     WCHAR style[64];
     ASSERT_TRUE(pg_parameter_status(m_session, u"DateStyle", style, 64));
     ASSERT_NE(CString(style), CString(u"SQL, DMY"));
@@ -638,4 +620,84 @@ TEST_F(DocumentTest, EditsKeptOverAReconnectAreSavedUnderTheSettingsTheRowsWereR
     EXPECT_EQ(pg_rollback(m_session, m_msg), RC_OK);
     ASSERT_TRUE(pg_parameter_status(m_session, u"DateStyle", style, 64));
     EXPECT_EQ(CString(style), CString(u"SQL, DMY"));
+}
+
+// The settings the server does not report (extra_float_digits, bytea_output, lc_monetary) are
+// read with the rows; the kept edits move to a new login only once it has them too, or they are
+// dropped with a message naming those it could not be given.
+TEST_F(DocumentTest, EditsKeptOverAReconnectMoveOnlyUnderTheUnreportedSettingsTheRowsWereReadWith) {
+    void* shim = dlopen(QV_QRY_PQ_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(shim, nullptr) << "the session must run over the test's client library";
+    Exec("alter table docv.items add column f float8, add column b bytea, add column m money;"
+         "update docv.items set f = 1 / 3.0, b = 'ab', m = 12.5");
+    for (const char* c : {"f", "b", "m"})
+        m_script.columns.push_back(CString::FromUtf8(c));
+    auto settings = [this] { // as the document's session has them
+        PgDataset* ds = pg_create_dataset(m_session,
+                                          u"select current_setting('extra_float_digits') || '|' || "
+                                          u"current_setting('bytea_output') || '|' || "
+                                          u"current_setting('lc_monetary')",
+                                          m_msg);
+        EXPECT_NE(ds, nullptr) << MsgText();
+        std::string out = ds ? U8(pg_dataset_value(ds, 0, 0)) : "";
+        pg_free_dataset(ds);
+        return out;
+    };
+    const std::string readWith = "0|escape|C";
+    struct Case {
+        const char* name;
+        const char* arm; // the shim's switch for the commit that sets the settings back
+    } cases[] = {{"set back", nullptr}, {"setting back fails", "QvShimLoseNextCommit"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(pg_exec_sql(m_session,
+                              u"set extra_float_digits to 0; set bytea_output to 'escape';"
+                              u"set lc_monetary to 'C'",
+                              m_msg),
+                  RC_OK)
+            << MsgText();
+        ASSERT_EQ(settings(), readWith);
+        SelectOnce();
+        CEditablePgGridData* model = m_doc->GetGridData();
+        EXPECT_EQ(U8(model->GetCellText(0, 3)), "0.333333333333333"); // as read: 15 digits
+        EXPECT_EQ(U8(model->GetCellText(0, 4)), "ab");
+        ASSERT_EQ(model->SetCellText(0, 3, u"0.25", -1), 0);
+        ASSERT_EQ(model->SetCellText(0, 4, u"xy", -1), 0);
+        ASSERT_EQ(model->SetCellText(0, 5, u"$7.25", -1), 0);
+        LoseSessionKeepingEdits();
+        ASSERT_FALSE(HasFatalFailure());
+
+        LogInAgain(); // the server's own: 1, hex, C.UTF-8
+        ASSERT_NE(settings(), readWith);
+        m_boxes.clear();
+        if (c.arm) {
+            auto arm = reinterpret_cast<void (*)()>(dlsym(shim, c.arm));
+            ASSERT_NE(arm, nullptr);
+            arm();
+            m_doc->AfterReconnect();
+            EXPECT_FALSE(m_doc->HasTable());
+            ASSERT_EQ(m_boxes.size(), 1u);
+            EXPECT_NE(m_boxes[0].text.find("(extra_float_digits, bytea_output, lc_monetary)"),
+                      std::string::npos)
+                << m_boxes[0].text;
+            EXPECT_NE(m_boxes[0].text.find("破棄しました"), std::string::npos) << m_boxes[0].text;
+            continue;
+        }
+        m_doc->AfterReconnect();
+        EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
+        ASSERT_EQ(m_doc->GetGridData()->GetSession(), m_session);
+        EXPECT_EQ(settings(), readWith);
+
+        m_answers = {IDYES, IDNO};
+        m_doc->OnSaveCommit();
+        ASSERT_EQ(m_boxes.size(), 2u);
+        EXPECT_EQ(m_boxes[1].text.rfind("編集結果を保存しました。", 0), 0u) << m_boxes[1].text;
+        EXPECT_EQ(Rows("select f || '|' || encode(b, 'hex') || '|' || m::numeric "
+                       "from docv.items where id = 1"),
+                  std::vector<std::string>{"0.25|7879|7.25"});
+        // A later rollback does not take them back: they were committed.
+        EXPECT_EQ(pg_rollback(m_session, m_msg), RC_OK);
+        EXPECT_EQ(settings(), readWith);
+        Exec("update docv.items set f = 1 / 3.0, b = 'ab', m = 12.5 where id = 1");
+    }
 }

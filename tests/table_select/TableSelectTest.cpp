@@ -322,6 +322,20 @@ TEST_F(TableSelectTest, OkRunsTheChoiceAfterReleasingEarlierLocks) {
     EXPECT_EQ(pg_dataset_rows(dlg.m_data), 2);
     ASSERT_NE(dlg.m_keys, nullptr);
     EXPECT_EQ(U8(CString(pg_dataset_value(dlg.m_keys, 0, 0))), "id");
+    // The value settings the server does not report, as the query ran under them.
+    PgDataset* now = pg_create_dataset(m_session,
+                                       u"select current_setting('extra_float_digits'), "
+                                       u"current_setting('bytea_output'), "
+                                       u"current_setting('lc_monetary')",
+                                       msg);
+    ASSERT_NE(now, nullptr);
+    ASSERT_EQ(dlg.m_readSettings.size(), 3u);
+    const char* names[] = {"extra_float_digits", "bytea_output", "lc_monetary"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(U8(dlg.m_readSettings[i].first), names[i]);
+        EXPECT_EQ(dlg.m_readSettings[i].second, CString(pg_dataset_value(now, 0, i)));
+    }
+    pg_free_dataset(now);
     // The rollback before the query let go of the earlier rows; the new ones are locked.
     EXPECT_EQ(Rows(itemLocks), std::vector<std::string>{"0"});
     EXPECT_NE(Rows("select count(*) from pg_locks where pid = " + backend +

@@ -60,7 +60,8 @@ TEST(CatalogTexts, EveryServerVersionVariantMatchesItsGolden) {
         {"pkey_70300",                        MakePrimaryKeyQuery(70300, T, S, 0)},
         {"pkey_70200",                        MakePrimaryKeyQuery(70299, T, S, 0)},
         {"table_owner",                       MakeTableOwnerQuery(S, T, 0)},
-        {"row_version_70300",                 MakeRowVersionQuery(150018, T, S, 0)},
+        {"row_version_90600",                 MakeRowVersionQuery(150018, T, S, 0)},
+        {"row_version_70300",                 MakeRowVersionQuery(90599, T, S, 0)},
         {"row_version_70200",                 MakeRowVersionQuery(70299, T, S, 0)},
     };
     // clang-format on
@@ -243,6 +244,44 @@ TEST_F(CatalogDbTest, RowVersionsAreReadForTablesAndNotForViews) {
     EXPECT_EQ(U8(pg_dataset_value(rows, 0, 2)), Rows("select xmin from cat7.t")[0]);
     pg_free_dataset(rows);
     pg_free_dataset(keys);
+}
+
+// The row-version read reads the value settings the server does not report, as the session has
+// them: both the form of 9.6 and later and the older servers' form over pg_settings.
+TEST_F(CatalogDbTest, TheRowVersionReadReadsTheUnreportedValueSettings) {
+    Exec("drop schema if exists cat8 cascade; create schema cat8;"
+         "create table cat8.t (k int primary key)");
+    ASSERT_EQ(pg_exec_sql(m_session,
+                          u"set extra_float_digits to -2; set bytea_output to 'escape';"
+                          u"set lc_monetary to 'C'",
+                          m_msg),
+              RC_OK)
+        << MsgText();
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"extra_float_digits", "-2"}, {"bytea_output", "escape"}, {"lc_monetary", "C"}};
+    auto asText = [](const SettingValues& settings) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& s : settings)
+            out.emplace_back(U8(s.first.str()), U8(s.second.str()));
+        return out;
+    };
+    SettingValues settings;
+    ASSERT_EQ(ReadRowVersion(m_session, u"t", u"cat8", m_msg, nullptr, &settings), 1) << MsgText();
+    EXPECT_EQ(asText(settings), expected);
+    settings.clear();
+    ASSERT_EQ(ReadUnreportedSettings(m_session, &settings, m_msg), 0) << MsgText();
+    EXPECT_EQ(asText(settings), expected);
+    // The older form, run on this server, reads the same.
+    PgDataset* old =
+        pg_create_dataset(m_session, MakeRowVersionQuery(90599, u"t", u"cat8", 0), m_msg);
+    ASSERT_NE(old, nullptr) << MsgText();
+    ASSERT_EQ(pg_dataset_cols(old), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(U8(pg_dataset_value(old, 0, i + 1)), expected[i].second);
+    pg_free_dataset(old);
+    // A server older than 7.3 has no way to read them by a query: none are read.
+    EXPECT_EQ(U8(MakeRowVersionQuery(70299, u"t", u"cat8", 0).str()).find("current_setting"),
+              std::string::npos);
 }
 
 TEST_F(CatalogDbTest, KeyColumnsAreReadUnderTheirNamesAfterARename) {

@@ -1,4 +1,7 @@
-select count(*) as rowversion 
+select count(*) as rowversion, 
+(select setting from pg_settings where name = 'extra_float_digits') as extra_float_digits, 
+(select setting from pg_settings where name = 'bytea_output') as bytea_output, 
+(select setting from pg_settings where name = 'lc_monetary') as lc_monetary 
 from pg_attribute a, pg_class c 
 where a.attrelid = c.oid 
 and c.relname = 'ta''ble' 
