@@ -61,6 +61,8 @@ const WCHAR* const kDefaultFace = u"ＭＳ Ｐゴシック";
 constexpr WORD kDefaultPoints = 9;
 
 int g_hiddenModalLoops = 0; // modal loops running with their dialog not yet shown
+// How often a dialog waiting for a box opened in its loop looks whether the box has gone.
+constexpr int kNestedModalRetryMs = 50;
 
 // The user's input that a shown modal dialog keeps from the other windows.
 bool IsUserInput(const QEvent* ev) {
@@ -132,6 +134,14 @@ public:
             return false; // a window opened during the loop, or the dialog itself
         ev->ignore();     // a close asked of a held window is refused
         return true;
+    }
+
+    // A modal window that opened after the loop began (a message box of the loop's own work)
+    // is on show: the waiting dialog must not come over it, as Qt's modality would then leave
+    // the box, whose loop runs above this one, without input.
+    static bool NestedModalWindowShown(const QObject* held) {
+        QWindow* modal = QGuiApplication::modalWindow();
+        return modal && !static_cast<const HeldInput*>(held)->IsHeld(modal);
     }
 
 private:
@@ -305,7 +315,14 @@ INT_PTR CDialog::DoModal() {
             m_impl->held = std::make_unique<HeldInput>();
             if (m_showDelayMs != INFINITE) {
                 showTimer.setSingleShot(true);
-                QObject::connect(&showTimer, &QTimer::timeout, &loop, [this] { EndShowDelay(); });
+                QObject::connect(&showTimer, &QTimer::timeout, &loop, [this, &showTimer] {
+                    // Over a box opened in the loop, the dialog shows once the box has gone.
+                    if (m_impl->held && HeldInput::NestedModalWindowShown(m_impl->held.get())) {
+                        showTimer.start(kNestedModalRetryMs);
+                        return;
+                    }
+                    EndShowDelay();
+                });
                 showTimer.start(int(std::min<UINT>(m_showDelayMs, INT_MAX)));
             }
         }

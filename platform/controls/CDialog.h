@@ -12,7 +12,8 @@
 // long, so an operation that ends sooner shows no window at all. Until it shows, the loop drops
 // the user's input (keys, mouse, wheel, shortcuts, the close box) to every window that was on
 // show when it began, as the shown modal dialog blocks them; a window opened meanwhile (a
-// message box) takes input as usual.
+// message box) takes input as usual, and a modal one keeps the dialog from showing until it has
+// gone (shown over it, the dialog would take the input that box needs to be answered).
 //
 // A derived dialog handles its controls' notifications by overriding OnCommand / OnNotify /
 // WindowProc and passing the rest to CDialog's.

@@ -1,7 +1,9 @@
 // Dialogs: templates in dialog units, the modal loop, data exchange, modeless life, keyboard.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -13,6 +15,7 @@
 #include "platform/controls/CDialog.h"
 #include "platform/controls/CEdit.h"
 #include "platform/controls/ctrlconst.h"
+#include "platform/window/msgbox.h"
 #include "tests/platform_controls/test_support.h"
 
 namespace {
@@ -424,6 +427,54 @@ TEST(ModalDialog, ADelayedDialogShowsOnceItsDelayHasPassedAndTakesInput) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(dlg.shows, 1);
     EXPECT_FALSE(heldAfterShow);
+}
+
+// A message box opened in the loop of a dialog still waiting to show: had the dialog shown over
+// it once its delay passed, Qt's modality would have let only the dialog take input, and the box
+// (whose loop runs above the dialog's) could never be answered.
+TEST(ModalDialog, ADelayedDialogWaitsForAMessageBoxOpenedInItsLoop) {
+    ShowCountingDlg dlg;
+    dlg.InitModalIndirect(SampleTemplate());
+    dlg.SetShowDelay(5);
+    bool shownOverTheBox = true, boxTookTheClick = false, shownAfterTheBox = false;
+    int answer = 0;
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
+        QTimer::singleShot(1, &steps, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            // well past the dialog's delay: its timer has come due in this wait
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 100)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QApplication::processEvents();
+            shownOverTheBox = dlg.IsWindowVisible() != FALSE;
+            // a click through the window system, as the user's, which Qt's modality filters
+            QAbstractButton* ok = box->buttons().value(0);
+            if (ok && box->windowHandle())
+                QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {},
+                                  ok->mapTo(box, ok->rect().center()));
+            QApplication::processEvents();
+            boxTookTheClick = box->isHidden();
+            if (!boxTookTheClick)
+                box->reject();
+        });
+        answer = MessageBoxW(nullptr, u"確認", u"テスト", MB_OK);
+        QElapsedTimer clock;
+        clock.start();
+        while (!dlg.IsWindowVisible() && clock.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        shownAfterTheBox = dlg.IsWindowVisible() != FALSE;
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_FALSE(shownOverTheBox) << "the dialog showed over the box opened in its loop";
+    EXPECT_TRUE(boxTookTheClick) << "the box could not be answered";
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_TRUE(shownAfterTheBox) << "the dialog still running once the box closed never showed";
+    EXPECT_FALSE(IsHiddenModalLoopRunning());
 }
 
 TEST(ModalDialog, IsOwnedByTheTopLevelWindowOfAChildParent) {
