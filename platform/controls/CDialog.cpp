@@ -63,6 +63,19 @@ constexpr WORD kDefaultPoints = 9;
 int g_hiddenModalLoops = 0; // modal loops running with their dialog not yet shown
 // How often a dialog waiting for a box opened in its loop looks whether the box has gone.
 constexpr int kNestedModalRetryMs = 50;
+std::vector<const CDialog*> g_modalLoops; // the dialogs whose modal loops run, outermost first
+
+// Whether w is the window of a dialog whose modal loop runs below the one of self: shown late,
+// it still lies under self's loop, and self shows over it.
+bool IsOuterDialogWindow(const QWindow* w, const CDialog* self) {
+    for (const CDialog* d : g_modalLoops) {
+        if (d == self)
+            return false;
+        if (QWidget* widget = d->GetWidget(); widget && widget->window()->windowHandle() == w)
+            return true;
+    }
+    return false;
+}
 
 // The user's input that a shown modal dialog keeps from the other windows.
 bool IsUserInput(const QEvent* ev) {
@@ -139,9 +152,10 @@ public:
     // A modal window that opened after the loop began (a message box of the loop's own work)
     // is on show: the waiting dialog must not come over it, as Qt's modality would then leave
     // the box, whose loop runs above this one, without input.
-    static bool NestedModalWindowShown(const QObject* held) {
+    static bool NestedModalWindowShown(const QObject* held, const CDialog* self) {
         QWindow* modal = QGuiApplication::modalWindow();
-        return modal && !static_cast<const HeldInput*>(held)->IsHeld(modal);
+        return modal && !static_cast<const HeldInput*>(held)->IsHeld(modal) &&
+               !IsOuterDialogWindow(modal, self);
     }
 
 private:
@@ -317,7 +331,7 @@ INT_PTR CDialog::DoModal() {
                 showTimer.setSingleShot(true);
                 QObject::connect(&showTimer, &QTimer::timeout, &loop, [this, &showTimer] {
                     // Over a box opened in the loop, the dialog shows once the box has gone.
-                    if (m_impl->held && HeldInput::NestedModalWindowShown(m_impl->held.get())) {
+                    if (m_impl->held && HeldInput::NestedModalWindowShown(m_impl->held.get(), this)) {
                         showTimer.start(kNestedModalRetryMs);
                         return;
                     }
@@ -327,8 +341,10 @@ INT_PTR CDialog::DoModal() {
             }
         }
         m_impl->loop = &loop;
+        g_modalLoops.push_back(this);
         if (!m_impl->ended && m_hWnd)
             loop.exec(QEventLoop::DialogExec);
+        g_modalLoops.erase(std::find(g_modalLoops.begin(), g_modalLoops.end(), this));
         m_impl->loop = nullptr;
         m_impl->held.reset();
     }

@@ -477,6 +477,41 @@ TEST(ModalDialog, ADelayedDialogWaitsForAMessageBoxOpenedInItsLoop) {
     EXPECT_FALSE(IsHiddenModalLoopRunning());
 }
 
+// A delayed dialog started in the loop of another before either showed (a query's progress under
+// the table selection's): the outer one shows first, and the inner one, whose loop runs above,
+// still shows over it once its own delay has passed.
+TEST(ModalDialog, ADelayedDialogInsideAnotherShowsOverIt) {
+    ShowCountingDlg outer, inner;
+    outer.InitModalIndirect(SampleTemplate());
+    outer.SetShowDelay(5);
+    inner.InitModalIndirect(SampleTemplate());
+    inner.SetShowDelay(40);
+    bool outerShownFirst = false, innerShown = false, innerOnTop = false;
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
+        QTimer::singleShot(1, &steps, [&] {
+            QElapsedTimer clock;
+            clock.start();
+            while (!outer.IsWindowVisible() && clock.elapsed() < 10000)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            outerShownFirst = outer.IsWindowVisible() && !inner.IsWindowVisible();
+            while (!inner.IsWindowVisible() && clock.elapsed() < 10000)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            innerShown = inner.IsWindowVisible() != FALSE;
+            innerOnTop = inner.GetWidget() &&
+                         QGuiApplication::modalWindow() == inner.GetWidget()->windowHandle();
+            inner.EndDialog(IDOK);
+        });
+        EXPECT_EQ(inner.DoModal(), IDOK);
+        outer.EndDialog(IDOK);
+    });
+    EXPECT_EQ(outer.DoModal(), IDOK);
+    EXPECT_TRUE(outerShownFirst);
+    EXPECT_TRUE(innerShown) << "the inner dialog waited for the outer one and never showed";
+    EXPECT_TRUE(innerOnTop);
+    EXPECT_FALSE(IsHiddenModalLoopRunning());
+}
+
 TEST(ModalDialog, IsOwnedByTheTopLevelWindowOfAChildParent) {
     RecordingDlg frame;
     ASSERT_TRUE(frame.CreateIndirect(SampleTemplate()));
