@@ -331,7 +331,8 @@ INT_PTR CDialog::DoModal() {
                 showTimer.setSingleShot(true);
                 QObject::connect(&showTimer, &QTimer::timeout, &loop, [this, &showTimer] {
                     // Over a box opened in the loop, the dialog shows once the box has gone.
-                    if (m_impl->held && HeldInput::NestedModalWindowShown(m_impl->held.get(), this)) {
+                    if (m_impl->held &&
+                        HeldInput::NestedModalWindowShown(m_impl->held.get(), this)) {
                         showTimer.start(kNestedModalRetryMs);
                         return;
                     }
