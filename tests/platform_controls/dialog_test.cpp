@@ -402,19 +402,74 @@ TEST(ModalDialog, ADelayedDialogThatEndsFirstIsNeverShownAndHoldsTheOtherWindows
     EXPECT_EQ(clicksOfALaterWindow, 1);
     EXPECT_EQ(dlg.shows, 0) << "a dialog whose loop ends before its delay is never shown";
     EXPECT_FALSE(IsHiddenModalLoopRunning());
+    // The dialog never showed: the keys typed meanwhile reach their window after the loop, in
+    // order, as typed into a program that was only busy (the click stays dropped).
+    CString typedAfter;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000 &&
+           (typedAfter != u"abc" || frame.Count(WM_COMMAND, 103, BN_CLICKED) == 0)) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        frame.GetDlgItemText(101, typedAfter);
+    }
+    EXPECT_EQ(typedAfter, CString(u"abc")) << "the keys typed during the loop were lost";
+    EXPECT_EQ(frame.Count(WM_COMMAND, 103, BN_CLICKED), 1) << "the Space typed on the button";
     QTest::mouseClick(ItemWidget(frame, 103), Qt::LeftButton);
-    EXPECT_EQ(frame.Count(WM_COMMAND, 103, BN_CLICKED), 1) << "the input is given back";
+    EXPECT_EQ(frame.Count(WM_COMMAND, 103, BN_CLICKED), 2) << "the input is given back";
     later.DestroyWindow();
     frame.DestroyWindow();
 }
 
+// The keys typed during a quick loop are given back after it; a second loop that starts before
+// they arrive (the next step of the same command) holds them too, and gives them back in turn.
+TEST(ModalDialog, KeysTypedDuringAQuickLoopWaitForTheNextLoopThatFollowsIt) {
+    RecordingDlg frame;
+    ASSERT_TRUE(frame.CreateIndirect(SampleTemplate()));
+    ShowActive(frame);
+    ShowCountingDlg first, second;
+    first.InitModalIndirect(SampleTemplate(), &frame);
+    second.InitModalIndirect(SampleTemplate(), &frame);
+    first.SetShowDelay(600000);
+    second.SetShowDelay(600000);
+    CString duringSecond = u"?";
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
+        QTest::keyClicks(ItemWidget(frame, 101), "ab");
+        first.EndDialog(IDOK);
+    });
+    EXPECT_EQ(first.DoModal(), IDOK);
+    QTimer::singleShot(1, &steps, [&] {
+        QApplication::processEvents();
+        QTest::keyClicks(ItemWidget(frame, 101), "c");
+        QApplication::processEvents();
+        frame.GetDlgItemText(101, duringSecond);
+        second.EndDialog(IDOK);
+    });
+    EXPECT_EQ(second.DoModal(), IDOK);
+    EXPECT_EQ(duringSecond, CString(u"")) << "keys given back reached the window during a loop";
+    CString typed;
+    QElapsedTimer clock;
+    clock.start();
+    while (typed != u"abc" && clock.elapsed() < 10000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        frame.GetDlgItemText(101, typed);
+    }
+    EXPECT_EQ(typed, CString(u"abc"));
+    EXPECT_EQ(first.shows + second.shows, 0);
+    frame.DestroyWindow();
+}
+
 TEST(ModalDialog, ADelayedDialogShowsOnceItsDelayHasPassedAndTakesInput) {
+    RecordingDlg frame;
+    ASSERT_TRUE(frame.CreateIndirect(SampleTemplate()));
+    ShowActive(frame);
     ShowCountingDlg dlg;
-    dlg.InitModalIndirect(SampleTemplate());
+    dlg.InitModalIndirect(SampleTemplate(), &frame);
     dlg.SetShowDelay(30);
     bool shown = false, heldAfterShow = true;
     QObject steps; // a timer not yet fired is dropped with this scope
     QTimer::singleShot(1, &steps, [&] {
+        QTest::keyClicks(ItemWidget(frame, 101), "xy"); // before the dialog shows
         QElapsedTimer clock;
         clock.start();
         while (!dlg.IsWindowVisible() && clock.elapsed() < 10000)
@@ -427,6 +482,13 @@ TEST(ModalDialog, ADelayedDialogShowsOnceItsDelayHasPassedAndTakesInput) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(dlg.shows, 1);
     EXPECT_FALSE(heldAfterShow);
+    // Once the dialog showed, the keys typed before stay dropped, as it kept them from the
+    // window under it.
+    QApplication::processEvents();
+    CString typed = u"?";
+    frame.GetDlgItemText(101, typed);
+    EXPECT_EQ(typed, CString(u""));
+    frame.DestroyWindow();
 }
 
 // A message box opened in the loop of a dialog still waiting to show: had the dialog shown over
