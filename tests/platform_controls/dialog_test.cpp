@@ -384,7 +384,10 @@ TEST(ModalDialog, ADelayedDialogThatEndsFirstIsNeverShownAndHoldsTheOtherWindows
         hiddenWhileHeld = !dlg.IsWindowVisible();
         heldFlag = IsHiddenModalLoopRunning() != FALSE;
         QTest::mouseClick(ItemWidget(frame, 103), Qt::LeftButton);
-        QTest::keyClicks(ItemWidget(frame, 101), "abc");
+        QTest::keyClicks(ItemWidget(frame, 101), "ab");
+        // a key as the window system gives it: to the window, which hands it to its focus
+        ItemWidget(frame, 101)->setFocus();
+        QTest::keyClick(frame.GetWidget()->windowHandle(), Qt::Key_C, {}, -1);
         QTest::keyClick(ItemWidget(frame, 103), Qt::Key_Space);
         clicksHeld = frame.Count(WM_COMMAND, 103, BN_CLICKED);
         frame.GetDlgItemText(101, typedHeld);
