@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -61,6 +62,21 @@ const WCHAR* const kDefaultFace = u"ＭＳ Ｐゴシック";
 constexpr WORD kDefaultPoints = 9;
 
 int g_hiddenModalLoops = 0; // modal loops running with their dialog not yet shown
+// How often a dialog waiting for a box opened in its loop looks whether the box has gone.
+constexpr int kNestedModalRetryMs = 50;
+std::vector<const CDialog*> g_modalLoops; // the dialogs whose modal loops run, outermost first
+
+// Whether w is the window of a dialog whose modal loop runs below the one of self: shown late,
+// it still lies under self's loop, and self shows over it.
+bool IsOuterDialogWindow(const QWindow* w, const CDialog* self) {
+    for (const CDialog* d : g_modalLoops) {
+        if (d == self)
+            return false;
+        if (QWidget* widget = d->GetWidget(); widget && widget->window()->windowHandle() == w)
+            return true;
+    }
+    return false;
+}
 
 // The user's input that a shown modal dialog keeps from the other windows.
 bool IsUserInput(const QEvent* ev) {
@@ -106,6 +122,16 @@ QWindow* TopWindowOf(QObject* obj) {
     return nullptr;
 }
 
+// A key the user typed while a modal loop waited to show its dialog, given back to its window
+// after the loop. Another loop waiting to show holds it as the user's own input.
+class TypedAheadKey : public QKeyEvent {
+public:
+    explicit TypedAheadKey(const QKeyEvent& e)
+        : QKeyEvent(e.type(), e.key(), e.modifiers(), e.nativeScanCode(), e.nativeVirtualKey(),
+                    e.nativeModifiers(), e.text(), e.isAutoRepeat(), quint16(e.count()),
+                    e.device()) {}
+};
+
 // While a modal dialog waits to be shown: drops the user's input to the windows that were on
 // show when its loop began. Qt blocks them only once the modal window is shown.
 class HeldInput : public QObject {
@@ -125,13 +151,40 @@ public:
     HeldInput& operator=(const HeldInput&) = delete;
 
     bool eventFilter(QObject* obj, QEvent* ev) override {
-        if (!IsUserInput(ev))
+        const bool typedAhead =
+            (ev->type() == QEvent::KeyPress || ev->type() == QEvent::KeyRelease) &&
+            dynamic_cast<const TypedAheadKey*>(ev) != nullptr;
+        if (!typedAhead && !IsUserInput(ev))
             return false;
         QWindow* top = TopWindowOf(obj);
         if (top != nullptr && !IsHeld(top))
             return false; // a window opened during the loop, or the dialog itself
-        ev->ignore();     // a close asked of a held window is refused
+        if (ev->type() == QEvent::KeyPress || ev->type() == QEvent::KeyRelease)
+            m_typed.push_back({QPointer<QObject>(obj),
+                               std::make_unique<TypedAheadKey>(*static_cast<QKeyEvent*>(ev))});
+        ev->ignore(); // a close asked of a held window is refused
         return true;
+    }
+
+    // The loop ended with its dialog never shown: to the user the program was only busy, so
+    // the keys typed meanwhile go, in order, to the windows they were typed into, as they
+    // would have after a command that ran without a loop; a loop still waiting to show its
+    // dialog when they arrive holds them in turn. Once the dialog showed (this object goes
+    // then) they are dropped, as the shown dialog keeps them from the other windows.
+    void GiveBackTypedKeys() {
+        for (auto& [receiver, event] : m_typed)
+            if (receiver)
+                QCoreApplication::postEvent(receiver.data(), event.release());
+        m_typed.clear();
+    }
+
+    // A modal window that opened after the loop began (a message box of the loop's own work)
+    // is on show: the waiting dialog must not come over it, as Qt's modality would then leave
+    // the box, whose loop runs above this one, without input.
+    static bool NestedModalWindowShown(const QObject* held, const CDialog* self) {
+        QWindow* modal = QGuiApplication::modalWindow();
+        return modal && !static_cast<const HeldInput*>(held)->IsHeld(modal) &&
+               !IsOuterDialogWindow(modal, self);
     }
 
 private:
@@ -143,6 +196,7 @@ private:
     }
 
     std::vector<QPointer<QWindow>> m_held;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<TypedAheadKey>>> m_typed;
 };
 
 } // namespace
@@ -305,14 +359,26 @@ INT_PTR CDialog::DoModal() {
             m_impl->held = std::make_unique<HeldInput>();
             if (m_showDelayMs != INFINITE) {
                 showTimer.setSingleShot(true);
-                QObject::connect(&showTimer, &QTimer::timeout, &loop, [this] { EndShowDelay(); });
+                QObject::connect(&showTimer, &QTimer::timeout, &loop, [this, &showTimer] {
+                    // Over a box opened in the loop, the dialog shows once the box has gone.
+                    if (m_impl->held &&
+                        HeldInput::NestedModalWindowShown(m_impl->held.get(), this)) {
+                        showTimer.start(kNestedModalRetryMs);
+                        return;
+                    }
+                    EndShowDelay();
+                });
                 showTimer.start(int(std::min<UINT>(m_showDelayMs, INT_MAX)));
             }
         }
         m_impl->loop = &loop;
+        g_modalLoops.push_back(this);
         if (!m_impl->ended && m_hWnd)
             loop.exec(QEventLoop::DialogExec);
+        g_modalLoops.erase(std::find(g_modalLoops.begin(), g_modalLoops.end(), this));
         m_impl->loop = nullptr;
+        if (m_impl->held)
+            static_cast<HeldInput*>(m_impl->held.get())->GiveBackTypedKeys();
         m_impl->held.reset();
     }
     if (m_hWnd) {

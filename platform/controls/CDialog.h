@@ -12,7 +12,10 @@
 // long, so an operation that ends sooner shows no window at all. Until it shows, the loop drops
 // the user's input (keys, mouse, wheel, shortcuts, the close box) to every window that was on
 // show when it began, as the shown modal dialog blocks them; a window opened meanwhile (a
-// message box) takes input as usual.
+// message box) takes input as usual, and a modal one keeps the dialog from showing until it has
+// gone (shown over it, the dialog would take the input that box needs to be answered). The keys
+// held from the other windows go to them once the loop ends, if the dialog never showed: to the
+// user the program was only busy, and typing ahead after a quick command loses nothing.
 //
 // A derived dialog handles its controls' notifications by overriding OnCommand / OnNotify /
 // WindowProc and passing the rest to CDialog's.

@@ -1,7 +1,9 @@
 // Dialogs: templates in dialog units, the modal loop, data exchange, modeless life, keyboard.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -13,6 +15,7 @@
 #include "platform/controls/CDialog.h"
 #include "platform/controls/CEdit.h"
 #include "platform/controls/ctrlconst.h"
+#include "platform/window/msgbox.h"
 #include "tests/platform_controls/test_support.h"
 
 namespace {
@@ -381,7 +384,10 @@ TEST(ModalDialog, ADelayedDialogThatEndsFirstIsNeverShownAndHoldsTheOtherWindows
         hiddenWhileHeld = !dlg.IsWindowVisible();
         heldFlag = IsHiddenModalLoopRunning() != FALSE;
         QTest::mouseClick(ItemWidget(frame, 103), Qt::LeftButton);
-        QTest::keyClicks(ItemWidget(frame, 101), "abc");
+        QTest::keyClicks(ItemWidget(frame, 101), "ab");
+        // a key as the window system gives it: to the window, which hands it to its focus
+        ItemWidget(frame, 101)->setFocus();
+        QTest::keyClick(frame.GetWidget()->windowHandle(), Qt::Key_C, {}, -1);
         QTest::keyClick(ItemWidget(frame, 103), Qt::Key_Space);
         clicksHeld = frame.Count(WM_COMMAND, 103, BN_CLICKED);
         frame.GetDlgItemText(101, typedHeld);
@@ -399,19 +405,74 @@ TEST(ModalDialog, ADelayedDialogThatEndsFirstIsNeverShownAndHoldsTheOtherWindows
     EXPECT_EQ(clicksOfALaterWindow, 1);
     EXPECT_EQ(dlg.shows, 0) << "a dialog whose loop ends before its delay is never shown";
     EXPECT_FALSE(IsHiddenModalLoopRunning());
+    // The dialog never showed: the keys typed meanwhile reach their window after the loop, in
+    // order, as typed into a program that was only busy (the click stays dropped).
+    CString typedAfter;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000 &&
+           (typedAfter != u"abc" || frame.Count(WM_COMMAND, 103, BN_CLICKED) == 0)) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        frame.GetDlgItemText(101, typedAfter);
+    }
+    EXPECT_EQ(typedAfter, CString(u"abc")) << "the keys typed during the loop were lost";
+    EXPECT_EQ(frame.Count(WM_COMMAND, 103, BN_CLICKED), 1) << "the Space typed on the button";
     QTest::mouseClick(ItemWidget(frame, 103), Qt::LeftButton);
-    EXPECT_EQ(frame.Count(WM_COMMAND, 103, BN_CLICKED), 1) << "the input is given back";
+    EXPECT_EQ(frame.Count(WM_COMMAND, 103, BN_CLICKED), 2) << "the input is given back";
     later.DestroyWindow();
     frame.DestroyWindow();
 }
 
+// The keys typed during a quick loop are given back after it; a second loop that starts before
+// they arrive (the next step of the same command) holds them too, and gives them back in turn.
+TEST(ModalDialog, KeysTypedDuringAQuickLoopWaitForTheNextLoopThatFollowsIt) {
+    RecordingDlg frame;
+    ASSERT_TRUE(frame.CreateIndirect(SampleTemplate()));
+    ShowActive(frame);
+    ShowCountingDlg first, second;
+    first.InitModalIndirect(SampleTemplate(), &frame);
+    second.InitModalIndirect(SampleTemplate(), &frame);
+    first.SetShowDelay(600000);
+    second.SetShowDelay(600000);
+    CString duringSecond = u"?";
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
+        QTest::keyClicks(ItemWidget(frame, 101), "ab");
+        first.EndDialog(IDOK);
+    });
+    EXPECT_EQ(first.DoModal(), IDOK);
+    QTimer::singleShot(1, &steps, [&] {
+        QApplication::processEvents();
+        QTest::keyClicks(ItemWidget(frame, 101), "c");
+        QApplication::processEvents();
+        frame.GetDlgItemText(101, duringSecond);
+        second.EndDialog(IDOK);
+    });
+    EXPECT_EQ(second.DoModal(), IDOK);
+    EXPECT_EQ(duringSecond, CString(u"")) << "keys given back reached the window during a loop";
+    CString typed;
+    QElapsedTimer clock;
+    clock.start();
+    while (typed != u"abc" && clock.elapsed() < 10000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        frame.GetDlgItemText(101, typed);
+    }
+    EXPECT_EQ(typed, CString(u"abc"));
+    EXPECT_EQ(first.shows + second.shows, 0);
+    frame.DestroyWindow();
+}
+
 TEST(ModalDialog, ADelayedDialogShowsOnceItsDelayHasPassedAndTakesInput) {
+    RecordingDlg frame;
+    ASSERT_TRUE(frame.CreateIndirect(SampleTemplate()));
+    ShowActive(frame);
     ShowCountingDlg dlg;
-    dlg.InitModalIndirect(SampleTemplate());
+    dlg.InitModalIndirect(SampleTemplate(), &frame);
     dlg.SetShowDelay(30);
     bool shown = false, heldAfterShow = true;
     QObject steps; // a timer not yet fired is dropped with this scope
     QTimer::singleShot(1, &steps, [&] {
+        QTest::keyClicks(ItemWidget(frame, 101), "xy"); // before the dialog shows
         QElapsedTimer clock;
         clock.start();
         while (!dlg.IsWindowVisible() && clock.elapsed() < 10000)
@@ -424,6 +485,96 @@ TEST(ModalDialog, ADelayedDialogShowsOnceItsDelayHasPassedAndTakesInput) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(dlg.shows, 1);
     EXPECT_FALSE(heldAfterShow);
+    // Once the dialog showed, the keys typed before stay dropped, as it kept them from the
+    // window under it.
+    QApplication::processEvents();
+    CString typed = u"?";
+    frame.GetDlgItemText(101, typed);
+    EXPECT_EQ(typed, CString(u""));
+    frame.DestroyWindow();
+}
+
+// A message box opened in the loop of a dialog still waiting to show: had the dialog shown over
+// it once its delay passed, Qt's modality would have let only the dialog take input, and the box
+// (whose loop runs above the dialog's) could never be answered.
+TEST(ModalDialog, ADelayedDialogWaitsForAMessageBoxOpenedInItsLoop) {
+    ShowCountingDlg dlg;
+    dlg.InitModalIndirect(SampleTemplate());
+    dlg.SetShowDelay(5);
+    bool shownOverTheBox = true, boxTookTheClick = false, shownAfterTheBox = false;
+    int answer = 0;
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
+        QTimer::singleShot(1, &steps, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            // well past the dialog's delay: its timer has come due in this wait
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 100)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QApplication::processEvents();
+            shownOverTheBox = dlg.IsWindowVisible() != FALSE;
+            // a click through the window system, as the user's, which Qt's modality filters
+            QAbstractButton* ok = box->buttons().value(0);
+            if (ok && box->windowHandle())
+                QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {},
+                                  ok->mapTo(box, ok->rect().center()));
+            QApplication::processEvents();
+            boxTookTheClick = box->isHidden();
+            if (!boxTookTheClick)
+                box->reject();
+        });
+        answer = MessageBoxW(nullptr, u"確認", u"テスト", MB_OK);
+        QElapsedTimer clock;
+        clock.start();
+        while (!dlg.IsWindowVisible() && clock.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        shownAfterTheBox = dlg.IsWindowVisible() != FALSE;
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_FALSE(shownOverTheBox) << "the dialog showed over the box opened in its loop";
+    EXPECT_TRUE(boxTookTheClick) << "the box could not be answered";
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_TRUE(shownAfterTheBox) << "the dialog still running once the box closed never showed";
+    EXPECT_FALSE(IsHiddenModalLoopRunning());
+}
+
+// A delayed dialog started in the loop of another before either showed (a query's progress under
+// the table selection's): the outer one shows first, and the inner one, whose loop runs above,
+// still shows over it once its own delay has passed.
+TEST(ModalDialog, ADelayedDialogInsideAnotherShowsOverIt) {
+    ShowCountingDlg outer, inner;
+    outer.InitModalIndirect(SampleTemplate());
+    outer.SetShowDelay(5);
+    inner.InitModalIndirect(SampleTemplate());
+    inner.SetShowDelay(40);
+    bool outerShownFirst = false, innerShown = false, innerOnTop = false;
+    QObject steps; // a timer not yet fired is dropped with this scope
+    QTimer::singleShot(1, &steps, [&] {
+        QTimer::singleShot(1, &steps, [&] {
+            QElapsedTimer clock;
+            clock.start();
+            while (!outer.IsWindowVisible() && clock.elapsed() < 10000)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            outerShownFirst = outer.IsWindowVisible() && !inner.IsWindowVisible();
+            while (!inner.IsWindowVisible() && clock.elapsed() < 10000)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+            innerShown = inner.IsWindowVisible() != FALSE;
+            innerOnTop = inner.GetWidget() &&
+                         QGuiApplication::modalWindow() == inner.GetWidget()->windowHandle();
+            inner.EndDialog(IDOK);
+        });
+        EXPECT_EQ(inner.DoModal(), IDOK);
+        outer.EndDialog(IDOK);
+    });
+    EXPECT_EQ(outer.DoModal(), IDOK);
+    EXPECT_TRUE(outerShownFirst);
+    EXPECT_TRUE(innerShown) << "the inner dialog waited for the outer one and never showed";
+    EXPECT_TRUE(innerOnTop);
+    EXPECT_FALSE(IsHiddenModalLoopRunning());
 }
 
 TEST(ModalDialog, IsOwnedByTheTopLevelWindowOfAChildParent) {

@@ -600,21 +600,28 @@ TEST(ProgressDialogs, AClickOnTheOwnerBeforeTheDialogShowsRunsNoCommand) {
         OwnerDlg owner;
         AnyProgress p(kind.save, &owner);
         bool visibleAtClick = true;
+        int clicksDuringTheLoop = -1;
         QObject steps; // a timer not yet fired is dropped with this scope
         QTimer::singleShot(1, &steps, [&] {
             SpinUntil([&] { return p.Started(); });
             visibleAtClick = p.Dialog().IsWindowVisible() != FALSE;
             QTest::mouseClick(owner.GetDlgItem(300)->GetWidget(), Qt::LeftButton);
             QTest::keyClick(owner.GetDlgItem(300)->GetWidget(), Qt::Key_Space);
+            QApplication::processEvents();
+            clicksDuringTheLoop = owner.clicks;
             p.work.step = 1;
         });
         EXPECT_EQ(p.Dialog().DoModal(), IDOK);
         p.Join();
         EXPECT_FALSE(visibleAtClick) << "the click was to come while the dialog was hidden";
-        EXPECT_EQ(owner.clicks, 0);
+        EXPECT_EQ(clicksDuringTheLoop, 0);
         EXPECT_EQ(p.work.result, RC_OK);
+        // The click stays dropped; the Space typed on the button meanwhile presses it once the
+        // loop is over, as typed ahead into a program that was only busy.
+        SpinUntil([&] { return owner.clicks > 0; });
+        EXPECT_EQ(owner.clicks, 1) << "the Space typed on the button was lost";
         QTest::mouseClick(owner.GetDlgItem(300)->GetWidget(), Qt::LeftButton);
-        EXPECT_EQ(owner.clicks, 1) << "the owner takes input again once the dialog ended";
+        EXPECT_EQ(owner.clicks, 2) << "the owner takes input again once the dialog ended";
     }
 }
 
