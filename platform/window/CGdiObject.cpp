@@ -406,6 +406,12 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONTW* lf, CDC*) {
     return CreateFontIndirect(&copy);
 }
 
+void CFont::PrepareFaces() {
+    QvFontOf(this);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QFontMetrics(QGuiApplication::font()).horizontalAdvance(QStringLiteral(u"あア漢"));
+}
+
 int CFont::GetLogFont(LOGFONTW* lf) const {
     return GetObject(sizeof(LOGFONTW), lf);
 }

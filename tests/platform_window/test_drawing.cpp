@@ -196,6 +196,13 @@ TEST(Fonts, AFaceIsLoadedOnFirstUse) {
     EXPECT_EQ(std::memcmp(&after, &lf, sizeof lf), 0);
     dc.SelectStockObject(SYSTEM_FONT);
 
+    // Asked ahead (as the start-up does while it waits for the login), the face loads at once.
+    CFont ahead;
+    ASSERT_TRUE(ahead.CreateFontIndirect(&lf));
+    ahead.PrepareFaces();
+    ASSERT_NE(ahead.GetData()->font, nullptr);
+    EXPECT_EQ(std::memcmp(&ahead.GetData()->font->lf, &lf, sizeof lf), 0);
+
     CFont stock, copy;
     ASSERT_TRUE(copy.CreateStockObject(ANSI_FIXED_FONT));
     ASSERT_TRUE(stock.CreateStockObject(ANSI_FIXED_FONT));
