@@ -40,7 +40,8 @@ int WindowMessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT t
 MessageBoxRoute g_previousRoute = nullptr;
 
 // The client library's load and the command line's login, run on a thread of their own while
-// the user-interface thread makes the grid font and the document template, which need neither.
+// the user-interface thread makes the grid font (its faces loaded) and the document template,
+// which need neither.
 struct EarlyConnect {
     int loginWanted = 0; // the command line holds "LOGON="
     CString connectString;
@@ -96,6 +97,7 @@ BOOL CQuorvinApp::InitInstance() {
     if (!earlyThread)
         EarlyConnectThread(&early);
     CreateGridFont();
+    g_gridFont.PrepareFaces(); // the first window's fonts load meanwhile
     SetTableSelectDialog(RunTableListDialog);
     AddDocTemplate(CreateQuorvinDocTemplate());
     CQuorvinCommandLineInfo cmdInfo;

@@ -239,8 +239,10 @@ void CTableListDlg::OnTimer(UINT_PTR id) {
 
 void CTableListDlg::OnDestroy() {
     KillTimer(kRunAtOnceTimer);
-    // A dialog that ended in its initialisation never had the stored size: it keeps it.
-    CWinApp* app = m_layoutReady ? AfxGetApp() : nullptr;
+    // A dialog that ended in its initialisation never had the stored size: it keeps it. One
+    // that ran its choice unseen was never given a size by the user: the profile stays as it
+    // was (a first start's run stores nothing, and does not rewrite the file twice for it).
+    CWinApp* app = m_layoutReady && WasShown() ? AfxGetApp() : nullptr;
     if (app) {
         CRect rc;
         GetWindowRect(&rc);

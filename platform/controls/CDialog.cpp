@@ -33,6 +33,7 @@ struct CDialog::Impl {
     std::vector<std::unique_ptr<CWnd>> owned; // the template's controls not bound to a member
     QEventLoop* loop = nullptr;
     bool ended = false;
+    bool shown = false; // the modal window has been on show in this DoModal
     std::unique_ptr<QObject> held; // the other windows' input, while the modal window waits
 };
 
@@ -350,10 +351,12 @@ INT_PTR CDialog::DoModal() {
     if (t == nullptr || m_hWnd)
         return -1;
     m_result = -1;
+    m_impl->shown = false;
     if (BuildWindow(*t, m_pParentWnd, true) && m_hWnd) {
         QEventLoop loop;
         QTimer showTimer;
         if (m_showDelayMs == 0) {
+            m_impl->shown = true;
             ShowWindow(SW_SHOW);
         } else {
             m_impl->held = std::make_unique<HeldInput>();
@@ -389,12 +392,18 @@ INT_PTR CDialog::DoModal() {
     return m_result;
 }
 
+BOOL CDialog::WasShown() const {
+    return m_impl->shown ? TRUE : FALSE;
+}
+
 void CDialog::EndShowDelay() {
     if (!m_impl->held)
         return;
     m_impl->held.reset(); // from here Qt's own modality blocks the other windows
-    if (m_hWnd && !m_impl->ended)
+    if (m_hWnd && !m_impl->ended) {
+        m_impl->shown = true;
         ShowWindow(SW_SHOW);
+    }
 }
 
 BOOL CDialog::Create(UINT idTemplate, CWnd* parent) {

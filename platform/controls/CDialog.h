@@ -45,6 +45,9 @@ public:
     UINT GetShowDelay() const { return m_showDelayMs; }
     // Shows a modal dialog that still waits for its delay now; nothing once it shows or ended.
     void EndShowDelay();
+    // Whether the modal window has been on show in this DoModal (a dialog that ended within
+    // its show delay never was; its controls may still have run).
+    BOOL WasShown() const;
     // DoModal then uses this template (copied) instead of a resource.
     BOOL InitModalIndirect(const DialogTemplate& tmpl, CWnd* parent = nullptr);
     // Modeless: the window stays until DestroyWindow; Create may run again after that.

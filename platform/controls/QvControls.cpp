@@ -135,11 +135,10 @@ LRESULT NotifyParent(CWnd* ctl, UINT code, NMHDR* hdr) {
 }
 
 bool FontOf(HFONT font, QFont* out) {
-    CFont* f = font ? CFont::FromHandle(font) : nullptr;
-    QvGdiData* d = f ? f->GetData() : nullptr;
-    if (d == nullptr || !d->font)
+    QvFontData* d = QvFontOf(font ? CFont::FromHandle(font) : nullptr);
+    if (d == nullptr)
         return false;
-    *out = d->font->font;
+    *out = d->font;
     return true;
 }
 

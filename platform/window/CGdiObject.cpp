@@ -263,7 +263,11 @@ int QvFontData::AdvancePair(WCHAR high, WCHAR low) {
 
 QvFontData* QvFontOf(CFont* font) {
     QvGdiData* d = font ? font->GetData() : nullptr;
-    return d && d->font ? d->font.get() : nullptr;
+    if (!d || d->kind != QvGdiKind::Font)
+        return nullptr;
+    if (!d->font)
+        d->font = MakeFont(d->logFont);
+    return d->font.get();
 }
 
 QvFontData* QvDefaultFont() {
@@ -337,7 +341,7 @@ int CGdiObject::GetObject(int count, LPVOID object) const {
     case QvGdiKind::Font:
         if (count < int(sizeof(LOGFONTW)))
             return 0;
-        std::memcpy(object, &d->font->lf, sizeof(LOGFONTW));
+        std::memcpy(object, &d->logFont, sizeof(LOGFONTW));
         return sizeof(LOGFONTW);
     case QvGdiKind::Pen:
         return static_cast<const CPen*>(this)->GetLogPen(static_cast<LOGPEN*>(object));
@@ -356,7 +360,8 @@ BOOL CFont::CreateFontIndirect(const LOGFONTW* lf) {
         return FALSE;
     auto d = std::make_shared<QvGdiData>();
     d->kind = QvGdiKind::Font;
-    d->font = MakeFont(*lf);
+    d->logFont = *lf;
+    d->logFont.lfFaceName[LF_FACESIZE - 1] = 0;
     SetData(std::move(d));
     return TRUE;
 }
@@ -399,6 +404,12 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONTW* lf, CDC*) {
     // Tenths of a point at 96 pixels per inch, as a character height.
     copy.lfHeight = -int(std::lround(std::abs(double(lf->lfHeight)) * 96.0 / 720.0));
     return CreateFontIndirect(&copy);
+}
+
+void CFont::PrepareFaces() {
+    QvFontOf(this);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QFontMetrics(QGuiApplication::font()).horizontalAdvance(QStringLiteral(u"あア漢"));
 }
 
 int CFont::GetLogFont(LOGFONTW* lf) const {

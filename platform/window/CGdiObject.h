@@ -50,6 +50,10 @@ public:
     BOOL CreatePointFont(int pointSize, LPCWSTR face, CDC* dc = nullptr);
     BOOL CreatePointFontIndirect(const LOGFONTW* lf, CDC* dc = nullptr);
     int GetLogFont(LOGFONTW* lf) const;
+    // A font loads and measures its face on first use. This loads it now, and with it the
+    // faces the windows' own font draws Japanese text with: a caller with time to spare (the
+    // start-up while a thread logs in) takes the cost off the first window.
+    void PrepareFaces();
     operator HFONT() const { return reinterpret_cast<HFONT>(m_hObject); }
     static CFont* FromHandle(HFONT h);
 };

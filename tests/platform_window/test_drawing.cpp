@@ -1,7 +1,9 @@
 // Drawing: pixel probes of fills, XOR, text and blits; fonts and metrics; painting and scrolling.
 #include <QElapsedTimer>
+#include <cstring>
 #include <gtest/gtest.h>
 
+#include "platform/window/qt/QvGdi.h"
 #include "wnd_fixture.h"
 
 namespace {
@@ -161,6 +163,50 @@ TEST(Fonts, PositiveHeightIsTheCellHeight) {
     LOGFONTW back{};
     font.GetLogFont(&back);
     EXPECT_EQ(back.lfHeight, 24);
+}
+
+// A font loads its face only when it is first measured or drawn; its description reads the
+// same before and after, and a copy of it (a stock object) shares the one loaded face.
+TEST(Fonts, AFaceIsLoadedOnFirstUse) {
+    CFont font;
+    LOGFONTW lf = Font(-15, u"Terminal");
+    lf.lfWeight = FW_BOLD;
+    lf.lfUnderline = 1;
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    ASSERT_NE(font.GetData(), nullptr);
+    LOGFONTW before{};
+    ASSERT_EQ(font.GetLogFont(&before), int(sizeof(LOGFONTW)));
+    EXPECT_EQ(font.GetData()->font, nullptr) << "the description alone loaded the face";
+    EXPECT_EQ(std::memcmp(&before, &lf, sizeof lf), 0);
+
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SelectObject(&font);
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(dc.GetTextMetrics(&tm));
+    EXPECT_GT(tm.tmHeight, 0);
+    EXPECT_GE(tm.tmWeight, FW_BOLD);
+    QvFontData* loaded = QvFontOf(&font);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(font.GetData()->font.get(), loaded);
+    EXPECT_TRUE(loaded->font.underline());
+    EXPECT_EQ(std::memcmp(&loaded->lf, &lf, sizeof lf), 0);
+    LOGFONTW after{};
+    font.GetLogFont(&after);
+    EXPECT_EQ(std::memcmp(&after, &lf, sizeof lf), 0);
+    dc.SelectStockObject(SYSTEM_FONT);
+
+    // Asked ahead (as the start-up does while it waits for the login), the face loads at once.
+    CFont ahead;
+    ASSERT_TRUE(ahead.CreateFontIndirect(&lf));
+    ahead.PrepareFaces();
+    ASSERT_NE(ahead.GetData()->font, nullptr);
+    EXPECT_EQ(std::memcmp(&ahead.GetData()->font->lf, &lf, sizeof lf), 0);
+
+    CFont stock, copy;
+    ASSERT_TRUE(copy.CreateStockObject(ANSI_FIXED_FONT));
+    ASSERT_TRUE(stock.CreateStockObject(ANSI_FIXED_FONT));
+    EXPECT_EQ(QvFontOf(&copy), QvFontOf(&stock));
 }
 
 TEST(Drawing, GlyphBitmapsHaveSixtyFiveLevels) {

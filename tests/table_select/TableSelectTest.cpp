@@ -825,6 +825,9 @@ TEST_F(TableSelectTest, RunAtOnceRunsWithoutAPersonAndClosesOnFailure) {
         EXPECT_EQ(pg_dataset_rows(dlg.m_data), 3);
         EXPECT_TRUE(m_boxes.empty());
     }
+    // Nobody saw the dialog, so nobody gave it a size: the first start stored none.
+    EXPECT_EQ(m_app.GetProfileInt(u"TABLE_DLG", u"WIDTH", 0), 0u);
+    EXPECT_EQ(m_app.GetProfileInt(u"TABLE_DLG", u"HEIGHT", 0), 0u);
     {
         // A view without key is refused; the message is shown and the dialog closes.
         CTableListDlg dlg;

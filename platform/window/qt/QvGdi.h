@@ -101,6 +101,9 @@ private:
 
 struct QvGdiData {
     QvGdiKind kind = QvGdiKind::Font;
+    // Font: the logical font as created, and its Qt font with the measures, made on first use
+    // (QvFontOf): a font that is never drawn nor measured loads no face.
+    LOGFONTW logFont{};
     std::unique_ptr<QvFontData> font;
     // Pen
     int penStyle = PS_SOLID;
@@ -148,6 +151,7 @@ struct QvDCData {
 
 // The data of a handle (nullptr when the handle is unknown or of another kind).
 QvGdiData* QvGdiOf(HGDIOBJ h);
+// The measured font of a font object, made on its first use; nullptr for none.
 QvFontData* QvFontOf(CFont* font);
 QvFontData* QvDefaultFont();
 // Resolves a face name of a Windows font to installed families (the substitution table).
