@@ -164,6 +164,10 @@ int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorTe
         return 1;
     }
     if (param.resultCode != RC_OK) {
+        // A SELECT ... FOR UPDATE that was cancelled late or failed may hold row locks: they go
+        // before the message, which can stay on screen for as long as the user leaves it.
+        if (!pg_connection_lost(session))
+            pg_rollback(session, nullptr);
         ShowQueryError(owner, errorText, session);
         pg_free_dataset(param.result);
         pg_free_dataset(keyList);

@@ -654,10 +654,14 @@ TEST_F(TableSelectTest, ACancelConfirmedAfterTheLockingQueryFinishedLetsItsLocks
     };
     // The question is answered Yes only once the query is done on the server.
     bool answeredAfterTheEnd = false;
+    bool freeWhileTold = false; // the rows are let go before the user reads the message
     SetMessageBoxHook([&](HWND, const CString& text, const CString& caption, UINT type) {
         m_boxes.push_back(Box{U8(text), U8(caption)});
-        if (!(type & MB_YESNO))
+        if (!(type & MB_YESNO)) {
+            freeWhileTold =
+                QvTestExec("select id from ts.orders for update nowait", nullptr, s_conn).empty();
             return IDOK;
+        }
         answeredAfterTheEnd = waitForState("idle in transaction");
         return IDYES;
     });
@@ -691,6 +695,7 @@ TEST_F(TableSelectTest, ACancelConfirmedAfterTheLockingQueryFinishedLetsItsLocks
     ASSERT_GE(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[0].text, "キャンセルしますか？");
     EXPECT_EQ(m_boxes[1].text, "キャンセルされました。");
+    EXPECT_TRUE(freeWhileTold) << "the cancelled query's locks were held under its message";
     EXPECT_EQ(QvTestExec("select id from ts.orders for update nowait", nullptr, s_conn), "")
         << "the cancelled query's rows are not locked";
     EXPECT_NE(QvTestExec("select k from ts.items for update nowait", nullptr, s_conn), "")
