@@ -11,13 +11,12 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <libpq-fe.h>
 #include <string>
-#include <unistd.h>
 
 #include "bench/common/bench_login.h"
 #include "bench/common/bench_util.h"
+#include "bench/common/bench_window.h"
 #include "grid/CGridCtrl.h"
 #include "pgclient/pg_client.h"
 #include "platform/window/seams.h"
@@ -26,15 +25,9 @@
 
 namespace {
 
+using qvbench::Done;
 using qvbench::Exec;
 using qvbench::Now;
-
-long ResidentMiB() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
-}
 
 // A table fetched as the program fetches it: its columns and then its key column again.
 struct Fetched {
@@ -53,25 +46,8 @@ Fetched Fetch(PgSession* s, const char16_t* select, const char16_t* keyName) {
     return f;
 }
 
-struct ParentWnd : CWnd {
-    ParentWnd() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = u"QvBenchParent";
-        AfxRegisterClass(&wc);
-        CreateEx(0, u"QvBenchParent", u"", WS_VISIBLE, CRect(0, 0, 1200, 800), nullptr, 0);
-    }
-};
-
-// The command's repaint and notifications are part of it: the waiting events are handled before
-// the clock stops.
-double Done(double t0) {
-    QCoreApplication::processEvents();
-    return Now() - t0;
-}
-
 void Row(const char* what, double seconds, const char* note = "") {
-    std::printf("%-44s %9.0f ms  %5ld MiB  %s\n", what, seconds * 1e3, ResidentMiB(), note);
+    std::printf("%-44s %9.0f ms  %5ld MiB  %s\n", what, seconds * 1e3, qvbench::ResidentKiB() / 1024, note);
     std::fflush(stdout);
 }
 
@@ -116,14 +92,14 @@ int main(int argc, char** argv) {
     CEditablePgGridData model;
     model.SetPgResult(session, rows.data, rows.keys, u"public", u"\"public\".\"bench_rows\"",
                       select, 0);
-    ParentWnd parent;
+    qvbench::BenchParentWnd parent;
     CGridCtrl grid;
     grid.SetGridStyle(GCS_COLHEADER | GCS_ROWHEADER | GCS_ROWHEADERSELECT, FALSE);
     grid.Create(nullptr, u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
                 CRect(0, 0, 1200, 800), &parent, 1);
     grid.SetGridData(&model);
     Row("fetch and show", Done(t0));
-    const long shownMiB = ResidentMiB();
+    const long shownMiB = qvbench::ResidentKiB() / 1024;
 
     const int nameCol = 4;
     int count = 0;

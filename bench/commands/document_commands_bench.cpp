@@ -10,12 +10,11 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "bench/common/bench_login.h"
 #include "bench/common/bench_util.h"
+#include "bench/common/bench_window.h"
 #include "grid/CGridCtrl.h"
 #include "pgclient/pg_client.h"
 #include "platform/framework/frameconst.h"
@@ -29,37 +28,17 @@
 namespace {
 
 using qvbench::Now;
+using qvbench::ResidentKiB;
 
-long ResidentKiB() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-// The command's repaint and notifications are part of it: the waiting events are handled before
-// the clock stops.
-double Done(double t0) {
-    for (int i = 0; i < 3; i++)
-        QCoreApplication::processEvents();
-    return Now() - t0;
-}
+// The command's repaint and notifications are part of it: three passes over the waiting events
+// before the clock stops.
+double Done(double t0) { return qvbench::Done(t0, 3); }
 
 void Row(const char* what, double seconds, const std::string& note = "") {
     std::printf("%-44s %9.0f ms  %5ld MiB  %s\n", what, seconds * 1e3, ResidentKiB() / 1024,
                 note.c_str());
     std::fflush(stdout);
 }
-
-struct ParentWnd : CWnd {
-    ParentWnd() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = u"QvBenchDocParent";
-        AfxRegisterClass(&wc);
-        CreateEx(0, u"QvBenchDocParent", u"", WS_VISIBLE, CRect(0, 0, 1200, 800), nullptr, 0);
-    }
-};
 
 // A new document over a fresh fetch of bench_rows, shown by a table view in parent.
 struct Shown {
@@ -142,7 +121,7 @@ int main(int argc, char** argv) {
     if (!g_connection)
         return 1;
     g_settings.DATA_LOCK = 0;
-    ParentWnd parent;
+    qvbench::BenchParentWnd parent;
     std::printf("%-44s %12s  %9s\n", "command (1,000,000 rows x 9 columns)", "time", "resident");
 
     Shown shown = Open(g_connection, parent);

@@ -18,6 +18,7 @@
 
 #include "bench/common/bench_login.h"
 #include "bench/common/bench_util.h"
+#include "bench/common/bench_window.h"
 #include "grid/CGridData_Filter.h"
 #include "platform/framework/CView.h"
 #include "platform/framework/frameconst.h"
@@ -34,6 +35,8 @@
 
 namespace {
 
+using qvbench::Done;
+using qvbench::Median;
 using qvbench::Now;
 
 const std::vector<CString> kColumns = {u"id",   u"qty",     u"amount", u"price", u"name",
@@ -60,27 +63,6 @@ INT_PTR BenchTableDialog(CWnd*, TableSelectRequest& request) {
     request.columns = kColumns;
     request.owner = CString(u"postgres");
     return IDOK;
-}
-
-struct ParentWnd : CWnd {
-    ParentWnd() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = u"QvViewBenchParent";
-        AfxRegisterClass(&wc);
-        CreateEx(0, u"QvViewBenchParent", u"", WS_VISIBLE, CRect(0, 0, 1200, 800), nullptr, 0);
-    }
-};
-
-// The repaint and the notifications the command posted are handled before the clock stops.
-double Done(double t0) {
-    QCoreApplication::processEvents();
-    return Now() - t0;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void Row(const char* what, const std::vector<double>& seconds, const std::string& note = "") {
@@ -124,7 +106,7 @@ int main(int argc, char** argv) {
 
     auto* doc = new CQuorvinDoc;
     doc->m_bAutoDelete = FALSE;
-    ParentWnd parent;
+    qvbench::BenchParentWnd parent;
     auto* view = new CQuorvinView; // deletes itself with its window
     doc->AddView(view);
     view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1200, 800), &parent,

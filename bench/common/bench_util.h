@@ -28,6 +28,17 @@ inline long PeakKiB() {
     return ru.ru_maxrss;
 }
 
+// The process's resident size now, in KiB (/proc/self/statm).
+inline long ResidentKiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 // Every ratio and time is printed as the median of interleaved rounds: single best-of runs on a
 // shared machine straddle the goals.
 constexpr int kRounds = 7;
