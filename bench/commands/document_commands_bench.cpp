@@ -110,13 +110,8 @@ int main(int argc, char** argv) {
         qvbench::BenchDatabase(argc, argv, "document_commands_bench", "qv_open_bench");
     if (conn.empty())
         return 2;
-    {
-        PGconn* c = PQconnectdb(conn.c_str());
-        bool ok = PQstatus(c) == CONNECTION_OK && qvbench::EnsureBenchRows(c, 1000000);
-        PQfinish(c);
-        if (!ok)
-            return 1;
-    }
+    if (!qvbench::EnsureBenchRows(conn, 1000000))
+        return 1;
     g_connection = qvbench::LayerLogin(conn);
     if (!g_connection)
         return 1;

@@ -89,13 +89,8 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
     const std::string only = argc > 3 ? argv[3] : "";
     auto runs = [&](const char* group) { return only.empty() || only == group; };
-    {
-        PGconn* c = PQconnectdb(conn.c_str());
-        bool ok = PQstatus(c) == CONNECTION_OK && qvbench::EnsureBenchRows(c, 1000000);
-        PQfinish(c);
-        if (!ok)
-            return 1;
-    }
+    if (!qvbench::EnsureBenchRows(conn, 1000000))
+        return 1;
     g_connection = qvbench::LayerLogin(conn);
     WCHAR msg[PG_MESSAGE_CAPACITY];
     if (!g_connection || pg_trans_start(g_connection, msg) != RC_OK)

@@ -139,4 +139,14 @@ inline bool EnsureBenchRows(PGconn* c, int rows) {
     return ready || CreateBenchRows(c, rows);
 }
 
+// The same over a connection of its own to conn, closed again.
+inline bool EnsureBenchRows(const std::string& conn, int rows) {
+    PGconn* c = PQconnectdb(conn.c_str());
+    bool ok = PQstatus(c) == CONNECTION_OK && EnsureBenchRows(c, rows);
+    if (PQstatus(c) != CONNECTION_OK)
+        std::fprintf(stderr, "%s", PQerrorMessage(c));
+    PQfinish(c);
+    return ok;
+}
+
 } // namespace qvbench
