@@ -30,16 +30,26 @@ inline RECT QvToRect(const QRect& r) {
 }
 
 // A raster image and the one painter that every DC drawing on it shares.
+//
+// A window's surface made or grown leaves its new pixels blank: they stand for white and are
+// written only when something draws on or reads the surface (Settle), so a surface that is
+// first covered whole by one blit, or never drawn at all (a frame whose children cover it, a
+// hidden window measured through its DC), costs no pass over memory the window never shows.
 struct QvSurface {
     QImage image;
+    QRegion blank; // pixels not yet written: white
     std::unique_ptr<QPainter> painter;
     const void* stateOwner = nullptr; // the DC whose clip is set on the painter
     uint64_t textFont = 0;            // the font (by id) last set on the painter by a text call
     QRgb textPen = 0;                 // and its pen colour
     bool textPenValid = false;
     void ForgetPen() { textPenValid = false; }
-    QPainter* Painter(); // begins on first use
+    QPainter* Painter(); // begins on first use, after Settle
     void End();          // ends the painter (before resizing or reading raw)
+    void Settle();       // writes the blank pixels white (before reading or writing raw)
+    // Takes the pixels of a whole-surface SRCCOPY from another image of the same size and
+    // format by sharing them: Qt copies them only when one side is drawn on again.
+    bool Adopt(QvSurface* from);
     ~QvSurface() { End(); }
 };
 
