@@ -13,6 +13,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/base/memmap.h"
 #include "platform/base/wstr.h"
 #include "platform/window/qt/QvGdi.h"
 #include "platform/window/sysmetrics.h"
@@ -479,6 +480,37 @@ CBrush* CBrush::FromHandle(HBRUSH h) {
 
 // ---- CBitmap -----------------------------------------------------------------------------
 
+namespace {
+
+// Below this an image takes the ordinary heap (its pages are few).
+constexpr qsizetype kLargeImageBytes = qsizetype(1) << 20;
+
+struct LargeImageBlock {
+    void* block;
+    size_t bytes;
+};
+
+void ReleaseLargeImage(void* info) {
+    auto* b = static_cast<LargeImageBlock*>(info);
+    UnmapLargeBlock(b->block, b->bytes);
+    delete b;
+}
+
+} // namespace
+
+QImage QvNewImage(QSize size) {
+    const qsizetype line = qsizetype(size.width()) * 4;
+    const qsizetype bytes = line * size.height();
+    if (size.isEmpty() || bytes < kLargeImageBytes)
+        return QImage(size, QImage::Format_RGB32);
+    void* block = MapLargeBlock(size_t(bytes));
+    if (!block)
+        return QImage(size, QImage::Format_RGB32);
+    auto* info = new LargeImageBlock{block, size_t(bytes)};
+    return QImage(static_cast<uchar*>(block), size.width(), size.height(), line,
+                  QImage::Format_RGB32, ReleaseLargeImage, info);
+}
+
 BOOL CBitmap::CreateCompatibleBitmap(CDC*, int width, int height) {
     return CreateBitmap(width, height, 1, 32, nullptr);
 }
@@ -491,7 +523,7 @@ BOOL CBitmap::CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, const
     d->bitsPixel = int(bitsPerPixel);
     d->surface = std::make_shared<QvSurface>();
     QImage& img = d->surface->image;
-    img = QImage(width, height, QImage::Format_RGB32);
+    img = QvNewImage(QSize(width, height));
     if (img.isNull())
         return FALSE;
     img.fill(0xFF000000u);

@@ -82,7 +82,7 @@ QvSurface* ClientSurface(CWnd* wnd) {
     if (s->image.size() != size) {
         s->End();
         // What the old surface held stays; the rest is blank until drawn or read.
-        QImage img(size, QImage::Format_RGB32);
+        QImage img = QvNewImage(size);
         const QRegion kept = (QRegion(s->image.rect()) - s->blank) & img.rect();
         if (!kept.isEmpty()) {
             QPainter p(&img);

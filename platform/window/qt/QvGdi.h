@@ -167,3 +167,6 @@ QvFontData* QvDefaultFont();
 // Resolves a face name of a Windows font to installed families (the substitution table).
 QStringList QvSubstituteFace(const CString& face, BYTE pitchAndFamily);
 std::shared_ptr<QvSurface> QvBitmapSurface(CBitmap* bitmap);
+// A new RGB32 image, its pixels not yet written; one of a window's size or more gets a block of
+// its own on huge pages (MapLargeBlock), given back when the last copy of the image goes.
+QImage QvNewImage(QSize size);
