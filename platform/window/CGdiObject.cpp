@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QRawFont>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -262,12 +263,41 @@ int QvFontData::AdvancePair(WCHAR high, WCHAR low) {
     return metrics->horizontalAdvance(QString(pair, 2));
 }
 
+namespace {
+
+// The measured fonts of the descriptions used last, so that the font objects that dialogs,
+// editors and panes each make of one description load and measure it once between them.
+constexpr size_t kKeptFonts = 32;
+
+std::shared_ptr<QvFontData> SharedFont(const LOGFONTW& lf) {
+    LOGFONTW key = lf; // the face name's unused tail is no part of the description
+    size_t faceLength = 0;
+    while (faceLength < LF_FACESIZE - 1 && key.lfFaceName[faceLength])
+        ++faceLength;
+    std::fill(key.lfFaceName + faceLength, key.lfFaceName + LF_FACESIZE, WCHAR(0));
+    static std::mutex lock;
+    static auto* kept = new std::vector<std::pair<LOGFONTW, std::shared_ptr<QvFontData>>>;
+    std::lock_guard<std::mutex> hold(lock);
+    for (auto it = kept->begin(); it != kept->end(); ++it)
+        if (std::memcmp(&it->first, &key, sizeof key) == 0) {
+            std::rotate(kept->begin(), it, it + 1); // the most recent first
+            return kept->front().second;
+        }
+    std::shared_ptr<QvFontData> font = MakeFont(key);
+    kept->insert(kept->begin(), {key, font});
+    if (kept->size() > kKeptFonts)
+        kept->pop_back();
+    return font;
+}
+
+} // namespace
+
 QvFontData* QvFontOf(CFont* font) {
     QvGdiData* d = font ? font->GetData() : nullptr;
     if (!d || d->kind != QvGdiKind::Font)
         return nullptr;
     if (!d->font)
-        d->font = MakeFont(d->logFont);
+        d->font = SharedFont(d->logFont);
     return d->font.get();
 }
 

@@ -209,6 +209,39 @@ TEST(Fonts, AFaceIsLoadedOnFirstUse) {
     EXPECT_EQ(QvFontOf(&copy), QvFontOf(&stock));
 }
 
+// Font objects of one description (each dialog, editor and pane makes its own) load and
+// measure it once between them; another description, or the same face in another size or
+// weight, is a font of its own.
+TEST(Fonts, FontObjectsOfOneDescriptionShareTheLoadedFont) {
+    LOGFONTW lf = Font(-14, u"Terminal");
+    CFont first, second, bold, larger;
+    ASSERT_TRUE(first.CreateFontIndirect(&lf));
+    LOGFONTW tail = lf; // what follows the face name's end is no part of the description
+    tail.lfFaceName[LF_FACESIZE - 2] = u'x';
+    ASSERT_TRUE(second.CreateFontIndirect(&tail));
+    LOGFONTW b = lf;
+    b.lfWeight = FW_BOLD;
+    ASSERT_TRUE(bold.CreateFontIndirect(&b));
+    LOGFONTW l = lf;
+    l.lfHeight = -20;
+    ASSERT_TRUE(larger.CreateFontIndirect(&l));
+    QvFontData* loaded = QvFontOf(&first);
+    ASSERT_NE(loaded, nullptr);
+    const int x = loaded->Advance(u'x');
+    EXPECT_EQ(QvFontOf(&second), loaded);
+    EXPECT_NE(QvFontOf(&bold), loaded);
+    EXPECT_NE(QvFontOf(&larger), loaded);
+    EXPECT_GT(QvFontOf(&larger)->Advance(u'x'), x);
+    const uint64_t id = loaded->id;
+    first.DeleteObject();
+    second.DeleteObject();
+    CFont later; // made after the others went (a dialog after the last one closed)
+    ASSERT_TRUE(later.CreateFontIndirect(&lf));
+    ASSERT_NE(QvFontOf(&later), nullptr);
+    EXPECT_EQ(QvFontOf(&later)->id, id) << "the description was loaded again";
+    EXPECT_EQ(QvFontOf(&later)->Advance(u'x'), x);
+}
+
 TEST(Drawing, GlyphBitmapsHaveSixtyFiveLevels) {
     CDC dc;
     dc.CreateCompatibleDC(nullptr);

@@ -75,7 +75,7 @@ struct QvGlyphCell {
 // (QvGlyphCell), whatever Qt's fallback would give it, so that summed widths, carets and the
 // drawn glyphs agree.
 struct QvFontData {
-    uint64_t id = 0; // unique for the life of the process
+    uint64_t id = 0; // one per description for the life of the process
     LOGFONTW lf{};
     QFont font;
     std::unique_ptr<QFontMetrics> metrics;
@@ -114,7 +114,7 @@ struct QvGdiData {
     // Font: the logical font as created, and its Qt font with the measures, made on first use
     // (QvFontOf): a font that is never drawn nor measured loads no face.
     LOGFONTW logFont{};
-    std::unique_ptr<QvFontData> font;
+    std::shared_ptr<QvFontData> font; // shared by every font of the same description
     // Pen
     int penStyle = PS_SOLID;
     int penWidth = 0;
