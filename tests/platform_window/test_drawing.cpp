@@ -448,19 +448,14 @@ TEST(Painting, AWholeWindowBlitFromABufferSharesItsPixelsAndTheTwoStayApart) {
     bool shared = false;
     COLORREF bufferAfter = CLR_INVALID;
     w.paint = [&](CPaintDC& dc) {
-        CDC mem;
-        mem.CreateCompatibleDC(&dc);
-        CBitmap bmp;
-        bmp.CreateCompatibleBitmap(&dc, 60, 40);
-        CBitmap* old = mem.SelectObject(&bmp);
-        mem.FillSolidRect(0, 0, 60, 40, fill);
-        dc.BitBlt(0, 0, 60, 40, &mem, 0, 0, SRCCOPY);
-        shared =
-            qvwnd::ClientSurface(&w)->image.constBits() == QvBitmapSurface(&bmp)->image.constBits();
-        mem.FillSolidRect(0, 0, 10, 10, kRed); // the buffer, after the blit
-        dc.FillSolidRect(30, 20, 5, 5, kRed);  // the window, while the buffer lives
-        bufferAfter = mem.GetPixel(31, 21);
-        mem.SelectObject(old);
+        MemDC buffer(60, 40);
+        buffer.dc.FillSolidRect(0, 0, 60, 40, fill);
+        dc.BitBlt(0, 0, 60, 40, &buffer.dc, 0, 0, SRCCOPY);
+        shared = qvwnd::ClientSurface(&w)->image.constBits() ==
+                 QvBitmapSurface(&buffer.bmp)->image.constBits();
+        buffer.dc.FillSolidRect(0, 0, 10, 10, kRed); // the buffer, after the blit
+        dc.FillSolidRect(30, 20, 5, 5, kRed);        // the window, while the buffer lives
+        bufferAfter = buffer.dc.GetPixel(31, 21);
     };
     ASSERT_TRUE(w.CreateEx(0, u"QvTestPaint", u"", WS_VISIBLE, CRect(0, 0, 60, 40), nullptr, 0));
     ASSERT_TRUE(WaitForPaint(w));
