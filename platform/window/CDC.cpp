@@ -33,7 +33,8 @@ void QvSurface::End() {
 void QvSurface::Settle() {
     if (blank.isEmpty())
         return;
-    for (const QRect& r : blank& image.rect())
+    const QRegion unwritten = blank & image.rect();
+    for (const QRect& r : unwritten)
         for (int y = r.top(); y <= r.bottom(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y)) + r.left();
             std::fill(line, line + r.width(), 0xFFFFFFFFu);
