@@ -6,8 +6,8 @@ include(GNUInstallDirs)
 install(TARGETS quorvin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/app/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvin)
 set(QV_DESKTOP ${CMAKE_SOURCE_DIR}/res/desktop)
-install(FILES ${QV_DESKTOP}/quorvin-256.png DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvin
-        RENAME quorvin.png)
+install(FILES ${QV_DESKTOP}/quorvin-48.png DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvin
+        RENAME quorvin.png) # the windows' icon (app/CMakeLists.txt)
 install(FILES ${QV_DESKTOP}/quorvin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${QV_DESKTOP}/quorvin-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME quorvin.xml)

@@ -2,8 +2,10 @@
 #include "platform/base/memmap.h"
 
 #include <cstdint>
+#include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels answer EINVAL and nothing happens
@@ -15,4 +17,77 @@ void PrefaultForWrite(void* begin, size_t bytes) {
     uintptr_t to = (uintptr_t(begin) + bytes) & ~(page - 1);
     if (to > from)
         (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+}
+
+namespace {
+
+constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+
+size_t MappedSize(size_t bytes) {
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) & ~(page - 1);
+}
+
+// The one block kept for reuse.
+struct KeptBlock {
+    std::mutex lock;
+    void* block = nullptr;
+    size_t mapped = 0;
+};
+
+KeptBlock& Kept() {
+    static auto* kept = new KeptBlock; // never destroyed: blocks may come back at exit
+    return *kept;
+}
+
+void* MapAligned(size_t mapped) {
+    // Map a huge page more and cut the ends off, so that the block starts at a boundary.
+    void* raw = mmap(nullptr, mapped + kHugePage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    uintptr_t start = (uintptr_t(raw) + kHugePage - 1) & ~(kHugePage - 1);
+    if (start > uintptr_t(raw))
+        munmap(raw, start - uintptr_t(raw));
+    uintptr_t end = uintptr_t(raw) + mapped + kHugePage;
+    if (end > start + mapped)
+        munmap(reinterpret_cast<void*>(start + mapped), end - (start + mapped));
+    void* block = reinterpret_cast<void*>(start);
+    (void)madvise(block, mapped, MADV_HUGEPAGE); // a hint: without it, ordinary pages
+    return block;
+}
+
+} // namespace
+
+void* MapLargeBlock(size_t bytes) {
+    if (bytes == 0)
+        return nullptr;
+    const size_t mapped = MappedSize(bytes);
+    KeptBlock& kept = Kept();
+    {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        if (kept.block && kept.mapped == mapped) {
+            void* block = kept.block;
+            kept.block = nullptr;
+            kept.mapped = 0;
+            return block;
+        }
+    }
+    return MapAligned(mapped);
+}
+
+void UnmapLargeBlock(void* block, size_t bytes) {
+    if (!block)
+        return;
+    const size_t mapped = MappedSize(bytes);
+    void* drop = block;
+    size_t dropSize = mapped;
+    {
+        KeptBlock& kept = Kept();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        std::swap(drop, kept.block);
+        std::swap(dropSize, kept.mapped);
+    }
+    if (drop)
+        munmap(drop, dropSize);
 }

@@ -1,4 +1,5 @@
-// Memory that is about to be written: its pages mapped ahead in one request.
+// Memory that is about to be written: its pages mapped ahead in one request; large blocks on
+// huge pages.
 #pragma once
 
 #include <cstddef>
@@ -9,3 +10,14 @@
 // in those faults). The contents are unchanged (fresh pages read as zero, as they would). Only a
 // hint: a system or a range that cannot be mapped ahead is left to fault as usual.
 void PrefaultForWrite(void* begin, size_t bytes);
+
+// A block of at least `bytes` for a large buffer that is written whole soon after (the pixels of
+// a window-sized image): a mapping of its own, placed at a 2 MiB boundary and on huge pages where
+// the system gives them, so that its first stores fault once per 2 MiB instead of once per page.
+// Nothing is touched here: what is never written takes no memory. The block given back last is
+// kept for the next request it fits (a window painted again through a buffer of its own size
+// then draws into pages already mapped; the same size only); its contents are then what they
+// were. Null when the system has no room. Any thread.
+void* MapLargeBlock(size_t bytes);
+// Gives back a block of MapLargeBlock with the size it was asked for.
+void UnmapLargeBlock(void* block, size_t bytes);

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 #include <QTranslator>
 #include <QWidget>
 
@@ -411,7 +413,14 @@ BOOL AfxLoadAppIcon(LPCWSTR name) {
     if (!QCoreApplication::instance() || !name || !name[0])
         return FALSE;
     QString base = QString::fromUtf16(name);
-    QIcon icon(QString::fromUtf16((GetProgramDataFolder() + name + u".png").GetString()));
+    // Read as the PNG it is named: left to guess, Qt's reader loads its format plugins first.
+    QImageReader reader(QString::fromUtf16((GetProgramDataFolder() + name + u".png").GetString()),
+                        "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    QIcon icon;
+    if (!image.isNull())
+        icon.addPixmap(QPixmap::fromImage(image));
     if (icon.isNull() || icon.availableSizes().isEmpty())
         icon = QIcon::fromTheme(base);
     if (icon.isNull())

@@ -13,6 +13,7 @@ QPainter* QvSurface::Painter() {
     if (!painter) {
         if (image.isNull())
             return nullptr;
+        Settle();
         painter = std::make_unique<QPainter>(&image);
         stateOwner = nullptr;
         textFont = 0;
@@ -27,6 +28,30 @@ void QvSurface::End() {
         painter.reset();
     }
     stateOwner = nullptr;
+}
+
+void QvSurface::Settle() {
+    if (blank.isEmpty())
+        return;
+    const QRegion unwritten = blank & image.rect();
+    for (const QRect& r : unwritten)
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y)) + r.left();
+            std::fill(line, line + r.width(), 0xFFFFFFFFu);
+        }
+    blank = QRegion();
+}
+
+bool QvSurface::Adopt(QvSurface* from) {
+    if (!from || from == this || from->image.size() != image.size() ||
+        from->image.format() != image.format())
+        return false;
+    from->End(); // a painter left open on the source would write into the shared pixels
+    from->Settle();
+    End();
+    image = from->image;
+    blank = QRegion();
+    return true;
 }
 
 struct QvDCSaved {
@@ -513,6 +538,7 @@ BOOL CDC::SetPixelV(int x, int y, COLORREF color) {
         return FALSE;
     if (m_d->HasClip() && !m_d->Clip().contains(QPoint(x, y)))
         return FALSE;
+    s->Settle();
     reinterpret_cast<QRgb*>(s->image.scanLine(y))[x] =
         0xFF000000u | qRgb(GetRValue(color), GetGValue(color), GetBValue(color));
     return TRUE;
@@ -522,16 +548,43 @@ COLORREF CDC::GetPixel(int x, int y) const {
     const QvSurface* s = m_d->surface.get();
     if (!s || !s->image.rect().contains(x, y))
         return CLR_INVALID;
+    if (s->blank.contains(QPoint(x, y)))
+        return RGB(255, 255, 255);
     return QvColorRef(reinterpret_cast<const QRgb*>(s->image.constScanLine(y))[x]);
 }
 
 // ---- blits -------------------------------------------------------------------------------
+
+namespace {
+
+// A blit that replaces every pixel of the DC's surface with the whole of another surface of
+// the same size (a buffered paint of the whole window): its pixels can be taken as they are.
+bool WholeSurfaceCopy(const QvDCData* d, const QvSurface* from, int x, int y, int width, int height,
+                      int xSrc, int ySrc) {
+    const QvSurface* to = d->surface.get();
+    if (!to || to == from || x != 0 || y != 0 || xSrc != 0 || ySrc != 0)
+        return false;
+    const QRect whole = to->image.rect();
+    if (whole.size() != QSize(width, height) || from->image.size() != whole.size())
+        return false;
+    return !d->HasClip() || (QRegion(whole) - d->Clip()).isEmpty();
+}
+
+} // namespace
 
 BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, DWORD rop) {
     if (rop == PATCOPY || rop == PATINVERT || rop == DSTINVERT || rop == BLACKNESS ||
         rop == WHITENESS)
         return PatBlt(x, y, width, height, rop);
     QvSurface* from = src ? src->m_d->surface.get() : nullptr;
+    if (from && rop == SRCCOPY &&
+        WholeSurfaceCopy(m_d.get(), from, x, y, width, height, xSrc, ySrc) &&
+        m_d->surface->Adopt(from)) {
+        m_d->drew = true;
+        return TRUE;
+    }
+    if (from)
+        from->Settle();
     QPainter* p = m_d->Begin();
     if (!from || !p || width <= 0 || height <= 0)
         return FALSE;

@@ -7,12 +7,14 @@
 #include <QPainter>
 #include <QPalette>
 #include <QRawFont>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/base/memmap.h"
 #include "platform/base/wstr.h"
 #include "platform/window/qt/QvGdi.h"
 #include "platform/window/sysmetrics.h"
@@ -261,12 +263,41 @@ int QvFontData::AdvancePair(WCHAR high, WCHAR low) {
     return metrics->horizontalAdvance(QString(pair, 2));
 }
 
+namespace {
+
+// The measured fonts of the descriptions used last, so that the font objects that dialogs,
+// editors and panes each make of one description load and measure it once between them.
+constexpr size_t kKeptFonts = 32;
+
+std::shared_ptr<QvFontData> SharedFont(const LOGFONTW& lf) {
+    LOGFONTW key = lf; // the face name's unused tail is no part of the description
+    size_t faceLength = 0;
+    while (faceLength < LF_FACESIZE - 1 && key.lfFaceName[faceLength])
+        ++faceLength;
+    std::fill(key.lfFaceName + faceLength, key.lfFaceName + LF_FACESIZE, WCHAR(0));
+    static std::mutex lock;
+    static auto* kept = new std::vector<std::pair<LOGFONTW, std::shared_ptr<QvFontData>>>;
+    std::lock_guard<std::mutex> hold(lock);
+    for (auto it = kept->begin(); it != kept->end(); ++it)
+        if (std::memcmp(&it->first, &key, sizeof key) == 0) {
+            std::rotate(kept->begin(), it, it + 1); // the most recent first
+            return kept->front().second;
+        }
+    std::shared_ptr<QvFontData> font = MakeFont(key);
+    kept->insert(kept->begin(), {key, font});
+    if (kept->size() > kKeptFonts)
+        kept->pop_back();
+    return font;
+}
+
+} // namespace
+
 QvFontData* QvFontOf(CFont* font) {
     QvGdiData* d = font ? font->GetData() : nullptr;
     if (!d || d->kind != QvGdiKind::Font)
         return nullptr;
     if (!d->font)
-        d->font = MakeFont(d->logFont);
+        d->font = SharedFont(d->logFont);
     return d->font.get();
 }
 
@@ -479,6 +510,37 @@ CBrush* CBrush::FromHandle(HBRUSH h) {
 
 // ---- CBitmap -----------------------------------------------------------------------------
 
+namespace {
+
+// Below this an image takes the ordinary heap (its pages are few).
+constexpr qsizetype kLargeImageBytes = qsizetype(1) << 20;
+
+struct LargeImageBlock {
+    void* block;
+    size_t bytes;
+};
+
+void ReleaseLargeImage(void* info) {
+    auto* b = static_cast<LargeImageBlock*>(info);
+    UnmapLargeBlock(b->block, b->bytes);
+    delete b;
+}
+
+} // namespace
+
+QImage QvNewImage(QSize size) {
+    const qsizetype line = qsizetype(size.width()) * 4;
+    const qsizetype bytes = line * size.height();
+    if (size.isEmpty() || bytes < kLargeImageBytes)
+        return QImage(size, QImage::Format_RGB32);
+    void* block = MapLargeBlock(size_t(bytes));
+    if (!block)
+        return QImage(size, QImage::Format_RGB32);
+    auto* info = new LargeImageBlock{block, size_t(bytes)};
+    return QImage(static_cast<uchar*>(block), size.width(), size.height(), line,
+                  QImage::Format_RGB32, ReleaseLargeImage, info);
+}
+
 BOOL CBitmap::CreateCompatibleBitmap(CDC*, int width, int height) {
     return CreateBitmap(width, height, 1, 32, nullptr);
 }
@@ -491,7 +553,7 @@ BOOL CBitmap::CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, const
     d->bitsPixel = int(bitsPerPixel);
     d->surface = std::make_shared<QvSurface>();
     QImage& img = d->surface->image;
-    img = QImage(width, height, QImage::Format_RGB32);
+    img = QvNewImage(QSize(width, height));
     if (img.isNull())
         return FALSE;
     img.fill(0xFF000000u);

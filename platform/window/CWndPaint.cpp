@@ -81,13 +81,16 @@ QvSurface* ClientSurface(CWnd* wnd) {
     QvSurface* s = d->surface.get();
     if (s->image.size() != size) {
         s->End();
-        QImage img(size, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        if (!s->image.isNull()) {
+        // What the old surface held stays; the rest is blank until drawn or read.
+        QImage img = QvNewImage(size);
+        const QRegion kept = (QRegion(s->image.rect()) - s->blank) & img.rect();
+        if (!kept.isEmpty()) {
             QPainter p(&img);
             p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.setClipRegion(kept);
             p.drawImage(0, 0, s->image);
         }
+        s->blank = QRegion(img.rect()) - kept;
         s->image = std::move(img);
     }
     return s;
@@ -95,7 +98,10 @@ QvSurface* ClientSurface(CWnd* wnd) {
 
 const QImage* SurfaceImage(CWnd* wnd) {
     QvWndData* d = wnd ? wnd->GetData() : nullptr;
-    return d && d->surface ? &d->surface->image : nullptr;
+    if (!d || !d->surface)
+        return nullptr;
+    d->surface->Settle();
+    return &d->surface->image;
 }
 
 } // namespace qvwnd
@@ -140,7 +146,17 @@ void QvHostWidget::paintEvent(QPaintEvent* e) {
     d->surfaceOnly |= app - exposed; // painted now, shown when Qt paints it
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, s->image);
+    if (s->blank.isEmpty()) {
+        p.drawImage(0, 0, s->image);
+    } else {
+        // Blank pixels are white on the screen without being written into the surface.
+        const QRegion blank = exposed & s->blank;
+        p.setClipRegion(exposed - blank);
+        p.drawImage(0, 0, s->image);
+        p.setClipRegion(blank);
+        p.fillRect(blank.boundingRect(), Qt::white);
+        p.setClipping(false);
+    }
     qvwnd::CaretPaint(w, p);
 }
 
@@ -287,6 +303,7 @@ void CWnd::ScrollWindow(int dx, int dy, LPCRECT rect, LPCRECT clipRect) {
     QRect clip = clipRect ? QvRect(*clipRect) & client : client;
     QRect dest = src.translated(dx, dy) & clip;
     QvSurface* s = qvwnd::ClientSurface(this);
+    s->Settle();
     if (!dest.isEmpty()) {
         QImage part = s->image.copy(dest.translated(-dx, -dy));
         if (QPainter* p = s->Painter()) {

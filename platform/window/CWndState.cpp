@@ -447,7 +447,10 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void*) {
     if (!m_hWnd || !m_d->bridge)
         return 0;
     KillTimer(id);
-    int qt = m_d->bridge->startTimer(int(std::clamp<UINT>(elapse, 10, 0x7FFFFFFF)));
+    // Never shorter than a millisecond: a timer of 0 would fire on every pass of the loop. (The
+    // table-selection dialog presses OK 1 ms after its loop starts; a floor of 10 ms, Windows'
+    // own, kept every run-at-once open waiting that long.)
+    int qt = m_d->bridge->startTimer(int(std::clamp<UINT>(elapse, 1, 0x7FFFFFFF)));
     if (!qt)
         return 0;
     m_d->timers[id] = qt;

@@ -212,6 +212,27 @@ bool QvGetFormat(const QMimeData* mime, UINT format, std::vector<BYTE>& out) {
     return true;
 }
 
+namespace {
+
+// What the clipboard offers, asked of the window system once after each change of its
+// contents: each question costs round trips to the X server (and to the clipboard's owner), and
+// the Paste commands ask at every idle pass. Qt reports every change, this program's and other
+// programs' (on X11 through the XFixes extension), as QClipboard::changed.
+std::map<UINT, bool>& OfferedFormats() {
+    static auto* known = [] {
+        auto* map = new std::map<UINT, bool>;
+        QClipboard* clipboard = QApplication::clipboard();
+        QObject::connect(clipboard, &QClipboard::changed, clipboard, [map](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard)
+                map->clear();
+        });
+        return map;
+    }();
+    return *known;
+}
+
+} // namespace
+
 BOOL OpenClipboard(HWND owner) {
     Clip& c = C();
     if (c.open && c.owner != owner)
@@ -227,8 +248,10 @@ BOOL CloseClipboard() {
     Clip& c = C();
     if (!c.open)
         return FALSE;
-    if (c.changed && c.pending)
+    if (c.changed && c.pending) {
         QApplication::clipboard()->setMimeData(c.pending.release());
+        OfferedFormats().clear(); // also when the platform reports no change of its own
+    }
     c.pending.reset();
     c.changed = false;
     for (HGLOBAL h : c.handedOut)
@@ -290,7 +313,12 @@ HANDLE GetClipboardData(UINT format) {
 BOOL IsClipboardFormatAvailable(UINT format) {
     if (!QApplication::instance())
         return FALSE;
-    return QvHasFormat(QApplication::clipboard()->mimeData(), format) ? TRUE : FALSE;
+    std::map<UINT, bool>& known = OfferedFormats();
+    auto it = known.find(format);
+    if (it == known.end())
+        it =
+            known.emplace(format, QvHasFormat(QApplication::clipboard()->mimeData(), format)).first;
+    return it->second ? TRUE : FALSE;
 }
 
 HWND GetOpenClipboardWindow() {

@@ -1,5 +1,7 @@
-// Dynamic loading restricted to the system search, the window-handle table, and pages mapped
-// ahead of their first stores.
+// Dynamic loading restricted to the system search, the window-handle table, pages mapped
+// ahead of their first stores, and large blocks on huge pages.
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -67,6 +69,60 @@ TEST(PrefaultForWrite, MapsTheWholePagesOfTheRangeAndKeepsTheContents) {
             ASSERT_EQ(bytes[i], 0) << i;
         munmap(map, 8 * page);
     }
+}
+
+namespace {
+
+// The flags the kernel shows for the mapping that holds addr ("hg": huge pages asked for).
+std::string MappingFlags(const void* addr) {
+    FILE* f = std::fopen("/proc/self/smaps", "r");
+    if (!f)
+        return {};
+    char line[512];
+    bool inside = false;
+    std::string flags;
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line, "%lx-%lx ", &from, &to) == 2)
+            inside = uintptr_t(addr) >= from && uintptr_t(addr) < to;
+        else if (inside && std::strncmp(line, "VmFlags:", 8) == 0)
+            flags = line + 8;
+    }
+    std::fclose(f);
+    return flags;
+}
+
+} // namespace
+
+// A large block starts at a huge-page boundary, is not touched until written, reads as zero
+// when new, and comes back as it was for the next request of its size only.
+TEST(MapLargeBlock, AlignedUntouchedAndReusedForTheSameSizeOnly) {
+    const size_t page = size_t(getpagesize());
+    const size_t bytes = 1066 * 622 * 4; // a window's pixels
+    auto* block = static_cast<unsigned char*>(MapLargeBlock(bytes));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(uintptr_t(block) % (uintptr_t(2) << 20), 0u);
+    const size_t pages = (bytes + page - 1) / page;
+    EXPECT_EQ(Resident(block, pages), std::vector<bool>(pages, false)) << "touched when mapped";
+    EXPECT_EQ(block[0], 0);
+    EXPECT_EQ(block[bytes - 1], 0);
+    block[bytes - 1] = 0x5A;
+    if (access("/sys/kernel/mm/transparent_hugepage/enabled", R_OK) == 0)
+        EXPECT_NE(MappingFlags(block).find(" hg"), std::string::npos) << MappingFlags(block);
+
+    UnmapLargeBlock(block, bytes);
+    auto* again = static_cast<unsigned char*>(MapLargeBlock(bytes));
+    EXPECT_EQ(again, block) << "the block given back was not kept";
+    EXPECT_EQ(again[bytes - 1], 0x5A) << "a kept block is given as it was";
+    UnmapLargeBlock(again, bytes);
+
+    auto* other = static_cast<unsigned char*>(MapLargeBlock(bytes + 64 * page));
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, block) << "a block of another size was reused";
+    EXPECT_EQ(other[bytes - 1], 0);
+    UnmapLargeBlock(other, bytes + 64 * page); // keeps it; the one of the first size goes
+    EXPECT_EQ(mincore(block, page, std::vector<unsigned char>(1).data()), -1)
+        << "the block kept before was not unmapped";
 }
 
 TEST(DynLoad, SystemSearchAndAbsolutePathsOnly) {

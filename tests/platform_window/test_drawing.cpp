@@ -209,6 +209,39 @@ TEST(Fonts, AFaceIsLoadedOnFirstUse) {
     EXPECT_EQ(QvFontOf(&copy), QvFontOf(&stock));
 }
 
+// Font objects of one description (each dialog, editor and pane makes its own) load and
+// measure it once between them; another description, or the same face in another size or
+// weight, is a font of its own.
+TEST(Fonts, FontObjectsOfOneDescriptionShareTheLoadedFont) {
+    LOGFONTW lf = Font(-14, u"Terminal");
+    CFont first, second, bold, larger;
+    ASSERT_TRUE(first.CreateFontIndirect(&lf));
+    LOGFONTW tail = lf; // what follows the face name's end is no part of the description
+    tail.lfFaceName[LF_FACESIZE - 2] = u'x';
+    ASSERT_TRUE(second.CreateFontIndirect(&tail));
+    LOGFONTW b = lf;
+    b.lfWeight = FW_BOLD;
+    ASSERT_TRUE(bold.CreateFontIndirect(&b));
+    LOGFONTW l = lf;
+    l.lfHeight = -20;
+    ASSERT_TRUE(larger.CreateFontIndirect(&l));
+    QvFontData* loaded = QvFontOf(&first);
+    ASSERT_NE(loaded, nullptr);
+    const int x = loaded->Advance(u'x');
+    EXPECT_EQ(QvFontOf(&second), loaded);
+    EXPECT_NE(QvFontOf(&bold), loaded);
+    EXPECT_NE(QvFontOf(&larger), loaded);
+    EXPECT_GT(QvFontOf(&larger)->Advance(u'x'), x);
+    const uint64_t id = loaded->id;
+    first.DeleteObject();
+    second.DeleteObject();
+    CFont later; // made after the others went (a dialog after the last one closed)
+    ASSERT_TRUE(later.CreateFontIndirect(&lf));
+    ASSERT_NE(QvFontOf(&later), nullptr);
+    EXPECT_EQ(QvFontOf(&later)->id, id) << "the description was loaded again";
+    EXPECT_EQ(QvFontOf(&later)->Advance(u'x'), x);
+}
+
 TEST(Drawing, GlyphBitmapsHaveSixtyFiveLevels) {
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
@@ -364,6 +397,83 @@ TEST(Painting, BitBltCopiesAMemoryBitmapToTheWindow) {
     Pump(30);
     EXPECT_EQ(Probe(w, 12, 12), kRed);
     EXPECT_EQ(Probe(w, 30, 30), kBlue);
+    w.DestroyWindow();
+}
+
+// Waits for the first WM_PAINT of a window just shown.
+bool WaitForPaint(const PaintWnd& w) {
+    QElapsedTimer clock;
+    clock.start();
+    while (w.paints.empty() && clock.elapsed() < 10000)
+        Pump();
+    return !w.paints.empty();
+}
+
+// A window's surface, made or grown, is white wherever nothing drew, on the screen as to a DC
+// that reads it; its pixels are written only once something draws on or reads it raw.
+TEST(Painting, ANewOrGrownSurfaceIsWhiteWhereNothingDrewAndIsWrittenOnlyWhenDrawnOn) {
+    RegisterTestClass(u"QvTestPaint", 0);
+    PaintWnd w; // paints nothing and erases nothing
+    ASSERT_TRUE(w.CreateEx(0, u"QvTestPaint", u"", WS_VISIBLE, CRect(0, 0, 80, 50), nullptr, 0));
+    ASSERT_TRUE(WaitForPaint(w));
+    QvSurface* s = qvwnd::ClientSurface(&w);
+    EXPECT_EQ(s->blank, QRegion(0, 0, 80, 50)) << "a paint that drew nothing wrote the surface";
+    const QImage shown = w.GetClientWidget()->grab().toImage();
+    EXPECT_EQ(shown.pixel(40, 25) & 0xFFFFFFu, 0xFFFFFFu) << "shown white";
+    {
+        CClientDC dc(&w);
+        EXPECT_EQ(dc.GetPixel(40, 25), kWhite);
+        EXPECT_FALSE(s->blank.isEmpty()) << "reading a pixel wrote the surface";
+        dc.FillSolidRect(0, 0, 20, 20, kRed);
+    }
+    EXPECT_TRUE(s->blank.isEmpty()) << "drawing writes the surface first";
+    EXPECT_EQ(Probe(w, 5, 5), kRed);
+    EXPECT_EQ(Probe(w, 40, 25), kWhite);
+
+    w.MoveWindow(0, 0, 120, 70, FALSE);
+    s = qvwnd::ClientSurface(&w);
+    EXPECT_EQ(s->blank, QRegion(0, 0, 120, 70) - QRegion(0, 0, 80, 50)) << "only the new part";
+    EXPECT_EQ(Probe(w, 5, 5), kRed) << "what the surface held stays";
+    EXPECT_EQ(Probe(w, 100, 60), kWhite);
+    EXPECT_EQ(Probe(w, 40, 25), kWhite);
+    w.DestroyWindow();
+}
+
+// A paint through a buffer of the whole window, as the grid paints, hands its pixels to the
+// window without copying them; drawing on either afterwards does not reach the other.
+TEST(Painting, AWholeWindowBlitFromABufferSharesItsPixelsAndTheTwoStayApart) {
+    RegisterTestClass(u"QvTestPaint", 0);
+    PaintWnd w;
+    COLORREF fill = kBlue;
+    bool shared = false;
+    COLORREF bufferAfter = CLR_INVALID;
+    w.paint = [&](CPaintDC& dc) {
+        MemDC buffer(60, 40);
+        buffer.dc.FillSolidRect(0, 0, 60, 40, fill);
+        dc.BitBlt(0, 0, 60, 40, &buffer.dc, 0, 0, SRCCOPY);
+        shared = qvwnd::ClientSurface(&w)->image.constBits() ==
+                 QvBitmapSurface(&buffer.bmp)->image.constBits();
+        buffer.dc.FillSolidRect(0, 0, 10, 10, kRed); // the buffer, after the blit
+        dc.FillSolidRect(30, 20, 5, 5, kRed);        // the window, while the buffer lives
+        bufferAfter = buffer.dc.GetPixel(31, 21);
+    };
+    ASSERT_TRUE(w.CreateEx(0, u"QvTestPaint", u"", WS_VISIBLE, CRect(0, 0, 60, 40), nullptr, 0));
+    ASSERT_TRUE(WaitForPaint(w));
+    EXPECT_TRUE(shared) << "the whole-window blit copied the buffer";
+    EXPECT_EQ(Probe(w, 5, 5), kBlue) << "drawing on the buffer after the blit reached the window";
+    EXPECT_EQ(Probe(w, 31, 21), kRed);
+    EXPECT_EQ(bufferAfter, kBlue) << "drawing on the window reached the buffer";
+    EXPECT_EQ(Probe(w, 50, 30), kBlue);
+
+    fill = kWhite; // a part of the window only: copied inside its update region
+    w.paints.clear();
+    CRect part(40, 0, 60, 10);
+    w.InvalidateRect(&part, FALSE);
+    w.UpdateWindow();
+    ASSERT_EQ(w.paints.size(), 1u);
+    EXPECT_FALSE(shared);
+    EXPECT_EQ(Probe(w, 50, 5), kWhite);
+    EXPECT_EQ(Probe(w, 50, 30), kBlue) << "outside the update region";
     w.DestroyWindow();
 }
 
@@ -546,8 +656,8 @@ TEST(Painting, UpdateWindowOfAWindowInAHiddenParentWaitsUntilItShows) {
     RegisterTestClass(u"QvTestPaint", 0);
     PaintWnd parent, child;
     ASSERT_TRUE(parent.CreateEx(0, u"QvTestPaint", u"", 0, CRect(0, 0, 80, 60), nullptr, 0));
-    ASSERT_TRUE(child.CreateEx(0, u"QvTestPaint", u"", WS_CHILD | WS_VISIBLE,
-                               CRect(0, 0, 60, 40), &parent, 1));
+    ASSERT_TRUE(child.CreateEx(0, u"QvTestPaint", u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 40),
+                               &parent, 1));
     child.paint = [](CPaintDC& dc) { dc.FillSolidRect(&dc.m_ps.rcPaint, kRed); };
     for (int layout = 0; layout < 3; ++layout) {
         child.Invalidate(FALSE);

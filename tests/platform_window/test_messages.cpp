@@ -1,4 +1,5 @@
 // Window handles and messages: order, threads, destroyed windows, defaults, creation, timers.
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QThread>
@@ -8,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/window/qt/QvHost.h"
 #include "wnd_fixture.h"
 
 namespace {
@@ -202,6 +204,33 @@ TEST(WindowMessages, TimersFireByIdUntilKilled) {
     Pump(50);
     EXPECT_EQ(w.Only({WM_TIMER}).size(), n);
     EXPECT_FALSE(w.KillTimer(7));
+    w.DestroyWindow();
+}
+
+// A timer runs at the interval asked for, down to one millisecond (a run-at-once dialog presses
+// its OK 1 ms after its loop starts); none is shorter, so none fires on every pass of the loop.
+TEST(WindowMessages, ATimerRunsAtTheIntervalAskedForDownToOneMillisecond) {
+    RecordingWnd w;
+    w.Create(nullptr, u"", 0, CRect(0, 0, 5, 5), nullptr, 0);
+    QObject* bridge = w.GetData()->bridge.get();
+    ASSERT_NE(bridge, nullptr);
+    struct Case {
+        UINT asked;
+        int runs;
+    };
+    for (const Case& c : {Case{1, 1}, Case{0, 1}, Case{9, 9}, Case{250, 250}}) {
+        SCOPED_TRACE(c.asked);
+        ASSERT_EQ(w.SetTimer(3, c.asked), 3u);
+        const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(bridge);
+        ASSERT_EQ(timers.size(), 1);
+        EXPECT_EQ(timers[0].interval, c.runs);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (w.Only({WM_TIMER}).empty() && clock.elapsed() < 10000)
+        Pump();
+    ASSERT_FALSE(w.Only({WM_TIMER}).empty());
+    EXPECT_EQ(w.Only({WM_TIMER})[0].wp, 3u);
     w.DestroyWindow();
 }
 

@@ -72,6 +72,27 @@ TEST(Clipboard, RoundTripWithThePrivateFormat) {
     w.DestroyWindow();
 }
 
+// What the clipboard offers is asked of the window system once per change; every change, made
+// here or by another program, is seen by the next question (the Paste commands' state).
+TEST(Clipboard, TheFormatsOnOfferFollowEveryChange) {
+    CWnd w;
+    w.Create(nullptr, u"", 0, CRect(0, 0, 5, 5), nullptr, 0);
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT)) << "asked twice";
+    clipboard->setText(QStringLiteral("another program's text"));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    clipboard->clear();
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT)) << "emptied by another program";
+    ASSERT_TRUE(OpenClipboard(w.m_hWnd));
+    ASSERT_TRUE(EmptyClipboard());
+    EXPECT_TRUE(SetClipboardData(CF_UNICODETEXT, TextBlock(u"ours")));
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    w.DestroyWindow();
+}
+
 // The process's address space in bytes, as the kernel counts it against RLIMIT_AS.
 size_t AddressSpaceBytes() {
     std::FILE* f = std::fopen("/proc/self/statm", "r");

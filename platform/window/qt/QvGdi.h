@@ -30,16 +30,26 @@ inline RECT QvToRect(const QRect& r) {
 }
 
 // A raster image and the one painter that every DC drawing on it shares.
+//
+// A window's surface made or grown leaves its new pixels blank: they stand for white and are
+// written only when something draws on or reads the surface (Settle), so a surface that is
+// first covered whole by one blit, or never drawn at all (a frame whose children cover it, a
+// hidden window measured through its DC), costs no pass over memory the window never shows.
 struct QvSurface {
     QImage image;
+    QRegion blank; // pixels not yet written: white
     std::unique_ptr<QPainter> painter;
     const void* stateOwner = nullptr; // the DC whose clip is set on the painter
     uint64_t textFont = 0;            // the font (by id) last set on the painter by a text call
     QRgb textPen = 0;                 // and its pen colour
     bool textPenValid = false;
     void ForgetPen() { textPenValid = false; }
-    QPainter* Painter(); // begins on first use
+    QPainter* Painter(); // begins on first use, after Settle
     void End();          // ends the painter (before resizing or reading raw)
+    void Settle();       // writes the blank pixels white (before reading or writing raw)
+    // Takes the pixels of a whole-surface SRCCOPY from another image of the same size and
+    // format by sharing them: Qt copies them only when one side is drawn on again.
+    bool Adopt(QvSurface* from);
     ~QvSurface() { End(); }
 };
 
@@ -65,7 +75,7 @@ struct QvGlyphCell {
 // (QvGlyphCell), whatever Qt's fallback would give it, so that summed widths, carets and the
 // drawn glyphs agree.
 struct QvFontData {
-    uint64_t id = 0; // unique for the life of the process
+    uint64_t id = 0; // one per description for the life of the process
     LOGFONTW lf{};
     QFont font;
     std::unique_ptr<QFontMetrics> metrics;
@@ -104,7 +114,7 @@ struct QvGdiData {
     // Font: the logical font as created, and its Qt font with the measures, made on first use
     // (QvFontOf): a font that is never drawn nor measured loads no face.
     LOGFONTW logFont{};
-    std::unique_ptr<QvFontData> font;
+    std::shared_ptr<QvFontData> font; // shared by every font of the same description
     // Pen
     int penStyle = PS_SOLID;
     int penWidth = 0;
@@ -157,3 +167,6 @@ QvFontData* QvDefaultFont();
 // Resolves a face name of a Windows font to installed families (the substitution table).
 QStringList QvSubstituteFace(const CString& face, BYTE pitchAndFamily);
 std::shared_ptr<QvSurface> QvBitmapSurface(CBitmap* bitmap);
+// A new RGB32 image, its pixels not yet written; one of a window's size or more gets a block of
+// its own on huge pages (MapLargeBlock), given back when the last copy of the image goes.
+QImage QvNewImage(QSize size);
