@@ -585,7 +585,7 @@ BOOL CTableListDlg::AddChosenColumn(const CString& name, BOOL check) {
 
 // A file's columns: the chosen list is looked up through an index made once, the new names are
 // appended, and a list that ends up wholly selected is selected in one step (each changed item
-// is still notified), where one by one each name searched the list and changed the selection.
+// is still notified): a wide table's file costs a pass over the list, not a search per name.
 size_t CTableListDlg::AddChosenColumns(const std::vector<CString>& names) {
     ButtonsFreeze freeze(*this);
     std::unordered_map<std::u16string, int> chosenAt; // the first item of each name
