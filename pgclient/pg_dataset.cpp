@@ -58,21 +58,40 @@ template <typename T> bool Reserve(T*& array, size_t& capacity, size_t need, siz
     return true;
 }
 
-// Reserves room for `need` elements and, when the writing has reached the end of the part of
-// the block mapped ahead (*mapped elements from the start), maps the next kMapAheadBytes. A
-// block that moved starts its mapped part afresh at what it holds.
+// How far ahead of the writing a block's pages are mapped by the writer itself; from
+// kAheadFromBytes on, the pages kAheadBytes ahead are asked of the mapping thread instead, so
+// that the conversion does not wait for them.
+constexpr size_t kAheadFromBytes = size_t(8) << 20;
+constexpr size_t kAheadBytes = size_t(2) << 20;
+
+// Reserves room for `need` elements and maps the pages ahead of the writing when it nears the
+// end of the part asked for (*mapped elements from the start). A block that moved starts its
+// mapped part afresh at what it holds; the mapping thread is done with a block before it moves.
 template <typename T>
 bool ReserveMapped(T*& array, size_t& capacity, size_t& mapped, size_t used, size_t need,
-                   size_t first) {
+                   size_t first, PrefaultAhead& ahead) {
+    if (need > capacity)
+        ahead.Drain();
     T* before = array;
     if (!Reserve(array, capacity, need, first))
         return false;
     if (array != before)
         mapped = used;
-    if (need > mapped) {
-        size_t ahead = std::min(capacity, need + kMapAheadBytes / sizeof(T));
-        PrefaultForWrite(array + mapped, (ahead - mapped) * sizeof(T));
-        mapped = ahead;
+    if (capacity * sizeof(T) < kAheadFromBytes) {
+        if (need > mapped) {
+            size_t end = std::min(capacity, need + kMapAheadBytes / sizeof(T));
+            PrefaultForWrite(array + mapped, (end - mapped) * sizeof(T));
+            mapped = end;
+        }
+        return true;
+    }
+    const size_t chunk = kAheadBytes / sizeof(T);
+    if (need + chunk > mapped && mapped < capacity) {
+        size_t from = std::max(mapped, need);
+        size_t end = std::min(capacity, need + 2 * chunk);
+        if (end > from && !ahead.Request(array + from, (end - from) * sizeof(T)))
+            PrefaultForWrite(array + from, (end - from) * sizeof(T));
+        mapped = std::max(mapped, end);
     }
     return true;
 }
@@ -86,6 +105,7 @@ template <typename T> void Shrink(T*& array, size_t used) {
 } // namespace
 
 PgRecordBuilder::~PgRecordBuilder() {
+    m_ahead.Drain();
     std::free(m_text);
     std::free(m_cells);
     std::free(m_nameBlock);
@@ -117,11 +137,13 @@ bool PgRecordBuilder::Begin(const PGresult* result) {
 }
 
 bool PgRecordBuilder::ReserveText(size_t need) {
-    return ReserveMapped(m_text, m_textCap, m_textMapped, m_textUsed, need, kFirstTextUnits);
+    return ReserveMapped(m_text, m_textCap, m_textMapped, m_textUsed, need, kFirstTextUnits,
+                         m_ahead);
 }
 
 bool PgRecordBuilder::ReserveCells(size_t need) {
-    return ReserveMapped(m_cells, m_cellCap, m_cellsMapped, m_cellsUsed, need, kFirstCells);
+    return ReserveMapped(m_cells, m_cellCap, m_cellsMapped, m_cellsUsed, need, kFirstCells,
+                         m_ahead);
 }
 
 // Converts one text (len bytes of UTF-8) to the end of the text, terminated.
@@ -177,6 +199,7 @@ bool PgRecordBuilder::AddRows(const PGresult* result) {
 
 // Hands the text, offsets and names to the record; the builder is empty afterwards.
 void PgRecordBuilder::Finish(PgDataset* ds) {
+    m_ahead.Drain();
     FreeArrays(ds);
     if (m_text) { // every reservation left room for the pad
         std::memset(m_text + m_textUsed, 0, PG_DATASET_TEXT_PAD * sizeof(WCHAR));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pgclient/pg_client.h"
+#include "platform/base/memmap.h"
 
 // False (with "libpq.so.5が見つかりません" in msg) while the library is not loaded.
 bool PgLayerReady(WCHAR* msg);
@@ -87,8 +88,10 @@ private:
     bool ReserveCells(size_t need);
 
     // The text and the offsets grow by doubling; the pages a little ahead of what is written
-    // are mapped in one request each time the writing reaches the end of the mapped part
-    // (m_textMapped, m_cellsMapped: elements), instead of one fault at each new page.
+    // are mapped in one request each time the writing nears the end of the part asked for
+    // (m_textMapped, m_cellsMapped: elements), instead of one fault at each new page. A large
+    // block's pages are mapped by m_ahead's thread while the rows are converted.
+    PrefaultAhead m_ahead;
     WCHAR* m_text = nullptr;
     size_t m_textUsed = 0, m_textCap = 0, m_textMapped = 0;
     unsigned int* m_cells = nullptr;

@@ -583,6 +583,43 @@ BOOL CTableListDlg::AddChosenColumn(const CString& name, BOOL check) {
     return TRUE;
 }
 
+// A file's columns: the chosen list is looked up through an index made once, the new names are
+// appended, and a list that ends up wholly selected is selected in one step (each changed item
+// is still notified): a wide table's file costs a pass over the list, not a search per name.
+size_t CTableListDlg::AddChosenColumns(const std::vector<CString>& names) {
+    ButtonsFreeze freeze(*this);
+    std::unordered_map<std::u16string, int> chosenAt; // the first item of each name
+    for (int i = m_chosenList.GetItemCount() - 1; i >= 0; --i)
+        chosenAt[m_chosenList.GetItemText(i, 0).str()] = i;
+    std::vector<int> picked;
+    size_t taken = 0;
+    for (; taken < names.size(); ++taken) {
+        const CString& name = names[taken];
+        if (ColumnListIndexOf(name) < 0)
+            break;
+        auto [at, fresh] = chosenAt.try_emplace(name.str(), -1);
+        if (fresh)
+            at->second = m_chosenList.InsertItem(m_chosenList.GetItemCount(), name);
+        if (at->second < 0)
+            break;
+        picked.push_back(at->second);
+    }
+    const int count = m_chosenList.GetItemCount();
+    std::vector<char> wanted(size_t(count), 0);
+    for (int item : picked)
+        wanted[size_t(item)] = 1;
+    bool whole = count > 0;
+    for (int i = 0; i < count && whole; ++i)
+        whole = wanted[size_t(i)] || (m_chosenList.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED);
+    if (whole) {
+        m_chosenList.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED); // every item
+    } else {
+        for (int item : picked)
+            SelectItem(m_chosenList, item, TRUE);
+    }
+    return taken;
+}
+
 void CTableListDlg::DeselectAllColumns() {
     ButtonsFreeze freeze(*this);
     m_columnList.SetItemState(-1, 0, LVIS_SELECTED); // every item

@@ -91,7 +91,7 @@ public:
     // Appends name to the chosen columns (or selects it when it is there already). With check,
     // FALSE and nothing done unless the all-columns list holds the name.
     BOOL AddChosenColumn(const CString& name, BOOL check);
-    BOOL AddChosenColumn(const CString& name) override { return AddChosenColumn(name, TRUE); }
+    size_t AddChosenColumns(const std::vector<CString>& names) override;
     // The chosen columns in order; with the type check, FALSE after telling the user of a column
     // whose type cannot be shown.
     BOOL BuildColumnList(BOOL typeCheck);

@@ -189,14 +189,21 @@ int ConditionReader::ReadColumns() {
     if (line != kColumnMark)
         return Fail(kBadFormat);
     m_target.DeselectAllColumns();
-    for (;;) {
-        if (!m_in.Next(line) || m_in.SawNul())
-            return Fail(kBadFormat);
-        if (line == kWhereMark)
+    // The names go to the dialog in one step; what it takes and the message are those of a
+    // read that handed them over one by one and stopped at the first it could not take.
+    std::vector<CString> names;
+    bool complete = false;
+    while (m_in.Next(line) && !m_in.SawNul()) {
+        if (line == kWhereMark) {
+            complete = true;
             break;
-        if (!m_target.AddChosenColumn(line))
-            return Fail(kNoColumn);
+        }
+        names.push_back(line);
     }
+    if (m_target.AddChosenColumns(names) < names.size())
+        return Fail(kNoColumn);
+    if (!complete)
+        return Fail(kBadFormat);
     CString where;
     if (!ReadWhere(where))
         return Fail(kBadFormat);

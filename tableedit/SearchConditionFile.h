@@ -12,6 +12,7 @@
 // statement, and the SELECT is sent as a single statement.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ struct SearchConditionData {
     CString owner;
     CString tableText; // "schema"."name" as statements write it
     std::vector<CString> columns;
-    CString where; // the editor's whole text
+    CString where;   // the editor's whole text
     CString alias{}; // written only when not empty
 };
 
@@ -45,8 +46,10 @@ public:
     virtual CString LookupTableOwner(const CString& tableText) = 0;
     virtual void SetAlias(const CString& alias) = 0;
     virtual void DeselectAllColumns() = 0;
-    // Adds a chosen column that the all-columns list holds; FALSE when it holds no such name.
-    virtual BOOL AddChosenColumn(const CString& name) = 0;
+    // Adds the names in order to the chosen columns, each selected (a name chosen already is
+    // only selected), stopping at the first name the all-columns list does not hold. Returns how
+    // many leading names were taken.
+    virtual size_t AddChosenColumns(const std::vector<CString>& names) = 0;
     // Replaces the WHERE editor's text, redisplays it and puts the data into the controls.
     virtual void SetWhereText(const CString& text) = 0;
 };

@@ -1,6 +1,6 @@
 // Helpers shared by the timing programs that talk to PostgreSQL: a clock, one statement, a
-// measurement in a child process of its own, the program's own database and the 1,000,000-row
-// fetch table.
+// measurement in a child process of its own, the program's own database, the 1,000,000-row
+// fetch table and the 10,000 x 200 wide table.
 #pragma once
 
 #include <algorithm>
@@ -99,8 +99,7 @@ template <typename Sample, typename Work> Sample InChild(Work work) {
 // The connection string of the program's own database, created when missing, from the
 // administrative connection in argv[1] or $QUORVIN_TEST_PG; empty, after printing the usage,
 // when neither gives one.
-inline std::string BenchDatabase(int argc, char** argv, const char* program,
-                                 const char* database) {
+inline std::string BenchDatabase(int argc, char** argv, const char* program, const char* database) {
     const char* env = std::getenv("QUORVIN_TEST_PG");
     std::string admin = argc > 1 ? argv[1] : env ? env : "";
     if (admin.empty()) {
@@ -109,8 +108,7 @@ inline std::string BenchDatabase(int argc, char** argv, const char* program,
     }
     PGconn* a = PQconnectdb(admin.c_str());
     if (PQstatus(a) == CONNECTION_OK)
-        Exec(a,
-             std::string("create database ") + database + " encoding 'UTF8' template template0");
+        Exec(a, std::string("create database ") + database + " encoding 'UTF8' template template0");
     PQfinish(a); // "already exists" is fine: the tables are reused when they are complete
     return admin + " dbname=" + database;
 }
@@ -147,6 +145,67 @@ inline bool EnsureBenchRows(const std::string& conn, int rows) {
         std::fprintf(stderr, "%s", PQerrorMessage(c));
     PQfinish(c);
     return ok;
+}
+
+constexpr int kWideColumns = 200;
+constexpr int kWideRows = 10000;
+
+inline std::string WideColumn(int i) { // i = 1 .. kWideColumns - 1
+    char name[8];
+    std::snprintf(name, sizeof name, "c%03d", i);
+    return name;
+}
+
+inline std::vector<std::string> WideColumns() {
+    std::vector<std::string> list = {"id"};
+    for (int i = 1; i < kWideColumns; ++i)
+        list.push_back(WideColumn(i));
+    return list;
+}
+
+// (Re)creates bench_wide, 10,000 rows x 200 columns of three kinds in turn: an integer, a short
+// text, a numeric.
+inline bool CreateBenchWide(PGconn* c) {
+    std::string create = "create table bench_wide (id int primary key";
+    std::string select = "select g";
+    for (int i = 1; i < kWideColumns; ++i) {
+        std::string n = WideColumn(i), k = std::to_string(i);
+        switch (i % 3) {
+        case 0:
+            create += ", " + n + " int";
+            select += ", g * " + k;
+            break;
+        case 1:
+            create += ", " + n + " text";
+            select += ", 'v' || g || '_" + k + "'";
+            break;
+        default:
+            create += ", " + n + " numeric(12,2)";
+            select += ", (g * " + k + " * 0.01)::numeric(12,2)";
+            break;
+        }
+    }
+    return Exec(c, "drop table if exists bench_wide") && Exec(c, create + ")") &&
+           Exec(c, "insert into bench_wide " + select + " from generate_series(1, " +
+                       std::to_string(kWideRows) + ") g") &&
+           Exec(c, "analyze bench_wide");
+}
+
+inline bool HasRowCount(PGconn* c, const std::string& sql, long want) {
+    PGresult* r = PQexec(c, sql.c_str());
+    bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && std::atol(PQgetvalue(r, 0, 0)) == want;
+    PQclear(r);
+    return ok;
+}
+
+// bench_wide as CreateBenchWide makes it: kept when it has its rows and columns.
+inline bool EnsureBenchWide(PGconn* c) {
+    return (HasRowCount(c, "select count(*) from bench_wide", kWideRows) &&
+            HasRowCount(c,
+                        "select count(*) from information_schema.columns "
+                        "where table_name = 'bench_wide'",
+                        kWideColumns)) ||
+           CreateBenchWide(c);
 }
 
 } // namespace qvbench

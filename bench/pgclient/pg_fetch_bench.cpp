@@ -1,6 +1,7 @@
-// Times fetching 1,000,000 rows x 9 columns through pg_create_dataset against one plain PQexec of
-// the same query, and the export of the fetched rows (connect, fetch and pg_save_dataset) against
-// psql running COPY (query) TO STDOUT (FORMAT csv) into a file, which does the same work.
+// Times fetching 1,000,000 rows x 9 columns, and 10,000 rows x 200 columns, through
+// pg_create_dataset against one plain PQexec of the same query, and the export of the fetched rows
+// (connect, fetch and pg_save_dataset) against psql running COPY (query) TO STDOUT (FORMAT csv)
+// into a file, which does the same work.
 //
 // Usage: pgclient_fetch_bench [connection string]   (default: $QUORVIN_TEST_PG)
 // Each measurement runs in a child process of its own, so each peak memory is its own; the two
@@ -20,9 +21,11 @@ namespace {
 
 using qvbench::BenchDatabase;
 using qvbench::EnsureBenchRows;
+using qvbench::EnsureBenchWide;
 using qvbench::Exec;
 using qvbench::InChild;
 using qvbench::kRounds;
+using qvbench::kWideRows;
 using qvbench::Now;
 using qvbench::Paired;
 using qvbench::PeakKiB;
@@ -30,6 +33,7 @@ using qvbench::PeakKiB;
 constexpr int kRows = 1000000;
 const char* const kDatabase = "qv_pgclient_bench";
 const char* const kQuery = "select * from bench_rows order by id";
+const char* const kWideQuery = "select * from bench_wide order by id";
 
 struct Sample {
     double seconds = 0;
@@ -46,17 +50,17 @@ bool PrepareTable(const std::string& conn) {
         std::fprintf(stderr, "%s", PQerrorMessage(c));
         return false;
     }
-    bool ok = EnsureBenchRows(c, kRows);
+    bool ok = EnsureBenchRows(c, kRows) && EnsureBenchWide(c);
     PQfinish(c);
     return ok;
 }
 
-Sample PlainExec(const std::string& conn) {
+Sample PlainExec(const std::string& conn, const char* query) {
     Sample s;
     PGconn* c = PQconnectdb(conn.c_str());
     s.startKiB = PeakKiB();
     double t0 = Now();
-    PGresult* r = PQexec(c, kQuery);
+    PGresult* r = PQexec(c, query);
     s.seconds = Now() - t0;
     s.rows = PQntuples(r);
     s.peakKiB = PeakKiB();
@@ -65,13 +69,13 @@ Sample PlainExec(const std::string& conn) {
     return s;
 }
 
-Sample LayerFetch(const std::string& conn) {
+Sample LayerFetch(const std::string& conn, const char* sql) {
     Sample s;
     PgSession* session = qvbench::LayerLogin(conn);
     if (!session)
         return s;
     WCHAR msg[PG_MESSAGE_CAPACITY];
-    std::u16string query = Utf8ToUtf16(kQuery);
+    std::u16string query = Utf8ToUtf16(sql);
     s.startKiB = PeakKiB();
     double t0 = Now();
     PgDataset* ds = pg_create_dataset(session, query.c_str(), msg);
@@ -119,7 +123,7 @@ Sample PsqlCopy(const std::string& conn, const std::string& path) {
 // kRounds rounds of the two, taking turns so that a busy moment of the machine weighs on both
 // alike; times and peaks are paired round by round.
 template <typename WorkA, typename WorkB>
-void Rounds(WorkA a, WorkB b, Paired* seconds, Paired* peaks, long long* rowsA,
+void Rounds(WorkA a, WorkB b, long long want, Paired* seconds, Paired* peaks, long long* rowsA,
             std::vector<double>* partA = nullptr) {
     for (int i = 0; i < kRounds; ++i) {
         Sample sa = InChild<Sample>(a), sb = InChild<Sample>(b);
@@ -127,9 +131,17 @@ void Rounds(WorkA a, WorkB b, Paired* seconds, Paired* peaks, long long* rowsA,
         if (partA)
             partA->push_back(sa.fetchSeconds);
         peaks->Add(double(sa.peakKiB), double(sb.peakKiB));
-        if (i == 0 || sa.rows != kRows)
+        if (i == 0 || sa.rows != want)
             *rowsA = sa.rows;
     }
+}
+
+void PrintFetch(const Paired& time, const Paired& peak, const char* goal) {
+    std::printf("  PQexec             %7.3f s  peak %6.0f MiB\n", time.Theirs(),
+                peak.Theirs() / 1024);
+    std::printf("  pg_create_dataset  %7.3f s  peak %6.0f MiB\n", time.Mine(), peak.Mine() / 1024);
+    std::printf("  time ratio         %7.3f    %s\n", time.Ratio(), goal);
+    std::printf("  peak ratio         %7.3f\n", peak.Ratio());
 }
 
 } // namespace
@@ -143,16 +155,20 @@ int main(int argc, char** argv) {
 
     Paired fetch, fetchPeak;
     long long fetched = 0;
-    Rounds([&] { return LayerFetch(conn); }, [&] { return PlainExec(conn); }, &fetch, &fetchPeak,
-           &fetched);
+    Rounds([&] { return LayerFetch(conn, kQuery); }, [&] { return PlainExec(conn, kQuery); }, kRows,
+           &fetch, &fetchPeak, &fetched);
     std::printf("fetch %lld rows x 9 columns (medians of %d interleaved rounds)\n", fetched,
                 kRounds);
-    std::printf("  PQexec             %7.3f s  peak %6.0f MiB\n", fetch.Theirs(),
-                fetchPeak.Theirs() / 1024);
-    std::printf("  pg_create_dataset  %7.3f s  peak %6.0f MiB\n", fetch.Mine(),
-                fetchPeak.Mine() / 1024);
-    std::printf("  time ratio         %7.3f    (goal <= 1.15)\n", fetch.Ratio());
-    std::printf("  peak ratio         %7.3f\n", fetchPeak.Ratio());
+    PrintFetch(fetch, fetchPeak, "(goal <= 1.15)");
+    // Per column: the same bytes in many short values, and libpq's description of every column
+    // copied into each row's result.
+    Paired wide, widePeak;
+    long long wideFetched = 0;
+    Rounds([&] { return LayerFetch(conn, kWideQuery); },
+           [&] { return PlainExec(conn, kWideQuery); }, kWideRows, &wide, &widePeak, &wideFetched);
+    std::printf("fetch %lld rows x 200 columns (medians of %d interleaved rounds)\n", wideFetched,
+                kRounds);
+    PrintFetch(wide, widePeak, "");
 
     std::string dir = "/tmp/qv_pgclient_bench_" + std::to_string(getpid());
     std::string mk = "mkdir -p '" + dir + "'";
@@ -162,8 +178,8 @@ int main(int argc, char** argv) {
     long long exported = 0;
     std::vector<double> exportFetch;
     Rounds([&] { return LayerExport(conn, dir + "/layer.csv"); },
-           [&] { return PsqlCopy(conn, dir + "/psql.csv"); }, &exportTime, &exportPeak, &exported,
-           &exportFetch);
+           [&] { return PsqlCopy(conn, dir + "/psql.csv"); }, kRows, &exportTime, &exportPeak,
+           &exported, &exportFetch);
     std::vector<double> exportWrite;
     for (size_t i = 0; i < exportFetch.size(); ++i)
         exportWrite.push_back(exportTime.mine[i] - exportFetch[i]);
@@ -174,5 +190,8 @@ int main(int argc, char** argv) {
                 exportTime.Mine(), qvbench::Median(exportFetch), qvbench::Median(exportWrite));
     std::printf("  ratio              %7.3f    (goal <= 1.2)\n", exportTime.Ratio());
     std::string rm = "rm -rf '" + dir + "'";
-    return std::system(rm.c_str()) == 0 && fetched == kRows && exported == kRows ? 0 : 1;
+    return std::system(rm.c_str()) == 0 && fetched == kRows && wideFetched == kWideRows &&
+                   exported == kRows
+               ? 0
+               : 1;
 }

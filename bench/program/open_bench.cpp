@@ -33,12 +33,16 @@ namespace {
 
 using qvbench::BenchDatabase;
 using qvbench::EnsureBenchRows;
+using qvbench::EnsureBenchWide;
 using qvbench::Exec;
+using qvbench::HasRowCount;
 using qvbench::InChild;
+using qvbench::kWideRows;
 using qvbench::Median;
 using qvbench::Now;
 using qvbench::Paired;
 using qvbench::PeakKiB;
+using qvbench::WideColumns;
 
 constexpr int kDefaultRounds = 5;
 constexpr double kRunLimit = 600; // seconds an open may take before it counts as failed
@@ -56,56 +60,6 @@ std::vector<std::string> NineColumns() {
     return {"id", "qty", "amount", "price", "name", "note", "created", "active", "remark"};
 }
 
-constexpr int kWideColumns = 200;
-constexpr int kWideRows = 10000;
-
-std::string WideColumn(int i) { // i = 1 .. kWideColumns - 1
-    char name[8];
-    std::snprintf(name, sizeof name, "c%03d", i);
-    return name;
-}
-
-std::vector<std::string> WideColumns() {
-    std::vector<std::string> list = {"id"};
-    for (int i = 1; i < kWideColumns; ++i)
-        list.push_back(WideColumn(i));
-    return list;
-}
-
-// Three kinds in turn: an integer, a short text, a numeric.
-bool CreateWide(PGconn* c) {
-    std::string create = "create table bench_wide (id int primary key";
-    std::string select = "select g";
-    for (int i = 1; i < kWideColumns; ++i) {
-        std::string n = WideColumn(i), k = std::to_string(i);
-        switch (i % 3) {
-        case 0:
-            create += ", " + n + " int";
-            select += ", g * " + k;
-            break;
-        case 1:
-            create += ", " + n + " text";
-            select += ", 'v' || g || '_" + k + "'";
-            break;
-        default:
-            create += ", " + n + " numeric(12,2)";
-            select += ", (g * " + k + " * 0.01)::numeric(12,2)";
-            break;
-        }
-    }
-    return Exec(c, "drop table if exists bench_wide") && Exec(c, create + ")") &&
-           Exec(c, "insert into bench_wide " + select + " from generate_series(1, " +
-                       std::to_string(kWideRows) + ") g") &&
-           Exec(c, "analyze bench_wide");
-}
-
-bool Count(PGconn* c, const std::string& sql, long want) {
-    PGresult* r = PQexec(c, sql.c_str());
-    bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && std::atol(PQgetvalue(r, 0, 0)) == want;
-    PQclear(r);
-    return ok;
-}
-
 bool PrepareTables(const std::string& conn) {
     PGconn* c = PQconnectdb(conn.c_str());
     if (PQstatus(c) != CONNECTION_OK) {
@@ -114,16 +68,11 @@ bool PrepareTables(const std::string& conn) {
         return false;
     }
     bool ok = EnsureBenchRows(c, 1000000);
-    if (ok && !Count(c, "select count(*) from bench_one", 1))
+    if (ok && !HasRowCount(c, "select count(*) from bench_one", 1))
         ok = Exec(c, "drop table if exists bench_one") &&
              Exec(c, "create table bench_one as select * from bench_rows where id = 1") &&
              Exec(c, "alter table bench_one add primary key (id)");
-    if (ok && !(Count(c, "select count(*) from bench_wide", kWideRows) &&
-                Count(c,
-                      "select count(*) from information_schema.columns "
-                      "where table_name = 'bench_wide'",
-                      kWideColumns)))
-        ok = CreateWide(c);
+    ok = ok && EnsureBenchWide(c);
     PQfinish(c);
     return ok;
 }

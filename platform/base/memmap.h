@@ -21,3 +21,26 @@ void PrefaultForWrite(void* begin, size_t bytes);
 void* MapLargeBlock(size_t bytes);
 // Gives back a block of MapLargeBlock with the size it was asked for.
 void UnmapLargeBlock(void* block, size_t bytes);
+
+// Maps pages ahead of a writer on a thread of its own, so that the writer's stores find them
+// mapped instead of waiting for the faults (on a machine with a core to spare the two run side
+// by side). Requests are taken in order; each is only a hint, as PrefaultForWrite is: a store
+// that comes before its page was reached faults as usual, and the contents never change. The
+// thread starts with the first request and ends with the object.
+class PrefaultAhead {
+public:
+    PrefaultAhead() = default;
+    PrefaultAhead(const PrefaultAhead&) = delete;
+    PrefaultAhead& operator=(const PrefaultAhead&) = delete;
+    ~PrefaultAhead(); // waits for the request in hand, drops the rest
+
+    // Queues [begin, begin + bytes); returns at once. False when no thread could be started
+    // (the caller then maps the range itself).
+    bool Request(void* begin, size_t bytes);
+    // Returns once no request is queued or in hand: call it before the block is moved or freed.
+    void Drain();
+
+private:
+    struct State;
+    State* m_state = nullptr;
+};

@@ -142,15 +142,15 @@ TEST_F(QueryTest, UnknownNamesAndPositionsOutsideTheRecordReadEmpty) {
     pg_free_dataset(ds);
 }
 
-// Large results are converted in shares of rows by several threads: every value must still land
-// in its own cell.
+// A large result's text (here some 10 MiB) grows and moves many times while its pages are mapped
+// ahead on a thread of their own: every value must still land in its own cell.
 TEST_F(QueryTest, LargeResultKeepsEveryValueInItsCell) {
     ASSERT_TRUE(Login());
     const int rows = 60000;
     PgDataset* ds = pg_create_dataset(
         m_session,
-        U16("select g, '値' || g, case when g % 3 = 0 then null else repeat('𠮷x', g % 4) end "
-            "from generate_series(1, " +
+        U16("select g, '値' || g, case when g % 3 = 0 then null else repeat('𠮷x', g % 4) end, "
+            "lpad(g::text, 60, '.') from generate_series(1, " +
             std::to_string(rows) + ") g order by g")
             .c_str(),
         m_msg);
@@ -165,7 +165,9 @@ TEST_F(QueryTest, LargeResultKeepsEveryValueInItsCell) {
         bool ok = pg_dataset_value(ds, r, 0) == U16(std::to_string(g)) &&
                   pg_dataset_value(ds, r, 1) == u"値" + U16(std::to_string(g)) &&
                   pg_dataset_value(ds, r, 2) == third &&
-                  pg_dataset_is_null(ds, r, 2) == (g % 3 == 0);
+                  pg_dataset_is_null(ds, r, 2) == (g % 3 == 0) &&
+                  pg_dataset_value(ds, r, 3) ==
+                      std::u16string(60 - std::to_string(g).size(), u'.') + U16(std::to_string(g));
         if (!ok) {
             ++wrong;
             ADD_FAILURE() << "row " << r << ": " << U8(pg_dataset_value(ds, r, 1));

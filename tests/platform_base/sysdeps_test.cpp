@@ -125,6 +125,42 @@ TEST(MapLargeBlock, AlignedUntouchedAndReusedForTheSameSizeOnly) {
         << "the block kept before was not unmapped";
 }
 
+// The mapping thread maps every requested range, in order, while the caller goes on writing; a
+// range written before the thread reached it keeps what was written. Drain returns only once all
+// of it is done, and an object with requests still queued ends (its thread joined) all the same.
+TEST(PrefaultAhead, MapsEachRequestedRangeWhileTheWriterGoesOn) {
+    const size_t page = size_t(getpagesize());
+    const size_t pages = 64;
+    void* map =
+        mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    auto* bytes = static_cast<unsigned char*>(map);
+    {
+        PrefaultAhead ahead;
+        ahead.Drain(); // nothing asked yet: returns at once, starts no thread
+        for (size_t p = 0; p < 32; p += 8) {
+            ASSERT_TRUE(ahead.Request(bytes + p * page, 8 * page));
+            bytes[p * page + 3] = static_cast<unsigned char>(p + 1); // the writer races it
+        }
+        ahead.Drain();
+        std::vector<bool> want(pages, false);
+        for (size_t p = 0; p < 32; ++p)
+            want[p] = true;
+        EXPECT_EQ(Resident(map, pages), want);
+        for (size_t p = 0; p < 32; p += 8)
+            EXPECT_EQ(bytes[p * page + 3], p + 1);
+        for (size_t i = 0; i < 32 * page; ++i) {
+            if (i % (8 * page) != 3) {
+                ASSERT_EQ(bytes[i], 0) << i;
+            }
+        }
+        // Requests still queued at the end: the object's end waits only for the one in hand.
+        for (size_t p = 32; p < pages; p += 8)
+            ahead.Request(bytes + p * page, 8 * page);
+    }
+    munmap(map, pages * page);
+}
+
 TEST(DynLoad, SystemSearchAndAbsolutePathsOnly) {
     HMODULE h = LoadLibraryW(u"libpq.so.5");
     ASSERT_NE(h, nullptr) << GetLastLoadError();

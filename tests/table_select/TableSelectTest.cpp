@@ -1044,12 +1044,16 @@ TEST_F(TableSelectTest, ButtonsFollowTheListsAfterAWideTableIsLoaded) {
         all.push_back("w" + std::to_string(i));
     struct Case {
         const char* name;
-        std::vector<std::string> columns;
+        std::vector<std::string> columns; // as the file names them
+        std::vector<std::string> chosen;
         bool moveEnabled;
     };
+    std::vector<std::string> reversed(all.rbegin(), all.rend());
     const Case cases[] = {
-        {"every column", all, false},
-        {"one column", {"w7"}, true},
+        {"every column", all, all, false},
+        {"every column, last first", reversed, reversed, false},
+        {"one column", {"w7"}, {"w7"}, true},
+        {"a name given twice is chosen once", {"w3", "k", "w3"}, {"w3", "k"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1068,8 +1072,8 @@ TEST_F(TableSelectTest, ButtonsFollowTheListsAfterAWideTableIsLoaded) {
             Click(dlg, IDC_TL_LOAD);
             EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].text;
             EXPECT_EQ(ListColumn(dlg.m_columnList), all);
-            EXPECT_EQ(ListColumn(dlg.m_chosenList), c.columns);
-            EXPECT_EQ(Selected(dlg.m_chosenList), c.columns);
+            EXPECT_EQ(ListColumn(dlg.m_chosenList), c.chosen);
+            EXPECT_EQ(Selected(dlg.m_chosenList), c.chosen);
             EXPECT_TRUE(Enabled(dlg, IDOK));
             EXPECT_TRUE(Enabled(dlg, IDC_TL_SAVE));
             EXPECT_FALSE(Enabled(dlg, IDC_TL_ADD)) << "no column of the list is selected";
@@ -1230,7 +1234,8 @@ TEST_F(TableSelectTest, LayoutFollowsTheClientSizeAndTheSizeIsKept) {
     // The size kept as it was is not written again (every write renews the whole file).
     const QByteArray profilePath =
         QFile::encodeName(m_home.filePath("VANTEK/POSTGRESQL/quorvin.ini"));
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(::stat(profilePath.constData(), &before), 0);
     CTableListDlg next;
     Prepare(next);

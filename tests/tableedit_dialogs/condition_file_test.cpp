@@ -1,5 +1,7 @@
 // Search-condition files: the written bytes, the round trip through a dialog stand-in, files of
 // the Windows program, the owner lookup, and every way a load stops.
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 
@@ -57,15 +59,15 @@ public:
     }
     void SetAlias(const CString& a) override { alias = a; }
     void DeselectAllColumns() override { calls.push_back(u"deselect"); }
-    BOOL AddChosenColumn(const CString& name) override {
-        if (selected == nullptr)
-            return FALSE;
-        for (const CString& c : selected->columns)
-            if (c == name) {
-                chosen.push_back(name);
-                return TRUE;
-            }
-        return FALSE;
+    size_t AddChosenColumns(const std::vector<CString>& names) override {
+        size_t taken = 0;
+        for (; selected != nullptr && taken < names.size(); ++taken) {
+            const std::vector<CString>& known = selected->columns;
+            if (std::find(known.begin(), known.end(), names[taken]) == known.end())
+                break;
+            chosen.push_back(names[taken]);
+        }
+        return taken;
     }
     void SetWhereText(const CString& text) override {
         where = text;
@@ -326,6 +328,8 @@ TEST_F(ConditionFileTest, EachStopShowsItsMessageAndKeepsWhatWasLoaded) {
          u"カラムが見つかりません", 1},
         {"the end after a column", u"[TABLE_NAME]\r\n\"public\".\"orders\"\r\n[COLUMN_NAME]\r\nid\r\n",
          u"ファイルフォーマットが違います", 1},
+        {"a column that went, then the end", u"[TABLE_NAME]\r\n\"public\".\"orders\"\r\n[COLUMN_NAME]\r\nid\r\ngone\r\n",
+         u"カラムが見つかりません", 1},
     };
     // clang-format on
     for (const Row& row : rows) {
