@@ -103,6 +103,17 @@ const WCHAR kPrimaryKey[] =
     u"and a.attrelid = c.oid \nand a.attnum = x.indkey[ia.attnum - 1] \n"
     u"and x.indisprimary = 't' \n";
 const WCHAR kPrimaryKeyOrder[] = u"order by i.relname, ia.attnum \n";
+// The same names from the index's column numbers themselves: the planner's work on the five
+// catalogs of the form above took most of the statement's time (a function in the list of a
+// FROM refers to the items before it from 9.3 on).
+const WCHAR kPrimaryKey93[] =
+    u"select a.attname as columnname \n"
+    u"from pg_class c, pg_index x, generate_series(0, x.indnatts - 1) k, pg_attribute a \n"
+    u"where c.relkind = 'r'::\"char\" \nand c.relname = '%s' \n"
+    u"and x.indrelid = c.oid \nand x.indisprimary \n"
+    u"and a.attrelid = c.oid \nand a.attnum = x.indkey[k] \n";
+const WCHAR kPrimaryKey93Order[] = u"order by k \n";
+const int kPrimaryKeyByNumberVersion = 90300;
 const WCHAR kOidKey[] = u"select 'oid'::\"name\"";
 
 // Whether the rows carry the system column xmin, their version: tables do, views do not.
@@ -191,10 +202,11 @@ CString MakeTablePropertyQuery(int version, const WCHAR* table, const WCHAR* sch
 }
 
 CString MakePrimaryKeyQuery(int version, const WCHAR* table, const WCHAR* schema, int bs) {
-    CString out = Fmt(kPrimaryKey, Body(table, bs).GetString());
+    const bool byNumber = version >= kPrimaryKeyByNumberVersion;
+    CString out = Fmt(byNumber ? kPrimaryKey93 : kPrimaryKey, Body(table, bs).GetString());
     if (version >= 70300)
         out += Fmt(kPropsSchema, Body(schema, bs).GetString());
-    return out + kPrimaryKeyOrder;
+    return out + (byNumber ? kPrimaryKey93Order : kPrimaryKeyOrder);
 }
 
 CString MakeRowVersionQuery(int version, const WCHAR* table, const WCHAR* schema, int bs) {

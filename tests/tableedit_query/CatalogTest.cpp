@@ -57,7 +57,8 @@ TEST(CatalogTexts, EveryServerVersionVariantMatchesItsGolden) {
         {"props_70300",                       MakeTablePropertyQuery(100000, T, S, 0)},
         {"props_70200",                       MakeTablePropertyQuery(70200, T, S, 0)},
         {"props_70100",                       MakeTablePropertyQuery(70199, T, S, 0)},
-        {"pkey_70300",                        MakePrimaryKeyQuery(70300, T, S, 0)},
+        {"pkey_90300",                        MakePrimaryKeyQuery(150018, T, S, 0)},
+        {"pkey_70300",                        MakePrimaryKeyQuery(90299, T, S, 0)},
         {"pkey_70200",                        MakePrimaryKeyQuery(70299, T, S, 0)},
         {"table_owner",                       MakeTableOwnerQuery(S, T, 0)},
         {"row_version_90600",                 MakeRowVersionQuery(150018, T, S, 0)},
@@ -207,6 +208,48 @@ TEST_F(CatalogDbTest, CompositeKeyAppendedInIndexOrderAfterChosenColumns) {
               "select p.\"v\", p.\"a\", p.\"b\", p.\"a\" \nfrom \"cat2\".\"pairs\" p \n"
               "where a > 0\norder by a\n for update \n");
     pg_free_dataset(keys);
+}
+
+// The key statement of 9.3 and later reads the index's column numbers; the older form joins
+// the index's own columns. On every kind of key both name the same columns in the same order.
+TEST_F(CatalogDbTest, BothKeyStatementsNameTheSameColumnsInIndexOrder) {
+    Exec("drop schema if exists cat9 cascade; create schema cat9;"
+         "create table cat9.one (id int primary key, v text);"
+         "create table cat9.pair (a int, b int, c int, primary key (c, a));"
+         "create table cat9.wide (k1 int, x int, k2 text, primary key (k2, k1) include (x));"
+         "create table cat9.renamed (id int, b int, v text, primary key (id, b));"
+         "alter table cat9.renamed rename column id to ident;"
+         "alter table cat9.renamed rename column v to id;"
+         "create table cat9.nokey (v int);"
+         "create unique index on cat9.nokey (v);"
+         "create view cat9.view as select * from cat9.one;"
+         "create table cat9.parted (k int primary key) partition by range (k);");
+    struct Case {
+        const WCHAR* table;
+        std::vector<std::string> columns;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {u"one",     {"id"}},
+        {u"pair",    {"c", "a"}},
+        {u"wide",    {"k2", "k1", "x"}}, // an included column is read as a key column too
+        {u"renamed", {"ident", "b"}},
+        {u"nokey",   {}},
+        {u"view",    {}},
+        {u"parted",  {}},
+        {u"none",    {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        for (int version : {150018, 90299}) {
+            SCOPED_TRACE(U8(c.table) + " " + std::to_string(version));
+            CString sql = MakePrimaryKeyQuery(version, c.table, u"cat9", 0);
+            PgDataset* keys = pg_create_dataset(m_session, sql, m_msg);
+            ASSERT_NE(keys, nullptr) << MsgText();
+            EXPECT_EQ(Column(keys, u"COLUMNNAME"), c.columns);
+            pg_free_dataset(keys);
+        }
+    }
 }
 
 // A table's rows carry their version (xmin), which the SELECT reads after the key columns; a
