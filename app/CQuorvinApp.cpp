@@ -29,6 +29,7 @@
 #include "res/resource_frame.h"
 #include "tableedit/AppSettings.h"
 #include "tableedit/CQuorvinDoc.h"
+#include "tableedit/catalog_query.h"
 
 namespace {
 
@@ -53,6 +54,9 @@ struct EarlyConnect {
     WCHAR loginMessage[PG_MESSAGE_CAPACITY] = {};
     int transactionResult = RC_ERROR; // of the session's pg_trans_start
     WCHAR transactionMessage[PG_MESSAGE_CAPACITY] = {};
+    // A file opens at start: its table selection starts with the owners and the user's objects.
+    int readCatalogAhead = 0;
+    int editOtherOwner = 0;
 };
 
 unsigned EarlyConnectThread(void* arg) {
@@ -62,6 +66,8 @@ unsigned EarlyConnectThread(void* arg) {
         early->session = pg_login(early->connectString, early->loginMessage);
     if (early->session)
         early->transactionResult = pg_trans_start(early->session, early->transactionMessage);
+    if (early->transactionResult == RC_OK && early->readCatalogAhead)
+        ReadCatalogAhead(early->session, early->editOtherOwner);
     return 0;
 }
 
@@ -107,19 +113,21 @@ BOOL CQuorvinApp::InitInstance() {
         AfxMessageBox(kThreadError, MB_OK);
         return FALSE;
     }
+    SetTableSelectDialog(RunTableListDialog);
+    AddDocTemplate(CreateQuorvinDocTemplate());
+    CQuorvinCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    TakeLogonArgument(cmdInfo);
     EarlyConnect early;
     early.loginWanted = FindLogonString(m_args, early.connectString);
+    early.readCatalogAhead = cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen;
+    early.editOtherOwner = g_settings.EDIT_OTHER_OWNER;
     HANDLE earlyThread = reinterpret_cast<HANDLE>(
         _beginthreadex(nullptr, 0, EarlyConnectThread, &early, 0, nullptr));
     if (!earlyThread)
         EarlyConnectThread(&early);
     CreateGridFont();
     g_gridFont.PrepareFaces(); // the first window's fonts load meanwhile
-    SetTableSelectDialog(RunTableListDialog);
-    AddDocTemplate(CreateQuorvinDocTemplate());
-    CQuorvinCommandLineInfo cmdInfo;
-    ParseCommandLine(cmdInfo);
-    TakeLogonArgument(cmdInfo);
     // The frame is made, hidden, while the login runs: it shows once the shell command has
     // filled it. A start-up that ends before drops it unseen.
     CSingleDocTemplate* firstTemplate = FirstSingleDocTemplate(GetDocTemplates());
@@ -171,7 +179,9 @@ BOOL CQuorvinApp::InitInstance() {
     }
     if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
         cmdInfo.m_strFileName = ResolveCommandLinePath(startFolder, cmdInfo.m_strFileName);
-    if (!ProcessStartCommand(cmdInfo))
+    BOOL started = ProcessStartCommand(cmdInfo);
+    DropCatalogReadAhead(); // only the start's own table selection takes them
+    if (!started)
         return FALSE;
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
@@ -231,6 +241,7 @@ void CQuorvinApp::Disconnect() {
     if (m_hCompletionThread && !JoinCompletionListThread(m_hCompletionThread))
         m_threadGivenUp = TRUE;
     m_hCompletionThread = nullptr;
+    DropCatalogReadAhead();
     if (!g_connection)
         return;
     pg_logout(g_connection);

@@ -1,6 +1,8 @@
 // Catalog queries of the table editor: the statement texts by server version, and their readers.
 #include "tableedit/catalog_query.h"
 
+#include <mutex>
+
 #include "pgclient/pg_client.h"
 #include "platform/base/wformat.h"
 #include "tableedit/sql_text.h"
@@ -223,13 +225,63 @@ CString MakeTableOwnerQuery(const WCHAR* schema, const WCHAR* table, int bs) {
 
 namespace {
 
+// Records read ahead, each for one statement on one session.
+struct ReadAheadRecord {
+    const PgSession* session;
+    CString sql;
+    PgDataset* record;
+};
+std::mutex g_readAheadMutex;
+std::vector<ReadAheadRecord> g_readAhead;
+
+PgDataset* TakeReadAhead(const PgSession* session, const WCHAR* sql) {
+    std::lock_guard<std::mutex> lock(g_readAheadMutex);
+    for (auto it = g_readAhead.begin(); it != g_readAhead.end(); ++it) {
+        if (it->session == session && it->sql == sql) {
+            PgDataset* record = it->record;
+            g_readAhead.erase(it);
+            return record;
+        }
+    }
+    return nullptr;
+}
+
 PgDataset* Read(PgSession* session, const WCHAR* sql, WCHAR* message, const CancelState* cancel) {
+    if (PgDataset* ahead = TakeReadAhead(session, sql)) {
+        WriteMessageText(message, Fmt(u"%d件選択されました。", pg_dataset_rows(ahead)));
+        return ahead;
+    }
     PgDataset* ds = nullptr;
     pg_create_dataset_ex(session, sql, message, cancel, nullptr, &ds);
     return ds;
 }
 
+void KeepReadAhead(PgSession* session, const CString& sql) {
+    WCHAR message[PG_MESSAGE_CAPACITY] = {};
+    PgDataset* ds = nullptr;
+    if (pg_create_dataset_ex(session, sql, message, nullptr, nullptr, &ds) != RC_OK || !ds)
+        return; // the list's own read meets the failure and shows it
+    std::lock_guard<std::mutex> lock(g_readAheadMutex);
+    g_readAhead.push_back({session, sql, ds});
+}
+
 } // namespace
+
+void ReadCatalogAhead(PgSession* session, int editOtherOwner) {
+    KeepReadAhead(session, MakeOwnerListQuery());
+    KeepReadAhead(session, MakeObjectListQuery(pg_server_version(session), pg_session_user(session),
+                                               editOtherOwner, SqlBackslashIsEscape(session)));
+}
+
+void DropCatalogReadAhead() {
+    std::vector<ReadAheadRecord> dropped;
+    {
+        std::lock_guard<std::mutex> lock(g_readAheadMutex);
+        dropped.swap(g_readAhead);
+    }
+    for (ReadAheadRecord& r : dropped)
+        pg_free_dataset(r.record);
+}
 
 PgDataset* CreateOwnerList(PgSession* session, WCHAR* message, const CancelState* cancel) {
     return Read(session, MakeOwnerListQuery(), message, cancel);

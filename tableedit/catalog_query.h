@@ -32,6 +32,16 @@ CString MakeTableOwnerQuery(const WCHAR* schema, const WCHAR* table, int backsla
 CString MakeRowVersionQuery(int serverVersion, const WCHAR* table, const WCHAR* schema, int backslashEscape);
 // clang-format on
 
+// Reads, on a session that has just logged in, the lists the first table selection starts with:
+// the owners, and the objects of the session's user as the dialog lists them (editOtherOwner as
+// the setting). Each record is kept for the first reader that asks the same statement on the
+// same session, which then takes it instead of asking the server; a failed read keeps nothing
+// (the reader's own read meets the failure). Runs while the session is nobody else's.
+void ReadCatalogAhead(PgSession* session, int editOtherOwner);
+// Frees the records read ahead that no reader took: before their session closes, and once the
+// first table selection is over (later reads ask the server again).
+void DropCatalogReadAhead();
+
 // Each reader's wait honours `cancel` (null: none): a cancel fails it with
 // "キャンセルされました。".
 

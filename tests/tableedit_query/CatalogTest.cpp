@@ -188,6 +188,40 @@ TEST_F(CatalogDbTest, OwnersTablesViewsAndColumnsWithoutDroppedOnes) {
     pg_free_dataset(quoted);
 }
 
+// The lists read ahead at start-up are what the first reader of the same statement on the same
+// session gets, once; anything else, and anything after it, is read from the server.
+TEST_F(CatalogDbTest, ListsReadAheadServeTheFirstSameReadOnTheirSessionOnly) {
+    Exec("drop schema if exists cat10 cascade; create schema cat10;"
+         "create table cat10.before (k int primary key);");
+    auto objects = [this](PgSession* session, int other) {
+        PgDataset* ds = nullptr;
+        EXPECT_EQ(CreateObjectList(session, pg_session_user(session), other, m_msg, &ds), 0)
+            << MsgText();
+        std::vector<std::string> names = Column(ds, u"OBJECT_NAME");
+        pg_free_dataset(ds);
+        return Holds(names, "later");
+    };
+    ReadCatalogAhead(m_session, 0);
+    Exec("create table cat10.later (k int primary key);");
+    PgSession* other = Login();
+    EXPECT_TRUE(objects(other, 0)) << "another session reads the server";
+    EXPECT_TRUE(objects(m_session, 1)) << "another statement reads the server";
+    EXPECT_FALSE(objects(m_session, 0)) << "the record read ahead";
+    EXPECT_EQ(U8(m_msg).find("件選択されました。") != std::string::npos, true) << MsgText();
+    EXPECT_TRUE(objects(m_session, 0)) << "taken once: then the server";
+    PgDataset* owners = CreateOwnerList(m_session, m_msg);
+    ASSERT_NE(owners, nullptr) << MsgText();
+    EXPECT_TRUE(Holds(Column(owners, u"USENAME"), U8(pg_session_user(m_session))));
+    pg_free_dataset(owners);
+
+    // Dropped untaken: the next read is the server's.
+    ReadCatalogAhead(m_session, 0);
+    Exec("drop table cat10.later;");
+    DropCatalogReadAhead();
+    EXPECT_FALSE(objects(m_session, 0));
+    pg_logout(other);
+}
+
 TEST_F(CatalogDbTest, CompositeKeyAppendedInIndexOrderAfterChosenColumns) {
     Exec("drop schema if exists cat2 cascade; create schema cat2;"
          "create table cat2.pairs (a int, b int, v text, primary key (b, a));");
