@@ -54,9 +54,11 @@ struct EarlyConnect {
     WCHAR loginMessage[PG_MESSAGE_CAPACITY] = {};
     int transactionResult = RC_ERROR; // of the session's pg_trans_start
     WCHAR transactionMessage[PG_MESSAGE_CAPACITY] = {};
-    // A file opens at start: its table selection starts with the owners and the user's objects.
+    // A file opens at start: its table selection starts with the owners, the objects and the
+    // columns of the file's table.
     int readCatalogAhead = 0;
     int editOtherOwner = 0;
+    CString filePath;
 };
 
 unsigned EarlyConnectThread(void* arg) {
@@ -67,7 +69,7 @@ unsigned EarlyConnectThread(void* arg) {
     if (early->session)
         early->transactionResult = pg_trans_start(early->session, early->transactionMessage);
     if (early->transactionResult == RC_OK && early->readCatalogAhead)
-        ReadCatalogAhead(early->session, early->editOtherOwner);
+        ReadCatalogAhead(early->session, early->editOtherOwner, early->filePath);
     return 0;
 }
 
@@ -120,8 +122,12 @@ BOOL CQuorvinApp::InitInstance() {
     TakeLogonArgument(cmdInfo);
     EarlyConnect early;
     early.loginWanted = FindLogonString(m_args, early.connectString);
-    early.readCatalogAhead = cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen;
-    early.editOtherOwner = g_settings.EDIT_OTHER_OWNER;
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen) {
+        cmdInfo.m_strFileName = ResolveCommandLinePath(startFolder, cmdInfo.m_strFileName);
+        early.readCatalogAhead = 1;
+        early.editOtherOwner = g_settings.EDIT_OTHER_OWNER;
+        early.filePath = cmdInfo.m_strFileName;
+    }
     HANDLE earlyThread = reinterpret_cast<HANDLE>(
         _beginthreadex(nullptr, 0, EarlyConnectThread, &early, 0, nullptr));
     if (!earlyThread)
@@ -177,8 +183,6 @@ BOOL CQuorvinApp::InitInstance() {
         ShowErrorText();
         return FALSE;
     }
-    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
-        cmdInfo.m_strFileName = ResolveCommandLinePath(startFolder, cmdInfo.m_strFileName);
     BOOL started = ProcessStartCommand(cmdInfo);
     DropCatalogReadAhead(); // only the start's own table selection takes them
     if (!started)

@@ -5,6 +5,7 @@
 
 #include "pgclient/pg_client.h"
 #include "platform/base/wformat.h"
+#include "tableedit/SearchConditionFile.h"
 #include "tableedit/sql_text.h"
 
 namespace {
@@ -256,21 +257,52 @@ PgDataset* Read(PgSession* session, const WCHAR* sql, WCHAR* message, const Canc
     return ds;
 }
 
-void KeepReadAhead(PgSession* session, const CString& sql) {
+// The record read, kept; nullptr when the read failed.
+const PgDataset* KeepReadAhead(PgSession* session, const CString& sql) {
     WCHAR message[PG_MESSAGE_CAPACITY] = {};
     PgDataset* ds = nullptr;
     if (pg_create_dataset_ex(session, sql, message, nullptr, nullptr, &ds) != RC_OK || !ds)
-        return; // the list's own read meets the failure and shows it
+        return nullptr; // the list's own read meets the failure and shows it
     std::lock_guard<std::mutex> lock(g_readAheadMutex);
     g_readAhead.push_back({session, sql, ds});
+    return ds;
+}
+
+// The row of the object list that a table text names, as the dialog selects it: the first of
+// that name, in that schema when the text names one; -1 when none.
+int FindObject(const PgDataset* objects, const WCHAR* tableText) {
+    CString schema, table;
+    SplitQualifiedName(tableText, &schema, &table);
+    for (int row = 0; row < pg_dataset_rows(objects); ++row) {
+        if (table == pg_dataset_value_by_name(objects, row, u"OBJECT_NAME") &&
+            (schema.IsEmpty() || schema == pg_dataset_value_by_name(objects, row, u"NSPNAME")))
+            return row;
+    }
+    return -1;
 }
 
 } // namespace
 
-void ReadCatalogAhead(PgSession* session, int editOtherOwner) {
+void ReadCatalogAhead(PgSession* session, int editOtherOwner, const WCHAR* filePath) {
+    const int version = pg_server_version(session);
+    const int bs = SqlBackslashIsEscape(session);
+    const CString user(pg_session_user(session));
     KeepReadAhead(session, MakeOwnerListQuery());
-    KeepReadAhead(session, MakeObjectListQuery(pg_server_version(session), pg_session_user(session),
-                                               editOtherOwner, SqlBackslashIsEscape(session)));
+    const PgDataset* objects =
+        KeepReadAhead(session, MakeObjectListQuery(version, user, editOtherOwner, bs));
+    CString owner, tableText;
+    if (!filePath || !SearchConditionFile::PeekTable(filePath, &owner, &tableText))
+        return;
+    if (!owner.IsEmpty() && owner != user)
+        objects = KeepReadAhead(session, MakeObjectListQuery(version, owner, editOtherOwner, bs));
+    // Read outside the lock: the records are taken only once this has returned.
+    int row = objects ? FindObject(objects, tableText) : -1;
+    if (row < 0)
+        return;
+    KeepReadAhead(session,
+                  MakeColumnListQuery(version, pg_column_comments(session),
+                                      pg_dataset_value_by_name(objects, row, u"OBJECT_NAME"),
+                                      pg_dataset_value_by_name(objects, row, u"NSPNAME"), bs));
 }
 
 void DropCatalogReadAhead() {

@@ -33,11 +33,13 @@ CString MakeRowVersionQuery(int serverVersion, const WCHAR* table, const WCHAR* 
 // clang-format on
 
 // Reads, on a session that has just logged in, the lists the first table selection starts with:
-// the owners, and the objects of the session's user as the dialog lists them (editOtherOwner as
-// the setting). Each record is kept for the first reader that asks the same statement on the
-// same session, which then takes it instead of asking the server; a failed read keeps nothing
-// (the reader's own read meets the failure). Runs while the session is nobody else's.
-void ReadCatalogAhead(PgSession* session, int editOtherOwner);
+// the owners, the objects of the session's user as the dialog lists them (editOtherOwner as the
+// setting) and, for a search-condition file that it opens (filePath, null for none), the
+// objects of the file's owner and the columns of the file's table. Each record is kept for the
+// first reader that asks the same statement on the same session, which then takes it instead
+// of asking the server; a failed read keeps nothing (the reader's own read meets the failure).
+// Runs while the session is nobody else's.
+void ReadCatalogAhead(PgSession* session, int editOtherOwner, const WCHAR* filePath);
 // Frees the records read ahead that no reader took: before their session closes, and once the
 // first table selection is over (later reads ask the server again).
 void DropCatalogReadAhead();

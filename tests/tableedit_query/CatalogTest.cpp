@@ -1,9 +1,13 @@
 // Catalog queries, table texts and the table's SELECT, against the test server.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
+#include "tableedit/SearchConditionFile.h"
 #include "tableedit/catalog_query.h"
 #include "tableedit/query_worker.h"
 #include "tableedit/sql_text.h"
@@ -201,7 +205,7 @@ TEST_F(CatalogDbTest, ListsReadAheadServeTheFirstSameReadOnTheirSessionOnly) {
         pg_free_dataset(ds);
         return Holds(names, "later");
     };
-    ReadCatalogAhead(m_session, 0);
+    ReadCatalogAhead(m_session, 0, nullptr);
     Exec("create table cat10.later (k int primary key);");
     PgSession* other = Login();
     EXPECT_TRUE(objects(other, 0)) << "another session reads the server";
@@ -215,11 +219,39 @@ TEST_F(CatalogDbTest, ListsReadAheadServeTheFirstSameReadOnTheirSessionOnly) {
     pg_free_dataset(owners);
 
     // Dropped untaken: the next read is the server's.
-    ReadCatalogAhead(m_session, 0);
+    ReadCatalogAhead(m_session, 0, nullptr);
     Exec("drop table cat10.later;");
     DropCatalogReadAhead();
     EXPECT_FALSE(objects(m_session, 0));
     pg_logout(other);
+}
+
+// With a search-condition file the columns of its table are read ahead too, found as the dialog
+// finds the table in the object list.
+TEST_F(CatalogDbTest, AFilesTableHasItsColumnsReadAhead) {
+    Exec("drop schema if exists cat11 cascade; create schema cat11;"
+         "create table cat11.items (id int primary key, name text);");
+    std::string base = std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : "/tmp";
+    std::string pattern = base + "/qv_catalog_aheadXXXXXX";
+    std::vector<char> made(pattern.begin(), pattern.end());
+    made.push_back(0);
+    ASSERT_NE(mkdtemp(made.data()), nullptr);
+    const std::string path = std::string(made.data()) + "/items.qvn";
+    SearchConditionData data{pg_session_user(m_session), u"\"cat11\".\"items\"", {u"id"}, u"", u""};
+    ASSERT_EQ(SearchConditionFile::Write(CString::FromUtf8(path), data, nullptr), 1);
+    ReadCatalogAhead(m_session, 0, CString::FromUtf8(path));
+    Exec("alter table cat11.items add column later text;");
+    auto columns = [this] {
+        PgDataset* cols = CreateColumnList(m_session, u"items", u"cat11", m_msg);
+        std::vector<std::string> names = Column(cols, u"ATTNAME");
+        pg_free_dataset(cols);
+        return names;
+    };
+    EXPECT_EQ(columns(), (std::vector<std::string>{"id", "name"})) << "read ahead";
+    EXPECT_EQ(columns(), (std::vector<std::string>{"id", "name", "later"})) << "then the server";
+    DropCatalogReadAhead();
+    std::remove(path.c_str());
+    rmdir(made.data());
 }
 
 TEST_F(CatalogDbTest, CompositeKeyAppendedInIndexOrderAfterChosenColumns) {
