@@ -304,7 +304,7 @@ BOOL CTableListDlg::FillOwnerList(const CString& owner) {
     m_ownerBox.ResetContent();
     WCHAR* message = m_ownerErrorText ? m_ownerErrorText : m_errorText;
     PgDataset* owners = nullptr;
-    RunUnderProgress(
+    RunCatalogRead(
         m_hWnd,
         [&](const CancelState* cancel) { owners = CreateOwnerList(m_session, message, cancel); },
         message);
@@ -332,7 +332,7 @@ BOOL CTableListDlg::LoadObjects(const CString& owner) {
     pg_free_dataset(m_objectRecord);
     m_objectRecord = nullptr;
     int failed = 1;
-    RunUnderProgress(
+    RunCatalogRead(
         m_hWnd,
         [&](const CancelState* cancel) {
             failed = CreateObjectList(m_session, owner, m_editOtherOwner, m_errorText,
@@ -461,7 +461,7 @@ BOOL CTableListDlg::LoadColumns(const CString& owner, const CString& schema, con
         return TRUE;
     }
     PgDataset* record = nullptr;
-    RunUnderProgress(
+    RunCatalogRead(
         m_hWnd,
         [&](const CancelState* cancel) {
             record = CreateColumnList(m_session, table, schema, m_errorText, cancel);

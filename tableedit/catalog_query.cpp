@@ -247,10 +247,18 @@ PgDataset* TakeReadAhead(const PgSession* session, const WCHAR* sql) {
     return nullptr;
 }
 
+// Set while a CatalogReadAheadOnly lives on the thread; the statements it could not answer.
+thread_local int t_readAheadOnly = 0;
+thread_local int t_readAheadMisses = 0;
+
 PgDataset* Read(PgSession* session, const WCHAR* sql, WCHAR* message, const CancelState* cancel) {
     if (PgDataset* ahead = TakeReadAhead(session, sql)) {
         WriteMessageText(message, Fmt(u"%d件選択されました。", pg_dataset_rows(ahead)));
         return ahead;
+    }
+    if (t_readAheadOnly) {
+        ++t_readAheadMisses;
+        return nullptr;
     }
     PgDataset* ds = nullptr;
     pg_create_dataset_ex(session, sql, message, cancel, nullptr, &ds);
@@ -303,6 +311,20 @@ void ReadCatalogAhead(PgSession* session, int editOtherOwner, const WCHAR* fileP
                   MakeColumnListQuery(version, pg_column_comments(session),
                                       pg_dataset_value_by_name(objects, row, u"OBJECT_NAME"),
                                       pg_dataset_value_by_name(objects, row, u"NSPNAME"), bs));
+}
+
+CatalogReadAheadOnly::CatalogReadAheadOnly() : m_outerMisses(t_readAheadMisses) {
+    ++t_readAheadOnly;
+    t_readAheadMisses = 0;
+}
+
+CatalogReadAheadOnly::~CatalogReadAheadOnly() {
+    --t_readAheadOnly;
+    t_readAheadMisses += m_outerMisses;
+}
+
+bool CatalogReadAheadOnly::Missed() const {
+    return t_readAheadMisses != 0;
 }
 
 void DropCatalogReadAhead() {

@@ -44,6 +44,21 @@ void ReadCatalogAhead(PgSession* session, int editOtherOwner, const WCHAR* fileP
 // first table selection is over (later reads ask the server again).
 void DropCatalogReadAhead();
 
+// While one lives on a thread, the catalog readers on that thread answer only from the records
+// read ahead: a statement none holds fails at once, without a message and without the server,
+// and Missed() tells the caller to run it the ordinary way.
+class CatalogReadAheadOnly {
+public:
+    CatalogReadAheadOnly();
+    ~CatalogReadAheadOnly();
+    CatalogReadAheadOnly(const CatalogReadAheadOnly&) = delete;
+    CatalogReadAheadOnly& operator=(const CatalogReadAheadOnly&) = delete;
+    bool Missed() const;
+
+private:
+    int m_outerMisses;
+};
+
 // Each reader's wait honours `cancel` (null: none): a cancel fails it with
 // "キャンセルされました。".
 

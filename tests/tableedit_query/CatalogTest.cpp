@@ -218,6 +218,24 @@ TEST_F(CatalogDbTest, ListsReadAheadServeTheFirstSameReadOnTheirSessionOnly) {
     EXPECT_TRUE(Holds(Column(owners, u"USENAME"), U8(pg_session_user(m_session))));
     pg_free_dataset(owners);
 
+    // Answering only from what was read ahead: a hit as before, a miss at once and untold.
+    ReadCatalogAhead(m_session, 0, nullptr);
+    {
+        CatalogReadAheadOnly aheadOnly;
+        PgDataset* ahead = CreateOwnerList(m_session, m_msg);
+        EXPECT_NE(ahead, nullptr);
+        EXPECT_FALSE(aheadOnly.Missed());
+        pg_free_dataset(ahead);
+        WriteMessageText(m_msg, u"untouched");
+        EXPECT_EQ(CreateOwnerList(m_session, m_msg), nullptr) << "taken already: no server";
+        EXPECT_TRUE(aheadOnly.Missed());
+        EXPECT_EQ(MsgText(), "untouched");
+    }
+    DropCatalogReadAhead(); // the objects read ahead, not asked for
+    PgDataset* served = CreateOwnerList(m_session, m_msg);
+    EXPECT_NE(served, nullptr) << "outside, the server answers";
+    pg_free_dataset(served);
+
     // Dropped untaken: the next read is the server's.
     ReadCatalogAhead(m_session, 0, nullptr);
     Exec("drop table cat10.later;");
