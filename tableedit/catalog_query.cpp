@@ -269,8 +269,13 @@ PgDataset* Read(PgSession* session, const WCHAR* sql, WCHAR* message, const Canc
 const PgDataset* KeepReadAhead(PgSession* session, const CString& sql) {
     WCHAR message[PG_MESSAGE_CAPACITY] = {};
     PgDataset* ds = nullptr;
-    if (pg_create_dataset_ex(session, sql, message, nullptr, nullptr, &ds) != RC_OK || !ds)
-        return nullptr; // the list's own read meets the failure and shows it
+    if (pg_create_dataset_ex(session, sql, message, nullptr, nullptr, &ds) != RC_OK || !ds) {
+        // The list's own read meets the failure and shows it; a statement that failed leaves
+        // the transaction as it found it, so that what that read meets is its own.
+        if (pg_transaction_failed(session) && !pg_connection_lost(session))
+            pg_rollback(session, nullptr);
+        return nullptr;
+    }
     std::lock_guard<std::mutex> lock(g_readAheadMutex);
     g_readAhead.push_back({session, sql, ds});
     return ds;

@@ -244,6 +244,29 @@ TEST_F(CatalogDbTest, ListsReadAheadServeTheFirstSameReadOnTheirSessionOnly) {
     pg_logout(other);
 }
 
+// A read ahead that fails keeps nothing and leaves no failed transaction behind: the reads
+// after it, ahead or the dialog's own, meet only their own outcome.
+TEST_F(CatalogDbTest, AFailedReadAheadLeavesTheTransactionUsable) {
+    ASSERT_EQ(pg_trans_start(m_session, m_msg), RC_OK) << MsgText();
+    EXPECT_NE(pg_exec_sql(m_session, u"select 1/0", m_msg), RC_OK);
+    ASSERT_TRUE(pg_transaction_failed(m_session));
+    ReadCatalogAhead(m_session, 0, nullptr); // the owners fail, then the objects are read
+    EXPECT_FALSE(pg_transaction_failed(m_session));
+    {
+        CatalogReadAheadOnly aheadOnly;
+        PgDataset* objects = nullptr;
+        EXPECT_EQ(CreateObjectList(m_session, pg_session_user(m_session), 0, m_msg, &objects), 0);
+        EXPECT_FALSE(aheadOnly.Missed()) << "read ahead after the rollback";
+        pg_free_dataset(objects);
+        EXPECT_EQ(CreateOwnerList(m_session, m_msg), nullptr);
+        EXPECT_TRUE(aheadOnly.Missed()) << "the failed read kept nothing";
+    }
+    PgDataset* owners = CreateOwnerList(m_session, m_msg);
+    EXPECT_NE(owners, nullptr) << MsgText();
+    pg_free_dataset(owners);
+    DropCatalogReadAhead();
+}
+
 // With a search-condition file the columns of its table are read ahead too, found as the dialog
 // finds the table in the object list.
 TEST_F(CatalogDbTest, AFilesTableHasItsColumnsReadAhead) {
