@@ -21,6 +21,7 @@
 #include "platform/framework/CCommandLineInfo.h"
 #include "platform/framework/CDocTemplate.h"
 #include "platform/framework/CDocument.h"
+#include "platform/framework/CSingleDocTemplate.h"
 #include "platform/framework/resources.h"
 #include "platform/window/CWnd.h"
 #include "platform/window/cursor.h"
@@ -28,6 +29,7 @@
 #include "res/resource_frame.h"
 #include "tableedit/AppSettings.h"
 #include "tableedit/CQuorvinDoc.h"
+#include "tableedit/catalog_query.h"
 
 namespace {
 
@@ -39,9 +41,10 @@ int WindowMessageBox(HWND owner, const WCHAR* text, const WCHAR* caption, UINT t
 
 MessageBoxRoute g_previousRoute = nullptr;
 
-// The client library's load and the command line's login, run on a thread of their own while
-// the user-interface thread makes the grid font (its faces loaded) and the document template,
-// which need neither.
+// The client library's load, the command line's login and the new session's transaction, run on
+// a thread of their own while the user-interface thread makes the grid font (its faces loaded),
+// the document template and the first document's frame, which need none of them. The session
+// is the thread's alone until it has been joined.
 struct EarlyConnect {
     int loginWanted = 0; // the command line holds "LOGON="
     CString connectString;
@@ -49,6 +52,13 @@ struct EarlyConnect {
     WCHAR libraryMessage[PG_MESSAGE_CAPACITY] = {};
     PgSession* session = nullptr;
     WCHAR loginMessage[PG_MESSAGE_CAPACITY] = {};
+    int transactionResult = RC_ERROR; // of the session's pg_trans_start
+    WCHAR transactionMessage[PG_MESSAGE_CAPACITY] = {};
+    // A file opens at start: its table selection starts with the owners, the objects and the
+    // columns of the file's table.
+    int readCatalogAhead = 0;
+    int editOtherOwner = 0;
+    CString filePath;
 };
 
 unsigned EarlyConnectThread(void* arg) {
@@ -56,7 +66,16 @@ unsigned EarlyConnectThread(void* arg) {
     early->libraryResult = pg_init_library(early->libraryMessage);
     if (early->libraryResult == RC_OK && early->loginWanted)
         early->session = pg_login(early->connectString, early->loginMessage);
+    if (early->session)
+        early->transactionResult = pg_trans_start(early->session, early->transactionMessage);
+    if (early->transactionResult == RC_OK && early->readCatalogAhead)
+        ReadCatalogAhead(early->session, early->editOtherOwner, early->filePath);
     return 0;
+}
+
+// The first document's template, when it is one of a single document.
+CSingleDocTemplate* FirstSingleDocTemplate(const std::vector<CDocTemplate*>& templates) {
+    return templates.empty() ? nullptr : dynamic_cast<CSingleDocTemplate*>(templates.front());
 }
 
 } // namespace
@@ -90,18 +109,45 @@ BOOL CQuorvinApp::InitInstance() {
     // The login runs in the start-up folder, where a connection string's relative file names
     // (certificates, keys) are found.
     SetCurrentDirectoryW(g_settings.INITIAL_DIR);
+    HANDLE keywordThread = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, KeywordFileThread, nullptr, 0, nullptr));
+    if (!keywordThread) {
+        AfxMessageBox(kThreadError, MB_OK);
+        return FALSE;
+    }
+    SetTableSelectDialog(RunTableListDialog);
+    AddDocTemplate(CreateQuorvinDocTemplate());
+    CQuorvinCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    TakeLogonArgument(cmdInfo);
     EarlyConnect early;
     early.loginWanted = FindLogonString(m_args, early.connectString);
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen) {
+        cmdInfo.m_strFileName = ResolveCommandLinePath(startFolder, cmdInfo.m_strFileName);
+        early.readCatalogAhead = 1;
+        early.editOtherOwner = g_settings.EDIT_OTHER_OWNER;
+        early.filePath = cmdInfo.m_strFileName;
+    }
     HANDLE earlyThread = reinterpret_cast<HANDLE>(
         _beginthreadex(nullptr, 0, EarlyConnectThread, &early, 0, nullptr));
     if (!earlyThread)
         EarlyConnectThread(&early);
     CreateGridFont();
     g_gridFont.PrepareFaces(); // the first window's fonts load meanwhile
-    SetTableSelectDialog(RunTableListDialog);
-    AddDocTemplate(CreateQuorvinDocTemplate());
-    CQuorvinCommandLineInfo cmdInfo;
-    ParseCommandLine(cmdInfo);
+    // The frame is made, hidden, while the login runs: it shows once the shell command has
+    // filled it. A start-up that ends before drops it unseen.
+    CSingleDocTemplate* firstTemplate = FirstSingleDocTemplate(GetDocTemplates());
+    if (firstTemplate && (cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew ||
+                          cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen))
+        firstTemplate->PrepareFirstDocument();
+    struct DropUnused {
+        CSingleDocTemplate* t;
+        ~DropUnused() {
+            if (t)
+                t->DropPreparedDocument();
+        }
+    } dropUnused{firstTemplate};
+
     if (earlyThread) {
         WaitForSingleObject(earlyThread, INFINITE);
         CloseHandle(earlyThread);
@@ -110,16 +156,12 @@ BOOL CQuorvinApp::InitInstance() {
         wcscpy_s(g_errorText, PG_MESSAGE_CAPACITY, early.libraryMessage);
         AfxMessageBox(g_errorText, MB_OK);
     }
-
-    HANDLE keywordThread = reinterpret_cast<HANDLE>(
-        _beginthreadex(nullptr, 0, KeywordFileThread, nullptr, 0, nullptr));
-    if (!keywordThread) {
-        AfxMessageBox(kThreadError, MB_OK);
-        return FALSE;
-    }
-    LoginFromCommandLine(cmdInfo, early.session, early.connectString);
-    if (early.loginWanted && !early.session && early.libraryResult == RC_OK)
+    if (early.session) {
+        g_connection = early.session;
+        g_connectString = early.connectString;
+    } else if (early.loginWanted && early.libraryResult == RC_OK) {
         wcscpy_s(g_errorText, PG_MESSAGE_CAPACITY, early.loginMessage);
+    }
     if (!g_connection && !(pg_library_loaded() && DoLogin() == 0))
         SetConnectStatusText(kNotConnectedText);
     WaitForSingleObject(keywordThread, INFINITE);
@@ -127,13 +169,23 @@ BOOL CQuorvinApp::InitInstance() {
     if (!g_keywordFileRefusal.IsEmpty())
         AfxMessageBox(g_keywordFileRefusal, MB_OK | MB_ICONEXCLAMATION);
 
-    if (OnConnected() != 0) {
+    // The command line's session began its transaction on the thread; the dialog's begins here.
+    int failed = 0;
+    if (!early.session) {
+        failed = OnConnected();
+    } else if (early.transactionResult != RC_OK) {
+        wcscpy_s(g_errorText, PG_MESSAGE_CAPACITY, early.transactionMessage);
+        failed = 1;
+    } else {
+        failed = AfterTransactionStart();
+    }
+    if (failed) {
         ShowErrorText();
         return FALSE;
     }
-    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
-        cmdInfo.m_strFileName = ResolveCommandLinePath(startFolder, cmdInfo.m_strFileName);
-    if (!ProcessStartCommand(cmdInfo))
+    BOOL started = ProcessStartCommand(cmdInfo);
+    DropCatalogReadAhead(); // only the start's own table selection takes them
+    if (!started)
         return FALSE;
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
@@ -157,12 +209,7 @@ BOOL CQuorvinApp::ProcessStartCommand(CQuorvinCommandLineInfo& info) {
     return done && m_pMainWnd;
 }
 
-void CQuorvinApp::LoginFromCommandLine(CCommandLineInfo& info, PgSession* session,
-                                       const CString& connectString) {
-    if (session) {
-        g_connection = session;
-        g_connectString = connectString;
-    }
+void CQuorvinApp::TakeLogonArgument(CCommandLineInfo& info) {
     if (info.m_strFileName.Find(u"LOGON=") == 0) {
         info.m_strFileName.Empty();
         info.m_nShellCommand = CCommandLineInfo::FileNew;
@@ -198,6 +245,7 @@ void CQuorvinApp::Disconnect() {
     if (m_hCompletionThread && !JoinCompletionListThread(m_hCompletionThread))
         m_threadGivenUp = TRUE;
     m_hCompletionThread = nullptr;
+    DropCatalogReadAhead();
     if (!g_connection)
         return;
     pg_logout(g_connection);
@@ -211,6 +259,10 @@ int CQuorvinApp::OnConnected() {
     CWaitCursor wait;
     if (pg_trans_start(g_connection, g_errorText) != RC_OK)
         return 1;
+    return AfterTransactionStart();
+}
+
+int CQuorvinApp::AfterTransactionStart() {
     if (m_hCompletionThread && !JoinCompletionListThread(m_hCompletionThread))
         m_threadGivenUp = TRUE;
     m_hCompletionThread = StartCompletionListThread();

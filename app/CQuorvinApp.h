@@ -8,7 +8,6 @@ class CCmdUI;
 class CCommandLineInfo;
 class CQuorvinCommandLineInfo;
 class CObject;
-struct PgSession;
 
 class CQuorvinApp : public CWinApp {
 public:
@@ -45,10 +44,11 @@ public:
 
 private:
     void ShowErrorText();
-    // Takes the session of the command line's "LOGON=" login (none when it failed or there was
-    // none) and turns a first file argument "LOGON=..." into the new-file command.
-    void LoginFromCommandLine(CCommandLineInfo& info, PgSession* session,
-                              const CString& connectString);
+    // Turns a first file argument "LOGON=..." into the new-file command.
+    void TakeLogonArgument(CCommandLineInfo& info);
+    // OnConnected once the session's transaction has started: the completion-list thread and
+    // the connection text; 0 done, 1 failed with the message in g_errorText.
+    int AfterTransactionStart();
     BOOL ProcessStartCommand(CQuorvinCommandLineInfo& info);
     void BringMainWindowToFront();
 

@@ -158,7 +158,7 @@ BOOL CTableListDlg::OnInitDialog() {
     UpdateButtons();
     CWnd* ok = GetDlgItem(IDOK);
     if (m_runAtOnce && ok && ok->IsWindowEnabled()) {
-        SetTimer(kRunAtOnceTimer, 1);
+        PostMessage(WM_TABLELIST_RUN_AT_ONCE);
         m_runAtOncePending = 1;
         // Nobody needs the dialog while it runs the choice by itself: it shows only when the
         // run leaves it open for the user.
@@ -226,19 +226,18 @@ void CTableListDlg::RestoreSize() {
     SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void CTableListDlg::OnTimer(UINT_PTR id) {
-    if (id != kRunAtOnceTimer) {
-        CDialog::OnTimer(id);
-        return;
+LRESULT CTableListDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != WM_TABLELIST_RUN_AT_ONCE)
+        return CDialog::WindowProc(msg, wp, lp);
+    if (m_runAtOncePending) {
+        m_runAtOncePending = 0;
+        OnOK();
+        EndShowDelay(); // still open: the user takes over
     }
-    KillTimer(kRunAtOnceTimer);
-    m_runAtOncePending = 0;
-    OnOK();
-    EndShowDelay(); // still open: the user takes over
+    return 0;
 }
 
 void CTableListDlg::OnDestroy() {
-    KillTimer(kRunAtOnceTimer);
     // A dialog that ended in its initialisation never had the stored size: it keeps it. One
     // that ran its choice unseen was never given a size by the user: the profile stays as it
     // was (a first start's run stores nothing, and does not rewrite the file twice for it).
@@ -305,7 +304,7 @@ BOOL CTableListDlg::FillOwnerList(const CString& owner) {
     m_ownerBox.ResetContent();
     WCHAR* message = m_ownerErrorText ? m_ownerErrorText : m_errorText;
     PgDataset* owners = nullptr;
-    RunUnderProgress(
+    RunCatalogRead(
         m_hWnd,
         [&](const CancelState* cancel) { owners = CreateOwnerList(m_session, message, cancel); },
         message);
@@ -333,7 +332,7 @@ BOOL CTableListDlg::LoadObjects(const CString& owner) {
     pg_free_dataset(m_objectRecord);
     m_objectRecord = nullptr;
     int failed = 1;
-    RunUnderProgress(
+    RunCatalogRead(
         m_hWnd,
         [&](const CancelState* cancel) {
             failed = CreateObjectList(m_session, owner, m_editOtherOwner, m_errorText,
@@ -462,7 +461,7 @@ BOOL CTableListDlg::LoadColumns(const CString& owner, const CString& schema, con
         return TRUE;
     }
     PgDataset* record = nullptr;
-    RunUnderProgress(
+    RunCatalogRead(
         m_hWnd,
         [&](const CancelState* cancel) {
             record = CreateColumnList(m_session, table, schema, m_errorText, cancel);

@@ -409,6 +409,27 @@ int SearchConditionFile::Write(const WCHAR* path, const SearchConditionData& dat
     return 1;
 }
 
+int SearchConditionFile::PeekTable(const WCHAR* path, CString* owner, CString* tableText) {
+    LineReader in;
+    if (FileSize(path) > kMaxFileBytes || !in.Open(path))
+        return 0;
+    CString line;
+    owner->Empty();
+    do {
+        if (!in.Next(line))
+            return 0;
+    } while (line != kOwnerMark && line != kTableMark);
+    if (line == kOwnerMark) {
+        if (!in.Next(*owner))
+            return 0;
+        do {
+            if (!in.Next(line))
+                return 0;
+        } while (line != kTableMark);
+    }
+    return in.Next(*tableText) && !in.SawNul() ? 1 : 0;
+}
+
 int SearchConditionFile::Read(const WCHAR* path, SearchConditionTarget& target, HWND owner) {
     ConditionReader reader(target, owner);
     return reader.Run(path);

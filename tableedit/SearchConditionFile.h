@@ -70,6 +70,11 @@ public:
     // NUL character, is refused before anything is loaded.
     static int Read(const WCHAR* path, SearchConditionTarget& target, HWND owner);
 
+    // The owner (empty when the file names none) and the table text the file names, read as
+    // Read reads them but shown nowhere and loaded into nothing: 1, or 0 when the file holds no
+    // table that Read could take.
+    static int PeekTable(const WCHAR* path, CString* owner, CString* tableText);
+
     // The largest file Read takes: a condition is a few lines, never megabytes.
     static constexpr long long kMaxFileBytes = 4 * 1024 * 1024;
 

@@ -1,8 +1,11 @@
 // Catalog queries of the table editor: the statement texts by server version, and their readers.
 #include "tableedit/catalog_query.h"
 
+#include <mutex>
+
 #include "pgclient/pg_client.h"
 #include "platform/base/wformat.h"
+#include "tableedit/SearchConditionFile.h"
 #include "tableedit/sql_text.h"
 
 namespace {
@@ -103,6 +106,17 @@ const WCHAR kPrimaryKey[] =
     u"and a.attrelid = c.oid \nand a.attnum = x.indkey[ia.attnum - 1] \n"
     u"and x.indisprimary = 't' \n";
 const WCHAR kPrimaryKeyOrder[] = u"order by i.relname, ia.attnum \n";
+// The same names from the index's column numbers themselves: the planner's work on the five
+// catalogs of the form above took most of the statement's time (a function in the list of a
+// FROM refers to the items before it from 9.3 on).
+const WCHAR kPrimaryKey93[] =
+    u"select a.attname as columnname \n"
+    u"from pg_class c, pg_index x, generate_series(0, x.indnatts - 1) k, pg_attribute a \n"
+    u"where c.relkind = 'r'::\"char\" \nand c.relname = '%s' \n"
+    u"and x.indrelid = c.oid \nand x.indisprimary \n"
+    u"and a.attrelid = c.oid \nand a.attnum = x.indkey[k] \n";
+const WCHAR kPrimaryKey93Order[] = u"order by k \n";
+const int kPrimaryKeyByNumberVersion = 90300;
 const WCHAR kOidKey[] = u"select 'oid'::\"name\"";
 
 // Whether the rows carry the system column xmin, their version: tables do, views do not.
@@ -191,10 +205,11 @@ CString MakeTablePropertyQuery(int version, const WCHAR* table, const WCHAR* sch
 }
 
 CString MakePrimaryKeyQuery(int version, const WCHAR* table, const WCHAR* schema, int bs) {
-    CString out = Fmt(kPrimaryKey, Body(table, bs).GetString());
+    const bool byNumber = version >= kPrimaryKeyByNumberVersion;
+    CString out = Fmt(byNumber ? kPrimaryKey93 : kPrimaryKey, Body(table, bs).GetString());
     if (version >= 70300)
         out += Fmt(kPropsSchema, Body(schema, bs).GetString());
-    return out + kPrimaryKeyOrder;
+    return out + (byNumber ? kPrimaryKey93Order : kPrimaryKeyOrder);
 }
 
 CString MakeRowVersionQuery(int version, const WCHAR* table, const WCHAR* schema, int bs) {
@@ -211,13 +226,121 @@ CString MakeTableOwnerQuery(const WCHAR* schema, const WCHAR* table, int bs) {
 
 namespace {
 
+// Records read ahead, each for one statement on one session.
+struct ReadAheadRecord {
+    const PgSession* session;
+    CString sql;
+    PgDataset* record;
+};
+std::mutex g_readAheadMutex;
+std::vector<ReadAheadRecord> g_readAhead;
+
+PgDataset* TakeReadAhead(const PgSession* session, const WCHAR* sql) {
+    std::lock_guard<std::mutex> lock(g_readAheadMutex);
+    for (auto it = g_readAhead.begin(); it != g_readAhead.end(); ++it) {
+        if (it->session == session && it->sql == sql) {
+            PgDataset* record = it->record;
+            g_readAhead.erase(it);
+            return record;
+        }
+    }
+    return nullptr;
+}
+
+// Set while a CatalogReadAheadOnly lives on the thread; the statements it could not answer.
+thread_local int t_readAheadOnly = 0;
+thread_local int t_readAheadMisses = 0;
+
 PgDataset* Read(PgSession* session, const WCHAR* sql, WCHAR* message, const CancelState* cancel) {
+    if (PgDataset* ahead = TakeReadAhead(session, sql)) {
+        WriteMessageText(message, Fmt(u"%d件選択されました。", pg_dataset_rows(ahead)));
+        return ahead;
+    }
+    if (t_readAheadOnly) {
+        ++t_readAheadMisses;
+        return nullptr;
+    }
     PgDataset* ds = nullptr;
     pg_create_dataset_ex(session, sql, message, cancel, nullptr, &ds);
     return ds;
 }
 
+// The record read, kept; nullptr when the read failed.
+const PgDataset* KeepReadAhead(PgSession* session, const CString& sql) {
+    WCHAR message[PG_MESSAGE_CAPACITY] = {};
+    PgDataset* ds = nullptr;
+    if (pg_create_dataset_ex(session, sql, message, nullptr, nullptr, &ds) != RC_OK || !ds) {
+        // The list's own read meets the failure and shows it; a statement that failed leaves
+        // the transaction as it found it, so that what that read meets is its own.
+        if (pg_transaction_failed(session) && !pg_connection_lost(session))
+            pg_rollback(session, nullptr);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(g_readAheadMutex);
+    g_readAhead.push_back({session, sql, ds});
+    return ds;
+}
+
+// The row of the object list that a table text names, as the dialog selects it: the first of
+// that name, in that schema when the text names one; -1 when none.
+int FindObject(const PgDataset* objects, const WCHAR* tableText) {
+    CString schema, table;
+    SplitQualifiedName(tableText, &schema, &table);
+    for (int row = 0; row < pg_dataset_rows(objects); ++row) {
+        if (table == pg_dataset_value_by_name(objects, row, u"OBJECT_NAME") &&
+            (schema.IsEmpty() || schema == pg_dataset_value_by_name(objects, row, u"NSPNAME")))
+            return row;
+    }
+    return -1;
+}
+
 } // namespace
+
+void ReadCatalogAhead(PgSession* session, int editOtherOwner, const WCHAR* filePath) {
+    const int version = pg_server_version(session);
+    const int bs = SqlBackslashIsEscape(session);
+    const CString user(pg_session_user(session));
+    KeepReadAhead(session, MakeOwnerListQuery());
+    const PgDataset* objects =
+        KeepReadAhead(session, MakeObjectListQuery(version, user, editOtherOwner, bs));
+    CString owner, tableText;
+    if (!filePath || !SearchConditionFile::PeekTable(filePath, &owner, &tableText))
+        return;
+    if (!owner.IsEmpty() && owner != user)
+        objects = KeepReadAhead(session, MakeObjectListQuery(version, owner, editOtherOwner, bs));
+    // Read outside the lock: the records are taken only once this has returned.
+    int row = objects ? FindObject(objects, tableText) : -1;
+    if (row < 0)
+        return;
+    KeepReadAhead(session,
+                  MakeColumnListQuery(version, pg_column_comments(session),
+                                      pg_dataset_value_by_name(objects, row, u"OBJECT_NAME"),
+                                      pg_dataset_value_by_name(objects, row, u"NSPNAME"), bs));
+}
+
+CatalogReadAheadOnly::CatalogReadAheadOnly() : m_outerMisses(t_readAheadMisses) {
+    ++t_readAheadOnly;
+    t_readAheadMisses = 0;
+}
+
+CatalogReadAheadOnly::~CatalogReadAheadOnly() {
+    --t_readAheadOnly;
+    t_readAheadMisses += m_outerMisses;
+}
+
+bool CatalogReadAheadOnly::Missed() const {
+    return t_readAheadMisses != 0;
+}
+
+void DropCatalogReadAhead() {
+    std::vector<ReadAheadRecord> dropped;
+    {
+        std::lock_guard<std::mutex> lock(g_readAheadMutex);
+        dropped.swap(g_readAhead);
+    }
+    for (ReadAheadRecord& r : dropped)
+        pg_free_dataset(r.record);
+}
 
 PgDataset* CreateOwnerList(PgSession* session, WCHAR* message, const CancelState* cancel) {
     return Read(session, MakeOwnerListQuery(), message, cancel);

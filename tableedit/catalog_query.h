@@ -32,6 +32,33 @@ CString MakeTableOwnerQuery(const WCHAR* schema, const WCHAR* table, int backsla
 CString MakeRowVersionQuery(int serverVersion, const WCHAR* table, const WCHAR* schema, int backslashEscape);
 // clang-format on
 
+// Reads, on a session that has just logged in, the lists the first table selection starts with:
+// the owners, the objects of the session's user as the dialog lists them (editOtherOwner as the
+// setting) and, for a search-condition file that it opens (filePath, null for none), the
+// objects of the file's owner and the columns of the file's table. Each record is kept for the
+// first reader that asks the same statement on the same session, which then takes it instead
+// of asking the server; a failed read keeps nothing (the reader's own read meets the failure).
+// Runs while the session is nobody else's.
+void ReadCatalogAhead(PgSession* session, int editOtherOwner, const WCHAR* filePath);
+// Frees the records read ahead that no reader took: before their session closes, and once the
+// first table selection is over (later reads ask the server again).
+void DropCatalogReadAhead();
+
+// While one lives on a thread, the catalog readers on that thread answer only from the records
+// read ahead: a statement none holds fails at once, without a message and without the server,
+// and Missed() tells the caller to run it the ordinary way.
+class CatalogReadAheadOnly {
+public:
+    CatalogReadAheadOnly();
+    ~CatalogReadAheadOnly();
+    CatalogReadAheadOnly(const CatalogReadAheadOnly&) = delete;
+    CatalogReadAheadOnly& operator=(const CatalogReadAheadOnly&) = delete;
+    bool Missed() const;
+
+private:
+    int m_outerMisses;
+};
+
 // Each reader's wait honours `cancel` (null: none): a cancel fails it with
 // "キャンセルされました。".
 

@@ -79,6 +79,17 @@ int RunUnderProgress(HWND owner, const std::function<void(const CancelState* can
     return 0;
 }
 
+int RunCatalogRead(HWND owner, const std::function<void(const CancelState* cancel)>& work,
+                   WCHAR* message) {
+    {
+        CatalogReadAheadOnly aheadOnly;
+        work(nullptr);
+        if (!aheadOnly.Missed())
+            return 0;
+    }
+    return RunUnderProgress(owner, work, message);
+}
+
 int RunQueryWorker(HWND owner, QueryThreadParam* param) {
     CCancelDlg dlg(owner ? CWnd::FromHandle(owner) : nullptr);
     param->cancel = &dlg.m_cancelState;

@@ -79,6 +79,11 @@ CString WithReconnectHint(const WCHAR* text, const PgSession* session);
 int RunUnderProgress(HWND owner, const std::function<void(const CancelState* cancel)>& work,
                      WCHAR* message);
 
+// RunUnderProgress for work that makes one catalog read: when the records read ahead answer it,
+// work runs at once on this thread, with neither window nor worker.
+int RunCatalogRead(HWND owner, const std::function<void(const CancelState* cancel)>& work,
+                   WCHAR* message);
+
 // Starts the worker suspended and runs it under the progress dialog, returning when the
 // worker has ended. 0, or 1 with "スレッド作成エラー" when the thread could not be created.
 int RunQueryWorker(HWND owner, QueryThreadParam* param);

@@ -86,31 +86,56 @@ void CSingleDocTemplate::AddDocument(CDocument* doc) {
 
 void CSingleDocTemplate::RemoveDocument(CDocument* doc) {
     CDocTemplate::RemoveDocument(doc);
-    if (m_pOnlyDoc == doc)
+    if (m_pOnlyDoc == doc) {
         m_pOnlyDoc = nullptr;
+        m_pPreparedFrame = nullptr;
+    }
+}
+
+CFrameWnd* CSingleDocTemplate::CreateFirstDocument() {
+    CDocument* doc = CreateNewDocument();
+    if (!doc)
+        return nullptr;
+    doc->m_bAutoDelete = FALSE; // the first frame's creation must not take it with it
+    CFrameWnd* frame = CreateNewFrame(doc, nullptr);
+    doc->m_bAutoDelete = TRUE;
+    if (!frame)
+        delete doc;
+    return frame;
+}
+
+BOOL CSingleDocTemplate::PrepareFirstDocument() {
+    if (!m_pOnlyDoc)
+        m_pPreparedFrame = CreateFirstDocument();
+    return m_pPreparedFrame != nullptr;
+}
+
+void CSingleDocTemplate::DropPreparedDocument() {
+    CFrameWnd* frame = m_pPreparedFrame;
+    m_pPreparedFrame = nullptr;
+    if (frame)
+        frame->DestroyWindow(); // the document goes with its last view
 }
 
 CDocument* CSingleDocTemplate::OpenDocumentFile(LPCWSTR path, BOOL makeVisible) {
     CDocument* doc = m_pOnlyDoc;
     bool created = false;
     CFrameWnd* frame = nullptr;
-    if (doc) {
+    if (doc && m_pPreparedFrame) {
+        created = true; // made ahead: nothing of it has been on show
+        frame = m_pPreparedFrame;
+        m_pPreparedFrame = nullptr;
+    } else if (doc) {
         if (!doc->SaveModified())
             return nullptr;
         CWinApp* app = AfxGetApp();
         frame = app ? dynamic_cast<CFrameWnd*>(app->m_pMainWnd) : nullptr;
     } else {
-        doc = CreateNewDocument();
-        if (!doc)
+        frame = CreateFirstDocument();
+        if (!frame)
             return nullptr;
+        doc = m_pOnlyDoc;
         created = true;
-        doc->m_bAutoDelete = FALSE; // the first frame's creation must not take it with it
-        frame = CreateNewFrame(doc, nullptr);
-        doc->m_bAutoDelete = TRUE;
-        if (!frame) {
-            delete doc;
-            return nullptr;
-        }
     }
     if (!path) {
         CString name;

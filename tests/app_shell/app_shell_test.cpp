@@ -1,7 +1,9 @@
 // Start-up, the command-line login, the connection texts, change of connection and shutdown.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QWidget>
 
 #include "app/AppGlobals.h"
 #include "app/CLoginDlg.h"
@@ -152,9 +154,27 @@ TEST_F(AppShellTest, StandardMessageBoxesAreCaptionedQuorvinAndTheProfileKeepsIt
     EXPECT_EQ(CString(m_app->m_pszProfileName), CString(u"quorvin"));
 }
 
+// The visible top-level windows other than `except`.
+int OtherVisibleWindows(const CWnd* except) {
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && CWnd::FromWidget(w) != except)
+            ++count;
+    return count;
+}
+
 TEST_F(AppShellTest, FailedCommandLineLoginShowsTheDialogAndCancelLeavesItDisconnected) {
+    int othersShown = -1;
+    m_onLogin = [&othersShown](CLoginDlg* dlg) {
+        // The frame is being made meanwhile: nothing of it shows beside the dialog.
+        othersShown = OtherVisibleWindows(dlg);
+        dlg->EndDialog(IDCANCEL);
+    };
     ASSERT_TRUE(Start({"LOGON=host=/nonexistent/socket", "port=1"}));
     EXPECT_EQ(m_loginDialogs, 1);
+    EXPECT_EQ(othersShown, 0);
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_TRUE(Frame()->IsWindowVisible());
     EXPECT_TRUE(m_boxes.empty()); // the failed command-line login says nothing
     EXPECT_EQ(g_connection, nullptr);
     EXPECT_EQ(m_app->m_hCompletionThread, nullptr);

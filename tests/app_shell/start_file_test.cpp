@@ -1,7 +1,9 @@
 // Starting the program with a search-condition file: where the file is looked up, what runs
 // and when, and what is left when there is no session or the query fails.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QWidget>
 
 #include "app/AppGlobals.h"
 #include "app/CMainFrame.h"
@@ -9,6 +11,8 @@
 #include "platform/base/module.h"
 #include "platform/base/sysservices.h"
 #include "platform/framework/CDocument.h"
+#include "platform/framework/CFrameWnd.h"
+#include "platform/window/seams.h"
 #include "tableedit/CQuorvinDoc.h"
 #include "tableedit/CTableListDlg.h"
 #include "tests/support/pg_fixture.h"
@@ -181,8 +185,20 @@ TEST_F(StartWithFileTest, RunSwitchRunsTheFilesQueryAtOnce) {
 
 TEST_F(StartWithFileTest, AFailedRunLeavesTheProgramRunningWithAnEmptyDocument) {
     WriteCondition("bad.qvn", "where no_such_column = 1");
+    // The error stands alone: no frame, made or half made, shows before it has been answered.
+    int framesShown = -1;
+    SetMessageBoxHook(
+        [this, &framesShown](HWND, const CString& text, const CString& caption, UINT type) {
+            m_boxes.push_back({text, caption, type});
+            framesShown = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && dynamic_cast<CFrameWnd*>(CWnd::FromWidget(w)))
+                    ++framesShown;
+            return IDOK;
+        });
     ASSERT_TRUE(Start(With({"--run", "bad.qvn"}, LogonArgs())));
     ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(framesShown, 0);
     EXPECT_NE(m_boxes[0].text.Find(u"no_such_column"), -1) << m_boxes[0].text.ToUtf8();
     ASSERT_NE(Frame(), nullptr);
     EXPECT_TRUE(Frame()->IsWindowVisible());

@@ -26,6 +26,57 @@ TEST_F(FrameworkTest, NewDocumentMakesOneFrameWithOneViewOnTheDocument) {
     EXPECT_EQ(doc->newCount, 2);
 }
 
+// The frame made ahead of the first open stays hidden and is no main window until an open takes
+// it, which then starts the document in it as in a frame of its own.
+TEST_F(FrameworkTest, APreparedFirstDocumentIsTakenByTheFirstOpenAndShowsOnlyThen) {
+    auto* tmpl = dynamic_cast<CSingleDocTemplate*>(m_app->GetDocTemplates().front());
+    ASSERT_NE(tmpl, nullptr);
+    ASSERT_TRUE(tmpl->PrepareFirstDocument());
+    auto* doc = dynamic_cast<TestDoc*>(tmpl->GetFirstDocument());
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetViews().size(), 1u);
+    CFrameWnd* frame = doc->GetViews().front()->GetParentFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->IsWindowVisible());
+    EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+    EXPECT_EQ(doc->newCount, 0) << "made, not started";
+    ASSERT_TRUE(tmpl->PrepareFirstDocument()) << "asked again: the same one";
+    EXPECT_EQ(tmpl->GetFirstDocument(), doc);
+
+    EXPECT_EQ(m_app->OpenDocumentFile(nullptr), doc);
+    EXPECT_EQ(m_app->m_pMainWnd, frame);
+    EXPECT_TRUE(frame->IsWindowVisible());
+    EXPECT_EQ(doc->newCount, 1);
+    tmpl->DropPreparedDocument(); // taken: nothing left to drop
+    EXPECT_TRUE(IsWindow(frame->m_hWnd));
+    EXPECT_EQ(tmpl->GetFirstDocument(), doc);
+}
+
+TEST_F(FrameworkTest, APreparedDocumentNobodyTookOrWhoseOpenFailedGoesWithItsFrame) {
+    auto* tmpl = dynamic_cast<CSingleDocTemplate*>(m_app->GetDocTemplates().front());
+    ASSERT_NE(tmpl, nullptr);
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "open failed" : "never taken");
+        ASSERT_TRUE(tmpl->PrepareFirstDocument());
+        auto* doc = dynamic_cast<TestDoc*>(tmpl->GetFirstDocument());
+        ASSERT_NE(doc, nullptr);
+        HWND frame = doc->GetViews().front()->GetParentFrame()->m_hWnd;
+        if (opened) {
+            doc->openAnswer = FALSE;
+            EXPECT_EQ(m_app->OpenDocumentFile(u"cond.qvn"), nullptr);
+        } else {
+            tmpl->DropPreparedDocument();
+        }
+        EXPECT_FALSE(IsWindow(frame));
+        EXPECT_EQ(tmpl->GetFirstDocument(), nullptr);
+        EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+    }
+    // The next open makes a document and frame of its own.
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsWindowVisible());
+}
+
 TEST_F(FrameworkTest, TitleJoinsFrameTitleAndDocumentTitle) {
     TestFrame* frame = OpenFrame();
     ASSERT_NE(frame, nullptr);

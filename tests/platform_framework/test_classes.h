@@ -59,6 +59,10 @@ public:
         ++newCount;
         return CDocument::OnNewDocument();
     }
+    BOOL openAnswer = TRUE; // what opening a file answers
+    BOOL OnOpenDocument(LPCWSTR path) override {
+        return CDocument::OnOpenDocument(path) && openAnswer;
+    }
 };
 
 class TestView : public CView {

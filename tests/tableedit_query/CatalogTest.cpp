@@ -1,9 +1,13 @@
 // Catalog queries, table texts and the table's SELECT, against the test server.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
+#include "tableedit/SearchConditionFile.h"
 #include "tableedit/catalog_query.h"
 #include "tableedit/query_worker.h"
 #include "tableedit/sql_text.h"
@@ -57,7 +61,8 @@ TEST(CatalogTexts, EveryServerVersionVariantMatchesItsGolden) {
         {"props_70300",                       MakeTablePropertyQuery(100000, T, S, 0)},
         {"props_70200",                       MakeTablePropertyQuery(70200, T, S, 0)},
         {"props_70100",                       MakeTablePropertyQuery(70199, T, S, 0)},
-        {"pkey_70300",                        MakePrimaryKeyQuery(70300, T, S, 0)},
+        {"pkey_90300",                        MakePrimaryKeyQuery(150018, T, S, 0)},
+        {"pkey_70300",                        MakePrimaryKeyQuery(90299, T, S, 0)},
         {"pkey_70200",                        MakePrimaryKeyQuery(70299, T, S, 0)},
         {"table_owner",                       MakeTableOwnerQuery(S, T, 0)},
         {"row_version_90600",                 MakeRowVersionQuery(150018, T, S, 0)},
@@ -187,6 +192,109 @@ TEST_F(CatalogDbTest, OwnersTablesViewsAndColumnsWithoutDroppedOnes) {
     pg_free_dataset(quoted);
 }
 
+// The lists read ahead at start-up are what the first reader of the same statement on the same
+// session gets, once; anything else, and anything after it, is read from the server.
+TEST_F(CatalogDbTest, ListsReadAheadServeTheFirstSameReadOnTheirSessionOnly) {
+    Exec("drop schema if exists cat10 cascade; create schema cat10;"
+         "create table cat10.before (k int primary key);");
+    auto objects = [this](PgSession* session, int other) {
+        PgDataset* ds = nullptr;
+        EXPECT_EQ(CreateObjectList(session, pg_session_user(session), other, m_msg, &ds), 0)
+            << MsgText();
+        std::vector<std::string> names = Column(ds, u"OBJECT_NAME");
+        pg_free_dataset(ds);
+        return Holds(names, "later");
+    };
+    ReadCatalogAhead(m_session, 0, nullptr);
+    Exec("create table cat10.later (k int primary key);");
+    PgSession* other = Login();
+    EXPECT_TRUE(objects(other, 0)) << "another session reads the server";
+    EXPECT_TRUE(objects(m_session, 1)) << "another statement reads the server";
+    EXPECT_FALSE(objects(m_session, 0)) << "the record read ahead";
+    EXPECT_EQ(U8(m_msg).find("件選択されました。") != std::string::npos, true) << MsgText();
+    EXPECT_TRUE(objects(m_session, 0)) << "taken once: then the server";
+    PgDataset* owners = CreateOwnerList(m_session, m_msg);
+    ASSERT_NE(owners, nullptr) << MsgText();
+    EXPECT_TRUE(Holds(Column(owners, u"USENAME"), U8(pg_session_user(m_session))));
+    pg_free_dataset(owners);
+
+    // Answering only from what was read ahead: a hit as before, a miss at once and untold.
+    ReadCatalogAhead(m_session, 0, nullptr);
+    {
+        CatalogReadAheadOnly aheadOnly;
+        PgDataset* ahead = CreateOwnerList(m_session, m_msg);
+        EXPECT_NE(ahead, nullptr);
+        EXPECT_FALSE(aheadOnly.Missed());
+        pg_free_dataset(ahead);
+        WriteMessageText(m_msg, u"untouched");
+        EXPECT_EQ(CreateOwnerList(m_session, m_msg), nullptr) << "taken already: no server";
+        EXPECT_TRUE(aheadOnly.Missed());
+        EXPECT_EQ(MsgText(), "untouched");
+    }
+    DropCatalogReadAhead(); // the objects read ahead, not asked for
+    PgDataset* served = CreateOwnerList(m_session, m_msg);
+    EXPECT_NE(served, nullptr) << "outside, the server answers";
+    pg_free_dataset(served);
+
+    // Dropped untaken: the next read is the server's.
+    ReadCatalogAhead(m_session, 0, nullptr);
+    Exec("drop table cat10.later;");
+    DropCatalogReadAhead();
+    EXPECT_FALSE(objects(m_session, 0));
+    pg_logout(other);
+}
+
+// A read ahead that fails keeps nothing and leaves no failed transaction behind: the reads
+// after it, ahead or the dialog's own, meet only their own outcome.
+TEST_F(CatalogDbTest, AFailedReadAheadLeavesTheTransactionUsable) {
+    ASSERT_EQ(pg_trans_start(m_session, m_msg), RC_OK) << MsgText();
+    EXPECT_NE(pg_exec_sql(m_session, u"select 1/0", m_msg), RC_OK);
+    ASSERT_TRUE(pg_transaction_failed(m_session));
+    ReadCatalogAhead(m_session, 0, nullptr); // the owners fail, then the objects are read
+    EXPECT_FALSE(pg_transaction_failed(m_session));
+    {
+        CatalogReadAheadOnly aheadOnly;
+        PgDataset* objects = nullptr;
+        EXPECT_EQ(CreateObjectList(m_session, pg_session_user(m_session), 0, m_msg, &objects), 0);
+        EXPECT_FALSE(aheadOnly.Missed()) << "read ahead after the rollback";
+        pg_free_dataset(objects);
+        EXPECT_EQ(CreateOwnerList(m_session, m_msg), nullptr);
+        EXPECT_TRUE(aheadOnly.Missed()) << "the failed read kept nothing";
+    }
+    PgDataset* owners = CreateOwnerList(m_session, m_msg);
+    EXPECT_NE(owners, nullptr) << MsgText();
+    pg_free_dataset(owners);
+    DropCatalogReadAhead();
+}
+
+// With a search-condition file the columns of its table are read ahead too, found as the dialog
+// finds the table in the object list.
+TEST_F(CatalogDbTest, AFilesTableHasItsColumnsReadAhead) {
+    Exec("drop schema if exists cat11 cascade; create schema cat11;"
+         "create table cat11.items (id int primary key, name text);");
+    std::string base = std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : "/tmp";
+    std::string pattern = base + "/qv_catalog_aheadXXXXXX";
+    std::vector<char> made(pattern.begin(), pattern.end());
+    made.push_back(0);
+    ASSERT_NE(mkdtemp(made.data()), nullptr);
+    const std::string path = std::string(made.data()) + "/items.qvn";
+    SearchConditionData data{pg_session_user(m_session), u"\"cat11\".\"items\"", {u"id"}, u"", u""};
+    ASSERT_EQ(SearchConditionFile::Write(CString::FromUtf8(path), data, nullptr), 1);
+    ReadCatalogAhead(m_session, 0, CString::FromUtf8(path));
+    Exec("alter table cat11.items add column later text;");
+    auto columns = [this] {
+        PgDataset* cols = CreateColumnList(m_session, u"items", u"cat11", m_msg);
+        std::vector<std::string> names = Column(cols, u"ATTNAME");
+        pg_free_dataset(cols);
+        return names;
+    };
+    EXPECT_EQ(columns(), (std::vector<std::string>{"id", "name"})) << "read ahead";
+    EXPECT_EQ(columns(), (std::vector<std::string>{"id", "name", "later"})) << "then the server";
+    DropCatalogReadAhead();
+    std::remove(path.c_str());
+    rmdir(made.data());
+}
+
 TEST_F(CatalogDbTest, CompositeKeyAppendedInIndexOrderAfterChosenColumns) {
     Exec("drop schema if exists cat2 cascade; create schema cat2;"
          "create table cat2.pairs (a int, b int, v text, primary key (b, a));");
@@ -207,6 +315,48 @@ TEST_F(CatalogDbTest, CompositeKeyAppendedInIndexOrderAfterChosenColumns) {
               "select p.\"v\", p.\"a\", p.\"b\", p.\"a\" \nfrom \"cat2\".\"pairs\" p \n"
               "where a > 0\norder by a\n for update \n");
     pg_free_dataset(keys);
+}
+
+// The key statement of 9.3 and later reads the index's column numbers; the older form joins
+// the index's own columns. On every kind of key both name the same columns in the same order.
+TEST_F(CatalogDbTest, BothKeyStatementsNameTheSameColumnsInIndexOrder) {
+    Exec("drop schema if exists cat9 cascade; create schema cat9;"
+         "create table cat9.one (id int primary key, v text);"
+         "create table cat9.pair (a int, b int, c int, primary key (c, a));"
+         "create table cat9.wide (k1 int, x int, k2 text, primary key (k2, k1) include (x));"
+         "create table cat9.renamed (id int, b int, v text, primary key (id, b));"
+         "alter table cat9.renamed rename column id to ident;"
+         "alter table cat9.renamed rename column v to id;"
+         "create table cat9.nokey (v int);"
+         "create unique index on cat9.nokey (v);"
+         "create view cat9.view as select * from cat9.one;"
+         "create table cat9.parted (k int primary key) partition by range (k);");
+    struct Case {
+        const WCHAR* table;
+        std::vector<std::string> columns;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {u"one",     {"id"}},
+        {u"pair",    {"c", "a"}},
+        {u"wide",    {"k2", "k1", "x"}}, // an included column is read as a key column too
+        {u"renamed", {"ident", "b"}},
+        {u"nokey",   {}},
+        {u"view",    {}},
+        {u"parted",  {}},
+        {u"none",    {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        for (int version : {150018, 90299}) {
+            SCOPED_TRACE(U8(c.table) + " " + std::to_string(version));
+            CString sql = MakePrimaryKeyQuery(version, c.table, u"cat9", 0);
+            PgDataset* keys = pg_create_dataset(m_session, sql, m_msg);
+            ASSERT_NE(keys, nullptr) << MsgText();
+            EXPECT_EQ(Column(keys, u"COLUMNNAME"), c.columns);
+            pg_free_dataset(keys);
+        }
+    }
 }
 
 // A table's rows carry their version (xmin), which the SELECT reads after the key columns; a
