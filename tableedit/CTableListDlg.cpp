@@ -158,7 +158,7 @@ BOOL CTableListDlg::OnInitDialog() {
     UpdateButtons();
     CWnd* ok = GetDlgItem(IDOK);
     if (m_runAtOnce && ok && ok->IsWindowEnabled()) {
-        PostMessage(WM_TABLELIST_RUN_AT_ONCE);
+        SetTimer(kRunAtOnceTimer, 1);
         m_runAtOncePending = 1;
         // Nobody needs the dialog while it runs the choice by itself: it shows only when the
         // run leaves it open for the user.
@@ -226,18 +226,19 @@ void CTableListDlg::RestoreSize() {
     SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-LRESULT CTableListDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg != WM_TABLELIST_RUN_AT_ONCE)
-        return CDialog::WindowProc(msg, wp, lp);
-    if (m_runAtOncePending) {
-        m_runAtOncePending = 0;
-        OnOK();
-        EndShowDelay(); // still open: the user takes over
+void CTableListDlg::OnTimer(UINT_PTR id) {
+    if (id != kRunAtOnceTimer) {
+        CDialog::OnTimer(id);
+        return;
     }
-    return 0;
+    KillTimer(kRunAtOnceTimer);
+    m_runAtOncePending = 0;
+    OnOK();
+    EndShowDelay(); // still open: the user takes over
 }
 
 void CTableListDlg::OnDestroy() {
+    KillTimer(kRunAtOnceTimer);
     // A dialog that ended in its initialisation never had the stored size: it keeps it. One
     // that ran its choice unseen was never given a size by the user: the profile stays as it
     // was (a first start's run stores nothing, and does not rewrite the file twice for it).
