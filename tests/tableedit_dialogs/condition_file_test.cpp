@@ -207,8 +207,9 @@ TEST_F(ConditionFileTest, PeekTableGivesTheOwnerAndTableAReadWouldTake) {
         CString owner(u"?"), table;
         EXPECT_EQ(SearchConditionFile::PeekTable(Path("peek.qvn"), &owner, &table), r.found);
         EXPECT_EQ(owner, CString(r.owner));
-        if (r.found)
+        if (r.found) {
             EXPECT_EQ(table, CString(r.table));
+        }
     }
     CString owner, table;
     EXPECT_EQ(SearchConditionFile::PeekTable(Path("missing.qvn"), &owner, &table), 0);
