@@ -233,6 +233,10 @@ TEST_F(StartWithFileTest, AFrameThatNeverShowedLeavesTheStoredPlacementAsItWas) 
     EXPECT_TRUE(Frame()->IsZoomed()) << "shown with the placement of the frame that went unseen";
     for (const auto& s : stored)
         EXPECT_EQ(int(m_app->GetProfileInt(section, s.key, -1)), s.value) << CString(s.key).ToUtf8();
+    // The frame on show keeps its own place when it goes.
+    Frame()->ShowWindow(SW_RESTORE);
+    Stop();
+    EXPECT_EQ(m_app->GetProfileInt(section, u"MAXIMIZED", -1), 0u);
 }
 
 TEST_F(StartWithFileTest, WithoutASessionTheProgramStartsEmptyAndAsksForALogin) {
