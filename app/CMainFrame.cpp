@@ -98,8 +98,15 @@ void CMainFrame::StorePlacement() {
 }
 
 void CMainFrame::OnDestroy() {
-    StorePlacement();
+    if (m_shown)
+        StorePlacement();
     CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnShowWindow(BOOL show, UINT status) {
+    if (show)
+        m_shown = true;
+    CFrameWnd::OnShowWindow(show, status);
 }
 
 BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {

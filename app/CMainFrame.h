@@ -39,8 +39,10 @@ public:
     void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) override;
     void OnTimer(UINT_PTR id) override;
     // Stores the window's place (its normal rectangle and whether it is maximised) in
-    // "MAIN_FRAME" before the window goes.
+    // "MAIN_FRAME" before the window goes, once it has been on show: a frame made and dropped
+    // unseen (a start-up whose file could not be opened) has no place of its own to keep.
     void OnDestroy() override;
+    void OnShowWindow(BOOL show, UINT status) override;
 
     CStatusBar* GetStatusBar() { return &m_wndStatusBar; }
     CToolBar* GetToolBar() { return &m_wndToolBar; }
@@ -68,4 +70,5 @@ private:
     CWheelSplitterWnd m_wndSplitter;
     AccelTable m_keyAssign;    // the user's keys
     HACCEL m_hAccel = nullptr; // built from m_keyAssign; also the frame's table
+    bool m_shown = false;      // has been on show
 };

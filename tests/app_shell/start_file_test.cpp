@@ -215,6 +215,30 @@ TEST_F(StartWithFileTest, AMissingFileLeavesTheProgramRunningWithAnEmptyDocument
     EXPECT_FALSE(Document()->HasTable());
 }
 
+// A frame that never showed (its file could not be opened) leaves the stored placement as it
+// was: the frame the program then shows opens maximised, as the person left it.
+TEST_F(StartWithFileTest, AFrameThatNeverShowedLeavesTheStoredPlacementAsItWas) {
+    const WCHAR* section = u"MAIN_FRAME";
+    // clang-format off
+    const struct { const WCHAR* key; int value; } stored[] = {
+        {u"LEFT", 40}, {u"TOP", 30}, {u"WIDTH", 600}, {u"HEIGHT", 400}, {u"MAXIMIZED", 1},
+    };
+    // clang-format on
+    for (const auto& s : stored)
+        ASSERT_TRUE(m_app->WriteProfileInt(section, s.key, s.value));
+    ASSERT_TRUE(Start(With({"missing.qvn"}, LogonArgs())));
+    ASSERT_EQ(m_boxes.size(), 1u);
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_TRUE(Frame()->IsWindowVisible());
+    EXPECT_TRUE(Frame()->IsZoomed()) << "shown with the placement of the frame that went unseen";
+    for (const auto& s : stored)
+        EXPECT_EQ(int(m_app->GetProfileInt(section, s.key, -1)), s.value) << CString(s.key).ToUtf8();
+    // The frame on show keeps its own place when it goes.
+    Frame()->ShowWindow(SW_RESTORE);
+    Stop();
+    EXPECT_EQ(m_app->GetProfileInt(section, u"MAXIMIZED", -1), 0u);
+}
+
 TEST_F(StartWithFileTest, WithoutASessionTheProgramStartsEmptyAndAsksForALogin) {
     WriteCondition("cond.qvn", "where id > 1");
     ASSERT_TRUE(Start({"cond.qvn"})); // the login dialog is cancelled
