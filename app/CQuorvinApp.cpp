@@ -1,6 +1,9 @@
 // CQuorvinApp: start-up, the process-wide objects, logins, change of connection, shutdown.
 #include "app/CQuorvinApp.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "app/AppGlobals.h"
 #include "app/AppResources.h"
 #include "app/CAboutDlg.h"
@@ -59,7 +62,14 @@ struct EarlyConnect {
     int readCatalogAhead = 0;
     int editOtherOwner = 0;
     CString filePath;
+    // The reads ahead run with no window and no Cancel: the user-interface thread cancels them
+    // once they have taken longer than kReadAheadBudgetMs (a slow or locked catalog), and the
+    // table selection then reads what is missing under its own progress window.
+    std::atomic<ULONGLONG> readingSince{0}; // GetTickCount64 when the reads began; 0 before
+    CancelState cancelReadAhead{0};
 };
+
+constexpr ULONGLONG kReadAheadBudgetMs = 300;
 
 unsigned EarlyConnectThread(void* arg) {
     auto* early = static_cast<EarlyConnect*>(arg);
@@ -68,8 +78,11 @@ unsigned EarlyConnectThread(void* arg) {
         early->session = pg_login(early->connectString, early->loginMessage);
     if (early->session)
         early->transactionResult = pg_trans_start(early->session, early->transactionMessage);
-    if (early->transactionResult == RC_OK && early->readCatalogAhead)
-        ReadCatalogAhead(early->session, early->editOtherOwner, early->filePath);
+    if (early->transactionResult == RC_OK && early->readCatalogAhead) {
+        early->readingSince.store(std::max<ULONGLONG>(GetTickCount64(), 1));
+        ReadCatalogAhead(early->session, early->editOtherOwner, early->filePath,
+                         &early->cancelReadAhead);
+    }
     return 0;
 }
 
@@ -149,7 +162,11 @@ BOOL CQuorvinApp::InitInstance() {
     } dropUnused{firstTemplate};
 
     if (earlyThread) {
-        WaitForSingleObject(earlyThread, INFINITE);
+        while (WaitForSingleObject(earlyThread, 10) == WAIT_TIMEOUT) {
+            const ULONGLONG since = early.readingSince.load();
+            if (since && GetTickCount64() - since >= kReadAheadBudgetMs)
+                early.cancelReadAhead.store(1);
+        }
         CloseHandle(earlyThread);
     }
     if (early.libraryResult != RC_OK) {

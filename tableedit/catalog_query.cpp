@@ -266,10 +266,12 @@ PgDataset* Read(PgSession* session, const WCHAR* sql, WCHAR* message, const Canc
 }
 
 // The record read, kept; nullptr when the read failed.
-const PgDataset* KeepReadAhead(PgSession* session, const CString& sql) {
+const PgDataset* KeepReadAhead(PgSession* session, const CString& sql, const CancelState* cancel) {
+    if (cancel && cancel->load())
+        return nullptr;
     WCHAR message[PG_MESSAGE_CAPACITY] = {};
     PgDataset* ds = nullptr;
-    if (pg_create_dataset_ex(session, sql, message, nullptr, nullptr, &ds) != RC_OK || !ds) {
+    if (pg_create_dataset_ex(session, sql, message, cancel, nullptr, &ds) != RC_OK || !ds) {
         // The list's own read meets the failure and shows it; a statement that failed leaves
         // the transaction as it found it, so that what that read meets is its own.
         if (pg_transaction_failed(session) && !pg_connection_lost(session))
@@ -296,18 +298,20 @@ int FindObject(const PgDataset* objects, const WCHAR* tableText) {
 
 } // namespace
 
-void ReadCatalogAhead(PgSession* session, int editOtherOwner, const WCHAR* filePath) {
+void ReadCatalogAhead(PgSession* session, int editOtherOwner, const WCHAR* filePath,
+                      const CancelState* cancel) {
     const int version = pg_server_version(session);
     const int bs = SqlBackslashIsEscape(session);
     const CString user(pg_session_user(session));
-    KeepReadAhead(session, MakeOwnerListQuery());
+    KeepReadAhead(session, MakeOwnerListQuery(), cancel);
     const PgDataset* objects =
-        KeepReadAhead(session, MakeObjectListQuery(version, user, editOtherOwner, bs));
+        KeepReadAhead(session, MakeObjectListQuery(version, user, editOtherOwner, bs), cancel);
     CString owner, tableText;
     if (!filePath || !SearchConditionFile::PeekTable(filePath, &owner, &tableText))
         return;
     if (!owner.IsEmpty() && owner != user)
-        objects = KeepReadAhead(session, MakeObjectListQuery(version, owner, editOtherOwner, bs));
+        objects =
+            KeepReadAhead(session, MakeObjectListQuery(version, owner, editOtherOwner, bs), cancel);
     // Read outside the lock: the records are taken only once this has returned.
     int row = objects ? FindObject(objects, tableText) : -1;
     if (row < 0)
@@ -315,7 +319,8 @@ void ReadCatalogAhead(PgSession* session, int editOtherOwner, const WCHAR* fileP
     KeepReadAhead(session,
                   MakeColumnListQuery(version, pg_column_comments(session),
                                       pg_dataset_value_by_name(objects, row, u"OBJECT_NAME"),
-                                      pg_dataset_value_by_name(objects, row, u"NSPNAME"), bs));
+                                      pg_dataset_value_by_name(objects, row, u"NSPNAME"), bs),
+                  cancel);
 }
 
 CatalogReadAheadOnly::CatalogReadAheadOnly() : m_outerMisses(t_readAheadMisses) {

@@ -38,8 +38,10 @@ CString MakeRowVersionQuery(int serverVersion, const WCHAR* table, const WCHAR* 
 // objects of the file's owner and the columns of the file's table. Each record is kept for the
 // first reader that asks the same statement on the same session, which then takes it instead
 // of asking the server; a failed read keeps nothing (the reader's own read meets the failure).
-// Runs while the session is nobody else's.
-void ReadCatalogAhead(PgSession* session, int editOtherOwner, const WCHAR* filePath);
+// Runs while the session is nobody else's. A cancel (null: none) ends the read in hand, as the
+// readers' own waits do, and reads nothing more: what was not kept, the dialog reads itself.
+void ReadCatalogAhead(PgSession* session, int editOtherOwner, const WCHAR* filePath,
+                      const CancelState* cancel = nullptr);
 // Frees the records read ahead that no reader took: before their session closes, and once the
 // first table selection is over (later reads ask the server again).
 void DropCatalogReadAhead();

@@ -267,6 +267,24 @@ TEST_F(CatalogDbTest, AFailedReadAheadLeavesTheTransactionUsable) {
     DropCatalogReadAhead();
 }
 
+// A cancelled read ahead ends the read in hand and reads nothing more: nothing is kept, and the
+// session's transaction is as usable as before (the start-up cancels reads that run too long).
+TEST_F(CatalogDbTest, ACancelledReadAheadKeepsNothingAndLeavesTheTransactionUsable) {
+    ASSERT_EQ(pg_trans_start(m_session, m_msg), RC_OK) << MsgText();
+    CancelState cancel{1};
+    ReadCatalogAhead(m_session, 0, nullptr, &cancel);
+    EXPECT_FALSE(pg_transaction_failed(m_session));
+    {
+        CatalogReadAheadOnly aheadOnly;
+        EXPECT_EQ(CreateOwnerList(m_session, m_msg), nullptr);
+        EXPECT_TRUE(aheadOnly.Missed()) << "a cancelled read kept its record";
+    }
+    PgDataset* owners = CreateOwnerList(m_session, m_msg);
+    EXPECT_NE(owners, nullptr) << MsgText();
+    pg_free_dataset(owners);
+    DropCatalogReadAhead();
+}
+
 // With a search-condition file the columns of its table are read ahead too, found as the dialog
 // finds the table in the object list.
 TEST_F(CatalogDbTest, AFilesTableHasItsColumnsReadAhead) {
