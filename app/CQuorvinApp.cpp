@@ -102,6 +102,10 @@ CQuorvinApp::CQuorvinApp() {
 CQuorvinApp::~CQuorvinApp() = default;
 
 BOOL CQuorvinApp::InitInstance() {
+    // The font configuration's thread ends before the start-up does, whichever way it ends.
+    struct ConfigLoaded {
+        ~ConfigLoaded() { CFont::WaitConfigLoaded(); }
+    } configLoaded;
     // The standard message boxes' caption; the profile keeps the application name "quorvin".
     AfxSetAppTitle(u"Quorvin");
     // File arguments name files as the user sees them from where the program was started,
@@ -145,6 +149,7 @@ BOOL CQuorvinApp::InitInstance() {
         _beginthreadex(nullptr, 0, EarlyConnectThread, &early, 0, nullptr));
     if (!earlyThread)
         EarlyConnectThread(&early);
+    CFont::WaitConfigLoaded(); // the font configuration, loading since the process started
     CreateGridFont();
     g_gridFont.PrepareFaces(); // the first window's fonts load meanwhile
     // The frame is made, hidden, while the login runs: it shows once the shell command has

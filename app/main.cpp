@@ -22,6 +22,7 @@
 #include "app/QuorvinCommandLine.h"
 #include "platform/framework/CFrameWnd.h"
 #include "platform/framework/frameconst.h"
+#include "platform/window/CGdiObject.h"
 #include "platform/window/CWnd.h"
 #include "tableedit/CQuorvinDoc.h"
 
@@ -111,6 +112,8 @@ CQuorvinProgram theApp;
 } // namespace
 
 int main(int argc, char** argv) {
+    // The font configuration loads on a thread of its own while Qt starts.
+    CFont::LoadConfigAhead();
     // The program works on a copy of its arguments; the originals, which every local user can
     // read while the program runs, lose the passwords of a "LOGON=" connection string at once.
     static std::vector<std::string> args(argv, argv + argc);

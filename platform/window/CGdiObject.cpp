@@ -12,7 +12,12 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
+
+#if QV_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include "platform/base/memmap.h"
 #include "platform/base/wstr.h"
@@ -435,6 +440,34 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONTW* lf, CDC*) {
     // Tenths of a point at 96 pixels per inch, as a character height.
     copy.lfHeight = -int(std::lround(std::abs(double(lf->lfHeight)) * 96.0 / 720.0));
     return CreateFontIndirect(&copy);
+}
+
+namespace {
+
+// The font configuration loaded on a thread of its own (LoadConfigAhead).
+std::mutex g_configLock;
+std::thread* g_configThread = nullptr;
+
+} // namespace
+
+void CFont::LoadConfigAhead() {
+#if QV_HAVE_FONTCONFIG
+    std::lock_guard<std::mutex> hold(g_configLock);
+    if (!g_configThread)
+        g_configThread = new std::thread([] { FcInit(); });
+#endif
+}
+
+void CFont::WaitConfigLoaded() {
+    std::thread* loading = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(g_configLock);
+        std::swap(loading, g_configThread);
+    }
+    if (loading) {
+        loading->join();
+        delete loading;
+    }
 }
 
 void CFont::PrepareFaces() {

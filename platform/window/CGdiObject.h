@@ -54,6 +54,13 @@ public:
     // faces the windows' own font draws Japanese text with: a caller with time to spare (the
     // start-up while a thread logs in) takes the cost off the first window.
     void PrepareFaces();
+    // The font configuration (its files read, the font caches mapped) is the process's and
+    // needs no application object: LoadConfigAhead loads it on a thread of its own, started
+    // before the toolkit starts, and WaitConfigLoaded waits for that thread (call it before the
+    // first font is loaded, so that the configuration is not loaded twice, and before the
+    // application object goes). Without fontconfig both do nothing.
+    static void LoadConfigAhead();
+    static void WaitConfigLoaded();
     operator HFONT() const { return reinterpret_cast<HFONT>(m_hObject); }
     static CFont* FromHandle(HFONT h);
 };

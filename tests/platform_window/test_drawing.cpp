@@ -242,6 +242,42 @@ TEST(Fonts, FontObjectsOfOneDescriptionShareTheLoadedFont) {
     EXPECT_EQ(QvFontOf(&later)->Advance(u'x'), x);
 }
 
+// The font configuration loaded on a thread of its own, as the program does from its start:
+// fonts measured once it is loaded, or while it still loads, are the fonts of the table; the
+// thread is one however often it is asked for, and waiting for it when none runs returns.
+TEST(Fonts, ConfigurationLoadedAheadGivesTheSameFonts) {
+    CFont::WaitConfigLoaded();
+    struct Case {
+        const char* what;
+        bool waited;
+        int height;
+    };
+    const Case cases[] = {{"measured once loaded", true, -16},
+                          {"measured while loading", false, -32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFont::LoadConfigAhead();
+        CFont::LoadConfigAhead();
+        if (c.waited)
+            CFont::WaitConfigLoaded();
+        LOGFONTW lf = Font(c.height, u"Terminal");
+        CFont font;
+        ASSERT_TRUE(font.CreateFontIndirect(&lf));
+        QvFontData* f = QvFontOf(&font);
+        ASSERT_NE(f, nullptr);
+        CFont::WaitConfigLoaded();
+        CFont::WaitConfigLoaded();
+        // Noto Sans Mono CJK JP: half-width exactly half of full-width.
+        const int half = -c.height / 2;
+        EXPECT_EQ(f->face, CString(u"Noto Sans Mono CJK JP"));
+        EXPECT_EQ(f->cell, half);
+        EXPECT_EQ(f->Advance(u'x'), half);
+        EXPECT_EQ(f->Advance(u'\u3042'), 2 * half);
+        EXPECT_EQ(f->Advance(u'\uFF76'), half);
+        EXPECT_GT(f->tm.tmHeight, 0);
+    }
+}
+
 TEST(Drawing, GlyphBitmapsHaveSixtyFiveLevels) {
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
