@@ -107,8 +107,9 @@ TEST(MapLargeBlock, AlignedUntouchedAndReusedForTheSameSizeOnly) {
     EXPECT_EQ(block[0], 0);
     EXPECT_EQ(block[bytes - 1], 0);
     block[bytes - 1] = 0x5A;
-    if (access("/sys/kernel/mm/transparent_hugepage/enabled", R_OK) == 0)
+    if (access("/sys/kernel/mm/transparent_hugepage/enabled", R_OK) == 0) {
         EXPECT_NE(MappingFlags(block).find(" hg"), std::string::npos) << MappingFlags(block);
+    }
 
     UnmapLargeBlock(block, bytes);
     auto* again = static_cast<unsigned char*>(MapLargeBlock(bytes));
