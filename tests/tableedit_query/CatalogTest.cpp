@@ -244,45 +244,42 @@ TEST_F(CatalogDbTest, ListsReadAheadServeTheFirstSameReadOnTheirSessionOnly) {
     pg_logout(other);
 }
 
-// A read ahead that fails keeps nothing and leaves no failed transaction behind: the reads
-// after it, ahead or the dialog's own, meet only their own outcome.
-TEST_F(CatalogDbTest, AFailedReadAheadLeavesTheTransactionUsable) {
-    ASSERT_EQ(pg_trans_start(m_session, m_msg), RC_OK) << MsgText();
-    EXPECT_NE(pg_exec_sql(m_session, u"select 1/0", m_msg), RC_OK);
-    ASSERT_TRUE(pg_transaction_failed(m_session));
-    ReadCatalogAhead(m_session, 0, nullptr); // the owners fail, then the objects are read
-    EXPECT_FALSE(pg_transaction_failed(m_session));
-    {
-        CatalogReadAheadOnly aheadOnly;
-        PgDataset* objects = nullptr;
-        EXPECT_EQ(CreateObjectList(m_session, pg_session_user(m_session), 0, m_msg, &objects), 0);
-        EXPECT_FALSE(aheadOnly.Missed()) << "read ahead after the rollback";
-        pg_free_dataset(objects);
-        EXPECT_EQ(CreateOwnerList(m_session, m_msg), nullptr);
-        EXPECT_TRUE(aheadOnly.Missed()) << "the failed read kept nothing";
+// A read ahead that fails or is cancelled keeps nothing of that read and leaves no failed
+// transaction behind: the reads after it, ahead or the dialog's own, meet only their own outcome.
+// A cancel (the start-up's, for reads that run too long) also reads nothing more.
+TEST_F(CatalogDbTest, AFailedOrCancelledReadAheadLeavesTheTransactionUsable) {
+    struct Case {
+        const char* name;
+        bool failedBefore; // the transaction has a failed statement: the owners' read fails
+        int cancel;
+        bool objectsKept;
+    };
+    for (const Case& c : {Case{"a failed transaction", true, 0, true},
+                          Case{"a cancel", false, 1, false}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(pg_trans_start(m_session, m_msg), RC_OK) << MsgText();
+        if (c.failedBefore) {
+            EXPECT_NE(pg_exec_sql(m_session, u"select 1/0", m_msg), RC_OK);
+            ASSERT_TRUE(pg_transaction_failed(m_session));
+        }
+        CancelState cancel{c.cancel};
+        ReadCatalogAhead(m_session, 0, nullptr, &cancel);
+        EXPECT_FALSE(pg_transaction_failed(m_session));
+        {
+            CatalogReadAheadOnly aheadOnly;
+            PgDataset* objects = nullptr;
+            CreateObjectList(m_session, pg_session_user(m_session), 0, m_msg, &objects);
+            EXPECT_EQ(objects != nullptr, c.objectsKept);
+            EXPECT_EQ(aheadOnly.Missed(), !c.objectsKept);
+            pg_free_dataset(objects);
+            EXPECT_EQ(CreateOwnerList(m_session, m_msg), nullptr);
+            EXPECT_TRUE(aheadOnly.Missed()) << "the failed or cancelled read kept its record";
+        }
+        PgDataset* owners = CreateOwnerList(m_session, m_msg);
+        EXPECT_NE(owners, nullptr) << MsgText();
+        pg_free_dataset(owners);
+        DropCatalogReadAhead();
     }
-    PgDataset* owners = CreateOwnerList(m_session, m_msg);
-    EXPECT_NE(owners, nullptr) << MsgText();
-    pg_free_dataset(owners);
-    DropCatalogReadAhead();
-}
-
-// A cancelled read ahead ends the read in hand and reads nothing more: nothing is kept, and the
-// session's transaction is as usable as before (the start-up cancels reads that run too long).
-TEST_F(CatalogDbTest, ACancelledReadAheadKeepsNothingAndLeavesTheTransactionUsable) {
-    ASSERT_EQ(pg_trans_start(m_session, m_msg), RC_OK) << MsgText();
-    CancelState cancel{1};
-    ReadCatalogAhead(m_session, 0, nullptr, &cancel);
-    EXPECT_FALSE(pg_transaction_failed(m_session));
-    {
-        CatalogReadAheadOnly aheadOnly;
-        EXPECT_EQ(CreateOwnerList(m_session, m_msg), nullptr);
-        EXPECT_TRUE(aheadOnly.Missed()) << "a cancelled read kept its record";
-    }
-    PgDataset* owners = CreateOwnerList(m_session, m_msg);
-    EXPECT_NE(owners, nullptr) << MsgText();
-    pg_free_dataset(owners);
-    DropCatalogReadAhead();
 }
 
 // With a search-condition file the columns of its table are read ahead too, found as the dialog
