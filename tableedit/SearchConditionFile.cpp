@@ -77,6 +77,15 @@ public:
         return true;
     }
     bool NextRaw(CString& line) { return m_file.ReadLine(line) != nullptr; }
+    // Reads on to the first line that is `mark` or `other` (null: none), left in line; false at
+    // the end.
+    bool SkipTo(CString& line, const WCHAR* mark, const WCHAR* other = nullptr) {
+        do {
+            if (!Next(line))
+                return false;
+        } while (line != mark && !(other && line == other));
+        return true;
+    }
     void Close() { m_file.Close(); }
     // A NUL character was read: the file is no text this program wrote.
     bool SawNul() const { return m_sawNul; }
@@ -146,20 +155,16 @@ int ConditionReader::Run(const WCHAR* path) {
 
 int ConditionReader::ReadSections() {
     CString line;
-    do {
-        if (!m_in.Next(line))
-            return Fail(kBadFormat);
-    } while (line != kOwnerMark && line != kTableMark);
+    if (!m_in.SkipTo(line, kOwnerMark, kTableMark))
+        return Fail(kBadFormat);
     if (line == kOwnerMark) {
         CString owner;
         if (!m_in.Next(owner))
             return Fail(kBadFormat);
         if (!UseOwner(owner))
             return Fail(kNoOwner);
-        do {
-            if (!m_in.Next(line))
-                return Fail(kBadFormat);
-        } while (line != kTableMark);
+        if (!m_in.SkipTo(line, kTableMark))
+            return Fail(kBadFormat);
     } else if (!UseOwner(m_target.GetCurrentOwner())) {
         return Fail(kNoOwner);
     }
@@ -415,18 +420,10 @@ int SearchConditionFile::PeekTable(const WCHAR* path, CString* owner, CString* t
         return 0;
     CString line;
     owner->Empty();
-    do {
-        if (!in.Next(line))
-            return 0;
-    } while (line != kOwnerMark && line != kTableMark);
-    if (line == kOwnerMark) {
-        if (!in.Next(*owner))
-            return 0;
-        do {
-            if (!in.Next(line))
-                return 0;
-        } while (line != kTableMark);
-    }
+    if (!in.SkipTo(line, kOwnerMark, kTableMark))
+        return 0;
+    if (line == kOwnerMark && !(in.Next(*owner) && in.SkipTo(line, kTableMark)))
+        return 0;
     return in.Next(*tableText) && !in.SawNul() ? 1 : 0;
 }
 
