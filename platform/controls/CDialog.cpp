@@ -27,6 +27,10 @@
 #include "platform/window/CDC.h"
 #include "platform/window/sysmetrics.h"
 
+namespace {
+class HeldInput;
+} // namespace
+
 struct CDialog::Impl {
     std::optional<DialogTemplate> indirect;
     const DialogTemplate* tmpl = nullptr;     // the template of the live window
@@ -34,7 +38,7 @@ struct CDialog::Impl {
     QEventLoop* loop = nullptr;
     bool ended = false;
     bool shown = false; // the modal window has been on show in this DoModal
-    std::unique_ptr<QObject> held; // the other windows' input, while the modal window waits
+    std::unique_ptr<HeldInput> held; // the other windows' input, while the modal window waits
 };
 
 namespace {
@@ -182,10 +186,9 @@ public:
     // A modal window that opened after the loop began (a message box of the loop's own work)
     // is on show: the waiting dialog must not come over it, as Qt's modality would then leave
     // the box, whose loop runs above this one, without input.
-    static bool NestedModalWindowShown(const QObject* held, const CDialog* self) {
+    bool NestedModalWindowShown(const CDialog* self) const {
         QWindow* modal = QGuiApplication::modalWindow();
-        return modal && !static_cast<const HeldInput*>(held)->IsHeld(modal) &&
-               !IsOuterDialogWindow(modal, self);
+        return modal && !IsHeld(modal) && !IsOuterDialogWindow(modal, self);
     }
 
 private:
@@ -364,8 +367,7 @@ INT_PTR CDialog::DoModal() {
                 showTimer.setSingleShot(true);
                 QObject::connect(&showTimer, &QTimer::timeout, &loop, [this, &showTimer] {
                     // Over a box opened in the loop, the dialog shows once the box has gone.
-                    if (m_impl->held &&
-                        HeldInput::NestedModalWindowShown(m_impl->held.get(), this)) {
+                    if (m_impl->held && m_impl->held->NestedModalWindowShown(this)) {
                         showTimer.start(kNestedModalRetryMs);
                         return;
                     }
@@ -381,7 +383,7 @@ INT_PTR CDialog::DoModal() {
         g_modalLoops.erase(std::find(g_modalLoops.begin(), g_modalLoops.end(), this));
         m_impl->loop = nullptr;
         if (m_impl->held)
-            static_cast<HeldInput*>(m_impl->held.get())->GiveBackTypedKeys();
+            m_impl->held->GiveBackTypedKeys();
         m_impl->held.reset();
     }
     if (m_hWnd) {
