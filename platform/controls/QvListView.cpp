@@ -2,7 +2,11 @@
 #include "platform/controls/QvListView.h"
 
 #include <QHeaderView>
+#include <QIcon>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <algorithm>
 
 #include "platform/controls/QvControls.h"
@@ -25,9 +29,48 @@ Qt::Alignment ColumnAlignment(int format, int col) {
     }
 }
 
+// The column headings. A heading's size is its text in the header's own font, as Windows sizes
+// it; Qt's header measures every section in bold, for highlighted sections, which these lists
+// never draw, and so loaded the bold face of the dialog font for lists no one had seen yet.
+class QvListHeader : public QHeaderView {
+public:
+    explicit QvListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    QSize sectionSizeFromContents(int logical) const override {
+        ensurePolished();
+        QAbstractItemModel* m = model();
+        if (!m)
+            return QSize();
+        QVariant hint = m->headerData(logical, orientation(), Qt::SizeHintRole);
+        if (hint.isValid())
+            return qvariant_cast<QSize>(hint);
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.section = logical;
+        QVariant font = m->headerData(logical, orientation(), Qt::FontRole);
+        opt.fontMetrics = QFontMetrics(font.canConvert<QFont>() ? qvariant_cast<QFont>(font)
+                                                                : this->font());
+        opt.text = m->headerData(logical, orientation(), Qt::DisplayRole).toString();
+        QVariant decoration = m->headerData(logical, orientation(), Qt::DecorationRole);
+        opt.icon = qvariant_cast<QIcon>(decoration);
+        if (opt.icon.isNull())
+            opt.icon = qvariant_cast<QPixmap>(decoration);
+        if (isSortIndicatorShown())
+            opt.sortIndicator = QStyleOptionHeader::SortDown;
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
+    }
+};
+
 } // namespace
 
 QvListView::QvListView(DWORD style) {
+    {
+        QHeaderView* given = header();
+        auto* own = new QvListHeader(this);
+        own->setDefaultAlignment(given->defaultAlignment());
+        setHeader(own); // the view deletes the header it made
+    }
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setIndentation(0);

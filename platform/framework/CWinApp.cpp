@@ -430,6 +430,10 @@ BOOL AfxLoadAppIcon(LPCWSTR name) {
 }
 
 int AfxWinMain(int argc, char** argv) {
+    // Menus stay in their frames, as on Windows. Said before the first menu bar exists, Qt
+    // also skips asking the session bus for a global menu, which held the first frame's making
+    // until the bus answered or failed.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication qa(argc, argv);
     AfxLoadToolkitTranslations();
     qa.setQuitOnLastWindowClosed(false); // the main frame ends the loop when it goes

@@ -1,5 +1,7 @@
 // The list view in report mode: columns, items, states and the notifications of each change.
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -67,6 +69,28 @@ TEST_F(ListTest, ColumnsItemsAndSubitems) {
     WCHAR buf[4];
     EXPECT_EQ(list->GetItemText(0, 0, buf, 4), 3);
     EXPECT_EQ(CString(buf), CString(u"alp"));
+}
+
+// A column sized to its heading takes the heading's width in the header's own font (as Windows
+// sizes it), not Qt's bold measure, and shows the whole heading.
+TEST_F(ListTest, AColumnSizedToItsHeadingTakesTheHeadingInTheHeadersFont) {
+    Make(LVS_SINGLESEL);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = const_cast<LPWSTR>(u"nullable comments");
+    ASSERT_TRUE(list->SetColumn(1, &column));
+    ASSERT_TRUE(list->SetColumnWidth(1, LVSCW_AUTOSIZE_USEHEADER));
+    QHeaderView* header = view->header();
+    QStyleOptionHeader opt;
+    opt.initFrom(header);
+    opt.orientation = Qt::Horizontal;
+    opt.section = 1;
+    opt.text = QStringLiteral("nullable comments");
+    opt.fontMetrics = QFontMetrics(header->font());
+    const int expected =
+        header->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), header).width();
+    EXPECT_EQ(list->GetColumnWidth(1), expected);
+    EXPECT_GE(list->GetColumnWidth(1), opt.fontMetrics.horizontalAdvance(opt.text));
 }
 
 TEST_F(ListTest, SettingStatesNotifiesOldAndNewStates) {
