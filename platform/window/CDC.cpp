@@ -13,7 +13,6 @@ QPainter* QvSurface::Painter() {
     if (!painter) {
         if (image.isNull())
             return nullptr;
-        Settle();
         painter = std::make_unique<QPainter>(&image);
         stateOwner = nullptr;
         textFont = 0;
@@ -31,15 +30,22 @@ void QvSurface::End() {
 }
 
 void QvSurface::Settle() {
+    SettleIn(QRegion(image.rect()));
+    blank = QRegion();
+}
+
+void QvSurface::SettleIn(const QRegion& area) {
     if (blank.isEmpty())
         return;
-    const QRegion unwritten = blank & image.rect();
+    const QRegion unwritten = blank & area & image.rect();
+    if (unwritten.isEmpty())
+        return;
     for (const QRect& r : unwritten)
         for (int y = r.top(); y <= r.bottom(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y)) + r.left();
             std::fill(line, line + r.width(), 0xFFFFFFFFu);
         }
-    blank = QRegion();
+    blank -= unwritten;
 }
 
 bool QvSurface::Adopt(QvSurface* from) {
@@ -84,10 +90,17 @@ QPainter* QvDCData::Begin() {
         // switched-off clip and applies a later clip of several rectangles through it, so a
         // paint DC would draw over the whole surface instead of its update region. No clip is
         // the whole surface.
-        if (HasClip())
-            p->setClipRegion(Clip());
-        else
+        // Drawing stays inside the clip: only the blank pixels there are written white first,
+        // so a window that draws a small part of a large surface (a splitter's box between its
+        // scroll bars) does not write the whole surface.
+        if (HasClip()) {
+            const QRegion clip = Clip();
+            surface->SettleIn(clip);
+            p->setClipRegion(clip);
+        } else {
+            surface->Settle();
             p->setClipRect(surface->image.rect());
+        }
         surface->stateOwner = this;
     }
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -475,6 +475,34 @@ TEST(Painting, ANewOrGrownSurfaceIsWhiteWhereNothingDrewAndIsWrittenOnlyWhenDraw
     w.DestroyWindow();
 }
 
+// A paint that draws a small part of a large surface writes only the blank pixels of its update
+// region, as a splitter paints the box between its scroll bars; the rest stays blank and white.
+TEST(Painting, APaintWritesOnlyTheBlankPixelsOfItsUpdateRegion) {
+    RegisterTestClass(u"QvTestPaint", 0);
+    PaintWnd w;
+    ASSERT_TRUE(w.CreateEx(0, u"QvTestPaint", u"", WS_VISIBLE, CRect(0, 0, 200, 120), nullptr, 0));
+    ASSERT_TRUE(WaitForPaint(w));
+    // One paint over the whole window, clipped to the box that was invalidated.
+    w.paint = [&w](CPaintDC& dc) {
+        dc.FillSolidRect(0, 0, 200, 120, kRed);
+        w.paint = nullptr;
+    };
+    const size_t before = w.paints.size();
+    CRect box(180, 100, 200, 120);
+    w.InvalidateRect(&box, FALSE);
+    w.UpdateWindow();
+    ASSERT_GT(w.paints.size(), before);
+    QvSurface* s = qvwnd::ClientSurface(&w);
+    EXPECT_EQ(s->blank, QRegion(0, 0, 200, 120) - QRegion(180, 100, 20, 20));
+    const QImage shown = w.GetClientWidget()->grab().toImage();
+    EXPECT_EQ(shown.pixel(190, 110) & 0xFFFFFFu, QvColor(kRed).rgb() & 0xFFFFFFu) << "the box";
+    EXPECT_EQ(shown.pixel(100, 60) & 0xFFFFFFu, 0xFFFFFFu) << "the rest shown white";
+    EXPECT_EQ(Probe(w, 190, 110), kRed);
+    EXPECT_EQ(Probe(w, 100, 60), kWhite) << "the rest reads white";
+    EXPECT_EQ(Probe(w, 179, 99), kWhite);
+    w.DestroyWindow();
+}
+
 // A paint through a buffer of the whole window, as the grid paints, hands its pixels to the
 // window without copying them; drawing on either afterwards does not reach the other.
 TEST(Painting, AWholeWindowBlitFromABufferSharesItsPixelsAndTheTwoStayApart) {

@@ -32,9 +32,11 @@ inline RECT QvToRect(const QRect& r) {
 // A raster image and the one painter that every DC drawing on it shares.
 //
 // A window's surface made or grown leaves its new pixels blank: they stand for white and are
-// written only when something draws on or reads the surface (Settle), so a surface that is
-// first covered whole by one blit, or never drawn at all (a frame whose children cover it, a
-// hidden window measured through its DC), costs no pass over memory the window never shows.
+// written only where something draws (the drawing DC's clip) or when the surface is read
+// (Settle), so a surface that is first covered whole by one blit, drawn only in a small part
+// (a splitter's box between its scroll bars) or never drawn at all (a frame whose children
+// cover it, a hidden window measured through its DC), costs no pass over memory the window
+// never shows.
 struct QvSurface {
     QImage image;
     QRegion blank; // pixels not yet written: white
@@ -44,9 +46,10 @@ struct QvSurface {
     QRgb textPen = 0;                 // and its pen colour
     bool textPenValid = false;
     void ForgetPen() { textPenValid = false; }
-    QPainter* Painter(); // begins on first use, after Settle
+    QPainter* Painter(); // begins on first use; the caller settles what it may draw on
     void End();          // ends the painter (before resizing or reading raw)
     void Settle();       // writes the blank pixels white (before reading or writing raw)
+    void SettleIn(const QRegion& area); // the blank pixels inside area only
     // Takes the pixels of a whole-surface SRCCOPY from another image of the same size and
     // format by sharing them: Qt copies them only when one side is drawn on again.
     bool Adopt(QvSurface* from);
