@@ -139,6 +139,16 @@ BOOL CSplitterWnd::OnEraseBkgnd(CDC*) {
 
 void CSplitterWnd::OnPaint() {
     CPaintDC dc(this);
+    // The panes cover nearly all of the splitter and paint themselves: only what shows around
+    // them (the bars between them, the boxes, the corner by the scroll bars) is filled.
+    for (int r = 0; r < m_nRows; ++r)
+        for (int c = 0; c < m_nCols; ++c)
+            if (CWnd* pane = GetPane(r, c); pane && pane->IsWindowVisible()) {
+                CRect covered;
+                pane->GetWindowRect(&covered);
+                ScreenToClient(&covered);
+                dc.ExcludeClipRect(&covered);
+            }
     CRect rc;
     GetClientRect(&rc);
     dc.FillSolidRect(&rc, GetSysColor(COLOR_3DFACE));

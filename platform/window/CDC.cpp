@@ -315,6 +315,10 @@ void CDC::FillSolidRect(LPCRECT rect, COLORREF color) {
     m_d->bkColor = color & 0xFFFFFF;
     if (!rect)
         return;
+    // The fill writes every pixel it covers (opaque, whatever was there): blank pixels under
+    // it need no white first.
+    if (m_d->surface && !m_d->surface->blank.isEmpty())
+        m_d->surface->blank -= m_d->Clip() & QvRect(*rect);
     if (QPainter* p = m_d->Begin())
         p->fillRect(QvRect(*rect), QvColor(color));
 }

@@ -10,6 +10,9 @@
 #include "platform/framework/CSingleDocTemplate.h"
 #include "platform/framework/CView.h"
 #include "platform/framework/CWinApp.h"
+#include "platform/window/qt/QvGdi.h"
+#include "platform/window/qt/QvWndData.h"
+#include "platform/window/sysmetrics.h"
 
 namespace {
 
@@ -254,4 +257,26 @@ TEST_F(WheelSplitterTest, FocusedPaneBecomesTheActivePane) {
     EXPECT_EQ(m_frame->GetActiveView(), m_split->GetPane(0, 0));
     m_split->DeleteRow(0);
     EXPECT_EQ(m_frame->GetActiveView(), m_split->GetPane(0, 0)) << "the remaining pane took over";
+}
+
+// The splitter fills only what shows around its panes (the bar between them, the boxes): the
+// pixels under a pane, which paints itself, are never written.
+TEST_F(WheelSplitterTest, PaintingTheSplitterFillsTheBarsAndLeavesThePanesAreasAlone) {
+    ASSERT_TRUE(m_split->SplitColumn(300));
+    m_split->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    CWnd* left = m_split->GetPane(0, 0);
+    CWnd* right = m_split->GetPane(0, 1);
+    CRect l, r;
+    left->GetWindowRect(&l);
+    right->GetWindowRect(&r);
+    m_split->ScreenToClient(&l);
+    m_split->ScreenToClient(&r);
+    ASSERT_LT(l.right, r.left);
+    QvSurface* s = qvwnd::ClientSurface(m_split);
+    EXPECT_TRUE(s->blank.contains(QRect(l.left, l.top, l.Width(), l.Height())));
+    EXPECT_TRUE(s->blank.contains(QRect(r.left, r.top, r.Width(), r.Height())));
+    const QImage* img = qvwnd::SurfaceImage(m_split);
+    ASSERT_NE(img, nullptr);
+    const QPoint bar((l.right + r.left) / 2, l.top + l.Height() / 2);
+    EXPECT_EQ(QvColorRef(img->pixel(bar)), GetSysColor(COLOR_3DFACE)) << "the bar between them";
 }
