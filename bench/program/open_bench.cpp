@@ -4,7 +4,9 @@
 // for bench_rows (1,000,000 rows x 9 columns) and for bench_wide (10,000 rows x 200 columns).
 // Each open is interleaved with one PQexec of the program's statement and with psql running it
 // (to /dev/null), and each round opens a bare Qt program (a QMainWindow with a one-row
-// QTableView) in the same X server: the floor of start-up.
+// QTableView) in the same X server: the floor of start-up. Every timed run follows a run of the
+// same statement (an untimed PQexec before the program and the bare window), so that no side
+// is timed right after another table's heavy run.
 //
 // Usage: program_open_bench [connection string] [rounds] [program]
 //        (defaults: $QUORVIN_TEST_PG, 5, the program of this build; another build of the program,
@@ -430,16 +432,24 @@ int main(int argc, char** argv) {
                                      std::vector<Series>(shapes.size())};
     bool ok = true;
     for (int round = 1; round <= rounds; ++round) {
-        bareLoad.push_back(Load());
-        bare.push_back(Shown({QV_BARE_TABLE_PATH}, bareEnv, bareMark));
-        std::printf("round %d %-12s %-16s bare Qt %7.3f s  load %5.2f\n", round, "", "one row",
-                    bare.back().seconds, bareLoad.back());
-        ok = ok && bare.back().seconds > 0;
         for (int lock = 0; lock <= 1; ++lock) {
             for (size_t k = 0; k < shapes.size(); ++k) {
                 const Shape& shape = shapes[k];
                 ProgramHome home(shape, lock != 0);
                 std::string sql = ProgramSelect(shape, lock != 0);
+                // Every timed run follows a run of the same statement: the program an untimed
+                // PQexec, PQexec the program (and the bare window, the same PQexec). Right
+                // after the previous table's psql (a million rows written out) a run was slower
+                // by a tenth to a quarter, PQexec's by less than the program's, and it was
+                // always the program's turn then.
+                (void)InChild<Sample>([&] { return PlainExec(conn, sql, lock != 0); });
+                if (k == 0 && lock == 0) {
+                    bareLoad.push_back(Load());
+                    bare.push_back(Shown({QV_BARE_TABLE_PATH}, bareEnv, bareMark));
+                    std::printf("round %d %-12s %-16s bare Qt %7.3f s  load %5.2f\n", round, "",
+                                "one row", bare.back().seconds, bareLoad.back());
+                    ok = ok && bare.back().seconds > 0;
+                }
                 double load = Load();
                 std::string logon = "LOGON=" + conn;
                 Sample program = Shown({programPath, "--run", home.qvn, logon},
