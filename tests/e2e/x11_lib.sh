@@ -76,6 +76,11 @@ wait_until() {
 # The display file holds a number, or the server ended before it chose one.
 x11_display_chosen() { test -s "$WORK/display" || ! kill -0 "$1" 2> /dev/null; }
 
+# The window manager has taken the screen, or it has ended.
+x11_wm_running() {
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || ! kill -0 "$1" 2> /dev/null
+}
+
 # x11_start_display: an X server on a display number that is free now (or on the number in
 # QV_X11_DISPLAY, for a run beside other X servers that start at the same time), and a window
 # manager.
@@ -108,13 +113,25 @@ x11_start_display() {
   done
   export DISPLAY=":$(head -n1 "$WORK/display")"
   echo "display $DISPLAY"
-  # The window manager with its default settings and caches of the test's own, whoever runs it.
+  # A client's connection has been refused once right after the server chose its number (the
+  # window manager could not open the display, which answered later): wait until it answers.
+  wait_until "$X11_WAIT" "the X server on $DISPLAY to answer" xprop -root -notype _NET_SUPPORTED
+  # The window manager with its default settings and caches of the test's own, whoever runs it;
+  # one that ends before it has taken the screen is started again.
   mkdir -p "$WORK/wm-config" "$WORK/wm-cache"
-  XDG_CONFIG_HOME="$WORK/wm-config" XDG_CACHE_HOME="$WORK/wm-cache" \
-    openbox --sm-disable > "$WORK/openbox.log" 2>&1 &
-  PIDS+=($!)
-  wait_until "$X11_WAIT" "the window manager" \
-    sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+  local wm
+  for ((attempt = 1; ; attempt++)); do
+    XDG_CONFIG_HOME="$WORK/wm-config" XDG_CACHE_HOME="$WORK/wm-cache" \
+      openbox --sm-disable > "$WORK/openbox.log" 2>&1 &
+    wm=$!
+    wait_until "$X11_WAIT" "the window manager" x11_wm_running "$wm"
+    if kill -0 "$wm" 2> /dev/null; then
+      PIDS+=("$wm")
+      break
+    fi
+    [ "$attempt" -lt 3 ] || fail "openbox did not stay up"
+    echo "   openbox ended at once (attempt $attempt): $(tail -n 1 "$WORK/openbox.log")"
+  done
 }
 
 # x11_create_db NAME SQL: a database of this test's own (NAME differs between the tests, which
