@@ -78,6 +78,27 @@ cancel_progress delete
 wait_main_only
 
 step "replace all, then Cancel"
+# Closing the replace dialog after a replace all: the selection's statistics are counted again
+# then, under a progress window of their own when they take long, and an Escape that reaches
+# that window asks whether to cancel them. Such a question is answered (yes) and the dialog
+# closed again.
+no_progress() { ! progress_shown; }
+replace_closed_or_asked() { gone "$REPLACE" || has_window '^確認$'; }
+close_replace() {
+  local attempt
+  for ((attempt = 1; attempt <= 3; attempt++)); do
+    wait_until "$X11_WAIT" "the statistics after the replace" no_progress
+    focus "$REPLACE"
+    xdotool key Escape
+    wait_until "$X11_WAIT" "the replace dialog to close" replace_closed_or_asked
+    if gone "$REPLACE"; then
+      return
+    fi
+    echo "   Escape reached the statistics' progress window (attempt $attempt)"
+    answer_box 確認
+  done
+  fail "the replace dialog did not close"
+}
 select_all
 xdotool key ctrl+h
 wait_until "$X11_WAIT" "the replace dialog" has_window '^置換$'
@@ -88,8 +109,7 @@ xdotool key Tab
 xdotool type --delay 40 "Z"
 xdotool key alt+a
 cancel_progress replace
-focus "$REPLACE"
-xdotool key Escape
+close_replace
 wait_main_only
 
 step "replace all to its end: a regular expression that hits about 300,000 cells"
@@ -106,8 +126,7 @@ xdotool key alt+e alt+a
 wait_until "$X11_WAIT" "the progress window of the second replace" progress_shown
 wait_until "$X11_WAIT" "the second replace to end" sh -c "! xdotool search --all --onlyvisible --pid $APP --name '^実行中\$' > /dev/null"
 [ -z "$SHOTS" ] || import -window root "$SHOTS/replaced.png"
-focus "$REPLACE"
-xdotool key Escape
+close_replace
 wait_main_only
 
 step "quit after the replace all"
