@@ -113,11 +113,10 @@ x11_start_display() {
   done
   export DISPLAY=":$(head -n1 "$WORK/display")"
   echo "display $DISPLAY"
-  # A client's connection has been refused once right after the server chose its number (the
-  # window manager could not open the display, which answered later): wait until it answers.
-  wait_until "$X11_WAIT" "the X server on $DISPLAY to answer" xprop -root -notype _NET_SUPPORTED
-  # The window manager with its default settings and caches of the test's own, whoever runs it;
-  # one that ends before it has taken the screen is started again.
+  # The window manager with its default settings and caches of the test's own, whoever runs it.
+  # With several servers starting side by side it has now and then failed to open a display
+  # that other clients had just opened (and that it opened on its next start): one that ends
+  # before it has taken the screen is started again.
   mkdir -p "$WORK/wm-config" "$WORK/wm-cache"
   local wm
   for ((attempt = 1; ; attempt++)); do
