@@ -16,8 +16,17 @@
 #define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels answer EINVAL and nothing happens
 #endif
 
-void PrefaultForWrite(void* begin, size_t bytes) {
+namespace {
+
+uintptr_t PageSize() {
     static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+} // namespace
+
+void PrefaultForWrite(void* begin, size_t bytes) {
+    const uintptr_t page = PageSize();
     uintptr_t from = (uintptr_t(begin) + page - 1) & ~(page - 1);
     uintptr_t to = (uintptr_t(begin) + bytes) & ~(page - 1);
     if (to > from)
@@ -29,7 +38,7 @@ namespace {
 constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
 
 size_t MappedSize(size_t bytes) {
-    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t page = PageSize();
     return (bytes + page - 1) & ~(page - 1);
 }
 

@@ -276,9 +276,7 @@ constexpr size_t kKeptFonts = 32;
 
 std::shared_ptr<QvFontData> SharedFont(const LOGFONTW& lf) {
     LOGFONTW key = lf; // the face name's unused tail is no part of the description
-    size_t faceLength = 0;
-    while (faceLength < LF_FACESIZE - 1 && key.lfFaceName[faceLength])
-        ++faceLength;
+    const size_t faceLength = wcsnlen(key.lfFaceName, LF_FACESIZE - 1);
     std::fill(key.lfFaceName + faceLength, key.lfFaceName + LF_FACESIZE, WCHAR(0));
     static std::mutex lock;
     static auto* kept = new std::vector<std::pair<LOGFONTW, std::shared_ptr<QvFontData>>>;
