@@ -258,26 +258,54 @@ BOOL CWnd::GetUpdateRect(LPRECT rect, BOOL) {
     return b.isEmpty() ? FALSE : TRUE;
 }
 
-// WM_PAINT at once for the update region, as on Windows, whether or not Qt has exposed the
-// widget yet; Qt shows the surface on its next paint. A window that is not on show (it or a
+namespace {
+
+// WM_PAINT at once for the window's own update region; a window drawn by Qt repaints itself
+// (children included) when asked directly, and is left to Qt's next paint as a descendant.
+void PaintPendingNow(CWnd* w, QvWndData* d, bool direct) {
+    QWidget* c = d->client;
+    if (!c || !(d->style & WS_VISIBLE) || !c->isVisible())
+        return;
+    if (!d->custom) {
+        if (direct)
+            c->repaint();
+        return;
+    }
+    QRegion region = d->invalid & QRegion(ClientQRect(w));
+    if (region.isEmpty() || d->inPaint || d->redrawOff)
+        return; // from inside WM_PAINT the region waits for the next paint
+    d->invalid = QRegion();
+    if (!qvwnd::PaintNow(w, region))
+        return;
+    d->surfaceOnly |= region;
+    c->update(region);
+}
+
+// The same for every window on show inside w, parents before their children.
+void PaintPendingInside(CWnd* w) {
+    for (HWND h : std::vector<HWND>(w->GetData()->children)) {
+        CWnd* child = qvwnd::Lookup(h);
+        if (!child)
+            continue; // went while an earlier child painted
+        PaintPendingNow(child, child->GetData(), false);
+        if (qvwnd::Lookup(h) == child)
+            PaintPendingInside(child);
+    }
+}
+
+} // namespace
+
+// WM_PAINT at once for the update regions of the window and of every window on show inside it,
+// as on Windows, whether or not Qt has exposed them yet; Qt shows the surfaces on its next
+// paint. So a window shown and updated at once draws while the window manager maps it, and
+// Qt's first paint only puts the pixels on the screen. A window that is not on show (it or a
 // window it sits in is hidden) is not painted, as on Windows: its region stays invalid and is
 // painted once it shows, so a window laid out several times before it is first shown paints once.
 void CWnd::UpdateWindow() {
-    QWidget* c = m_d->client;
-    if (!c || !(m_d->style & WS_VISIBLE) || !c->isVisible())
-        return;
-    if (!m_d->custom) {
-        c->repaint();
-        return;
-    }
-    QRegion region = m_d->invalid & QRegion(ClientQRect(this));
-    if (region.isEmpty() || m_d->inPaint || m_d->redrawOff)
-        return; // from inside WM_PAINT the region waits for the next paint
-    m_d->invalid = QRegion();
-    if (!qvwnd::PaintNow(this, region))
-        return;
-    m_d->surfaceOnly |= region;
-    c->update(region);
+    HWND self = m_hWnd;
+    PaintPendingNow(this, m_d.get(), true);
+    if (self && qvwnd::Lookup(self) == this)
+        PaintPendingInside(this);
 }
 
 BOOL CWnd::RedrawWindow(LPCRECT rect, void*, UINT flags) {
@@ -289,8 +317,12 @@ BOOL CWnd::RedrawWindow(LPCRECT rect, void*, UINT flags) {
         for (HWND h : std::vector<HWND>(m_d->children))
             if (CWnd* c = qvwnd::Lookup(h))
                 c->RedrawWindow(nullptr, nullptr, flags & ~RDW_UPDATENOW);
-    if (flags & (RDW_UPDATENOW | RDW_ERASENOW))
-        UpdateWindow();
+    if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+        if (flags & RDW_ALLCHILDREN)
+            UpdateWindow();
+        else
+            PaintPendingNow(this, m_d.get(), true);
+    }
     return TRUE;
 }
 

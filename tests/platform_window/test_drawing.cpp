@@ -714,6 +714,48 @@ TEST(Painting, UpdateWindowPaintsAtOnceEvenBeforeQtShowsTheWindow) {
     w.DestroyWindow();
 }
 
+// A frame shown and updated at once paints the windows inside it too, as on Windows, while
+// the window manager maps it: Qt's first paint then has only the pixels to show.
+TEST(Painting, UpdateWindowPaintsTheWindowsOnShowInsideItBeforeQtShowsThem) {
+    RegisterTestClass(u"QvTestPaint", 0);
+    PaintWnd frame, pane, cell, hidden;
+    ASSERT_TRUE(frame.CreateEx(0, u"QvTestPaint", u"", 0, CRect(0, 0, 120, 80), nullptr, 0));
+    ASSERT_TRUE(pane.CreateEx(0, u"QvTestPaint", u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 60),
+                              &frame, 1));
+    ASSERT_TRUE(cell.CreateEx(0, u"QvTestPaint", u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20),
+                              &pane, 2));
+    ASSERT_TRUE(hidden.CreateEx(0, u"QvTestPaint", u"", WS_CHILD, CRect(90, 0, 110, 20), &frame, 3));
+    frame.ShowWindow(SW_SHOW); // no event processed yet: Qt has not exposed the frame
+    for (PaintWnd* w : {&frame, &pane, &cell, &hidden}) {
+        w->paint = [](CPaintDC& dc) { dc.FillSolidRect(&dc.m_ps.rcPaint, kRed); };
+        w->Invalidate(FALSE); // as a document's first update does
+    }
+    frame.UpdateWindow();
+    EXPECT_EQ(frame.paints.size(), 1u);
+    ASSERT_EQ(pane.paints.size(), 1u) << "a window inside the frame waited for Qt's paint";
+    EXPECT_EQ(pane.paints[0], CRect(0, 0, 80, 60));
+    ASSERT_EQ(cell.paints.size(), 1u) << "a window two levels down waited for Qt's paint";
+    EXPECT_EQ(Probe(cell, 5, 5), kRed);
+    EXPECT_TRUE(hidden.paints.empty()) << "a hidden window was painted";
+    CRect upd;
+    EXPECT_FALSE(pane.GetUpdateRect(&upd));
+    Pump(30);
+    EXPECT_EQ(pane.paints.size(), 1u) << "Qt's paint drew again what was already drawn";
+
+    // A redraw asked for the window alone leaves the windows inside it to their own paints.
+    pane.paints.clear();
+    cell.paints.clear();
+    pane.Invalidate(FALSE);
+    cell.Invalidate(FALSE);
+    pane.RedrawWindow(nullptr, nullptr, RDW_UPDATENOW);
+    EXPECT_EQ(pane.paints.size(), 1u);
+    EXPECT_TRUE(cell.paints.empty());
+    pane.RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(cell.paints.size(), 1u);
+    for (PaintWnd* w : {&hidden, &cell, &pane, &frame})
+        w->DestroyWindow();
+}
+
 // A grid laid out several times while its frame was still hidden painted every time (and the
 // frame's start-up with it); a window that is not on show is painted once it shows.
 TEST(Painting, UpdateWindowOfAWindowInAHiddenParentWaitsUntilItShows) {
