@@ -1,50 +1,53 @@
 // CCharWidthCache: the per-unit width table of the current font, and GetCodePointWidth.
 #include "editctrl/CCharWidthCache.h"
 
-#include <algorithm>
-
 #include "editctrl/CFontDCHolder.h"
 
 void CCharWidthCache::Init(CDC* dc) {
     m_generation++;
-    if (!m_widths) {
-        m_widthTable = std::make_unique<int[]>(kTableSize);
-        m_widths = m_widthTable.get();
-    }
-    std::fill(m_widths, m_widths + kTableSize, -1);
-    std::fill(m_widths + 0xDC00, m_widths + 0xE000,
-              0); // low surrogates: the pair measures on its first unit
-    m_widths[0] = 0;
-    if (!dc || !dc->GetCharWidth32(0x20, 0x7E, m_widths + 0x20))
-        std::fill(m_widths + 0x20, m_widths + 0x7F, 0);
-    m_widths[u'\t'] = m_widths[u'x'];
+    if (m_widths)
+        m_widths->Clear();
+    else
+        m_widths = std::make_unique<WidthTable>();
+    for (int unit = 0xDC00; unit < 0xE000; ++unit)
+        Store(WCHAR(unit), 0); // low surrogates: the pair measures on its first unit
+    Store(0, 0);
+    int ascii[0x7F - 0x20] = {};
+    if (dc && dc->GetCharWidth32(0x20, 0x7E, ascii))
+        for (int unit = 0x20; unit < 0x7F; ++unit)
+            Store(WCHAR(unit), ascii[unit - 0x20]);
+    else
+        for (int unit = 0x20; unit < 0x7F; ++unit)
+            Store(WCHAR(unit), 0);
+    Store(u'\t', Stored(u'x'));
     m_fixOdd = FALSE;
-    m_fullWidth = m_widths[0x3042] = GetCodePointWidth(dc, 0x3042, nullptr);
+    m_fullWidth = GetCodePointWidth(dc, 0x3042, nullptr);
+    Store(0x3042, m_fullWidth);
     TEXTMETRIC tm{};
     if (dc)
         dc->GetTextMetrics(&tm);
     if (tm.tmPitchAndFamily & TMPF_FIXED_PITCH)
         return; // the bit set means a variable-pitch font
-    m_oddWidth = 2 * m_widths[u'x'] - 1;
+    m_oddWidth = 2 * Stored(u'x') - 1;
     if (m_fullWidth == m_oddWidth) {
         // A fixed-pitch font whose full-width glyphs are one pixel short of two columns:
         // they are stored (and drawn) exactly two columns wide.
         m_fixOdd = TRUE;
-        m_widths[0x3042] = -1;
+        (*m_widths)[0x3042] = 0; // measured again, and widened, on first use
     }
 }
 
 int CCharWidthCache::GetCharWidth(CDC* dc, UINT codePoint, CFontDCHolder* holder) {
     if (codePoint > 0xFFFF || !m_widths)
         return GetCodePointWidth(dc, codePoint, holder);
-    int& entry = m_widths[codePoint];
-    if (entry == -1) {
+    const WCHAR unit = WCHAR(codePoint);
+    if ((*m_widths)[unit] == 0) {
         int w = GetCodePointWidth(dc, codePoint, holder);
         if (m_fixOdd && w == m_oddWidth)
-            w = 2 * m_widths[u'x'];
-        entry = w;
+            w = 2 * Stored(u'x');
+        Store(unit, w);
     }
-    return entry;
+    return Stored(unit);
 }
 
 int GetCodePointWidth(CDC* dc, UINT codePoint, CFontDCHolder* holder) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/base/memmap.h"
 #include "platform/window/CDC.h"
 
 class CFontDCHolder;
@@ -48,19 +49,23 @@ public:
     uint32_t GetGeneration() const { return m_generation; }
     int GetFullWidth() const { return m_fullWidth; }
     // Width of 'x' (the column unit); 0 before Init.
-    int GetXWidth() const { return m_widths ? m_widths[int('x')] : 0; }
+    int GetXWidth() const { return m_widths ? Stored(u'x') : 0; }
     int GetColumnWidth() const { return GetXWidth() + m_spacing; }
     int GetTabWidth() const { return GetColumnWidth() * m_tabSize; }
     // The stored entry of a unit, -1 when not measured yet (or before Init).
-    int GetStoredWidth(WCHAR unit) const { return m_widths ? m_widths[unit] : -1; }
+    int GetStoredWidth(WCHAR unit) const { return m_widths ? Stored(unit) : -1; }
     BOOL IsFixOdd() const { return m_fixOdd; }
     int GetOddWidth() const { return m_oddWidth; }
 
     static constexpr int kTableSize = 65536;
 
 private:
-    std::unique_ptr<int[]> m_widthTable; // owns m_widths
-    int* m_widths = nullptr;             // 65,536 entries, -1 = not measured yet
+    // Each entry holds the width plus one, 0 = not measured yet: a fresh table needs no pass.
+    using WidthTable = ZeroTable<int, kTableSize>;
+    int Stored(WCHAR unit) const { return (*m_widths)[unit] - 1; }
+    void Store(WCHAR unit, int width) { (*m_widths)[unit] = width + 1; }
+
+    std::unique_ptr<WidthTable> m_widths;
     int m_tabSize = 4;
     int m_spacing = 0;
     int m_fullWidth = 0;

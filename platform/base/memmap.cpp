@@ -106,6 +106,25 @@ void UnmapLargeBlock(void* block, size_t bytes) {
         munmap(drop, dropSize);
 }
 
+void* MapZeroBlock(size_t bytes) {
+    if (bytes == 0)
+        return nullptr;
+    void* block =
+        mmap(nullptr, MappedSize(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+void UnmapZeroBlock(void* block, size_t bytes) {
+    if (block)
+        munmap(block, MappedSize(bytes));
+}
+
+void ClearZeroBlock(void* block, size_t bytes) {
+    // A private anonymous mapping reads as zeros again once its pages are dropped.
+    if (block)
+        (void)madvise(block, MappedSize(bytes), MADV_DONTNEED);
+}
+
 struct PrefaultAhead::State {
     std::mutex lock;
     std::condition_variable wake, idle;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
+#include <type_traits>
 
 // Asks the system to map the whole pages inside [begin, begin + bytes) for writing now, in one
 // request instead of one page fault at each page's first store (a large block that is filled
@@ -43,4 +45,37 @@ public:
 private:
     struct State;
     State* m_state = nullptr;
+};
+
+// A block of `bytes` that reads as zeros and takes memory only for the pages written: mapped
+// fresh, never cleared by a pass over it. Null when the system has no room. Any thread.
+void* MapZeroBlock(size_t bytes);
+void UnmapZeroBlock(void* block, size_t bytes);
+// Makes every byte of the block zero again and gives its written pages back.
+void ClearZeroBlock(void* block, size_t bytes);
+
+// A table of N elements, all zero until written, of which only the pages written take memory:
+// a table indexed by UTF-16 unit, of which a program writes a few pages, costs no pass over the
+// rest when it is made or cleared.
+template <typename T, size_t N> class ZeroTable {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    ZeroTable() : m_data(static_cast<T*>(MapZeroBlock(kBytes))) {
+        if (!m_data)
+            throw std::bad_alloc();
+    }
+    ~ZeroTable() { UnmapZeroBlock(m_data, kBytes); }
+    ZeroTable(const ZeroTable&) = delete;
+    ZeroTable& operator=(const ZeroTable&) = delete;
+
+    T& operator[](size_t i) { return m_data[i]; }
+    const T& operator[](size_t i) const { return m_data[i]; }
+    T* data() { return m_data; }
+    void Clear() { ClearZeroBlock(m_data, kBytes); }
+    static constexpr size_t size() { return N; }
+
+private:
+    static constexpr size_t kBytes = sizeof(T) * N;
+    T* m_data;
 };

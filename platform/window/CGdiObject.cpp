@@ -210,9 +210,6 @@ std::unique_ptr<QvFontData> MakeFont(const LOGFONTW& lf) {
                  d->metrics->horizontalAdvance(QLatin1Char('W')) == x &&
                  d->metrics->horizontalAdvance(QLatin1Char('M')) == x;
     d->cell = fixed ? x : 0;
-    d->advances.assign(65536, int16_t(-1));
-    if (fixed)
-        d->placed.assign(65536, uint8_t(0));
     d->face = CString(QFontInfo(f).family().toStdU16String());
     MeasureMetrics(*d);
     return d;
@@ -244,21 +241,23 @@ QStringList QvSubstituteFace(const CString& face, BYTE pitchAndFamily) {
 
 int QvFontData::Advance(WCHAR unit) {
     int16_t& a = advances[unit];
-    if (a < 0) {
+    if (a == 0) {
+        int advance = 0;
         if (unit >= 0xD800 && unit <= 0xDFFF) {
-            a = 0; // half of a pair alone measures nothing; pairs go through AdvancePair
+            advance = 0; // half of a pair alone measures nothing; pairs go through AdvancePair
         } else if (cell > 0) {
             QvGlyphCell g = MeasureGlyph(unit);
             if (g.placed) {
                 placed[unit] = 1;
                 m_glyphs.emplace(char32_t(unit), g);
             }
-            a = int16_t(g.advance);
+            advance = g.advance;
         } else {
-            a = int16_t(std::clamp(metrics->horizontalAdvance(QChar(unit)), 0, 32767));
+            advance = metrics->horizontalAdvance(QChar(unit));
         }
+        a = int16_t(std::clamp(advance, 0, 32766) + 1);
     }
-    return a;
+    return a - 1;
 }
 
 int QvFontData::AdvancePair(WCHAR high, WCHAR low) {

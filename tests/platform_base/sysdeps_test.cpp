@@ -126,6 +126,26 @@ TEST(MapLargeBlock, AlignedUntouchedAndReusedForTheSameSizeOnly) {
         << "the block kept before was not unmapped";
 }
 
+// A table indexed by UTF-16 unit takes only the pages written, when made and when cleared
+// again, and reads as zeros wherever nothing was written.
+TEST(ZeroTable, TakesOnlyThePagesWrittenAndReadsZeroElsewhere) {
+    const size_t page = size_t(getpagesize());
+    ZeroTable<int, 65536> table;
+    const size_t pages = sizeof(int) * 65536 / page;
+    EXPECT_EQ(Resident(table.data(), pages), std::vector<bool>(pages, false)) << "touched when made";
+    const size_t kana = 0x3042 * sizeof(int) / page;
+    table[0x3042] = 7;
+    std::vector<bool> written(pages, false);
+    written[kana] = true;
+    EXPECT_EQ(Resident(table.data(), pages), written) << "more than the page written was taken";
+    EXPECT_EQ(table[0x3042], 7);
+    EXPECT_EQ(table[0x3041], 0);
+    EXPECT_EQ(table[65535], 0);
+    table.Clear();
+    EXPECT_FALSE(Resident(table.data(), pages)[kana]) << "a cleared table kept its page";
+    EXPECT_EQ(table[0x3042], 0) << "a cleared table kept a value";
+}
+
 // The mapping thread maps every requested range, in order, while the caller goes on writing; a
 // range written before the thread reached it keeps what was written. Drain returns only once all
 // of it is done, and an object with requests still queued ends (its thread joined) all the same.

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/memmap.h"
 #include "platform/window/CDC.h"
 
 inline QColor QvColor(COLORREF c) {
@@ -85,8 +86,9 @@ struct QvFontData {
     TEXTMETRICW tm{};
     CString face;                  // the face that was resolved
     int cell = 0;                  // the column cell of a fixed-pitch font; 0 when proportional
-    std::vector<int16_t> advances; // per UTF-16 unit, -1 = not measured
-    std::vector<uint8_t> placed;   // per UTF-16 unit of a fixed-pitch font: 1 = see Glyph()
+    // Per UTF-16 unit, the advance plus one (0 = not measured yet): a fresh table needs no pass.
+    ZeroTable<int16_t, 65536> advances;
+    ZeroTable<uint8_t, 65536> placed; // per unit of a fixed-pitch font: 1 = see Glyph()
     int Advance(WCHAR unit);
     int AdvancePair(WCHAR high, WCHAR low);
     // How a code point sits on the grid of a fixed-pitch font (measured on first use).
