@@ -226,6 +226,18 @@ CString MakeTableOwnerQuery(const WCHAR* schema, const WCHAR* table, int bs) {
 
 namespace {
 
+// The statement that reads a table's key columns, from the first row of its properties: its
+// primary key, else its oid; empty when it has neither.
+CString KeyListQuery(PgSession* session, const PgDataset* props, const WCHAR* table,
+                     const WCHAR* schema) {
+    if (CString(pg_dataset_value_by_name(props, 0, u"RELHASPKEY")) == u"t")
+        return MakePrimaryKeyQuery(pg_server_version(session), table, schema,
+                                   SqlBackslashIsEscape(session));
+    if (CString(pg_dataset_value_by_name(props, 0, u"RELHASOIDS")) == u"t")
+        return CString(kOidKey);
+    return CString();
+}
+
 // Records read ahead, each for one statement on one session.
 struct ReadAheadRecord {
     const PgSession* session;
@@ -316,11 +328,20 @@ void ReadCatalogAhead(PgSession* session, int editOtherOwner, const WCHAR* fileP
     int row = objects ? FindObject(objects, tableText) : -1;
     if (row < 0)
         return;
+    const CString table = pg_dataset_value_by_name(objects, row, u"OBJECT_NAME");
+    const CString schema = pg_dataset_value_by_name(objects, row, u"NSPNAME");
     KeepReadAhead(session,
-                  MakeColumnListQuery(version, pg_column_comments(session),
-                                      pg_dataset_value_by_name(objects, row, u"OBJECT_NAME"),
-                                      pg_dataset_value_by_name(objects, row, u"NSPNAME"), bs),
+                  MakeColumnListQuery(version, pg_column_comments(session), table, schema, bs),
                   cancel);
+    // What the file's query reads before its SELECT: the key columns and the row version.
+    const PgDataset* props =
+        KeepReadAhead(session, MakeTablePropertyQuery(version, table, schema, bs), cancel);
+    if (props && pg_dataset_rows(props) > 0) {
+        const CString keys = KeyListQuery(session, props, table, schema);
+        if (!keys.IsEmpty())
+            KeepReadAhead(session, keys, cancel);
+    }
+    KeepReadAhead(session, MakeRowVersionQuery(version, table, schema, bs), cancel);
 }
 
 CatalogReadAheadOnly::CatalogReadAheadOnly() : m_outerMisses(t_readAheadMisses) {
@@ -385,15 +406,13 @@ PgDataset* CreateKeyColumnList(PgSession* session, const WCHAR* table, const WCH
         WriteMessageText(message, Fmt(kNoProperties, table ? table : u"", schema ? schema : u""));
         return nullptr;
     }
-    bool hasKey = CString(pg_dataset_value_by_name(props, 0, u"RELHASPKEY")) == u"t";
-    bool hasOids = CString(pg_dataset_value_by_name(props, 0, u"RELHASOIDS")) == u"t";
+    const CString keys = KeyListQuery(session, props, table, schema);
     pg_free_dataset(props);
-    if (hasKey)
-        return CreatePrimaryKeyList(session, table, schema, message, cancel);
-    if (hasOids)
-        return Read(session, kOidKey, message, cancel);
-    WriteMessageText(message, kNoKey);
-    return nullptr;
+    if (keys.IsEmpty()) {
+        WriteMessageText(message, kNoKey);
+        return nullptr;
+    }
+    return Read(session, keys, message, cancel);
 }
 
 namespace {

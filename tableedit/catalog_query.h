@@ -35,7 +35,8 @@ CString MakeRowVersionQuery(int serverVersion, const WCHAR* table, const WCHAR* 
 // Reads, on a session that has just logged in, the lists the first table selection starts with:
 // the owners, the objects of the session's user as the dialog lists them (editOtherOwner as the
 // setting) and, for a search-condition file that it opens (filePath, null for none), the
-// objects of the file's owner and the columns of the file's table. Each record is kept for the
+// objects of the file's owner and the columns, the key columns and the row version of the
+// file's table (what its query reads before the SELECT). Each record is kept for the
 // first reader that asks the same statement on the same session, which then takes it instead
 // of asking the server; a failed read keeps nothing (the reader's own read meets the failure).
 // Runs while the session is nobody else's. A cancel (null: none) ends the read in hand, as the

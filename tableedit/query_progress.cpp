@@ -145,7 +145,7 @@ int RunQuery(HWND owner, PgSession* session, QueryChoice& choice, WCHAR* errorTe
     if (choice.alias.IsEmpty())
         choice.alias = CString(u"a");
     PgDataset* keyList = nullptr;
-    RunUnderProgress(
+    RunCatalogRead(
         owner,
         [&](const CancelState* cancel) {
             keyList =

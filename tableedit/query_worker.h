@@ -79,8 +79,9 @@ CString WithReconnectHint(const WCHAR* text, const PgSession* session);
 int RunUnderProgress(HWND owner, const std::function<void(const CancelState* cancel)>& work,
                      WCHAR* message);
 
-// RunUnderProgress for work that makes one catalog read: when the records read ahead answer it,
-// work runs at once on this thread, with neither window nor worker.
+// RunUnderProgress for work that makes catalog reads: when the records read ahead answer all of
+// them, work runs at once on this thread, with neither window nor worker; else it runs again
+// under the dialog, and reads from the server what it missed and what it took ahead meanwhile.
 int RunCatalogRead(HWND owner, const std::function<void(const CancelState* cancel)>& work,
                    WCHAR* message);
 

@@ -254,8 +254,8 @@ TEST_F(CatalogDbTest, AFailedOrCancelledReadAheadLeavesTheTransactionUsable) {
         int cancel;
         bool objectsKept;
     };
-    for (const Case& c : {Case{"a failed transaction", true, 0, true},
-                          Case{"a cancel", false, 1, false}}) {
+    for (const Case& c :
+         {Case{"a failed transaction", true, 0, true}, Case{"a cancel", false, 1, false}}) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(pg_trans_start(m_session, m_msg), RC_OK) << MsgText();
         if (c.failedBefore) {
@@ -282,8 +282,8 @@ TEST_F(CatalogDbTest, AFailedOrCancelledReadAheadLeavesTheTransactionUsable) {
     }
 }
 
-// With a search-condition file the columns of its table are read ahead too, found as the dialog
-// finds the table in the object list.
+// With a search-condition file the columns, the key columns and the row version of its table are
+// read ahead too, found as the dialog finds the table in the object list.
 TEST_F(CatalogDbTest, AFilesTableHasItsColumnsReadAhead) {
     Exec("drop schema if exists cat11 cascade; create schema cat11;"
          "create table cat11.items (id int primary key, name text);");
@@ -305,6 +305,33 @@ TEST_F(CatalogDbTest, AFilesTableHasItsColumnsReadAhead) {
     };
     EXPECT_EQ(columns(), (std::vector<std::string>{"id", "name"})) << "read ahead";
     EXPECT_EQ(columns(), (std::vector<std::string>{"id", "name", "later"})) << "then the server";
+    {
+        // What the file's query reads before its SELECT is there too, once.
+        CatalogReadAheadOnly aheadOnly;
+        PgDataset* keys = CreateKeyColumnList(m_session, u"items", u"cat11", m_msg);
+        ASSERT_NE(keys, nullptr) << MsgText();
+        EXPECT_EQ(Column(keys, u"COLUMNNAME"), (std::vector<std::string>{"id"}));
+        pg_free_dataset(keys);
+        SettingValues settings;
+        EXPECT_GE(ReadRowVersion(m_session, u"items", u"cat11", m_msg, nullptr, &settings), 0)
+            << MsgText();
+        EXPECT_FALSE(aheadOnly.Missed())
+            << "the key columns or the row version were not read ahead";
+        EXPECT_EQ(CreateKeyColumnList(m_session, u"items", u"cat11", m_msg), nullptr);
+        EXPECT_TRUE(aheadOnly.Missed()) << "taken once: then the server";
+    }
+    DropCatalogReadAhead();
+    // A table with no key: its properties are read ahead, and its query meets the missing key.
+    Exec("create table cat11.loose (v text);");
+    data.tableText = u"\"cat11\".\"loose\"";
+    ASSERT_EQ(SearchConditionFile::Write(CString::FromUtf8(path), data, nullptr), 1);
+    ReadCatalogAhead(m_session, 0, CString::FromUtf8(path));
+    {
+        CatalogReadAheadOnly aheadOnly;
+        EXPECT_EQ(CreateKeyColumnList(m_session, u"loose", u"cat11", m_msg), nullptr);
+        EXPECT_FALSE(aheadOnly.Missed());
+        EXPECT_NE(MsgText().find("Primary Key"), std::string::npos) << MsgText();
+    }
     DropCatalogReadAhead();
     std::remove(path.c_str());
     rmdir(made.data());
