@@ -109,8 +109,8 @@ void UnmapLargeBlock(void* block, size_t bytes) {
 void* MapZeroBlock(size_t bytes) {
     if (bytes == 0)
         return nullptr;
-    void* block =
-        mmap(nullptr, MappedSize(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* block = mmap(nullptr, MappedSize(bytes), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return block == MAP_FAILED ? nullptr : block;
 }
 

@@ -132,7 +132,8 @@ TEST(ZeroTable, TakesOnlyThePagesWrittenAndReadsZeroElsewhere) {
     const size_t page = size_t(getpagesize());
     ZeroTable<int, 65536> table;
     const size_t pages = sizeof(int) * 65536 / page;
-    EXPECT_EQ(Resident(table.data(), pages), std::vector<bool>(pages, false)) << "touched when made";
+    EXPECT_EQ(Resident(table.data(), pages), std::vector<bool>(pages, false))
+        << "touched when made";
     const size_t kana = 0x3042 * sizeof(int) / page;
     table[0x3042] = 7;
     std::vector<bool> written(pages, false);

@@ -724,7 +724,8 @@ TEST(Painting, UpdateWindowPaintsTheWindowsOnShowInsideItBeforeQtShowsThem) {
                               &frame, 1));
     ASSERT_TRUE(cell.CreateEx(0, u"QvTestPaint", u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20),
                               &pane, 2));
-    ASSERT_TRUE(hidden.CreateEx(0, u"QvTestPaint", u"", WS_CHILD, CRect(90, 0, 110, 20), &frame, 3));
+    ASSERT_TRUE(
+        hidden.CreateEx(0, u"QvTestPaint", u"", WS_CHILD, CRect(90, 0, 110, 20), &frame, 3));
     frame.ShowWindow(SW_SHOW); // no event processed yet: Qt has not exposed the frame
     for (PaintWnd* w : {&frame, &pane, &cell, &hidden}) {
         w->paint = [](CPaintDC& dc) { dc.FillSolidRect(&dc.m_ps.rcPaint, kRed); };
