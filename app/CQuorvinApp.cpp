@@ -20,6 +20,7 @@
 #include "platform/base/sysservices.h"
 #include "platform/base/threads.h"
 #include "platform/base/wstr.h"
+#include "platform/controls/CDialog.h"
 #include "platform/framework/CCmdUI.h"
 #include "platform/framework/CCommandLineInfo.h"
 #include "platform/framework/CDocTemplate.h"
@@ -152,6 +153,7 @@ BOOL CQuorvinApp::InitInstance() {
     CFont::WaitConfigLoaded(); // the font configuration, loading since the process started
     CreateGridFont();
     g_gridFont.PrepareFaces(); // the first window's fonts load meanwhile
+    CDialog::PrepareFont();    // and the first dialog's: the login's or the file's selection
     // The frame is made, hidden, while the login runs: it shows once the shell command has
     // filled it. A start-up that ends before drops it unseen.
     CSingleDocTemplate* firstTemplate = FirstSingleDocTemplate(GetDocTemplates());

@@ -249,6 +249,12 @@ void CDialog::BaseUnitsOf(const DialogTemplate* t, CFont& font, int* baseX, int*
         *baseY = int(tm.tmHeight);
 }
 
+void CDialog::PrepareFont() {
+    CFont font;
+    int baseX = 0, baseY = 0;
+    BaseUnitsOf(nullptr, font, &baseX, &baseY); // its measures stay with the fonts kept
+}
+
 void CDialog::ComputeBaseUnits() {
     BaseUnitsOf(m_impl->tmpl, m_font, &m_baseX, &m_baseY);
 }

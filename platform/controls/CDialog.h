@@ -76,6 +76,9 @@ public:
     void MapDialogRect(LPRECT rect) const;
     // The client size in pixels that a template gets, measured with the template's font.
     static CSize TemplateClientSize(const DialogTemplate& tmpl);
+    // Measures the dialogs' own font (a template's default) once now, so that its faces are
+    // loaded before the first dialog is made (which then measures it at once).
+    static void PrepareFont();
     CFont* GetDialogFont() { return &m_font; }
     const DialogTemplate* GetTemplate() const;
     BOOL IsModal() const { return m_modal; }
