@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -111,7 +112,12 @@ void* MapZeroBlock(size_t bytes) {
         return nullptr;
     void* block = mmap(nullptr, MappedSize(bytes), PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return block == MAP_FAILED ? nullptr : block;
+    if (block == MAP_FAILED)
+        return nullptr;
+    // Tables are read sparsely: with transparent huge pages always on, one write would take a
+    // whole 2 MiB page where a 4 KiB one does.
+    (void)madvise(block, MappedSize(bytes), MADV_NOHUGEPAGE);
+    return block;
 }
 
 void UnmapZeroBlock(void* block, size_t bytes) {
@@ -121,8 +127,8 @@ void UnmapZeroBlock(void* block, size_t bytes) {
 
 void ClearZeroBlock(void* block, size_t bytes) {
     // A private anonymous mapping reads as zeros again once its pages are dropped.
-    if (block)
-        (void)madvise(block, MappedSize(bytes), MADV_DONTNEED);
+    if (block && madvise(block, MappedSize(bytes), MADV_DONTNEED) != 0)
+        std::memset(block, 0, MappedSize(bytes));
 }
 
 struct PrefaultAhead::State {

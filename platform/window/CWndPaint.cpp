@@ -262,33 +262,35 @@ namespace {
 
 // WM_PAINT at once for the window's own update region; a window drawn by Qt repaints itself
 // (children included) when asked directly, and is left to Qt's next paint as a descendant.
-void PaintPendingNow(CWnd* w, QvWndData* d, bool direct) {
+// Returns whether the windows inside w are on show: not when w is hidden or has its redraw off.
+bool PaintPendingNow(CWnd* w, QvWndData* d, bool direct) {
     QWidget* c = d->client;
-    if (!c || !(d->style & WS_VISIBLE) || !c->isVisible())
-        return;
+    if (!c || !(d->style & WS_VISIBLE) || !c->isVisible() || d->redrawOff)
+        return false;
     if (!d->custom) {
         if (direct)
             c->repaint();
-        return;
+        return true;
     }
     QRegion region = d->invalid & QRegion(ClientQRect(w));
-    if (region.isEmpty() || d->inPaint || d->redrawOff)
-        return; // from inside WM_PAINT the region waits for the next paint
+    if (region.isEmpty() || d->inPaint)
+        return true; // from inside WM_PAINT the region waits for the next paint
     d->invalid = QRegion();
     if (!qvwnd::PaintNow(w, region))
-        return;
+        return true;
     d->surfaceOnly |= region;
     c->update(region);
+    return true;
 }
 
-// The same for every window on show inside w, parents before their children.
+// The same for every child window on show inside w, parents before their children. Owned
+// popups and dialogs are top-level windows of their own and paint on their own updates.
 void PaintPendingInside(CWnd* w) {
     for (HWND h : std::vector<HWND>(w->GetData()->children)) {
         CWnd* child = qvwnd::Lookup(h);
-        if (!child)
-            continue; // went while an earlier child painted
-        PaintPendingNow(child, child->GetData(), false);
-        if (qvwnd::Lookup(h) == child)
+        if (!child || !(child->GetData()->style & WS_CHILD))
+            continue; // went while an earlier child painted, or not a child window
+        if (PaintPendingNow(child, child->GetData(), false) && qvwnd::Lookup(h) == child)
             PaintPendingInside(child);
     }
 }
@@ -303,8 +305,7 @@ void PaintPendingInside(CWnd* w) {
 // painted once it shows, so a window laid out several times before it is first shown paints once.
 void CWnd::UpdateWindow() {
     HWND self = m_hWnd;
-    PaintPendingNow(this, m_d.get(), true);
-    if (self && qvwnd::Lookup(self) == this)
+    if (PaintPendingNow(this, m_d.get(), true) && self && qvwnd::Lookup(self) == this)
         PaintPendingInside(this);
 }
 

@@ -1,5 +1,6 @@
 // Drawing: pixel probes of fills, XOR, text and blits; fonts and metrics; painting and scrolling.
 #include <QElapsedTimer>
+#include <QWindow>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -718,7 +719,7 @@ TEST(Painting, UpdateWindowPaintsAtOnceEvenBeforeQtShowsTheWindow) {
 // the window manager maps it: Qt's first paint then has only the pixels to show.
 TEST(Painting, UpdateWindowPaintsTheWindowsOnShowInsideItBeforeQtShowsThem) {
     RegisterTestClass(u"QvTestPaint", 0);
-    PaintWnd frame, pane, cell, hidden;
+    PaintWnd frame, pane, cell, hidden, frozen, frozenCell, popup;
     ASSERT_TRUE(frame.CreateEx(0, u"QvTestPaint", u"", 0, CRect(0, 0, 120, 80), nullptr, 0));
     ASSERT_TRUE(pane.CreateEx(0, u"QvTestPaint", u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 60),
                               &frame, 1));
@@ -726,8 +727,17 @@ TEST(Painting, UpdateWindowPaintsTheWindowsOnShowInsideItBeforeQtShowsThem) {
                               &pane, 2));
     ASSERT_TRUE(
         hidden.CreateEx(0, u"QvTestPaint", u"", WS_CHILD, CRect(90, 0, 110, 20), &frame, 3));
+    ASSERT_TRUE(frozen.CreateEx(0, u"QvTestPaint", u"", WS_CHILD | WS_VISIBLE,
+                                CRect(90, 30, 120, 80), &frame, 4));
+    ASSERT_TRUE(frozenCell.CreateEx(0, u"QvTestPaint", u"", WS_CHILD | WS_VISIBLE,
+                                    CRect(0, 0, 10, 10), &frozen, 5));
+    // An owned popup is a window of its own: its owner's update does not paint it.
+    ASSERT_TRUE(popup.CreateEx(0, u"QvTestPaint", u"", WS_POPUP | WS_VISIBLE,
+                               CRect(200, 200, 240, 230), &frame, 0));
+    frozen.SetRedraw(FALSE);
     frame.ShowWindow(SW_SHOW); // no event processed yet: Qt has not exposed the frame
-    for (PaintWnd* w : {&frame, &pane, &cell, &hidden}) {
+    for (PaintWnd* w : {&frame, &pane, &cell, &hidden, &frozen, &frozenCell, &popup}) {
+        w->paints.clear();
         w->paint = [](CPaintDC& dc) { dc.FillSolidRect(&dc.m_ps.rcPaint, kRed); };
         w->Invalidate(FALSE); // as a document's first update does
     }
@@ -738,10 +748,23 @@ TEST(Painting, UpdateWindowPaintsTheWindowsOnShowInsideItBeforeQtShowsThem) {
     ASSERT_EQ(cell.paints.size(), 1u) << "a window two levels down waited for Qt's paint";
     EXPECT_EQ(Probe(cell, 5, 5), kRed);
     EXPECT_TRUE(hidden.paints.empty()) << "a hidden window was painted";
+    EXPECT_TRUE(frozen.paints.empty()) << "a window with its redraw off was painted";
+    EXPECT_TRUE(frozenCell.paints.empty()) << "a window inside one with its redraw off was painted";
+    EXPECT_TRUE(popup.paints.empty()) << "the owner's update painted an owned popup";
     CRect upd;
     EXPECT_FALSE(pane.GetUpdateRect(&upd));
+    EXPECT_TRUE(frozenCell.GetUpdateRect(&upd)) << "the frozen window's child lost its region";
+    QWindow* top = frame.GetData()->outer->windowHandle();
+    ASSERT_NE(top, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    while (!top->isExposed() && clock.elapsed() < 10000)
+        Pump();
+    ASSERT_TRUE(top->isExposed());
     Pump(30);
     EXPECT_EQ(pane.paints.size(), 1u) << "Qt's paint drew again what was already drawn";
+    popup.DestroyWindow();
+    frozen.SetRedraw(TRUE);
 
     // A redraw asked for the window alone leaves the windows inside it to their own paints.
     pane.paints.clear();
@@ -753,7 +776,7 @@ TEST(Painting, UpdateWindowPaintsTheWindowsOnShowInsideItBeforeQtShowsThem) {
     EXPECT_TRUE(cell.paints.empty());
     pane.RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_EQ(cell.paints.size(), 1u);
-    for (PaintWnd* w : {&hidden, &cell, &pane, &frame})
+    for (PaintWnd* w : {&frozenCell, &frozen, &hidden, &cell, &pane, &frame})
         w->DestroyWindow();
 }
 
