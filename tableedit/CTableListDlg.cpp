@@ -744,6 +744,10 @@ void CTableListDlg::OnOK() {
         if (pg_rollback(m_session, m_errorText) != RC_OK) {
             ShowError(m_errorText, u"Error");
         } else {
+            // What was read ahead at the login stands for a run nobody waited on; once the
+            // dialog has been on screen the table's keys are read as they now stand.
+            if (!runAtOnce || WasShown())
+                DropCatalogReadAhead();
             rc = RunChoice();
             if (rc != 0)
                 RecoverSession(true); // the query is not shown; OK's rollback let the rows go

@@ -8,6 +8,7 @@
 #include "app/AppGlobals.h"
 #include "app/CMainFrame.h"
 #include "app_shell_support.h"
+#include "pgclient/pg_client.h"
 #include "platform/base/module.h"
 #include "platform/base/sysservices.h"
 #include "platform/framework/CDocument.h"
@@ -162,6 +163,28 @@ TEST_F(StartWithFileTest, TheFilesQueryRunsWhenThePersonPressesOk) {
     ExpectTitledWithTheTable();
 }
 
+// The key columns read at the login are for a run that nobody waits on: once the dialog has
+// been on screen, OK reads the table's key as it then stands.
+TEST_F(StartWithFileTest, AKeyChangedWhileTheDialogWaitedIsReadAgainAtOk) {
+    WriteCondition("cond.qvn", "");
+    std::string altered = "not run";
+    AnswerTableDialog([&altered](CTableListDlg* dlg) {
+        altered = QvTestExec("set lock_timeout = '10s';"
+                             "alter table startf.items drop constraint items_pkey,"
+                             " add primary key (name)");
+        dlg->OnOK();
+    });
+    ASSERT_TRUE(Start(With({"cond.qvn"}, LogonArgs())));
+    ASSERT_EQ(altered, "");
+    ASSERT_NE(Document(), nullptr);
+    ASSERT_TRUE(Document()->HasTable());
+    const PgDataset* keys = Document()->GetKeyDataset();
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(pg_dataset_rows(keys), 1);
+    EXPECT_EQ(CString(pg_dataset_value_by_name(keys, 0, u"COLUMNNAME")).ToUtf8(), "name")
+        << "the query took the key read before the dialog showed";
+}
+
 TEST_F(StartWithFileTest, RunSwitchRunsTheFilesQueryAtOnce) {
     WriteCondition("cond.qvn", "where id > 1");
     // Nobody answers the dialog: it runs and closes by itself.
@@ -232,7 +255,8 @@ TEST_F(StartWithFileTest, AFrameThatNeverShowedLeavesTheStoredPlacementAsItWas) 
     EXPECT_TRUE(Frame()->IsWindowVisible());
     EXPECT_TRUE(Frame()->IsZoomed()) << "shown with the placement of the frame that went unseen";
     for (const auto& s : stored)
-        EXPECT_EQ(int(m_app->GetProfileInt(section, s.key, -1)), s.value) << CString(s.key).ToUtf8();
+        EXPECT_EQ(int(m_app->GetProfileInt(section, s.key, -1)), s.value)
+            << CString(s.key).ToUtf8();
     // The frame on show keeps its own place when it goes.
     Frame()->ShowWindow(SW_RESTORE);
     Stop();

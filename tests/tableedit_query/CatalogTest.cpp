@@ -315,6 +315,7 @@ TEST_F(CatalogDbTest, AFilesTableHasItsColumnsReadAhead) {
         SettingValues settings;
         EXPECT_GE(ReadRowVersion(m_session, u"items", u"cat11", m_msg, nullptr, &settings), 0)
             << MsgText();
+        EXPECT_EQ(settings.size(), size_t(kUnreportedCount)) << "the settings read with it";
         EXPECT_FALSE(aheadOnly.Missed())
             << "the key columns or the row version were not read ahead";
         EXPECT_EQ(CreateKeyColumnList(m_session, u"items", u"cat11", m_msg), nullptr);
