@@ -387,13 +387,6 @@ PgDataset* CreateColumnList(PgSession* session, const WCHAR* table, const WCHAR*
     return Read(session, sql, message, cancel);
 }
 
-PgDataset* CreatePrimaryKeyList(PgSession* session, const WCHAR* table, const WCHAR* schema,
-                                WCHAR* message, const CancelState* cancel) {
-    CString sql = MakePrimaryKeyQuery(pg_server_version(session), table, schema,
-                                      SqlBackslashIsEscape(session));
-    return Read(session, sql, message, cancel);
-}
-
 PgDataset* CreateKeyColumnList(PgSession* session, const WCHAR* table, const WCHAR* schema,
                                WCHAR* message, const CancelState* cancel) {
     CString sql = MakeTablePropertyQuery(pg_server_version(session), table, schema,

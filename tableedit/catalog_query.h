@@ -75,11 +75,8 @@ int CreateObjectList(PgSession* session, const WCHAR* owner, int editOtherOwner,
 // servers) in column order; dropped columns are left out.
 PgDataset* CreateColumnList(PgSession* session, const WCHAR* table, const WCHAR* schema,
                             WCHAR* message, const CancelState* cancel = nullptr);
-// The primary-key columns in index order (COLUMNNAME).
-PgDataset* CreatePrimaryKeyList(PgSession* session, const WCHAR* table, const WCHAR* schema,
-                                WCHAR* message, const CancelState* cancel = nullptr);
-// The key-column list: the primary-key columns, else the single name "oid" when the rows have
-// ids; none (with the reason) for a table that has neither.
+// The key-column list (COLUMNNAME): the primary-key columns in index order, else the single
+// name "oid" when the rows have ids; none (with the reason) for a table that has neither.
 PgDataset* CreateKeyColumnList(PgSession* session, const WCHAR* table, const WCHAR* schema,
                                WCHAR* message, const CancelState* cancel = nullptr);
 // Whether the rows of the table carry their version, the system column xmin (a table's rows do,
