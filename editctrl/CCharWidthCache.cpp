@@ -33,7 +33,7 @@ void CCharWidthCache::Init(CDC* dc) {
         // A fixed-pitch font whose full-width glyphs are one pixel short of two columns:
         // they are stored (and drawn) exactly two columns wide.
         m_fixOdd = TRUE;
-        (*m_widths)[0x3042] = 0; // measured again, and widened, on first use
+        m_widths->Set(0x3042, 0); // measured again, and widened, on first use
     }
 }
 

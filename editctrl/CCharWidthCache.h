@@ -63,7 +63,7 @@ private:
     // Each entry holds the width plus one, 0 = not measured yet: a fresh table needs no pass.
     using WidthTable = ZeroTable<int, kTableSize>;
     int Stored(WCHAR unit) const { return (*m_widths)[unit] - 1; }
-    void Store(WCHAR unit, int width) { (*m_widths)[unit] = width + 1; }
+    void Store(WCHAR unit, int width) { m_widths->Set(unit, width + 1); }
 
     std::unique_ptr<WidthTable> m_widths;
     int m_tabSize = 4;

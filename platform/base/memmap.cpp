@@ -125,12 +125,6 @@ void UnmapZeroBlock(void* block, size_t bytes) {
         munmap(block, MappedSize(bytes));
 }
 
-void ClearZeroBlock(void* block, size_t bytes) {
-    // A private anonymous mapping reads as zeros again once its pages are dropped.
-    if (block && madvise(block, MappedSize(bytes), MADV_DONTNEED) != 0)
-        std::memset(block, 0, MappedSize(bytes));
-}
-
 struct PrefaultAhead::State {
     std::mutex lock;
     std::condition_variable wake, idle;

@@ -2,7 +2,11 @@
 // huge pages.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <new>
 #include <type_traits>
 
@@ -51,12 +55,12 @@ private:
 // fresh, never cleared by a pass over it. Null when the system has no room. Any thread.
 void* MapZeroBlock(size_t bytes);
 void UnmapZeroBlock(void* block, size_t bytes);
-// Makes every byte of the block zero again and gives its written pages back.
-void ClearZeroBlock(void* block, size_t bytes);
 
 // A table of N elements, all zero until written, of which only the pages written take memory:
 // a table indexed by UTF-16 unit, of which a program writes a few pages, costs no pass over the
-// rest when it is made or cleared.
+// rest when it is made or cleared. Writes go through Set, which notes the page written: Clear
+// then zeroes those pages alone (dropping the pages instead would cost every processor running
+// a thread of the program a flush of its address cache).
 template <typename T, size_t N> class ZeroTable {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
@@ -69,13 +73,29 @@ public:
     ZeroTable(const ZeroTable&) = delete;
     ZeroTable& operator=(const ZeroTable&) = delete;
 
-    T& operator[](size_t i) { return m_data[i]; }
     const T& operator[](size_t i) const { return m_data[i]; }
-    T* data() { return m_data; }
-    void Clear() { ClearZeroBlock(m_data, kBytes); }
+    void Set(size_t i, T value) {
+        m_data[i] = value;
+        const size_t part = i * sizeof(T) / kPartBytes;
+        m_written[part / 64] |= uint64_t(1) << (part % 64);
+    }
+    const T* data() const { return m_data; }
+    void Clear() {
+        for (size_t word = 0; word < kWords; ++word)
+            for (uint64_t bits = m_written[word]; bits; bits &= bits - 1) {
+                const size_t part = word * 64 + size_t(__builtin_ctzll(bits));
+                const size_t from = part * kPartBytes;
+                std::memset(reinterpret_cast<char*>(m_data) + from, 0,
+                            std::min(kPartBytes, kBytes - from));
+            }
+        std::fill(std::begin(m_written), std::end(m_written), uint64_t(0));
+    }
     static constexpr size_t size() { return N; }
 
 private:
     static constexpr size_t kBytes = sizeof(T) * N;
+    static constexpr size_t kPartBytes = 4096;
+    static constexpr size_t kWords = ((kBytes + kPartBytes - 1) / kPartBytes + 63) / 64;
     T* m_data;
+    uint64_t m_written[kWords] = {};
 };

@@ -240,7 +240,7 @@ QStringList QvSubstituteFace(const CString& face, BYTE pitchAndFamily) {
 }
 
 int QvFontData::Advance(WCHAR unit) {
-    int16_t& a = advances[unit];
+    int a = advances[unit];
     if (a == 0) {
         int advance = 0;
         if (unit >= 0xD800 && unit <= 0xDFFF) {
@@ -248,14 +248,15 @@ int QvFontData::Advance(WCHAR unit) {
         } else if (cell > 0) {
             QvGlyphCell g = MeasureGlyph(unit);
             if (g.placed) {
-                placed[unit] = 1;
+                placed.Set(unit, 1);
                 m_glyphs.emplace(char32_t(unit), g);
             }
             advance = g.advance;
         } else {
             advance = metrics->horizontalAdvance(QChar(unit));
         }
-        a = int16_t(std::clamp(advance, 0, 32766) + 1);
+        a = std::clamp(advance, 0, 32766) + 1;
+        advances.Set(unit, int16_t(a));
     }
     return a - 1;
 }

@@ -1,11 +1,14 @@
 // CWnd geometry, hierarchy, style, text, visibility, timers, focus and capture.
 #include <QApplication>
+#include <QBackingStore>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QTimerEvent>
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/base/memmap.h"
 #include "platform/window/CWnd.h"
 #include "platform/window/msgbox.h"
 #include "platform/window/placement.h"
@@ -39,6 +42,21 @@ void KeepAboveOwner(QWidget* w, HWND ownerHandle) {
     QWindow* window = w->windowHandle();
     if (window && top->windowHandle() && window->transientParent() != top->windowHandle())
         window->setTransientParent(top->windowHandle());
+}
+
+// A window just shown gets its first paint once the window manager has mapped it. Its backing
+// store is sized and its pages mapped now, in one call, while the window manager works: the
+// first paint then writes into memory already there instead of faulting it in page by page
+// (about 700 faults for a window of a million pixels, a third of the first paint's time).
+void MapBackingStoreAhead(QWidget* window) {
+    QBackingStore* store = window->backingStore();
+    if (!store || window->size().isEmpty())
+        return;
+    if (store->size() != window->size())
+        store->resize(window->size());
+    // constBits: bits() could detach the image from the memory the window system shows.
+    if (const auto* image = dynamic_cast<const QImage*>(store->paintDevice()))
+        PrefaultForWrite(const_cast<uchar*>(image->constBits()), size_t(image->sizeInBytes()));
 }
 
 } // namespace
@@ -180,10 +198,15 @@ BOOL CWnd::ShowWindow(int cmdShow) {
         break;
     default:
         // A top-level window made with WS_MAXIMIZE shows maximised the first time.
-        if (!wasVisible && w->isWindow() && (m_d->style & WS_MAXIMIZE))
+        if (!wasVisible && w->isWindow() && (m_d->style & WS_MAXIMIZE)) {
             w->showMaximized();
-        else
+        } else {
             w->show();
+            // A maximised window's size is the window manager's to give: only a window shown
+            // at its own size knows what its first paint will need.
+            if (!wasVisible && w->isWindow())
+                MapBackingStoreAhead(w);
+        }
         break;
     }
     if (show && w->isWindow() && cmdShow != SW_SHOWNA && cmdShow != SW_SHOWNOACTIVATE) {

@@ -21,9 +21,9 @@
 namespace {
 
 // Which pages of a mapping are resident.
-std::vector<bool> Resident(void* base, size_t pages) {
+std::vector<bool> Resident(const void* base, size_t pages) {
     std::vector<unsigned char> in(pages);
-    EXPECT_EQ(mincore(base, pages * size_t(getpagesize()), in.data()), 0);
+    EXPECT_EQ(mincore(const_cast<void*>(base), pages * size_t(getpagesize()), in.data()), 0);
     std::vector<bool> out;
     for (unsigned char b : in)
         out.push_back((b & 1) != 0);
@@ -127,24 +127,33 @@ TEST(MapLargeBlock, AlignedUntouchedAndReusedForTheSameSizeOnly) {
 }
 
 // A table indexed by UTF-16 unit takes only the pages written, when made and when cleared
-// again, and reads as zeros wherever nothing was written.
+// again, and reads as zeros wherever nothing was written; a clear zeroes every page written,
+// also one written at its last element, and takes no other page.
 TEST(ZeroTable, TakesOnlyThePagesWrittenAndReadsZeroElsewhere) {
     const size_t page = size_t(getpagesize());
     ZeroTable<int, 65536> table;
     const size_t pages = sizeof(int) * 65536 / page;
     EXPECT_EQ(Resident(table.data(), pages), std::vector<bool>(pages, false))
         << "touched when made";
-    const size_t kana = 0x3042 * sizeof(int) / page;
-    table[0x3042] = 7;
+    table.Set(0x3042, 7);
+    table.Set(0x3043, 8);
+    table.Set(65535, 9);
     std::vector<bool> written(pages, false);
-    written[kana] = true;
-    EXPECT_EQ(Resident(table.data(), pages), written) << "more than the page written was taken";
+    written[0x3042 * sizeof(int) / page] = true;
+    written[pages - 1] = true;
+    EXPECT_EQ(Resident(table.data(), pages), written) << "more than the pages written was taken";
     EXPECT_EQ(table[0x3042], 7);
     EXPECT_EQ(table[0x3041], 0);
-    EXPECT_EQ(table[65535], 0);
+    EXPECT_EQ(table[65535], 9);
     table.Clear();
-    EXPECT_FALSE(Resident(table.data(), pages)[kana]) << "a cleared table kept its page";
-    EXPECT_EQ(table[0x3042], 0) << "a cleared table kept a value";
+    const std::vector<bool> after = Resident(table.data(), pages);
+    for (size_t p = 0; p < pages; ++p)
+        EXPECT_TRUE(!after[p] || written[p]) << "the clear took page " << p << ", which nobody wrote";
+    for (size_t i : {size_t(0x3042), size_t(0x3043), size_t(65535)})
+        EXPECT_EQ(table[i], 0) << "a cleared table kept the value at " << i;
+    table.Set(10, 3); // written again after the clear: the clear after it finds it too
+    table.Clear();
+    EXPECT_EQ(table[10], 0);
 }
 
 // The mapping thread maps every requested range, in order, while the caller goes on writing; a
