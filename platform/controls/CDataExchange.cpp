@@ -198,6 +198,11 @@ void DDX_CBString(CDataExchange* dx, int id, CString& value) {
 }
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
+    if (dx->m_pBindings) {
+        if (control.m_hWnd == nullptr)
+            dx->m_pBindings->emplace_back(id, &control);
+        return;
+    }
     if (dx->m_bFailed || control.m_hWnd != nullptr || dx->m_pDlgWnd == nullptr)
         return;
     dx->m_pDlgWnd->SubclassDlgItem(UINT(id), control);

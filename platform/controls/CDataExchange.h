@@ -5,6 +5,9 @@
 // of that DoDataExchange do nothing and UpdateData answers FALSE.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "platform/base/CString.h"
 #include "platform/window/winuser.h"
 
@@ -23,6 +26,10 @@ public:
 
     BOOL m_bSaveAndValidate;
     CDialog* m_pDlgWnd;
+    // Set for the pass the dialog makes before its controls exist, to learn which member each
+    // control is bound to: DDX_Control notes its id and member here and every other exchange
+    // stands still (the pass also has m_bFailed set).
+    std::vector<std::pair<int, CWnd*>>* m_pBindings = nullptr;
     HWND m_hWndLastControl = nullptr;
     BOOL m_bEditLastControl = FALSE;
     BOOL m_bFailed = FALSE;

@@ -276,19 +276,37 @@ void CDialog::MapDialogRect(LPRECT rect) const {
 BOOL CDialog::CreateControls(const DialogTemplate& tmpl) {
     qvctl::EnsureControlClasses();
     m_defId = 0;
+    // The controls DoDataExchange binds to members (DDX_Control) are made as those members
+    // right away, instead of being made for the template and made again for the member.
+    std::vector<std::pair<int, CWnd*>> bindings;
+    {
+        CDataExchange dx(this, FALSE);
+        dx.m_bFailed = TRUE;
+        dx.m_pBindings = &bindings;
+        DoDataExchange(&dx);
+    }
     for (const DialogItemTemplate& item : tmpl.items) {
-        std::unique_ptr<CWnd> ctl = NewControlObject(item.className);
+        CWnd* bound = nullptr;
+        for (auto it = bindings.begin(); it != bindings.end(); ++it)
+            if (it->first == int(item.id) && it->second->m_hWnd == nullptr) {
+                bound = it->second;
+                bindings.erase(it);
+                break;
+            }
+        std::unique_ptr<CWnd> made = bound ? nullptr : NewControlObject(item.className);
+        CWnd* ctl = bound ? bound : made.get();
         CRect rc(item.x, item.y, item.x + item.cx, item.y + item.cy);
         MapDialogRect(&rc);
-        BOOL made = ctl->CreateEx(item.exStyle, item.className, item.text, item.style | WS_CHILD,
-                                  rc, this, item.id);
-        if (!qvctl::FinishControl(ctl.get(), made, item.style))
+        BOOL created = ctl->CreateEx(item.exStyle, item.className, item.text,
+                                     item.style | WS_CHILD, rc, this, item.id);
+        if (!qvctl::FinishControl(ctl, created, item.style))
             return FALSE;
         ctl->SetFont(&m_font, FALSE);
-        if (dynamic_cast<CButton*>(ctl.get()) && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON &&
+        if (dynamic_cast<CButton*>(ctl) && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON &&
             !m_defId)
             m_defId = item.id;
-        m_impl->owned.push_back(std::move(ctl));
+        if (made)
+            m_impl->owned.push_back(std::move(made));
     }
     return TRUE;
 }
