@@ -88,6 +88,51 @@ TEST_F(ChildrenTest, ABoundControlTakesThePlaceAndTheKeysOfTheTemplatesOne) {
     EXPECT_EQ(text, CString(u"KEY"));
 }
 
+// The member is made from the template's item itself, once: the dialog's initialisation finds
+// it in place before any exchange, it is created once, and a disabled item stays disabled. A
+// dialog made again binds its member again.
+TEST(BoundControlTest, IsMadeOnceAsItsMemberBeforeTheInitialisation) {
+    class CountingEdit : public CEdit {
+    public:
+        int creates = 0;
+        LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+            if (msg == WM_CREATE)
+                ++creates;
+            return CEdit::WindowProc(msg, wp, lp);
+        }
+    };
+    class InitDlg : public CDialog {
+    public:
+        CountingEdit m_edit, m_off;
+        std::vector<bool> foundAtInit;
+        void DoDataExchange(CDataExchange* dx) override {
+            DDX_Control(dx, 2018, m_edit);
+            DDX_Control(dx, 501, m_off);
+        }
+        BOOL OnInitDialog() override {
+            foundAtInit = {GetDlgItem(2018) == &m_edit, GetDlgItem(501) == &m_off};
+            return CDialog::OnInitDialog();
+        }
+    } dlg;
+    DialogTemplate t = ChildrenTemplate();
+    for (DialogItemTemplate& item : t.items)
+        if (item.id == 501)
+            item.style |= WS_DISABLED;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first made" : "made again");
+        dlg.m_edit.creates = dlg.m_off.creates = 0;
+        ASSERT_TRUE(dlg.CreateIndirect(t));
+        EXPECT_EQ(dlg.foundAtInit, (std::vector<bool>{true, true}));
+        EXPECT_EQ(dlg.m_edit.creates, 1);
+        EXPECT_EQ(dlg.m_off.creates, 1);
+        EXPECT_FALSE(dlg.m_off.IsWindowEnabled()) << "the template's WS_DISABLED was lost";
+        EXPECT_TRUE(dlg.m_edit.IsWindowEnabled());
+        EXPECT_EQ(dlg.GetWindow(GW_CHILD), &dlg.m_edit) << "the template's tab order changed";
+        dlg.DestroyWindow();
+        EXPECT_EQ(dlg.m_edit.m_hWnd, nullptr);
+    }
+}
+
 TEST_F(ChildrenTest, EditColoursComeFromTheParent) {
     QWidget* w = dlg.m_key.GetWidget();
     w->grab();
