@@ -148,7 +148,10 @@ const QvGlyphCell& QvFontData::Glyph(char32_t codePoint) {
 
 QvGlyphCell QvFontData::MeasureGlyph(char32_t c) {
     QvGlyphCell g;
-    int natural = metrics->horizontalAdvance(OneCodePoint(c));
+    // Printable ASCII lays out as its one glyph: the advance of the character alone is the
+    // same number as that of the laid-out text, without the text's shaping.
+    int natural = c >= 0x20 && c < 0x7F ? metrics->horizontalAdvance(QChar(char16_t(c)))
+                                        : metrics->horizontalAdvance(OneCodePoint(c));
     g.advance = natural;
     g.shown = c;
     if (cell <= 0)
