@@ -107,6 +107,8 @@ CFrameWnd* CSingleDocTemplate::CreateFirstDocument() {
 BOOL CSingleDocTemplate::PrepareFirstDocument() {
     if (!m_pOnlyDoc)
         m_pPreparedFrame = CreateFirstDocument();
+    if (m_pPreparedFrame)
+        m_pPreparedFrame->PrepareFirstShow();
     return m_pPreparedFrame != nullptr;
 }
 

@@ -141,6 +141,10 @@ public:
     void MapWindowPoints(CWnd* to, LPPOINT points, UINT count) const;
     void MapWindowPoints(CWnd* to, LPRECT rect) const;
     BOOL ShowWindow(int cmdShow);
+    // For a hidden top-level window that shows later, made while its maker waits for something
+    // else: its window-system window and its backing store (sized, its pages mapped) are made
+    // now, so that its first show finds them there. Nothing shows.
+    void PrepareFirstShow();
     BOOL IsWindowVisible() const;
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;

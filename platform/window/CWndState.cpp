@@ -217,6 +217,14 @@ BOOL CWnd::ShowWindow(int cmdShow) {
     return wasVisible;
 }
 
+void CWnd::PrepareFirstShow() {
+    QWidget* w = m_d->outer;
+    if (!m_hWnd || !w || !w->isWindow() || w->isVisible())
+        return;
+    w->winId(); // made, not mapped
+    MapBackingStoreAhead(w);
+}
+
 BOOL CWnd::IsWindowVisible() const {
     QWidget* w = m_d->outer;
     return w && w->isVisible() ? TRUE : FALSE;
