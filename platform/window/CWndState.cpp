@@ -223,6 +223,11 @@ void CWnd::PrepareFirstShow() {
         return;
     w->winId(); // made, not mapped
     MapBackingStoreAhead(w);
+    // Qt loads a cursor's images for the window system (the theme's, many of them for the
+    // animated wait cursor) the first time one of its windows takes it: the wait cursor that
+    // the work before the show puts over this window, now made, is loaded here too.
+    w->setCursor(Qt::WaitCursor);
+    w->unsetCursor();
 }
 
 BOOL CWnd::IsWindowVisible() const {
