@@ -63,6 +63,7 @@ void UnmapZeroBlock(void* block, size_t bytes);
 // a thread of the program a flush of its address cache).
 template <typename T, size_t N> class ZeroTable {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    static_assert(4096 % sizeof(T) == 0, "an element would lie across two parts");
 
 public:
     ZeroTable() : m_data(static_cast<T*>(MapZeroBlock(kBytes))) {

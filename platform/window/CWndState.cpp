@@ -49,6 +49,12 @@ void KeepAboveOwner(QWidget* w, HWND ownerHandle) {
 // first paint then writes into memory already there instead of faulting it in page by page
 // (about 700 faults for a window of a million pixels, a third of the first paint's time).
 void MapBackingStoreAhead(QWidget* window) {
+    // Only where sizing the backing store makes its image (the X11 one and the offscreen
+    // one): elsewhere the paint device exists only inside a paint (a Wayland buffer is taken
+    // in beginPaint).
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && platform != QLatin1String("offscreen"))
+        return;
     QBackingStore* store = window->backingStore();
     if (!store || window->size().isEmpty())
         return;
@@ -222,7 +228,8 @@ void CWnd::PrepareFirstShow() {
     if (!m_hWnd || !w || !w->isWindow() || w->isVisible())
         return;
     w->winId(); // made, not mapped
-    MapBackingStoreAhead(w);
+    if (!(m_d->style & WS_MAXIMIZE)) // a maximised window's size is the window manager's
+        MapBackingStoreAhead(w);
     // Qt loads a cursor's images for the window system (the theme's, many of them for the
     // animated wait cursor) the first time one of its windows takes it: the wait cursor that
     // the work before the show puts over this window, now made, is loaded here too.

@@ -1,4 +1,5 @@
 // Drawing: pixel probes of fills, XOR, text and blits; fonts and metrics; painting and scrolling.
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QWindow>
 #include <cstring>
@@ -713,6 +714,34 @@ TEST(Painting, UpdateWindowPaintsAtOnceEvenBeforeQtShowsTheWindow) {
     EXPECT_FALSE(w.GetUpdateRect(&upd));
     EXPECT_EQ(Probe(w, 5, 5), kRed);
     w.DestroyWindow();
+}
+
+// A hidden frame made ahead gets its window-system window and a backing store of its size, and
+// stays hidden, with the arrow as before (not the wait cursor it loaded); a frame that will show
+// maximised gets no backing store of the size it will not have.
+TEST(Painting, APreparedFrameHasItsBackingStoreAndStaysHidden) {
+    RegisterTestClass(u"QvTestPaint", 0);
+    PaintWnd frame, maximised;
+    ASSERT_TRUE(frame.CreateEx(0, u"QvTestPaint", u"", WS_OVERLAPPED, CRect(0, 0, 120, 80),
+                               nullptr, 0));
+    ASSERT_TRUE(maximised.CreateEx(0, u"QvTestPaint", u"", WS_OVERLAPPED | WS_MAXIMIZE,
+                                   CRect(0, 0, 120, 80), nullptr, 0));
+    frame.PrepareFirstShow();
+    maximised.PrepareFirstShow();
+    QWidget* w = frame.GetWidget();
+    EXPECT_TRUE(w->testAttribute(Qt::WA_WState_Created)) << "no window-system window made";
+    ASSERT_NE(w->backingStore(), nullptr);
+    EXPECT_EQ(w->backingStore()->size(), w->size());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(frame.IsWindowVisible());
+    EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor) << "the wait cursor stayed on the frame";
+    QWidget* m = maximised.GetWidget();
+    EXPECT_TRUE(!m->backingStore() || m->backingStore()->size() != m->size());
+    frame.ShowWindow(SW_SHOW);
+    Pump(20);
+    EXPECT_TRUE(w->isVisible());
+    frame.DestroyWindow();
+    maximised.DestroyWindow();
 }
 
 // A frame shown and updated at once paints the windows inside it too, as on Windows, while
