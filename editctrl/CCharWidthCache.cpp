@@ -1,6 +1,9 @@
 // CCharWidthCache: the per-unit width table of the current font, and GetCodePointWidth.
 #include "editctrl/CCharWidthCache.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "editctrl/CFontDCHolder.h"
 
 void CCharWidthCache::Init(CDC* dc) {
@@ -13,12 +16,10 @@ void CCharWidthCache::Init(CDC* dc) {
         Store(WCHAR(unit), 0); // low surrogates: the pair measures on its first unit
     Store(0, 0);
     int ascii[0x7F - 0x20] = {};
-    if (dc && dc->GetCharWidth32(0x20, 0x7E, ascii))
-        for (int unit = 0x20; unit < 0x7F; ++unit)
-            Store(WCHAR(unit), ascii[unit - 0x20]);
-    else
-        for (int unit = 0x20; unit < 0x7F; ++unit)
-            Store(WCHAR(unit), 0);
+    if (!dc || !dc->GetCharWidth32(0x20, 0x7E, ascii))
+        std::fill(std::begin(ascii), std::end(ascii), 0);
+    for (int unit = 0x20; unit < 0x7F; ++unit)
+        Store(WCHAR(unit), ascii[unit - 0x20]);
     Store(u'\t', Stored(u'x'));
     m_fixOdd = FALSE;
     m_fullWidth = GetCodePointWidth(dc, 0x3042, nullptr);

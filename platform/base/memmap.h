@@ -91,8 +91,6 @@ public:
             }
         std::fill(std::begin(m_written), std::end(m_written), uint64_t(0));
     }
-    static constexpr size_t size() { return N; }
-
 private:
     static constexpr size_t kBytes = sizeof(T) * N;
     static constexpr size_t kPartBytes = 4096;
