@@ -107,6 +107,11 @@ BOOL CQuorvinApp::InitInstance() {
     struct ConfigLoaded {
         ~ConfigLoaded() { CFont::WaitConfigLoaded(); }
     } configLoaded;
+    // A completion-list thread started during the start-up reads the catalog only once the first
+    // window is on screen (or when it is joined): its second session would otherwise compete
+    // with the start-up's own login, reads and table for the server and the processors.
+    CSQLStrToken::HoldCatalogReads();
+    AfxCallAfterFirstPaint([] { CSQLStrToken::ReleaseCatalogReads(); });
     // The standard message boxes' caption; the profile keeps the application name "quorvin".
     AfxSetAppTitle(u"Quorvin");
     // File arguments name files as the user sees them from where the program was started,
@@ -157,9 +162,17 @@ BOOL CQuorvinApp::InitInstance() {
     // The frame is made, hidden, while the login runs: it shows once the shell command has
     // filled it. A start-up that ends before drops it unseen.
     CSingleDocTemplate* firstTemplate = FirstSingleDocTemplate(GetDocTemplates());
-    if (firstTemplate && (cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew ||
-                          cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen))
-        firstTemplate->PrepareFirstDocument();
+    if (firstTemplate &&
+        (cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew ||
+         cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen) &&
+        firstTemplate->PrepareFirstDocument() && earlyThread &&
+        WaitForSingleObject(earlyThread, 0) == WAIT_TIMEOUT) {
+        // Its window-system window, backing store and wait cursor are made ahead only while
+        // the login still runs. Once it is through they would hold up the open: the window and
+        // its store are then made at the show, and a frame without a window before it never
+        // needs the wait cursor's images at all.
+        firstTemplate->PrepareFirstShow();
+    }
     struct DropUnused {
         CSingleDocTemplate* t;
         ~DropUnused() {

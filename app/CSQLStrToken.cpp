@@ -2,6 +2,7 @@
 #include "app/CSQLStrToken.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -357,6 +358,44 @@ int CSQLStrToken::initKeywordForCompletion(PgSession* session, const WCHAR* owne
 
 // ---- Threads --------------------------------------------------------------------------------
 
+namespace {
+
+// The hold on the completion-list threads' reads. Never destroyed: a thread given up by its
+// join may still pass it while the process ends.
+struct ReadHold {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = false;
+};
+
+ReadHold& TheReadHold() {
+    static ReadHold* hold = new ReadHold;
+    return *hold;
+}
+
+void WaitWhileReadsHeld() {
+    ReadHold& h = TheReadHold();
+    std::unique_lock<std::mutex> lock(h.mutex);
+    h.released.wait(lock, [&h] { return !h.held; });
+}
+
+} // namespace
+
+void CSQLStrToken::HoldCatalogReads() {
+    ReadHold& h = TheReadHold();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    h.held = true;
+}
+
+void CSQLStrToken::ReleaseCatalogReads() {
+    ReadHold& h = TheReadHold();
+    {
+        std::lock_guard<std::mutex> lock(h.mutex);
+        h.held = false;
+    }
+    h.released.notify_all();
+}
+
 HANDLE CSQLStrToken::StartCompletionThread(const CString& connectString) {
     auto run = std::make_shared<CompletionRun>();
     run->token = this;
@@ -377,6 +416,7 @@ HANDLE CSQLStrToken::StartCompletionThread(const CString& connectString) {
 BOOL CSQLStrToken::JoinCompletionThread(HANDLE thread, DWORD waitMs, DWORD cancelWaitMs) {
     if (!thread)
         return TRUE;
+    ReleaseCatalogReads(); // a thread still held would wait for ever
     BOOL ended = WaitForSingleObject(thread, waitMs) == WAIT_OBJECT_0;
     std::shared_ptr<CompletionRun> run;
     {
@@ -410,6 +450,7 @@ unsigned CompletionListThread(void* param) {
         std::lock_guard<std::mutex> lock(g_sqlToken.m_runMutex);
         g_sqlToken.m_run = run;
     }
+    WaitWhileReadsHeld();
     PgSession* session = pg_login(run->connectString, run->message);
     if (!session) {
         // No names of a previous connection survive a failed login.

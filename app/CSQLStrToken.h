@@ -56,6 +56,13 @@ public:
     BOOL JoinCompletionThread(HANDLE thread, DWORD waitMs = JOIN_WAIT_MS,
                               DWORD cancelWaitMs = CANCEL_WAIT_MS);
 
+    // While reads are held, a completion-list thread waits before its login, so that its
+    // second session and catalog reads do not compete with what the user is waiting for (the
+    // start-up's first window). Release lets every waiting thread go on; a join of a thread
+    // releases first. Process-wide, and not held unless asked.
+    static void HoldCatalogReads();
+    static void ReleaseCatalogReads();
+
     struct CompletionRun; // one run of the completion-list thread
 
 private:

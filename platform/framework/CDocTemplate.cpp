@@ -107,9 +107,12 @@ CFrameWnd* CSingleDocTemplate::CreateFirstDocument() {
 BOOL CSingleDocTemplate::PrepareFirstDocument() {
     if (!m_pOnlyDoc)
         m_pPreparedFrame = CreateFirstDocument();
+    return m_pPreparedFrame != nullptr;
+}
+
+void CSingleDocTemplate::PrepareFirstShow() {
     if (m_pPreparedFrame)
         m_pPreparedFrame->PrepareFirstShow();
-    return m_pPreparedFrame != nullptr;
 }
 
 void CSingleDocTemplate::DropPreparedDocument() {

@@ -18,6 +18,8 @@ public:
     // not yet the application's main window, can be built while something else runs. FALSE
     // when either could not be made (the first OpenDocumentFile then makes them itself).
     BOOL PrepareFirstDocument();
+    // Readies the prepared frame's first show (CWnd::PrepareFirstShow); nothing without one.
+    void PrepareFirstShow();
     // Destroys a prepared frame (and its document) that no OpenDocumentFile has taken.
     void DropPreparedDocument();
     void AddDocument(CDocument* doc) override;

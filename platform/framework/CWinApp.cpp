@@ -10,8 +10,12 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleOption>
+#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
+#include <map>
 
 #include "platform/base/module.h"
 #include "platform/controls/CDialog.h"
@@ -409,15 +413,102 @@ BOOL AfxLoadToolkitTranslations() {
     return TRUE;
 }
 
+namespace {
+
+// Read as the PNG it is named: left to guess the format, Qt's image reader loads every image
+// format plugin to ask it about the file first.
+QImage ReadPng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+// The style Qt chose, but for the images of the menu bar's and the tool bars' extension buttons
+// (made with the bars): Qt's own style reads them from its resources leaving the format to be
+// guessed, which loaded the image format plugins while the first frame was made. The same
+// files are read here as the PNGs they are; the style's own reading stays for any it lacks.
+class AppStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        QIcon icon;
+        if (which == SP_ToolBarHorizontalExtensionButton ||
+            which == SP_ToolBarVerticalExtensionButton)
+            icon = ExtensionIcon(which, option);
+        return icon.isNull() ? QProxyStyle::standardIcon(which, option, widget) : icon;
+    }
+
+private:
+    // Every size of the image there is, smallest first: the files are "<prefix><size>.png".
+    static QIcon ExtensionIcon(StandardPixmap which, const QStyleOption* option) {
+        const bool rtl =
+            option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
+        const QString prefix = which == SP_ToolBarVerticalExtensionButton ? u"toolbar-ext-v-"_qs
+                               : rtl                                      ? u"toolbar-ext-h-rtl-"_qs
+                                                                          : u"toolbar-ext-h-"_qs;
+        const QDir folder(u":/qt-project.org/styles/commonstyle/images"_qs);
+        std::map<int, QString> files;
+        for (const QString& file : folder.entryList({prefix + u"*.png"_qs}, QDir::Files)) {
+            bool number = false;
+            const int size =
+                file.mid(prefix.size(), file.size() - prefix.size() - 4).toInt(&number);
+            if (number)
+                files.emplace(size, folder.filePath(file));
+        }
+        QIcon icon;
+        for (const auto& [size, path] : files)
+            if (const QImage image = ReadPng(path); !image.isNull())
+                icon.addPixmap(QPixmap::fromImage(image));
+        return icon;
+    }
+};
+
+// Calls its function once, right after the first paint pass of a window on screen.
+class FirstPaintWatch : public QObject {
+public:
+    explicit FirstPaintWatch(std::function<void()> call) : m_call(std::move(call)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->window()->isVisible()) {
+                m_seen = true;
+                // After the pass: the paint of every widget of the window and its flush.
+                QTimer::singleShot(0, this, [this] {
+                    QCoreApplication::instance()->removeEventFilter(this);
+                    std::function<void()> call = std::move(m_call);
+                    deleteLater();
+                    if (call)
+                        call();
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_call;
+    bool m_seen = false;
+};
+
+} // namespace
+
+QStyle* AfxCreateAppStyle() {
+    return new AppStyle;
+}
+
+void AfxCallAfterFirstPaint(std::function<void()> call) {
+    QCoreApplication* qt = QCoreApplication::instance();
+    if (qt)
+        qt->installEventFilter(new FirstPaintWatch(std::move(call))); // deletes itself
+}
+
 BOOL AfxLoadAppIcon(LPCWSTR name) {
     if (!QCoreApplication::instance() || !name || !name[0])
         return FALSE;
     QString base = QString::fromUtf16(name);
-    // Read as the PNG it is named: left to guess, Qt's reader loads its format plugins first.
-    QImageReader reader(QString::fromUtf16((GetProgramDataFolder() + name + u".png").GetString()),
-                        "png");
-    reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
+    const QImage image =
+        ReadPng(QString::fromUtf16((GetProgramDataFolder() + name + u".png").GetString()));
     QIcon icon;
     if (!image.isNull())
         icon.addPixmap(QPixmap::fromImage(image));
@@ -435,6 +526,7 @@ int AfxWinMain(int argc, char** argv) {
     // until the bus answered or failed.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication qa(argc, argv);
+    QApplication::setStyle(AfxCreateAppStyle()); // the application takes it
     AfxLoadToolkitTranslations();
     qa.setQuitOnLastWindowClosed(false); // the main frame ends the loop when it goes
     CWinApp* app = AfxGetApp();

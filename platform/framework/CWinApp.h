@@ -10,6 +10,7 @@
 // keys typed into the frame's own windows only (a modal dialog's keys stay its own).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@ class CDocument;
 class CCommandLineInfo;
 class ProfileStore;
 class QObject;
+class QStyle;
 
 class CWinApp : public CCmdTarget {
     DECLARE_DYNAMIC(CWinApp)
@@ -122,3 +124,10 @@ BOOL AfxLoadToolkitTranslations();
 // Makes NAME.png of the program's data folder (or the installed icon theme's NAME) the icon of
 // every window of the program; FALSE when neither has it.
 BOOL AfxLoadAppIcon(LPCWSTR name);
+// The style AfxWinMain gives the application: the one Qt chooses, but with the images of the
+// menu bar's and the tool bars' extension buttons read without loading Qt's image format
+// plugins (Qt's own style leaves their format to be guessed). The caller owns it.
+QStyle* AfxCreateAppStyle();
+// Calls call once on the user-interface thread, right after a window of the program has first
+// been painted on screen (the whole paint pass of its window, flushed); never when none is.
+void AfxCallAfterFirstPaint(std::function<void()> call);

@@ -1,6 +1,15 @@
 // The application's profile, command line and shell registration.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QStyle>
+#include <QStyleOption>
+#include <QWidget>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <sys/stat.h>
 
 #include "platform/framework/CCommandLineInfo.h"
@@ -109,6 +118,81 @@ TEST(ToolkitTranslations, QtsOwnDialogsAndButtonsSpeakJapanese) {
               QStringLiteral("Select Font"));
     EXPECT_NE(QCoreApplication::translate("QColorDialog", "Select Color"),
               QStringLiteral("Select Color"));
+}
+
+namespace {
+
+// Image format plugins mapped into this process.
+int MappedImageFormatPlugins() {
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);)
+        count += line.find("/imageformats/") != std::string::npos &&
+                 line.find(" r-xp ") != std::string::npos;
+    return count;
+}
+
+} // namespace
+
+// The application's style shows Qt's own images on the bars' extension buttons, every size of
+// them, and reading them loads no image format plugin.
+TEST(AppStyle, ExtensionButtonsShowQtsImagesWithoutLoadingFormatPlugins) {
+    std::unique_ptr<QStyle> ours(AfxCreateAppStyle());
+    QStyle* qts = QApplication::style();
+    struct Case {
+        const char* name;
+        QStyle::StandardPixmap which;
+        Qt::LayoutDirection direction;
+    } cases[] = {
+        {"horizontal", QStyle::SP_ToolBarHorizontalExtensionButton, Qt::LeftToRight},
+        {"horizontal, right to left", QStyle::SP_ToolBarHorizontalExtensionButton, Qt::RightToLeft},
+        {"vertical", QStyle::SP_ToolBarVerticalExtensionButton, Qt::LeftToRight},
+    };
+    const int pluginsBefore = MappedImageFormatPlugins();
+    std::vector<QIcon> icons;
+    for (const Case& c : cases) {
+        QStyleOption option;
+        option.direction = c.direction;
+        icons.push_back(ours->standardIcon(c.which, &option, nullptr));
+    }
+    EXPECT_EQ(MappedImageFormatPlugins(), pluginsBefore);
+    for (size_t i = 0; i < icons.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        QStyleOption option;
+        option.direction = cases[i].direction;
+        const QIcon expected = qts->standardIcon(cases[i].which, &option, nullptr);
+        ASSERT_FALSE(icons[i].isNull());
+        ASSERT_EQ(icons[i].availableSizes(), expected.availableSizes());
+        for (const QSize& size : expected.availableSizes())
+            EXPECT_EQ(icons[i].pixmap(size).toImage(), expected.pixmap(size).toImage())
+                << size.width();
+    }
+    // Anything else is the style's own.
+    const QIcon other = ours->standardIcon(QStyle::SP_DialogOkButton, nullptr, nullptr);
+    EXPECT_EQ(other.availableSizes(),
+              qts->standardIcon(QStyle::SP_DialogOkButton, nullptr, nullptr).availableSizes());
+}
+
+// The call waits for a window on screen: a hidden one's paint does not count, and it comes once.
+TEST(FirstPaint, TheCallComesOnceAfterAWindowFirstPaintsOnScreen) {
+    int calls = 0;
+    QWidget hidden, shown;
+    hidden.resize(50, 40);
+    shown.resize(50, 40);
+    AfxCallAfterFirstPaint([&calls] { ++calls; });
+    hidden.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 0) << "no window on screen yet";
+    shown.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (calls == 0 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(calls, 1);
+    shown.repaint();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1) << "once only";
 }
 
 TEST_F(FrameworkTest, ShellCommandNewMakesTheMainWindow) {

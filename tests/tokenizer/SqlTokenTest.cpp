@@ -170,6 +170,29 @@ TEST_F(CompletionThreadTest, FailedLoginEndsTheThreadWithFailure) {
     EXPECT_TRUE(m_token.JoinCompletionThread(nullptr));
 }
 
+// While the reads are held a new thread waits before its login; the release, or a join, lets it
+// run to its end.
+TEST_F(CompletionThreadTest, AThreadWaitsWhileReadsAreHeldUntilReleasedOrJoined) {
+    for (const bool byJoin : {false, true}) {
+        SCOPED_TRACE(byJoin ? "joined" : "released");
+        CSQLStrToken::HoldCatalogReads();
+        struct Released {
+            ~Released() { CSQLStrToken::ReleaseCatalogReads(); }
+        } released;
+        HANDLE h = m_token.StartCompletionThread(CString(u"host=/nonexistent/socket port=1"));
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(WaitForSingleObject(h, 300), WAIT_TIMEOUT) << "it went on while held";
+        if (!byJoin) {
+            CSQLStrToken::ReleaseCatalogReads();
+            ASSERT_EQ(WaitForSingleObject(h, 30000), WAIT_OBJECT_0);
+            DWORD code = 99;
+            GetExitCodeThread(h, &code);
+            EXPECT_EQ(code, 1u) << "its login failed, as it would have at once";
+        }
+        EXPECT_TRUE(m_token.JoinCompletionThread(h));
+    }
+}
+
 TEST_F(CompletionThreadTest, JoinGivesUpAThreadStuckInItsLogin) {
     // A listener that never answers: the thread's login waits for the server's reply for ever.
     int fd = socket(AF_INET, SOCK_STREAM, 0);
