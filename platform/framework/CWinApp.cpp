@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyleOption>
 #include <QTimer>
 #include <QTranslator>
@@ -429,6 +430,8 @@ QImage ReadPng(const QString& path) {
 // files are read here as the PNGs they are; the style's own reading stays for any it lacks.
 class AppStyle : public QProxyStyle {
 public:
+    explicit AppStyle(QStyle* base) : QProxyStyle(base) {}
+
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
                        const QWidget* widget) const override {
         QIcon icon;
@@ -494,7 +497,9 @@ private:
 } // namespace
 
 QStyle* AfxCreateAppStyle() {
-    return new AppStyle;
+    // Another of the style Qt chose (its default, or one named by "-style" or
+    // QT_STYLE_OVERRIDE): the application's own goes when this one is set.
+    return new AppStyle(QStyleFactory::create(QApplication::style()->name()));
 }
 
 void AfxCallAfterFirstPaint(std::function<void()> call) {

@@ -1,4 +1,6 @@
 // Documents, views, the single-document template, titles and closing with unsaved changes.
+#include <QWidget>
+
 #include "platform/framework/CScrollView.h"
 #include "platform/framework/CSingleDocTemplate.h"
 #include "platform/framework/resources.h"
@@ -40,6 +42,11 @@ TEST_F(FrameworkTest, APreparedFirstDocumentIsTakenByTheFirstOpenAndShowsOnlyThe
     EXPECT_FALSE(frame->IsWindowVisible());
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
     EXPECT_EQ(doc->newCount, 0) << "made, not started";
+    // Its show is readied only when asked: then it has its window-system window, still hidden.
+    EXPECT_FALSE(frame->GetWidget()->testAttribute(Qt::WA_WState_Created));
+    tmpl->PrepareFirstShow();
+    EXPECT_TRUE(frame->GetWidget()->testAttribute(Qt::WA_WState_Created));
+    EXPECT_FALSE(frame->IsWindowVisible());
     ASSERT_TRUE(tmpl->PrepareFirstDocument()) << "asked again: the same one";
     EXPECT_EQ(tmpl->GetFirstDocument(), doc);
 
