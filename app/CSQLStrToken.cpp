@@ -373,6 +373,12 @@ ReadHold& TheReadHold() {
     return *hold;
 }
 
+bool ReadsHeld() {
+    ReadHold& h = TheReadHold();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    return h.held;
+}
+
 void WaitWhileReadsHeld() {
     ReadHold& h = TheReadHold();
     std::unique_lock<std::mutex> lock(h.mutex);
@@ -416,6 +422,12 @@ HANDLE CSQLStrToken::StartCompletionThread(const CString& connectString) {
 BOOL CSQLStrToken::JoinCompletionThread(HANDLE thread, DWORD waitMs, DWORD cancelWaitMs) {
     if (!thread)
         return TRUE;
+    {
+        // Joined before its reads could begin: it ends at the hold, without a login.
+        std::lock_guard<std::mutex> lock(m_runMutex);
+        if (m_run && ReadsHeld())
+            m_run->cancel.store(CANCEL_STATE_REQUESTED);
+    }
     ReleaseCatalogReads(); // a thread still held would wait for ever
     BOOL ended = WaitForSingleObject(thread, waitMs) == WAIT_OBJECT_0;
     std::shared_ptr<CompletionRun> run;
@@ -451,6 +463,12 @@ unsigned CompletionListThread(void* param) {
         g_sqlToken.m_run = run;
     }
     WaitWhileReadsHeld();
+    if (run->cancel.load() != CANCEL_STATE_NONE) {
+        std::lock_guard<std::mutex> gate(run->gate);
+        if (!run->abandoned)
+            run->token->ResetToKeywords();
+        return 1;
+    }
     PgSession* session = pg_login(run->connectString, run->message);
     if (!session) {
         // No names of a previous connection survive a failed login.

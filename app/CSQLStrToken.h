@@ -59,7 +59,8 @@ public:
     // While reads are held, a completion-list thread waits before its login, so that its
     // second session and catalog reads do not compete with what the user is waiting for (the
     // start-up's first window). Release lets every waiting thread go on; a join of a thread
-    // releases first. Process-wide, and not held unless asked.
+    // releases first, and a thread joined while still held ends without its login.
+    // Process-wide, and not held unless asked.
     static void HoldCatalogReads();
     static void ReleaseCatalogReads();
 

@@ -193,6 +193,28 @@ TEST_F(CompletionThreadTest, AThreadWaitsWhileReadsAreHeldUntilReleasedOrJoined)
     }
 }
 
+// A thread joined while still held never logs in: against a server that never answers, the
+// join still finds it ended.
+TEST_F(CompletionThreadTest, AThreadJoinedWhileHeldEndsWithoutItsLogin) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(fd, 4), 0);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::string conn = "host=127.0.0.1 port=" + std::to_string(ntohs(addr.sin_port)) +
+                       " connect_timeout=0 sslmode=disable gssencmode=disable dbname=x user=x";
+    CSQLStrToken::HoldCatalogReads();
+    HANDLE h = m_token.StartCompletionThread(CString::FromUtf8(conn));
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(m_token.JoinCompletionThread(h, 200, 200)) << "it went on to its login";
+    CSQLStrToken::ReleaseCatalogReads();
+    close(fd);
+}
+
 TEST_F(CompletionThreadTest, JoinGivesUpAThreadStuckInItsLogin) {
     // A listener that never answers: the thread's login waits for the server's reply for ever.
     int fd = socket(AF_INET, SOCK_STREAM, 0);
