@@ -153,6 +153,24 @@ protected:
         WCHAR err[CStrToken::MESSAGE_CAPACITY] = {};
         ASSERT_EQ(m_token.LoadKeywordFile(KeywordFilePath().c_str(), err), 0) << U8(err);
     }
+    // A listener that never answers: a login to it waits for the server's reply for ever. Its
+    // socket (-1 when none could be made) and a connection string for it.
+    static int SilentServer(std::string* conn) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            listen(fd, 4) != 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+            if (fd >= 0)
+                close(fd);
+            return -1;
+        }
+        *conn = "host=127.0.0.1 port=" + std::to_string(ntohs(addr.sin_port)) +
+                " connect_timeout=0 sslmode=disable gssencmode=disable dbname=x user=x";
+        return fd;
+    }
     CSQLStrToken m_token;
 };
 
@@ -196,17 +214,9 @@ TEST_F(CompletionThreadTest, AThreadWaitsWhileReadsAreHeldUntilReleasedOrJoined)
 // A thread joined while still held never logs in: against a server that never answers, the
 // join still finds it ended.
 TEST_F(CompletionThreadTest, AThreadJoinedWhileHeldEndsWithoutItsLogin) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    std::string conn;
+    int fd = SilentServer(&conn);
     ASSERT_GE(fd, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(listen(fd, 4), 0);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    std::string conn = "host=127.0.0.1 port=" + std::to_string(ntohs(addr.sin_port)) +
-                       " connect_timeout=0 sslmode=disable gssencmode=disable dbname=x user=x";
     CSQLStrToken::HoldCatalogReads();
     HANDLE h = m_token.StartCompletionThread(CString::FromUtf8(conn));
     ASSERT_NE(h, nullptr);
@@ -216,18 +226,9 @@ TEST_F(CompletionThreadTest, AThreadJoinedWhileHeldEndsWithoutItsLogin) {
 }
 
 TEST_F(CompletionThreadTest, JoinGivesUpAThreadStuckInItsLogin) {
-    // A listener that never answers: the thread's login waits for the server's reply for ever.
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    std::string conn;
+    int fd = SilentServer(&conn);
     ASSERT_GE(fd, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(listen(fd, 4), 0);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    std::string conn = "host=127.0.0.1 port=" + std::to_string(ntohs(addr.sin_port)) +
-                       " connect_timeout=0 sslmode=disable gssencmode=disable dbname=x user=x";
 
     auto* token = new CSQLStrToken;
     HANDLE h = token->StartCompletionThread(CString::FromUtf8(conn));
