@@ -107,9 +107,10 @@ BOOL CQuorvinApp::InitInstance() {
     struct ConfigLoaded {
         ~ConfigLoaded() { CFont::WaitConfigLoaded(); }
     } configLoaded;
-    // A completion-list thread started during the start-up reads the catalog only once the first
-    // window is on screen (or when it is joined): its second session would otherwise compete
-    // with the start-up's own login, reads and table for the server and the processors.
+    // A completion-list thread started during the start-up logs in and reads the catalog only
+    // once the first window is on screen (joined before, it ends unread): its second session
+    // would otherwise compete with the start-up's own login, reads and table for the server
+    // and the processors.
     CSQLStrToken::HoldCatalogReads();
     AfxCallAfterFirstPaint([] { CSQLStrToken::ReleaseCatalogReads(); });
     // The standard message boxes' caption; the profile keeps the application name "quorvin".
