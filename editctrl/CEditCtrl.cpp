@@ -120,7 +120,9 @@ int CEditCtrl::OnCreate(LPCREATESTRUCT cs) {
     Disp().AddView(m_hWnd);
     if (!m_dropTarget.Register(this))
         return -1;
-    CreateFonts(&kDefaultFont);
+    // A font given before the window was made is the one it measures; the default otherwise.
+    if (!m_fontNormal.GetSafeHandle())
+        CreateFonts(&kDefaultFont);
     RecalcMetrics();
     return 0;
 }

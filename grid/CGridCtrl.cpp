@@ -80,8 +80,9 @@ int CGridCtrl::OnCreate(LPCREATESTRUCT cs) {
         return -1;
     m_model->AttachWnd(m_hWnd);
     m_model->EnsureColWidths();
-    m_font.DeleteObject();
-    m_font.CreateFontIndirect(&kDefaultFont);
+    // A font given before the window was made is the one it measures; the default otherwise.
+    if (!m_font.GetSafeHandle())
+        m_font.CreateFontIndirect(&kDefaultFont);
     if (m_model->IsEditable())
         CreateEditor();
     RecalcMetrics();

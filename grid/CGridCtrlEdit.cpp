@@ -130,6 +130,8 @@ int CGridCtrl::CreateEditor() {
     }
     // Also when this window was destroyed and made again: its child went with it.
     if (m_hWnd && !m_editCtrl->m_hWnd) {
+        // Given the grid's font first, the editor measures that font alone.
+        m_editCtrl->SetFont(&m_font, FALSE);
         m_editCtrl->Create(WS_CHILD, CRect(0, 0, 100, 10), this, kEditorId);
         // Hidden for good: a child made before its parent is first shown would otherwise
         // appear with it, as an editor open on no cell.

@@ -126,13 +126,13 @@ int CQuorvinView::OnCreate(LPCREATESTRUCT cs) {
     m_grid.SetGridData(model);
     m_grid.SetUseParentScrollBar(TRUE);
     CRect rect(0, 0, cs->cx, cs->cy);
+    m_grid.SetFont(&g_gridFont); // measured once, as the window is made
     if (!m_grid.Create(GRIDCTRL_CLASSNAME, u"", WS_CHILD | WS_VISIBLE, rect, this, 0))
         return -1;
     m_grid.SetGridStyle(GCS_COLHEADER | GCS_ROWHEADER | GCS_ROWHEADERSELECT |
                             GCS_SEARCHINSELECTION | GCS_CURSORHEADERS,
                         FALSE);
     m_grid.m_hWheelEnabled = TRUE;
-    m_grid.SetFont(&g_gridFont);
     ApplyGridOptions();
     if (split)
         PutViewState(*model, kept);

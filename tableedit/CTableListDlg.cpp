@@ -158,7 +158,7 @@ BOOL CTableListDlg::OnInitDialog() {
     UpdateButtons();
     CWnd* ok = GetDlgItem(IDOK);
     if (m_runAtOnce && ok && ok->IsWindowEnabled()) {
-        SetTimer(kRunAtOnceTimer, 1);
+        PostMessage(WM_TABLELIST_RUN_AT_ONCE);
         m_runAtOncePending = 1;
         // Nobody needs the dialog while it runs the choice by itself: it shows only when the
         // run leaves it open for the user.
@@ -198,11 +198,11 @@ BOOL CTableListDlg::CreateWhereEditor() {
     if (rc.bottom < rc.top)
         rc.bottom = rc.top;
     m_whereEdit.SetEditData(&m_whereData);
+    if (m_gridFont && m_gridFont->m_hObject)
+        m_whereEdit.SetFont(m_gridFont); // measured once, as the window is made
     if (!m_whereEdit.Create(kWhereStyle, rc, this, IDC_TL_WHERE))
         return FALSE;
     m_whereEdit.SetEditStyle(ECS_CTRLKEYS, 0);
-    if (m_gridFont && m_gridFont->m_hObject)
-        m_whereEdit.SetFont(m_gridFont);
     PlaceAfterInTabOrder(m_whereEdit, &m_chosenList);
     return TRUE;
 }
@@ -226,19 +226,19 @@ void CTableListDlg::RestoreSize() {
     SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void CTableListDlg::OnTimer(UINT_PTR id) {
-    if (id != kRunAtOnceTimer) {
-        CDialog::OnTimer(id);
-        return;
+LRESULT CTableListDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != WM_TABLELIST_RUN_AT_ONCE)
+        return CDialog::WindowProc(msg, wp, lp);
+    if (m_runAtOncePending) {
+        m_runAtOncePending = 0;
+        OnOK();
+        EndShowDelay(); // still open: the user takes over
     }
-    KillTimer(kRunAtOnceTimer);
-    m_runAtOncePending = 0;
-    OnOK();
-    EndShowDelay(); // still open: the user takes over
+    return 0;
 }
 
 void CTableListDlg::OnDestroy() {
-    KillTimer(kRunAtOnceTimer);
+    m_runAtOncePending = 0;
     // A dialog that ended in its initialisation never had the stored size: it keeps it. One
     // that ran its choice unseen was never given a size by the user: the profile stays as it
     // was (a first start's run stores nothing, and does not rewrite the file twice for it).

@@ -74,8 +74,8 @@ public:
     BOOL OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) override;
     HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
     void OnSize(UINT type, int cx, int cy) override;
-    void OnTimer(UINT_PTR id) override;
     void OnDestroy() override;
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
     // ---- Lists
     // Refills the owner box from the server, selecting owner. FALSE when the list failed (shown).
@@ -134,7 +134,9 @@ public:
     static CString FormatColumnLength(const WCHAR* typeName, const WCHAR* length);
     static CString FormatNullable(const WCHAR* notNull);
 
-    static constexpr UINT_PTR kRunAtOnceTimer = 1;
+    // Posted by the initialisation of a dialog that runs its choice at once: it runs as soon
+    // as the dialog's loop takes it, before anything is shown.
+    static constexpr UINT WM_TABLELIST_RUN_AT_ONCE = WM_APP + 0x410;
 
 private:
     BOOL CreateWhereEditor();
@@ -176,7 +178,7 @@ private:
     int m_layoutReady = 0;
     int m_storedWidth = 0; // the size in the profile when the dialog started
     int m_storedHeight = 0;
-    int m_runAtOncePending = 0; // the run-at-once timer runs; OK stays disabled until it fires
+    int m_runAtOncePending = 0; // the run at once is posted; OK stays disabled until it runs
     int m_whereFromFile = 0;    // the WHERE text came from a file and has not run yet
     int m_buttonsFrozen = 0;    // ButtonsFreeze guards open
     CString m_objectsOwner;     // whose objects m_objectRecord holds

@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -424,28 +426,82 @@ QImage ReadPng(const QString& path) {
     return reader.read();
 }
 
+// An icon made the first time anything asks it for its images: the bars' extension buttons
+// show theirs only when a bar is too short for its buttons, and most windows never are.
+class DeferredIconEngine : public QIconEngine {
+public:
+    explicit DeferredIconEngine(std::function<QIcon()> make) : m_make(std::move(make)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return Icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return Icon().isNull(); }
+    QString key() const override { return QStringLiteral("quorvin-deferred"); }
+    QIconEngine* clone() const override {
+        auto* copy = new DeferredIconEngine(m_make);
+        copy->m_icon = m_icon;
+        return copy;
+    }
+
+private:
+    const QIcon& Icon() {
+        if (m_make) {
+            m_icon = m_make();
+            m_make = nullptr;
+        }
+        return m_icon;
+    }
+    std::function<QIcon()> m_make; // empty once the icon is made
+    QIcon m_icon;
+};
+
 // The style Qt chose, but for the images of the menu bar's and the tool bars' extension buttons
 // (made with the bars): Qt's own style reads them from its resources leaving the format to be
 // guessed, which loaded the image format plugins while the first frame was made. The same
-// files are read here as the PNGs they are; the style's own reading stays for any it lacks.
+// files are read here as the PNGs they are, once a button first shows its image; the style's
+// own reading stays for any it lacks.
 class AppStyle : public QProxyStyle {
 public:
     explicit AppStyle(QStyle* base) : QProxyStyle(base) {}
 
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
                        const QWidget* widget) const override {
-        QIcon icon;
-        if (which == SP_ToolBarHorizontalExtensionButton ||
-            which == SP_ToolBarVerticalExtensionButton)
-            icon = ExtensionIcon(which, option);
-        return icon.isNull() ? QProxyStyle::standardIcon(which, option, widget) : icon;
+        if (which != SP_ToolBarHorizontalExtensionButton &&
+            which != SP_ToolBarVerticalExtensionButton)
+            return QProxyStyle::standardIcon(which, option, widget);
+        const bool rtl =
+            option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
+        QPointer<QStyle> base = baseStyle(); // the icon may outlive this style
+        QStyleOption copy;
+        if (option)
+            copy = *option;
+        const bool hasOption = option != nullptr;
+        return QIcon(new DeferredIconEngine([which, rtl, base, copy, hasOption] {
+            QIcon icon = ExtensionIcon(which, rtl);
+            QStyle* style = base ? base.data() : QApplication::style();
+            if (icon.isNull() && style)
+                icon = style->standardIcon(which, hasOption ? &copy : nullptr, nullptr);
+            return icon;
+        }));
     }
 
 private:
     // Every size of the image there is, smallest first: the files are "<prefix><size>.png".
-    static QIcon ExtensionIcon(StandardPixmap which, const QStyleOption* option) {
-        const bool rtl =
-            option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
+    static QIcon ExtensionIcon(StandardPixmap which, bool rtl) {
         const QString prefix = which == SP_ToolBarVerticalExtensionButton ? u"toolbar-ext-v-"_qs
                                : rtl                                      ? u"toolbar-ext-h-rtl-"_qs
                                                                           : u"toolbar-ext-h-"_qs;

@@ -490,9 +490,8 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void*) {
     if (!m_hWnd || !m_d->bridge)
         return 0;
     KillTimer(id);
-    // Never shorter than a millisecond: a timer of 0 would fire on every pass of the loop. (The
-    // table-selection dialog presses OK 1 ms after its loop starts; a floor of 10 ms, Windows'
-    // own, kept every run-at-once open waiting that long.)
+    // Never shorter than a millisecond: a timer of 0 would fire on every pass of the loop. (A
+    // floor of 10 ms, Windows' own, would hold up every short timer of the program that long.)
     int qt = m_d->bridge->startTimer(int(std::clamp<UINT>(elapse, 1, 0x7FFFFFFF)));
     if (!qt)
         return 0;
