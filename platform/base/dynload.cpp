@@ -22,6 +22,24 @@ bool AcceptableName(const std::string& name) {
     return name[0] == '/';
 }
 
+// A library binds the symbols it and its dependencies define before anything the program has
+// loaded, as a Windows module binds to the modules it imports from. It also loads in half the
+// time: each of its relocations is looked up among its own few dependencies instead of first
+// through every library of the program (libpq's ten thousand, against Qt's fifty libraries,
+// took 8 ms). The sanitizers' runtimes refuse that binding, so their builds keep the plain one.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kOwnBinding = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+constexpr int kOwnBinding = 0;
+#else
+constexpr int kOwnBinding = RTLD_DEEPBIND;
+#endif
+#else
+constexpr int kOwnBinding = RTLD_DEEPBIND;
+#endif
+
 } // namespace
 
 HMODULE LoadLibraryA(const char* name) {
@@ -32,7 +50,7 @@ HMODULE LoadLibraryA(const char* name) {
         return nullptr;
     }
     dlerror();
-    void* h = dlopen(n.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* h = dlopen(n.c_str(), RTLD_NOW | RTLD_LOCAL | kOwnBinding);
     if (!h) {
         const char* e = dlerror();
         t_loadError = e ? e : "dlopen failed";

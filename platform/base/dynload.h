@@ -2,7 +2,9 @@
 //
 // Only the system's library search is used: a bare name ("libpq.so.5") is found through
 // the dynamic linker's own search; a name with a path must be absolute. A relative path
-// ("./libpq.so.5", "lib/x.so") is refused, so the current folder is never searched.
+// ("./libpq.so.5", "lib/x.so") is refused, so the current folder is never searched. The
+// library and its dependencies bind to one another first, as on Windows (outside sanitizer
+// builds): a symbol the program or a library loaded before defines too does not replace theirs.
 #pragma once
 
 #include "platform/base/wintypes.h"

@@ -206,6 +206,24 @@ TEST(DynLoad, SystemSearchAndAbsolutePathsOnly) {
     EXPECT_EQ(LoadLibraryW(u"libquorvin-no-such-library.so"), nullptr);
 }
 
+extern "C" int qv_dynload_probe(); // the program's own, from a library it links
+
+// A library loaded at run time binds to its own dependencies, as a Windows module binds to the
+// modules it imports from, before any library of the program that defines the same symbol.
+TEST(DynLoad, ALibraryBindsToItsOwnDependenciesFirst) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' runtimes refuse that binding";
+#endif
+    ASSERT_EQ(qv_dynload_probe(), 2);
+    HMODULE h = LoadLibraryA(QV_DYNLOAD_USER_PATH);
+    ASSERT_NE(h, nullptr) << GetLastLoadError();
+    auto ask = reinterpret_cast<int (*)()>(GetProcAddress(h, "qv_dynload_ask"));
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask(), 1) << "bound to the program's symbol instead of its dependency's";
+    EXPECT_EQ(qv_dynload_probe(), 2) << "the program keeps its own";
+    EXPECT_TRUE(FreeLibrary(h));
+}
+
 // The data folder of a program in the build tree (data/ beside it) and of an installed one
 // (bin/ with share/quorvin/ beside it).
 TEST(ProgramDataFolder, BesideTheProgramOrInstalledUnderShare) {
