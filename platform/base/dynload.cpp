@@ -27,18 +27,7 @@ bool AcceptableName(const std::string& name) {
 // time: each of its relocations is looked up among its own few dependencies instead of first
 // through every library of the program (libpq's ten thousand, against Qt's fifty libraries,
 // took 8 ms). The sanitizers' runtimes refuse that binding, so their builds keep the plain one.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kOwnBinding = 0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-constexpr int kOwnBinding = 0;
-#else
-constexpr int kOwnBinding = RTLD_DEEPBIND;
-#endif
-#else
-constexpr int kOwnBinding = RTLD_DEEPBIND;
-#endif
+constexpr int kOwnBinding = QV_LOADLIBRARY_OWN_BINDING ? RTLD_DEEPBIND : 0;
 
 } // namespace
 

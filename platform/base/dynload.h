@@ -9,6 +9,20 @@
 
 #include "platform/base/wintypes.h"
 
+// 1 where LoadLibrary binds a library to its own dependencies first; 0 in sanitizer builds,
+// whose runtimes refuse that binding.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QV_LOADLIBRARY_OWN_BINDING 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define QV_LOADLIBRARY_OWN_BINDING 0
+#endif
+#endif
+#ifndef QV_LOADLIBRARY_OWN_BINDING
+#define QV_LOADLIBRARY_OWN_BINDING 1
+#endif
+
 HMODULE LoadLibraryW(const WCHAR* name);
 HMODULE LoadLibraryA(const char* name);
 void* GetProcAddress(HMODULE module, const char* name);

@@ -19,6 +19,7 @@
 #include <QTranslator>
 #include <QWidget>
 #include <map>
+#include <optional>
 
 #include "platform/base/module.h"
 #include "platform/controls/CDialog.h"
@@ -486,15 +487,14 @@ public:
         const bool rtl =
             option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
         QPointer<QStyle> base = baseStyle(); // the icon may outlive this style
-        QStyleOption copy;
+        std::optional<QStyleOption> kept;
         if (option)
-            copy = *option;
-        const bool hasOption = option != nullptr;
-        return QIcon(new DeferredIconEngine([which, rtl, base, copy, hasOption] {
+            kept = *option;
+        return QIcon(new DeferredIconEngine([which, rtl, base, kept] {
             QIcon icon = ExtensionIcon(which, rtl);
             QStyle* style = base ? base.data() : QApplication::style();
             if (icon.isNull() && style)
-                icon = style->standardIcon(which, hasOption ? &copy : nullptr, nullptr);
+                icon = style->standardIcon(which, kept ? &*kept : nullptr, nullptr);
             return icon;
         }));
     }

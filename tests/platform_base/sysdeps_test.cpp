@@ -211,9 +211,8 @@ extern "C" int qv_dynload_probe(); // the program's own, from a library it links
 // A library loaded at run time binds to its own dependencies, as a Windows module binds to the
 // modules it imports from, before any library of the program that defines the same symbol.
 TEST(DynLoad, ALibraryBindsToItsOwnDependenciesFirst) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers' runtimes refuse that binding";
-#endif
+    if (!QV_LOADLIBRARY_OWN_BINDING)
+        GTEST_SKIP() << "the sanitizers' runtimes refuse that binding";
     ASSERT_EQ(qv_dynload_probe(), 2);
     HMODULE h = LoadLibraryA(QV_DYNLOAD_USER_PATH);
     ASSERT_NE(h, nullptr) << GetLastLoadError();
