@@ -4,6 +4,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QIcon>
 #include <QIconEngine>
 #include <QImageReader>
@@ -33,8 +34,10 @@
 #include "platform/framework/frameconst.h"
 #include "platform/framework/resources.h"
 #include "platform/framework/shellreg.h"
+#include "platform/window/CGdiObject.h"
 #include "platform/window/CWnd.h"
 #include "platform/window/msgbox.h"
+#include "platform/window/qt/QvGdi.h"
 #include "platform/window/qt/QvKeys.h"
 
 IMPLEMENT_DYNAMIC_ROOT(CWinApp)
@@ -417,6 +420,18 @@ BOOL AfxLoadToolkitTranslations() {
     return TRUE;
 }
 
+void AfxSetToolkitFont() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    CFont::WaitConfigLoaded(); // the installed families are read with the configuration loaded
+    const QStringList families = QvSubstituteFace(CString(u"MS UI Gothic"), VARIABLE_PITCH);
+    if (families.size() != 1)
+        return; // the Japanese face is missing: the toolkit's default, with its fallbacks, stays
+    QFont font = QApplication::font();
+    font.setFamilies(families);
+    QApplication::setFont(font);
+}
+
 namespace {
 
 // Read as the PNG it is named: left to guess the format, Qt's image reader loads every image
@@ -588,6 +603,7 @@ int AfxWinMain(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication qa(argc, argv);
     QApplication::setStyle(AfxCreateAppStyle()); // the application takes it
+    AfxSetToolkitFont();
     AfxLoadToolkitTranslations();
     qa.setQuitOnLastWindowClosed(false); // the main frame ends the loop when it goes
     CWinApp* app = AfxGetApp();

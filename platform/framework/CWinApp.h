@@ -121,6 +121,11 @@ int AfxWinMain(int argc, char** argv);
 // buttons) speak Japanese, the program's language, whatever the locale; FALSE when Qt's
 // Japanese translations are not installed. Once per process.
 BOOL AfxLoadToolkitTranslations();
+// The toolkit's own widgets (menus, the bars' labels, tooltips) draw in the installed face that
+// stands for the Windows interface font, at the toolkit's size, while that face is installed:
+// one family that holds the Japanese text they show, so that their font loads without Qt's
+// search for fallback faces (a sort of every installed font for each script of the text).
+void AfxSetToolkitFont();
 // Makes NAME.png of the program's data folder (or the installed icon theme's NAME) the icon of
 // every window of the program; FALSE when neither has it.
 BOOL AfxLoadAppIcon(LPCWSTR name);

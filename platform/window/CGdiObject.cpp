@@ -1,6 +1,7 @@
 // GDI objects over Qt: handle registry, fonts with the substitution table, pens, brushes, bitmaps.
 #include "platform/window/CGdiObject.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -51,6 +52,16 @@ const FaceSubst kFaceTable[] = {
     {u"游ゴシック", false},         {u"Times New Roman", false},  {u"Segoe UI", false},
 };
 // clang-format on
+
+// Whether the Japanese family that stands for the monospaced or the proportional faces is
+// installed; asked once each, of Qt's font database (only with the application object made).
+bool SubstituteInstalled(bool mono) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    static const bool monoInstalled = QFontDatabase::hasFamily(QString::fromLatin1(kMonoFamily));
+    static const bool propInstalled = QFontDatabase::hasFamily(QString::fromLatin1(kPropFamily));
+    return mono ? monoInstalled : propInstalled;
+}
 
 QString ToQ(const CString& s) {
     return QString::fromUtf16(s.GetString(), s.GetLength());
@@ -232,10 +243,14 @@ QStringList QvSubstituteFace(const CString& face, BYTE pitchAndFamily) {
     }
     if (!known && !face.IsEmpty())
         families << ToQ(face);
-    if (mono)
-        families << kMonoFamily << "DejaVu Sans Mono";
-    else
-        families << kPropFamily << "DejaVu Sans";
+    families << (mono ? kMonoFamily : kPropFamily);
+    // A font of more than one family has Qt sort every installed font for its fallbacks as it
+    // loads (a few milliseconds each); one of a single family sorts only when a character is
+    // missing from it. The Japanese families hold everything the program writes, so a face that
+    // stands for one of them names only that one while it is installed.
+    if (known && SubstituteInstalled(mono))
+        return families;
+    families << (mono ? "DejaVu Sans Mono" : "DejaVu Sans");
     return families;
 }
 

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QStyle>
 #include <QStyleOption>
@@ -118,6 +121,24 @@ TEST(ToolkitTranslations, QtsOwnDialogsAndButtonsSpeakJapanese) {
               QStringLiteral("Select Font"));
     EXPECT_NE(QCoreApplication::translate("QColorDialog", "Select Color"),
               QStringLiteral("Select Color"));
+}
+
+// The toolkit's widgets (menus, the bars' labels) draw in the one Japanese family that stands
+// for the Windows interface font, at the toolkit's own size, and still reach other faces for
+// characters that family lacks (Armenian is in DejaVu only here).
+TEST(ToolkitFont, IsTheJapaneseFamilyAloneAtTheToolkitsSize) {
+    ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("Noto Sans CJK JP")))
+        << "fonts-noto-cjk is not installed";
+    const QFont before = QApplication::font();
+    AfxSetToolkitFont();
+    const QFont font = QApplication::font();
+    EXPECT_EQ(font.families(), QStringList{QStringLiteral("Noto Sans CJK JP")});
+    EXPECT_EQ(font.pointSizeF(), before.pointSizeF());
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Noto Sans CJK JP"));
+    QFontMetrics metrics(font);
+    EXPECT_TRUE(metrics.inFontUcs4(0x30D5)) << "katakana from the family itself";
+    EXPECT_TRUE(metrics.inFontUcs4(0x0531)) << "a letter the family lacks, from a fallback";
+    QApplication::setFont(before);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Drawing: pixel probes of fills, XOR, text and blits; fonts and metrics; painting and scrolling.
 #include <QBackingStore>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QWindow>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -685,6 +686,38 @@ TEST(Fonts, GridFontKeepsLettersOutsideItsFaceOnTheColumnGrid) {
             EXPECT_LT(last, cells * cell) << "nothing drifts past the line's cells";
         }
         m.dc.SelectObject(old);
+    }
+}
+
+// A face of the substitution table names only the installed Japanese family that stands for it
+// (a font of more families has Qt sort every installed font for fallbacks as it loads), and
+// characters that family lacks still reach other faces; a face the table does not know is
+// asked for first, with the Japanese family and DejaVu behind it.
+TEST(Fonts, AKnownFaceIsOneInstalledFamilyThatStillFallsBack) {
+    struct Case {
+        const char16_t* face;
+        BYTE pitch;
+        QStringList families;
+    };
+    const Case cases[] = {
+        {u"Terminal", FIXED_PITCH, {QStringLiteral("Noto Sans Mono CJK JP")}},
+        {u"ＭＳ ゴシック", FIXED_PITCH, {QStringLiteral("Noto Sans Mono CJK JP")}},
+        {u"ＭＳ Ｐゴシック", VARIABLE_PITCH, {QStringLiteral("Noto Sans CJK JP")}},
+        {u"Unknown Face", FIXED_PITCH,
+         {QStringLiteral("Unknown Face"), QStringLiteral("Noto Sans Mono CJK JP"),
+          QStringLiteral("DejaVu Sans Mono")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.face).ToUtf8());
+        CFont font;
+        LOGFONTW lf = Font(-16, c.face, c.pitch);
+        ASSERT_TRUE(font.CreateFontIndirect(&lf));
+        QvFontData* f = QvFontOf(&font);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->font.families(), c.families);
+        QFontMetrics metrics(f->font);
+        EXPECT_TRUE(metrics.inFontUcs4(0x3042)) << "hiragana";
+        EXPECT_TRUE(metrics.inFontUcs4(0x0531)) << "Armenian, which only DejaVu has here";
     }
 }
 
