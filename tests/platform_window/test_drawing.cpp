@@ -703,7 +703,8 @@ TEST(Fonts, AKnownFaceIsOneInstalledFamilyThatStillFallsBack) {
         {u"Terminal", FIXED_PITCH, {QStringLiteral("Noto Sans Mono CJK JP")}},
         {u"ＭＳ ゴシック", FIXED_PITCH, {QStringLiteral("Noto Sans Mono CJK JP")}},
         {u"ＭＳ Ｐゴシック", VARIABLE_PITCH, {QStringLiteral("Noto Sans CJK JP")}},
-        {u"Unknown Face", FIXED_PITCH,
+        {u"Unknown Face",
+         FIXED_PITCH,
          {QStringLiteral("Unknown Face"), QStringLiteral("Noto Sans Mono CJK JP"),
           QStringLiteral("DejaVu Sans Mono")}},
     };
