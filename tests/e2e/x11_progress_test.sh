@@ -49,16 +49,30 @@ select_all() {
 }
 
 step "Select All: its statistics under the progress window, then Cancel"
-# The sum of 9,000,000 number cells runs well past the half second after which the window shows;
-# Cancel is pressed at once, the screenshot waits for the question.
-focus "$MAIN"
-xdotool key ctrl+Home shift+Down shift+Down # three cells first: Cancel gives them back
-xdotool key ctrl+a
-wait_until "$X11_WAIT" "the progress window of the statistics" progress_shown
-STATS="$(window '^実行中$')"
-focus "$STATS"
-xdotool key Escape
-wait_until "$X11_WAIT" "the question" has_window '^確認$'
+# The sum of 9,000,000 number cells takes about 0.7 s here, so its window, shown after half a
+# second, stays for a moment only; Cancel is pressed at once, and the screenshot waits for the
+# question. When the sum ends before the Escape reaches its window (no question, the window
+# gone), the step starts again from the three cells.
+asked_or_ended() { has_window '^確認$' || gone "$STATS"; }
+for ((attempt = 1; ; attempt++)); do
+  focus "$MAIN"
+  xdotool key ctrl+Home shift+Down shift+Down # three cells first: Cancel gives them back
+  xdotool key ctrl+a
+  deadline=$((SECONDS + X11_WAIT))
+  until progress_shown; do # polled often: the window is up for a moment only
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for the progress window of the statistics"
+    sleep 0.02
+  done
+  STATS="$(window '^実行中$')"
+  if [ -n "$STATS" ]; then
+    focus "$STATS" && xdotool key Escape
+    wait_until "$X11_WAIT" "the question or the statistics' end" asked_or_ended
+    has_window '^確認$' && break
+  fi
+  [ "$attempt" -lt 5 ] || fail "the statistics ended before the Escape five times"
+  echo "   the statistics ended before the Escape (attempt $attempt)"
+  wait_main_only
+done
 [ -z "$SHOTS" ] || import -window root "$SHOTS/progress-statistics.png"
 answer_box 確認
 wait_until "$X11_WAIT" "the progress window of the statistics to close" gone "$STATS"
