@@ -61,15 +61,16 @@ fail() {
   exit 1
 }
 
-# wait_until SECONDS DESCRIPTION COMMAND...: runs COMMAND every 0.1 s until it succeeds; the
-# helpers below give X11_WAIT as SECONDS.
+# wait_until SECONDS DESCRIPTION COMMAND...: runs COMMAND every X11_POLL seconds (0.1 unless
+# set for the call, for a window that is up for a moment only) until it succeeds; the helpers
+# below give X11_WAIT as SECONDS.
 wait_until() {
   local seconds="$1" what="$2"
   shift 2
   local deadline=$((SECONDS + seconds))
   until "$@" > /dev/null 2>&1; do
     [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
-    sleep 0.1
+    sleep "${X11_POLL:-0.1}"
   done
 }
 

@@ -58,11 +58,7 @@ for ((attempt = 1; ; attempt++)); do
   focus "$MAIN"
   xdotool key ctrl+Home shift+Down shift+Down # three cells first: Cancel gives them back
   xdotool key ctrl+a
-  deadline=$((SECONDS + X11_WAIT))
-  until progress_shown; do # polled often: the window is up for a moment only
-    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for the progress window of the statistics"
-    sleep 0.02
-  done
+  X11_POLL=0.02 wait_until "$X11_WAIT" "the progress window of the statistics" progress_shown
   STATS="$(window '^実行中$')"
   if [ -n "$STATS" ]; then
     focus "$STATS" && xdotool key Escape
