@@ -168,10 +168,9 @@ BOOL CQuorvinApp::InitInstance() {
          cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen) &&
         firstTemplate->PrepareFirstDocument() && earlyThread &&
         WaitForSingleObject(earlyThread, 0) == WAIT_TIMEOUT) {
-        // Its window-system window, backing store and wait cursor are made ahead only while
-        // the login still runs. Once it is through they would hold up the open: the window and
-        // its store are then made at the show, and a frame without a window before it never
-        // needs the wait cursor's images at all.
+        // Its window-system window, backing store and cursor are made ahead only while the
+        // login still runs. Once it is through they would hold up the open: they are then made at
+        // the show.
         firstTemplate->PrepareFirstShow();
     }
     struct DropUnused {

@@ -142,9 +142,9 @@ public:
     void MapWindowPoints(CWnd* to, LPRECT rect) const;
     BOOL ShowWindow(int cmdShow);
     // For a hidden top-level window that shows later, made while its maker waits for something
-    // else: its window-system window, its backing store (sized, its pages mapped) and the wait
-    // cursor's images are made now, so that its first show (and a CWaitCursor before it) finds
-    // them there. Nothing shows.
+    // else: its window-system window, its backing store (sized, its pages mapped) and the
+    // arrow cursor's images are made now, so that its first show finds them there. Nothing
+    // shows. (A CWaitCursor while no window is on show sets nothing over it.)
     void PrepareFirstShow();
     BOOL IsWindowVisible() const;
     BOOL EnableWindow(BOOL enable = TRUE);

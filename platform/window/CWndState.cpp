@@ -230,10 +230,9 @@ void CWnd::PrepareFirstShow() {
     w->winId(); // made, not mapped
     if (!(m_d->style & WS_MAXIMIZE)) // a maximised window's size is the window manager's
         MapBackingStoreAhead(w);
-    // Qt loads a cursor's images for the window system (the theme's, many of them for the
-    // animated wait cursor) the first time one of its windows takes it: the wait cursor that
-    // the work before the show puts over this window, now made, is loaded here too.
-    w->setCursor(Qt::WaitCursor);
+    // Qt reads the cursor theme and makes the arrow's images for the window system the first
+    // time a window takes a cursor: at the show, unless it is done here.
+    w->setCursor(Qt::ArrowCursor);
     w->unsetCursor();
 }
 

@@ -3,6 +3,9 @@
 #include <QBitmap>
 #include <QCursor>
 #include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/window/cursor.h"
@@ -134,12 +137,76 @@ int ShowCursor(BOOL show) {
     return g_showCount;
 }
 
+// The wait cursor goes over the program's windows while one of them is on screen. Qt makes a
+// cursor's images (the theme's animated hourglass: some milliseconds) for every window-system
+// window it is set over, seen or not, so a wait begun with nothing on show (a start-up that
+// runs its file unseen) sets nothing: it takes the cursor when a window first shows during it.
+namespace {
+
+int g_waits = 0;  // live CWaitCursor objects
+int g_pushed = 0; // those of them on Qt's override stack: none, or all of them
+
+bool AnyWindowShown() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWidget* w) { return w->isVisible(); });
+}
+
+void PushWaits() {
+    while (g_pushed < g_waits) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++g_pushed;
+    }
+}
+
+// Watches, while waits are held back, for a window of the program to show.
+class ShowWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow()) {
+            PushWaits();
+            Watch(false);
+        }
+        return false;
+    }
+
+    static void Watch(bool on) {
+        static QPointer<ShowWatch> watch;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        if (!on) {
+            if (watch)
+                app->removeEventFilter(watch);
+            return;
+        }
+        if (!watch)
+            watch = new ShowWatch(app); // the application object owns it
+        app->installEventFilter(watch); // once: installed again, it only moves to the front
+    }
+};
+
+} // namespace
+
 CWaitCursor::CWaitCursor() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ++g_waits;
+    if (g_pushed > 0 || AnyWindowShown())
+        PushWaits();
+    else
+        ShowWatch::Watch(true);
 }
 CWaitCursor::~CWaitCursor() {
-    QApplication::restoreOverrideCursor();
+    --g_waits;
+    if (g_pushed > g_waits) {
+        --g_pushed;
+        QApplication::restoreOverrideCursor();
+    }
+    if (g_waits == 0)
+        ShowWatch::Watch(false);
 }
 void CWaitCursor::Restore() {
-    QApplication::changeOverrideCursor(Qt::WaitCursor);
+    if (g_pushed > 0)
+        QApplication::changeOverrideCursor(Qt::WaitCursor);
 }

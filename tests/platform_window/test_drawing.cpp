@@ -751,8 +751,8 @@ TEST(Painting, UpdateWindowPaintsAtOnceEvenBeforeQtShowsTheWindow) {
 }
 
 // A hidden frame made ahead gets its window-system window and a backing store of its size, and
-// stays hidden, with the arrow as before (not the wait cursor it loaded); a frame that will show
-// maximised gets no backing store of the size it will not have.
+// stays hidden, with the arrow as before; a frame that will show maximised gets no backing
+// store of the size it will not have.
 TEST(Painting, APreparedFrameHasItsBackingStoreAndStaysHidden) {
     RegisterTestClass(u"QvTestPaint", 0);
     PaintWnd frame, maximised;

@@ -1,6 +1,7 @@
 // Clipboard, drag and drop, message boxes, beep, links, caret and cursors, through their seams.
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QCursor>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -365,4 +366,49 @@ TEST(Cursors, StandardShapesAndMasks) {
     SetCursor(hand);
     EXPECT_EQ(GetCursor(), hand);
     EXPECT_TRUE(DestroyCursor(hand));
+}
+
+// A wait sets the hourglass only over a window on show (Qt would make its images for a hidden
+// window-system window too); a window that shows during a wait takes it at once, and each wait,
+// nested or not, gives its own back as it ends.
+TEST(Cursors, AWaitSetsTheHourglassOnlyOnceAWindowIsOnShow) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->hide(); // nothing on show, whatever ran before
+    QWidget hidden;
+    hidden.winId(); // made for the window system, never shown
+    auto shape = [] {
+        const QCursor* c = QApplication::overrideCursor();
+        return c ? c->shape() : Qt::CustomCursor;
+    };
+    {
+        CWaitCursor outer;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        {
+            CWaitCursor inner;
+            inner.Restore();
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            QWidget window;
+            window.show();
+            EXPECT_EQ(shape(), Qt::WaitCursor) << "a window shown during the wait";
+        }
+        EXPECT_EQ(shape(), Qt::WaitCursor) << "the outer wait still holds";
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    { CWaitCursor unseen; } // held back and ended with nothing shown
+    {
+        CWaitCursor wait;
+        QWidget window;
+        window.show();
+        EXPECT_EQ(shape(), Qt::WaitCursor) << "the next wait still watches for a show";
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    QWidget window;
+    window.show();
+    {
+        CWaitCursor wait;
+        EXPECT_EQ(shape(), Qt::WaitCursor) << "a window already on show";
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
