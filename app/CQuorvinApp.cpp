@@ -172,10 +172,15 @@ BOOL CQuorvinApp::InitInstance() {
         // login still runs. Once it is through they would hold up the open: they are then made at
         // the show.
         firstTemplate->PrepareFirstShow();
+        // And the table selection the file runs through, if the login still leaves time.
+        if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen &&
+            WaitForSingleObject(earlyThread, 0) == WAIT_TIMEOUT)
+            PrepareTableListDialog();
     }
     struct DropUnused {
         CSingleDocTemplate* t;
         ~DropUnused() {
+            DropPreparedTableListDialog();
             if (t)
                 t->DropPreparedDocument();
         }

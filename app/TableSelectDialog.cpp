@@ -1,13 +1,36 @@
 // The table-selection dialog as the table document runs it.
 #include "app/TableSelectDialog.h"
 
+#include <memory>
+
 #include "app/AppGlobals.h"
 #include "app/CSQLStrToken.h"
 #include "tableedit/AppSettings.h"
 #include "tableedit/CTableListDlg.h"
 
+namespace {
+
+std::unique_ptr<CTableListDlg> g_prepared;
+
+} // namespace
+
+void PrepareTableListDialog() {
+    if (g_prepared)
+        return;
+    auto dlg = std::make_unique<CTableListDlg>(nullptr);
+    if (dlg->PrepareModal())
+        g_prepared = std::move(dlg);
+}
+
+void DropPreparedTableListDialog() {
+    g_prepared.reset();
+}
+
 INT_PTR RunTableListDialog(CWnd* parent, TableSelectRequest& request) {
-    CTableListDlg dlg(parent);
+    std::unique_ptr<CTableListDlg> made =
+        parent == nullptr && g_prepared ? std::move(g_prepared)
+                                        : std::make_unique<CTableListDlg>(parent);
+    CTableListDlg& dlg = *made;
     dlg.m_session = request.session;
     dlg.m_owner = request.owner;
     dlg.m_tableText = request.table;

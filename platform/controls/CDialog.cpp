@@ -38,6 +38,7 @@ struct CDialog::Impl {
     QEventLoop* loop = nullptr;
     bool ended = false;
     bool shown = false; // the modal window has been on show in this DoModal
+    bool prepared = false; // the modal window was made ahead (PrepareModal), not initialised
     std::unique_ptr<HeldInput> held; // the other windows' input, while the modal window waits
 };
 
@@ -312,6 +313,10 @@ BOOL CDialog::CreateControls(const DialogTemplate& tmpl) {
 }
 
 BOOL CDialog::BuildWindow(const DialogTemplate& tmpl, CWnd* parent, bool modal) {
+    return MakeWindow(tmpl, parent, modal) && InitWindow();
+}
+
+BOOL CDialog::MakeWindow(const DialogTemplate& tmpl, CWnd* parent, bool modal) {
     if (m_hWnd)
         return FALSE;
     m_modal = modal;
@@ -352,6 +357,10 @@ BOOL CDialog::BuildWindow(const DialogTemplate& tmpl, CWnd* parent, bool modal) 
         return FALSE;
     }
     ApplyMinMax();
+    return TRUE;
+}
+
+BOOL CDialog::InitWindow() {
     HWND self = m_hWnd;
     CWnd* first = FirstTabStop();
     LRESULT focusDefault =
@@ -372,14 +381,25 @@ CWnd* CDialog::FirstTabStop() const {
     return nullptr;
 }
 
-INT_PTR CDialog::DoModal() {
+BOOL CDialog::PrepareModal() {
     const DialogTemplate* t =
         m_impl->indirect ? &*m_impl->indirect : FindDialogTemplate(m_nIDTemplate);
     if (t == nullptr || m_hWnd)
+        return FALSE;
+    m_impl->prepared = MakeWindow(*t, m_pParentWnd, true) && m_hWnd;
+    return m_impl->prepared ? TRUE : FALSE;
+}
+
+INT_PTR CDialog::DoModal() {
+    const bool prepared = m_impl->prepared && m_hWnd;
+    m_impl->prepared = false;
+    const DialogTemplate* t =
+        m_impl->indirect ? &*m_impl->indirect : FindDialogTemplate(m_nIDTemplate);
+    if (t == nullptr || (m_hWnd && !prepared))
         return -1;
     m_result = -1;
     m_impl->shown = false;
-    if (BuildWindow(*t, m_pParentWnd, true) && m_hWnd) {
+    if ((prepared ? InitWindow() : BuildWindow(*t, m_pParentWnd, true)) && m_hWnd) {
         QEventLoop loop;
         QTimer showTimer;
         if (m_showDelayMs == 0) {

@@ -39,6 +39,10 @@ public:
 
     // Modal: IDOK / IDCANCEL or EndDialog's value; -1 when the window cannot be made.
     virtual INT_PTR DoModal();
+    // Makes the modal window and its controls ahead, hidden and not yet initialised, while
+    // the caller waits for something else; the next DoModal starts from WM_INITDIALOG. FALSE
+    // (and nothing made) when the window cannot be made.
+    BOOL PrepareModal();
     // DoModal shows the window only after this many milliseconds of its loop (0, the default:
     // at once; INFINITE: only when EndShowDelay is called). OnInitDialog may still set it.
     void SetShowDelay(UINT ms) { m_showDelayMs = ms; }
@@ -108,6 +112,9 @@ public:
 protected:
     // Builds the window and its controls and runs the initialisation; FALSE when it failed.
     BOOL BuildWindow(const DialogTemplate& tmpl, CWnd* parent, bool modal);
+    // Its two halves: the window and its controls; WM_INITDIALOG and the first focus.
+    BOOL MakeWindow(const DialogTemplate& tmpl, CWnd* parent, bool modal);
+    BOOL InitWindow();
     void PostNcDestroy() override;
 
 private:

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 #include "platform/controls/CButton.h"
@@ -253,6 +254,45 @@ TEST(ModelessDialog, ShownOwnedStaysAboveItsOwnerAndUnownedStandsAlone) {
     owned.DestroyWindow();
     alone.DestroyWindow();
     owner.DestroyWindow();
+}
+
+// A modal dialog made ahead is hidden, with its controls and no initialisation; the DoModal
+// after starts from WM_INITDIALOG (once) in that same window, and the next DoModal makes a new
+// one. A prepared dialog that never runs goes with its object.
+TEST(ModalDialog, APreparedDialogIsInitialisedOnceByTheDoModalThatTakesIt) {
+    class CountDlg : public ProbeDlg {
+    public:
+        int inits = 0;
+        HWND initialisedIn = nullptr;
+        BOOL OnInitDialog() override {
+            if (++inits == 1)
+                initialisedIn = m_hWnd;
+            return ProbeDlg::OnInitDialog();
+        }
+    } dlg;
+    dlg.InitModalIndirect(SampleTemplate());
+    ASSERT_TRUE(dlg.PrepareModal());
+    HWND made = dlg.m_hWnd;
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(dlg.GetDlgItem(IDOK), nullptr) << "the controls are made";
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    EXPECT_EQ(dlg.inits, 0);
+    EXPECT_FALSE(dlg.PrepareModal()) << "made already";
+    EXPECT_EQ(dlg.DoModal(), IDRETRY); // ended in its initialisation
+    EXPECT_EQ(dlg.inits, 1);
+    EXPECT_EQ(dlg.initialisedIn, made) << "the window made ahead";
+    EXPECT_TRUE(dlg.checked);
+    EXPECT_EQ(dlg.shows, 0);
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+    EXPECT_EQ(dlg.DoModal(), IDRETRY) << "not prepared again: made anew";
+    EXPECT_EQ(dlg.inits, 2);
+
+    auto unused = std::make_unique<CountDlg>();
+    unused->InitModalIndirect(SampleTemplate());
+    ASSERT_TRUE(unused->PrepareModal());
+    HWND left = unused->m_hWnd;
+    unused.reset();
+    EXPECT_FALSE(::IsWindow(left));
 }
 
 TEST(ModalDialog, EndsWithTheButtonAndAnswersMessagesFromOtherThreadsMeanwhile) {
