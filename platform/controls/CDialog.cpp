@@ -399,6 +399,8 @@ INT_PTR CDialog::DoModal() {
         return -1;
     m_result = -1;
     m_impl->shown = false;
+    // An end asked of a window made ahead, before its run, is not this run's.
+    m_impl->ended = false;
     if ((prepared ? InitWindow() : BuildWindow(*t, m_pParentWnd, true)) && m_hWnd) {
         QEventLoop loop;
         QTimer showTimer;
@@ -490,6 +492,7 @@ void CDialog::EndDialog(int result) {
 void CDialog::PostNcDestroy() {
     m_impl->owned.clear();
     m_impl->tmpl = nullptr;
+    m_impl->prepared = false; // a window made ahead goes with its window
     CWnd::PostNcDestroy();
 }
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <unordered_map>
 
@@ -147,9 +148,9 @@ int g_waits = 0;  // live CWaitCursor objects
 int g_pushed = 0; // those of them on Qt's override stack: none, or all of them
 
 bool AnyWindowShown() {
-    const QWidgetList windows = QApplication::topLevelWidgets();
+    const QWindowList windows = QGuiApplication::topLevelWindows(); // not every widget's
     return std::any_of(windows.begin(), windows.end(),
-                       [](const QWidget* w) { return w->isVisible(); });
+                       [](const QWindow* w) { return w->isVisible(); });
 }
 
 void PushWaits() {

@@ -295,6 +295,40 @@ TEST(ModalDialog, APreparedDialogIsInitialisedOnceByTheDoModalThatTakesIt) {
     EXPECT_FALSE(::IsWindow(left));
 }
 
+// A window made ahead and destroyed, or ended, before its run leaves that run as a plain one:
+// made anew (or in the same window) and initialised once; a modeless window made in between is
+// never taken for the one made ahead.
+TEST(ModalDialog, APreparedDialogDestroyedOrEndedBeforeItsRunStillRunsOnce) {
+    class CountDlg : public ProbeDlg {
+    public:
+        int inits = 0;
+        BOOL OnInitDialog() override {
+            ++inits;
+            return ProbeDlg::OnInitDialog();
+        }
+    } dlg;
+    dlg.InitModalIndirect(SampleTemplate());
+    ASSERT_TRUE(dlg.PrepareModal());
+    HWND made = dlg.m_hWnd;
+    dlg.DestroyWindow();
+    EXPECT_EQ(dlg.DoModal(), IDRETRY);
+    EXPECT_EQ(dlg.inits, 1);
+    EXPECT_FALSE(::IsWindow(made));
+
+    ASSERT_TRUE(dlg.PrepareModal());
+    dlg.EndDialog(IDCANCEL); // asked of the hidden window, before any run
+    EXPECT_EQ(dlg.DoModal(), IDRETRY) << "the run ends with its own result";
+    EXPECT_EQ(dlg.inits, 2);
+
+    ASSERT_TRUE(dlg.PrepareModal());
+    dlg.DestroyWindow();
+    ASSERT_TRUE(dlg.CreateIndirect(SampleTemplate()));
+    EXPECT_EQ(dlg.inits, 3) << "the modeless window's own initialisation";
+    EXPECT_EQ(dlg.DoModal(), -1) << "a modeless window is no modal one made ahead";
+    EXPECT_EQ(dlg.inits, 3);
+    dlg.DestroyWindow();
+}
+
 TEST(ModalDialog, EndsWithTheButtonAndAnswersMessagesFromOtherThreadsMeanwhile) {
     class EchoDlg : public CDialog {
     public:

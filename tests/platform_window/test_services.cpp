@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <vector>
 
 #include "platform/base/beeproute.h"
 #include "platform/base/textconv.h"
@@ -372,10 +374,15 @@ TEST(Cursors, StandardShapesAndMasks) {
 // window-system window too); a window that shows during a wait takes it at once, and each wait,
 // nested or not, gives its own back as it ends.
 TEST(Cursors, AWaitSetsTheHourglassOnlyOnceAWindowIsOnShow) {
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr) << "left set by an earlier test";
+    std::vector<QPointer<QWidget>> shownBefore; // nothing on show here, whatever ran before
     for (QWidget* w : QApplication::topLevelWidgets())
-        w->hide(); // nothing on show, whatever ran before
+        if (w->isVisible()) {
+            shownBefore.emplace_back(w);
+            w->hide();
+        }
     QWidget hidden;
-    hidden.winId(); // made for the window system, never shown
+    hidden.winId(); // a window-system window the hourglass would be made for, never shown
     auto shape = [] {
         const QCursor* c = QApplication::overrideCursor();
         return c ? c->shape() : Qt::CustomCursor;
@@ -411,4 +418,7 @@ TEST(Cursors, AWaitSetsTheHourglassOnlyOnceAWindowIsOnShow) {
         EXPECT_EQ(shape(), Qt::WaitCursor) << "a window already on show";
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    for (const QPointer<QWidget>& w : shownBefore)
+        if (w)
+            w->show();
 }
