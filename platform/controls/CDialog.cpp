@@ -386,12 +386,12 @@ BOOL CDialog::PrepareModal() {
         m_impl->indirect ? &*m_impl->indirect : FindDialogTemplate(m_nIDTemplate);
     if (t == nullptr || m_hWnd)
         return FALSE;
-    m_impl->prepared = MakeWindow(*t, m_pParentWnd, true) && m_hWnd;
+    m_impl->prepared = MakeWindow(*t, m_pParentWnd, true) != FALSE;
     return m_impl->prepared ? TRUE : FALSE;
 }
 
 INT_PTR CDialog::DoModal() {
-    const bool prepared = m_impl->prepared && m_hWnd;
+    const bool prepared = m_impl->prepared; // gone with its window, if that went
     m_impl->prepared = false;
     const DialogTemplate* t =
         m_impl->indirect ? &*m_impl->indirect : FindDialogTemplate(m_nIDTemplate);

@@ -144,8 +144,8 @@ int ShowCursor(BOOL show) {
 // runs its file unseen) sets nothing: it takes the cursor when a window first shows during it.
 namespace {
 
-int g_waits = 0;  // live CWaitCursor objects
-int g_pushed = 0; // those of them on Qt's override stack: none, or all of them
+int g_waits = 0;    // live CWaitCursor objects
+bool g_set = false; // the hourglass is on Qt's override stack, once for all of them
 
 bool AnyWindowShown() {
     const QWindowList windows = QGuiApplication::topLevelWindows(); // not every widget's
@@ -153,10 +153,10 @@ bool AnyWindowShown() {
                        [](const QWindow* w) { return w->isVisible(); });
 }
 
-void PushWaits() {
-    while (g_pushed < g_waits) {
+void SetWait() {
+    if (!g_set) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        ++g_pushed;
+        g_set = true;
     }
 }
 
@@ -167,7 +167,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->isWindow()) {
-            PushWaits();
+            SetWait();
             Watch(false);
         }
         return false;
@@ -193,21 +193,21 @@ public:
 
 CWaitCursor::CWaitCursor() {
     ++g_waits;
-    if (g_pushed > 0 || AnyWindowShown())
-        PushWaits();
+    if (g_set || AnyWindowShown())
+        SetWait();
     else
         ShowWatch::Watch(true);
 }
 CWaitCursor::~CWaitCursor() {
-    --g_waits;
-    if (g_pushed > g_waits) {
-        --g_pushed;
+    if (--g_waits > 0)
+        return; // the outer waits still hold it
+    if (g_set) {
         QApplication::restoreOverrideCursor();
+        g_set = false;
     }
-    if (g_waits == 0)
-        ShowWatch::Watch(false);
+    ShowWatch::Watch(false);
 }
 void CWaitCursor::Restore() {
-    if (g_pushed > 0)
+    if (g_set)
         QApplication::changeOverrideCursor(Qt::WaitCursor);
 }

@@ -371,8 +371,8 @@ TEST(Cursors, StandardShapesAndMasks) {
 }
 
 // A wait sets the hourglass only over a window on show (Qt would make its images for a hidden
-// window-system window too); a window that shows during a wait takes it at once, and each wait,
-// nested or not, gives its own back as it ends.
+// window-system window too); a window that shows during a wait takes it at once, and it goes
+// with the last of nested waits.
 TEST(Cursors, AWaitSetsTheHourglassOnlyOnceAWindowIsOnShow) {
     ASSERT_EQ(QApplication::overrideCursor(), nullptr) << "left set by an earlier test";
     std::vector<QPointer<QWidget>> shownBefore; // nothing on show here, whatever ran before
