@@ -336,7 +336,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     d->text = CString(windowName ? windowName : u"");
     BuildCustomWidgets(this, d, parent);
     if (!(style & WS_CHILD))
-        d->outer->setWindowTitle(QString::fromUtf16(d->text.GetString(), d->text.GetLength()));
+        qvwnd::SetTitle(d->outer, d->text);
     PlaceWidget(d, rect, (style & WS_CHILD) != 0);
     qvwnd::FinishCreate(this, parent, rect, param);
     return m_hWnd != nullptr;

@@ -162,6 +162,12 @@ BOOL CWnd::OnWndMsg(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
 
 // ---- default processing ------------------------------------------------------------------
 
+void qvwnd::SetTitle(QWidget* window, const CString& text) {
+    QString title = QString::fromUtf16(text.GetString(), text.GetLength());
+    title.replace(QLatin1String("[*]"), QLatin1String("[*][*]")); // Qt shows "[*][*]" as "[*]"
+    window->setWindowTitle(title);
+}
+
 namespace {
 
 LRESULT TextDefaults(CWnd* w, QvWndData* d, UINT msg, WPARAM wp, LPARAM lp) {
@@ -169,7 +175,7 @@ LRESULT TextDefaults(CWnd* w, QvWndData* d, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETTEXT:
         d->text = CString(reinterpret_cast<LPCWSTR>(lp));
         if (d->outer && !(d->style & WS_CHILD))
-            d->outer->setWindowTitle(QString::fromUtf16(d->text.GetString(), d->text.GetLength()));
+            qvwnd::SetTitle(d->outer, d->text);
         return TRUE;
     case WM_GETTEXT: {
         auto* buf = reinterpret_cast<LPWSTR>(lp);

@@ -1,3 +1,4 @@
+#include <QWindow>
 // Window handles and messages: order, threads, destroyed windows, defaults, creation, timers.
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
@@ -111,6 +112,30 @@ TEST(WindowMessages, HandlesAreNeverReused) {
     for (HWND h : dead) {
         EXPECT_FALSE(IsWindow(h));
         EXPECT_EQ(CWnd::FromHandle(h), nullptr);
+    }
+    Pump(10);
+}
+
+// A title made of names shows them as they are: Qt's modified-mark placeholder "[*]" is text.
+TEST(WindowMessages, ATopLevelTitleShowsAsWrittenWithTheModifiedMarkPlaceholderInIt) {
+    const std::u16string cases[] = {u"orders[*]", u"x[*]y[*]z", u"[*][*]", u"[*", u"plain"};
+    for (const std::u16string& title : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(title).toStdString());
+        CWnd made;
+        ASSERT_TRUE(made.CreateEx(0, nullptr, title.c_str(), WS_OVERLAPPED, CRect(0, 0, 50, 40),
+                                  nullptr, 0));
+        made.GetWidget()->winId();
+        QWindow* shown = made.GetWidget()->windowHandle();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->title().toStdU16String(), title) << "as made";
+        CWnd set;
+        ASSERT_TRUE(set.CreateEx(0, nullptr, u"", WS_OVERLAPPED, CRect(0, 0, 50, 40), nullptr, 0));
+        set.GetWidget()->winId();
+        set.SetWindowText(title.c_str());
+        EXPECT_EQ(set.GetWidget()->windowHandle()->title().toStdU16String(), title) << "as set";
+        CString back;
+        set.GetWindowText(back);
+        EXPECT_TRUE(back == title.c_str()) << "the window's own text is what was set";
     }
     Pump(10);
 }

@@ -91,6 +91,9 @@ LRESULT Dispatch(CWnd* wnd, UINT msg, WPARAM wp, LPARAM lp, bool* defaultReached
 // Marks the innermost handling of msg by wnd as having reached default processing.
 void MarkDefaultReached(CWnd* wnd, UINT msg);
 QvSurface* ClientSurface(CWnd* wnd); // created on demand at the client size
+// Sets a top-level window's title as written: Qt would take "[*]" for the place of its
+// modified mark and show nothing there (a table named "orders[*]" would show as "orders").
+void SetTitle(QWidget* window, const CString& text);
 const QImage* SurfaceImage(CWnd* wnd);
 void LayoutFrame(CWnd* wnd);
 // Lays the frame out now and sends WM_SIZE when the client size changed, also while the
