@@ -109,14 +109,17 @@ const WCHAR kPrimaryKeyOrder[] = u"order by i.relname, ia.attnum \n";
 // The same names from the index's column numbers themselves: the planner's work on the five
 // catalogs of the form above took most of the statement's time (a function in the list of a
 // FROM refers to the items before it from 9.3 on).
+// From 11 on an index also holds the columns of its INCLUDE list after its key's: only the first
+// indnkeyatts are the key.
 const WCHAR kPrimaryKey93[] =
     u"select a.attname as columnname \n"
-    u"from pg_class c, pg_index x, generate_series(0, x.indnatts - 1) k, pg_attribute a \n"
+    u"from pg_class c, pg_index x, generate_series(0, x.%s - 1) k, pg_attribute a \n"
     u"where c.relkind = 'r'::\"char\" \nand c.relname = '%s' \n"
     u"and x.indrelid = c.oid \nand x.indisprimary \n"
     u"and a.attrelid = c.oid \nand a.attnum = x.indkey[k] \n";
 const WCHAR kPrimaryKey93Order[] = u"order by k \n";
 const int kPrimaryKeyByNumberVersion = 90300;
+const int kIncludedColumnsVersion = 110000;
 const WCHAR kOidKey[] = u"select 'oid'::\"name\"";
 
 // Whether the rows carry the system column xmin, their version: tables do, views do not.
@@ -206,7 +209,9 @@ CString MakeTablePropertyQuery(int version, const WCHAR* table, const WCHAR* sch
 
 CString MakePrimaryKeyQuery(int version, const WCHAR* table, const WCHAR* schema, int bs) {
     const bool byNumber = version >= kPrimaryKeyByNumberVersion;
-    CString out = Fmt(byNumber ? kPrimaryKey93 : kPrimaryKey, Body(table, bs).GetString());
+    const WCHAR* keyCount = version >= kIncludedColumnsVersion ? u"indnkeyatts" : u"indnatts";
+    CString out = byNumber ? Fmt(kPrimaryKey93, keyCount, Body(table, bs).GetString())
+                           : Fmt(kPrimaryKey, Body(table, bs).GetString());
     if (version >= 70300)
         out += Fmt(kPropsSchema, Body(schema, bs).GetString());
     return out + (byNumber ? kPrimaryKey93Order : kPrimaryKeyOrder);

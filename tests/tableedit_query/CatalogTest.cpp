@@ -61,7 +61,8 @@ TEST(CatalogTexts, EveryServerVersionVariantMatchesItsGolden) {
         {"props_70300",                       MakeTablePropertyQuery(100000, T, S, 0)},
         {"props_70200",                       MakeTablePropertyQuery(70200, T, S, 0)},
         {"props_70100",                       MakeTablePropertyQuery(70199, T, S, 0)},
-        {"pkey_90300",                        MakePrimaryKeyQuery(150018, T, S, 0)},
+        {"pkey_110000",                       MakePrimaryKeyQuery(150018, T, S, 0)},
+        {"pkey_90300",                        MakePrimaryKeyQuery(109999, T, S, 0)},
         {"pkey_70300",                        MakePrimaryKeyQuery(90299, T, S, 0)},
         {"pkey_70200",                        MakePrimaryKeyQuery(70299, T, S, 0)},
         {"table_owner",                       MakeTableOwnerQuery(S, T, 0)},
@@ -377,21 +378,24 @@ TEST_F(CatalogDbTest, BothKeyStatementsNameTheSameColumnsInIndexOrder) {
     struct Case {
         const WCHAR* table;
         std::vector<std::string> columns;
+        bool before93Too; // servers before 9.3 know no INCLUDE: their form is not asked
     };
     // clang-format off
     const Case cases[] = {
-        {u"one",     {"id"}},
-        {u"pair",    {"c", "a"}},
-        {u"wide",    {"k2", "k1", "x"}}, // an included column is read as a key column too
-        {u"renamed", {"ident", "b"}},
-        {u"nokey",   {}},
-        {u"view",    {}},
-        {u"parted",  {}},
-        {u"none",    {}},
+        {u"one",     {"id"},         true},
+        {u"pair",    {"c", "a"},     true},
+        {u"wide",    {"k2", "k1"},   false}, // an included column is no key column
+        {u"renamed", {"ident", "b"}, true},
+        {u"nokey",   {},             true},
+        {u"view",    {},             true},
+        {u"parted",  {},             true},
+        {u"none",    {},             true},
     };
     // clang-format on
     for (const Case& c : cases) {
         for (int version : {150018, 90299}) {
+            if (version < 90300 && !c.before93Too)
+                continue;
             SCOPED_TRACE(U8(c.table) + " " + std::to_string(version));
             CString sql = MakePrimaryKeyQuery(version, c.table, u"cat9", 0);
             PgDataset* keys = pg_create_dataset(m_session, sql, m_msg);
