@@ -207,7 +207,9 @@ void CMainFrame::OnUpdateGridCalc(CCmdUI* ui) {
 // The widths of the summary and connection panes were chosen for a narrower font than this
 // machine's: a text that does not fit widens its pane rather than losing its end (a pane never
 // gets narrower). Measured only when the text changes: the update handlers run at every idle.
-void CMainFrame::WidenPaneToFit(UINT paneId, const CString& text) {
+// A summary's extreme value is data of any length: its pane widens to a third of the bar at
+// most, the rest of such a text ends in an ellipsis, and the other panes keep their places.
+void CMainFrame::WidenPaneToFit(UINT paneId, const CString& text, bool anyLength) {
     int index = m_wndStatusBar.CommandToIndex(paneId);
     if (index < 0 || m_wndStatusBar.GetPaneText(index) == text)
         return;
@@ -215,6 +217,10 @@ void CMainFrame::WidenPaneToFit(UINT paneId, const CString& text) {
     int width;
     m_wndStatusBar.GetPaneInfo(index, id, style, width);
     int need = m_wndStatusBar.TextWidth(text);
+    CRect bar;
+    m_wndStatusBar.GetClientRect(&bar);
+    if (anyLength && bar.Width() > 0)
+        need = std::min(need, std::max(width, bar.Width() / 3));
     if (need > width)
         m_wndStatusBar.SetPaneInfo(index, id, style, need);
 }
@@ -236,7 +242,7 @@ void CMainFrame::OnTimer(UINT_PTR id) {
 }
 
 void CMainFrame::OnUpdateGridCalcPane(CCmdUI* ui) {
-    WidenPaneToFit(ID_INDICATOR_GRID_CALC, g_selectionSummaryText);
+    WidenPaneToFit(ID_INDICATOR_GRID_CALC, g_selectionSummaryText, true);
     ui->SetText(g_selectionSummaryText);
 }
 

@@ -61,7 +61,8 @@ protected:
 private:
     BOOL SetIndicatorList();
     void BuildAccelerators();
-    void WidenPaneToFit(UINT paneId, const CString& text);
+    // A pane widens to hold its text; one that shows data of any length, to a third of the bar.
+    void WidenPaneToFit(UINT paneId, const CString& text, bool anyLength = false);
     void RestorePlacement(CREATESTRUCT& cs);
     void StorePlacement();
 

@@ -41,6 +41,34 @@ public:
 
 constexpr int kPanePadding = 8; // pixels around a pane's text
 
+// A pane shows one line: a line break of its text (a cell's value, a server's message) is shown
+// as a mark of its own, and what does not fit ends in an ellipsis, so that the bar keeps its
+// height and a cut value never reads as a whole one.
+QString OneLine(QString text) {
+    const QString mark(QChar(0x21B5)); // the downwards arrow with corner leftwards
+    text.replace(QLatin1String("\r\n"), mark);
+    text.replace(QLatin1Char('\r'), mark);
+    text.replace(QLatin1Char('\n'), mark);
+    return text;
+}
+
+const char kFullText[] = "qv_full_text";
+
+void ShowElided(QLabel* label) {
+    const QString full = label->property(kFullText).toString();
+    const QFontMetrics fm(label->font());
+    // QLabel indents a framed label's text by half an x unless told otherwise.
+    const int indent = label->indent() >= 0                            ? label->indent()
+                       : label->frameWidth() > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2
+                                                 : 0;
+    const int room = label->contentsRect().width() - 2 * label->margin() - indent;
+    const QString shown = room > 0 && fm.horizontalAdvance(full) > room
+                              ? fm.elidedText(full, Qt::ElideRight, room)
+                              : full;
+    if (label->text() != shown)
+        label->setText(shown);
+}
+
 constexpr int kMarginX = 2, kMarginY = 1, kSpacing = 2;
 
 // The bar's widget places its panes from the left: each fixed pane keeps its width and the
@@ -69,6 +97,7 @@ public:
         for (auto& [label, stretch] : m_panes) {
             int w = stretch ? std::max(0, width() - 2 * kMarginX - fixed) : label->maximumWidth();
             label->setGeometry(x, kMarginY, w, h);
+            ShowElided(label);
             x += w + kSpacing;
         }
     }
@@ -146,7 +175,8 @@ void CStatusBar::RebuildLabels() {
 void CStatusBar::ShowPane(Pane& pane) {
     if (!pane.label)
         return;
-    pane.label->setText((pane.style & SBPS_DISABLED) ? QString() : Q(pane.text));
+    pane.label->setProperty(kFullText,
+                            (pane.style & SBPS_DISABLED) ? QString() : OneLine(Q(pane.text)));
     pane.label->setFrameShape((pane.style & SBPS_NOBORDERS) ? QFrame::NoFrame : QFrame::Panel);
     pane.label->setFrameShadow((pane.style & SBPS_POPOUT) ? QFrame::Raised : QFrame::Sunken);
     if (pane.style & SBPS_STRETCH) {
@@ -159,6 +189,7 @@ void CStatusBar::ShowPane(Pane& pane) {
             w->Arrange();
         }
     }
+    ShowElided(pane.label);
 }
 
 int CStatusBar::CommandToIndex(UINT id) const {

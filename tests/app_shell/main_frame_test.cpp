@@ -112,6 +112,45 @@ TEST_F(MainFrameTest, SummaryPaneHoldsTheWholeSummary) {
     g_selectionSummaryText = u"";
 }
 
+// Data in the panes (a summary's extreme value, a cell's original text) shows on one line: the
+// bar keeps its height, a long value ends in an ellipsis within a third of the bar, and the
+// panes after it stay on the bar.
+TEST_F(MainFrameTest, LongOrMultiLineDataInThePanesKeepsTheBarsHeightAndItsPanes) {
+    CStatusBar* bar = Frame()->GetStatusBar();
+    QWidget* widget = bar->GetWidget();
+    const int height = widget->height();
+    CString value(u"最大値:");
+    for (int i = 0; i < 300; ++i)
+        value += u"{\"k\": 1}";
+    value += u"\r\n二行目\n三行目";
+    g_selectionSummaryText = value;
+    Settle();
+    EXPECT_EQ(bar->GetPaneText(1), value) << "the pane keeps the whole text";
+    UINT id, style;
+    int width;
+    bar->GetPaneInfo(1, id, style, width);
+    CRect rc;
+    bar->GetClientRect(&rc);
+    EXPECT_LE(width, rc.Width() / 3);
+    const QList<QLabel*> labels = widget->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    ASSERT_GE(labels.size(), 4);
+    for (QLabel* label : labels)
+        EXPECT_LE(label->geometry().right(), widget->width()) << label->text().toStdString();
+    const QString shown = labels[1]->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("最大値:{")));
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)) || shown.endsWith(QLatin1String("...")))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QLatin1Char('\n')));
+
+    bar->SetPaneText(0, u"一\r\n二\n三\r四");
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("一\u21B5二\u21B5三\u21B5四"));
+    Frame()->RecalcLayout();
+    Settle();
+    EXPECT_EQ(widget->height(), height);
+    g_selectionSummaryText = u"";
+    Settle();
+}
+
 // A connection text wider than its pane (a socket folder as the host) widens the pane, so
 // the database at its end is read in full.
 TEST_F(MainFrameTest, ConnectionPaneHoldsTheWholeConnectionText) {
