@@ -2,11 +2,17 @@
 // tests.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QUrl>
+#include <algorithm>
 
 #include "platform/window/msgbox.h"
 #include "platform/window/qt/QvWndData.h"
@@ -94,6 +100,46 @@ int EscapeAnswer(UINT type) {
     }
 }
 
+// A box's label wraps only between words and is as tall as its text: a word wider than a box
+// may get (a condition without blanks, a key value in a server's message) is cut at its edge,
+// and more lines than the screen holds push the rest of the text and the buttons off it. Such
+// a text shows instead in a read-only view in the label's place, which wraps anywhere and
+// scrolls, so that all of it can be read before a button is chosen.
+void ShowWholeIfTheLabelCannot(QMessageBox* box, QWidget* parent, const QString& text) {
+    QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QFontMetrics fm(box->font());
+    const int widest = std::max(200, area.width() / 2);
+    bool tooWide = false;
+    int lines = 0;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        lines += 1 + fm.horizontalAdvance(line) / widest;
+        for (const QString& word : line.split(blanks, Qt::SkipEmptyParts))
+            tooWide = tooWide || fm.horizontalAdvance(word) > widest;
+    }
+    const int tallest = std::max(fm.lineSpacing() * 5, area.height() / 2);
+    if (!tooWide && lines * fm.lineSpacing() <= tallest)
+        return;
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const int index = grid && label ? grid->indexOf(label) : -1;
+    if (index < 0)
+        return;
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    auto* view = new QPlainTextEdit(box);
+    view->setReadOnly(true);
+    view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    view->setPlainText(text);
+    const int frame = 2 * view->frameWidth() + 2 * int(view->document()->documentMargin());
+    view->setMinimumSize(widest, std::min(tallest, lines * fm.lineSpacing() + frame));
+    label->hide();
+    grid->addWidget(view, row, column, rows, columns);
+}
+
 } // namespace
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
@@ -136,6 +182,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     for (size_t i = 0; i < defs.size(); ++i)
         if (defs[i].id == escape)
             box->setEscapeButton(buttons[i]);
+    ShowWholeIfTheLabelCannot(box, parent, ToQ(t));
     box->exec();
     if (!box)
         return escape ? escape : defs.back().id;

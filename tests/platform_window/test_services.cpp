@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -289,6 +291,59 @@ TEST(MessageBoxes, OutsideTextShowsAsPlainTextWithoutLinks) {
         EXPECT_EQ(shown, QString::fromUtf16(text)) << "the box shows the text as it was given";
         EXPECT_EQ(format, Qt::PlainText);
         EXPECT_FALSE(links);
+    }
+}
+
+// A text the box's label cannot show whole (a word wider than the box may get, more lines
+// than the screen holds) is shown whole in a read-only view that wraps anywhere and scrolls;
+// the box and its buttons stay on the screen. A text that fits keeps the plain label.
+TEST(MessageBoxes, ATextTooWideOrTooLongForALabelShowsWholeInsideTheScreen) {
+    QString wide = QStringLiteral("id in(");
+    for (int i = 1; i <= 400; ++i)
+        wide += QString::number(i) + QLatin1Char(',');
+    wide += QStringLiteral("0)or(true)");
+    QString tall;
+    for (int i = 1; i <= 200; ++i)
+        tall += QStringLiteral("and k%1 = %1\n").arg(i);
+    struct Case {
+        QString text;
+        bool inView;
+    };
+    const Case cases[] = {{wide, true}, {tall, true}, {QStringLiteral("短い文です。"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString());
+        QString viewed;
+        bool sawView = false, onScreen = false, buttonsShown = false;
+        QTimer answerer;
+        QObject::connect(&answerer, &QTimer::timeout, &answerer, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            answerer.stop();
+            if (auto* view = box->findChild<QPlainTextEdit*>()) {
+                sawView = view->isVisible();
+                viewed = view->toPlainText();
+                EXPECT_TRUE(view->isReadOnly());
+            }
+            const QRect area = box->screen()->availableGeometry();
+            onScreen = box->width() <= area.width() && box->height() <= area.height();
+            buttonsShown = true;
+            for (QAbstractButton* b : box->buttons())
+                buttonsShown = buttonsShown && b->isVisible() &&
+                               box->rect().contains(QRect(b->mapTo(box, QPoint()), b->size()));
+            box->buttons().back()->click();
+        });
+        answerer.start(10);
+        const std::u16string text = c.text.toStdU16String();
+        const int answer =
+            MessageBoxW(nullptr, text.c_str(), u"確認", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+        EXPECT_TRUE(answer == IDYES || answer == IDNO);
+        EXPECT_EQ(sawView, c.inView);
+        if (c.inView) {
+            EXPECT_EQ(viewed.toStdString(), c.text.toStdString()) << "the whole text, as given";
+        }
+        EXPECT_TRUE(onScreen);
+        EXPECT_TRUE(buttonsShown);
     }
 }
 
