@@ -142,8 +142,9 @@ TEST_F(MainFrameTest, LongOrMultiLineDataInThePanesKeepsTheBarsHeightAndItsPanes
         << shown.toStdString();
     EXPECT_FALSE(shown.contains(QLatin1Char('\n')));
 
-    bar->SetPaneText(0, u"一\r\n二\n三\r四");
-    EXPECT_EQ(labels[0]->text(), QStringLiteral("一\u21B5二\u21B5三\u21B5四"));
+    g_selectionSummaryText = u"最大値:一\r\n二\n三\r四"; // the pane stays as wide as it became
+    Settle();
+    EXPECT_EQ(labels[1]->text(), QStringLiteral("最大値:一\u21B5二\u21B5三\u21B5四"));
     Frame()->RecalcLayout();
     Settle();
     EXPECT_EQ(widget->height(), height);
