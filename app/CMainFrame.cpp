@@ -207,8 +207,8 @@ void CMainFrame::OnUpdateGridCalc(CCmdUI* ui) {
 // The widths of the summary and connection panes were chosen for a narrower font than this
 // machine's: a text that does not fit widens its pane rather than losing its end (a pane never
 // gets narrower). Measured only when the text changes: the update handlers run at every idle.
-// A summary's extreme value is data of any length: its pane widens to a third of the bar at
-// most, the rest of such a text ends in an ellipsis, and the other panes keep their places.
+// A summary's extreme value is data of any length: its pane widens to a third of the bar (as
+// wide as the bar is then) at most, and the rest of such a text ends in an ellipsis.
 void CMainFrame::WidenPaneToFit(UINT paneId, const CString& text, bool anyLength) {
     int index = m_wndStatusBar.CommandToIndex(paneId);
     if (index < 0 || m_wndStatusBar.GetPaneText(index) == text)

@@ -133,7 +133,7 @@ BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
 int CStatusBar::TextWidth(const CString& text) const {
     QWidget* w = GetWidget();
     QFontMetrics fm(w ? w->font() : QFont());
-    return fm.horizontalAdvance(Q(text));
+    return fm.horizontalAdvance(OneLine(Q(text))); // as the pane shows it
 }
 
 BOOL CStatusBar::SetIndicators(const UINT* ids, int count) {
@@ -178,6 +178,9 @@ void CStatusBar::ShowPane(Pane& pane) {
     pane.label->setProperty(kFullText,
                             (pane.style & SBPS_DISABLED) ? QString() : OneLine(Q(pane.text)));
     pane.label->setFrameShape((pane.style & SBPS_NOBORDERS) ? QFrame::NoFrame : QFrame::Panel);
+    // A framed label indents its text by half an x of its font: with a large font more than a
+    // pane's padding leaves, and a text the pane was sized for would end in an ellipsis.
+    pane.label->setIndent((pane.style & SBPS_NOBORDERS) ? 0 : kPanePadding / 2 - 1);
     pane.label->setFrameShadow((pane.style & SBPS_POPOUT) ? QFrame::Raised : QFrame::Sunken);
     if (pane.style & SBPS_STRETCH) {
         pane.label->setMinimumWidth(0);

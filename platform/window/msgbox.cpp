@@ -111,12 +111,18 @@ void ShowWholeIfTheLabelCannot(QMessageBox* box, QWidget* parent, const QString&
         return;
     const QRect area = screen->availableGeometry();
     const QFontMetrics fm(box->font());
-    const int widest = std::max(200, area.width() / 2);
+    // Qt's box grows to min(screen - 480, 1000) pixels at most (the whole width of a screen up
+    // to 1024 wide) and wraps its label at min(screen / 2, 500); the icon's column and the
+    // margins take about 120 of them.
+    const int boxWidest =
+        area.width() <= 1024 ? area.width() : std::min(area.width() - 480, 1000);
+    const int widest = std::max(200, boxWidest - 120);
+    const int wrapsAt = std::max(100, std::min(area.width() / 2, 500) - 120);
     bool tooWide = false;
     int lines = 0;
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     for (const QString& line : text.split(QLatin1Char('\n'))) {
-        lines += 1 + fm.horizontalAdvance(line) / widest;
+        lines += 1 + fm.horizontalAdvance(line) / wrapsAt;
         for (const QString& word : line.split(blanks, Qt::SkipEmptyParts))
             tooWide = tooWide || fm.horizontalAdvance(word) > widest;
     }

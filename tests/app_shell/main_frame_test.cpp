@@ -368,6 +368,7 @@ TEST_F(MainFrameTest, FirstStartOpensLargeEnoughForTheToolBarAndEveryPane) {
         const int need = label->fontMetrics().horizontalAdvance(label->text());
         EXPECT_LE(label->geometry().right(), panes->width() - 1) << "cut at the bar's edge";
         EXPECT_GE(label->width(), need);
+        EXPECT_FALSE(label->text().endsWith(QChar(0x2026))) << "the pane's own text is elided";
     }
     const int lockPane = bar->CommandToIndex(ID_INDICATOR_DATALOCK);
     ASSERT_GE(lockPane, 0);

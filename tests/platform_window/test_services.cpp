@@ -324,6 +324,8 @@ TEST(MessageBoxes, ATextTooWideOrTooLongForALabelShowsWholeInsideTheScreen) {
                 sawView = view->isVisible();
                 viewed = view->toPlainText();
                 EXPECT_TRUE(view->isReadOnly());
+                EXPECT_TRUE(box->rect().contains(QRect(view->mapTo(box, QPoint()), view->size())))
+                    << "the view lies inside the box";
             }
             const QRect area = box->screen()->availableGeometry();
             onScreen = box->width() <= area.width() && box->height() <= area.height();

@@ -214,18 +214,18 @@ TEST_F(SaveTest, StatementsOfACompositeKeyTable) {
 // The columns a primary key INCLUDEs are no part of it: a row whose included column is null
 // is edited and deleted like any other, and a column of a type without "=" is never compared.
 TEST_F(SaveTest, AKeysIncludedColumnsAreNotComparedNorNeedAValue) {
-    Exec("drop schema if exists sv12 cascade; create schema sv12;"
-         "create table sv12.t (k int, j json, n int, v text, primary key (k) include (j, n));"
-         "insert into sv12.t values (1, '{\"a\": 1}', 1, 'x'), (2, null, null, 'y'),"
+    Exec("drop schema if exists sv28 cascade; create schema sv28;"
+         "create table sv28.t (k int, j json, n int, v text, primary key (k) include (j, n));"
+         "insert into sv28.t values (1, '{\"a\": 1}', 1, 'x'), (2, null, null, 'y'),"
          " (3, null, 3, 'z');");
-    Open(u"sv12", u"t", {CString(u"v"), CString(u"j")}, u"order by k");
+    Open(u"sv28", u"t", {CString(u"v"), CString(u"j")}, u"order by k");
     ASSERT_EQ(m_model.GetKeyColumnCount(), 1);
     EXPECT_EQ(m_model.HasNullKey(1), 0);
     Set(0, 0, u"x2");
     Set(1, 0, u"y2");
     m_model.DeleteRows(2, 2);
     EXPECT_EQ(Save(), RC_OK) << MsgText();
-    EXPECT_EQ(Committed("select k, v from sv12.t order by k"),
+    EXPECT_EQ(Committed("select k, v from sv28.t order by k"),
               (std::vector<std::string>{"1|x2", "2|y2"}));
 }
 
