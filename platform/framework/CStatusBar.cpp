@@ -53,6 +53,14 @@ QString OneLine(QString text) {
 }
 
 const char kFullText[] = "qv_full_text";
+const char kFullWidth[] = "qv_full_width"; // the full text's width, measured once per text
+
+void SetFullText(QLabel* label, const QString& text) {
+    if (label->property(kFullText).toString() == text)
+        return;
+    label->setProperty(kFullText, text);
+    label->setProperty(kFullWidth, QVariant());
+}
 
 void ShowElided(QLabel* label) {
     const QString full = label->property(kFullText).toString();
@@ -62,9 +70,14 @@ void ShowElided(QLabel* label) {
                        : label->frameWidth() > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2
                                                  : 0;
     const int room = label->contentsRect().width() - 2 * label->margin() - indent;
-    const QString shown = room > 0 && fm.horizontalAdvance(full) > room
-                              ? fm.elidedText(full, Qt::ElideRight, room)
-                              : full;
+    bool measured = false;
+    int width = label->property(kFullWidth).toInt(&measured);
+    if (!measured) {
+        width = fm.horizontalAdvance(full);
+        label->setProperty(kFullWidth, width);
+    }
+    const QString shown =
+        room > 0 && width > room ? fm.elidedText(full, Qt::ElideRight, room) : full;
     if (label->text() != shown)
         label->setText(shown);
 }
@@ -113,6 +126,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override { Arrange(); }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange) { // the labels have the new font: measure again
+            for (auto& pane : m_panes)
+                pane.first->setProperty(kFullWidth, QVariant());
+            updateGeometry();
+            Arrange();
+        }
+        QWidget::changeEvent(e);
+    }
     void mousePressEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
@@ -175,8 +197,7 @@ void CStatusBar::RebuildLabels() {
 void CStatusBar::ShowPane(Pane& pane) {
     if (!pane.label)
         return;
-    pane.label->setProperty(kFullText,
-                            (pane.style & SBPS_DISABLED) ? QString() : OneLine(Q(pane.text)));
+    SetFullText(pane.label, (pane.style & SBPS_DISABLED) ? QString() : OneLine(Q(pane.text)));
     pane.label->setFrameShape((pane.style & SBPS_NOBORDERS) ? QFrame::NoFrame : QFrame::Panel);
     // A framed label indents its text by half an x of its font: with a large font more than a
     // pane's padding leaves, and a text the pane was sized for would end in an ellipsis.

@@ -1,5 +1,6 @@
 // The main frame: status panes, tool bar, title, the summary-type menu and the keys.
 #include <QCoreApplication>
+#include <QFont>
 #include <QLabel>
 #include <QToolBar>
 #include <QToolButton>
@@ -145,6 +146,15 @@ TEST_F(MainFrameTest, LongOrMultiLineDataInThePanesKeepsTheBarsHeightAndItsPanes
     g_selectionSummaryText = u"最大値:一\r\n二\n三\r四"; // the pane stays as wide as it became
     Settle();
     EXPECT_EQ(labels[1]->text(), QStringLiteral("最大値:一\u21B5二\u21B5三\u21B5四"));
+    // A larger font measures the texts again: what is shown still fits its pane.
+    QFont larger = widget->font();
+    larger.setPixelSize(3 * widget->fontMetrics().height());
+    widget->setFont(larger);
+    Settle();
+    EXPECT_LE(labels[1]->fontMetrics().horizontalAdvance(labels[1]->text()),
+              labels[1]->contentsRect().width());
+    widget->setFont(QFont());
+    Settle();
     Frame()->RecalcLayout();
     Settle();
     EXPECT_EQ(widget->height(), height);
