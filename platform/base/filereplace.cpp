@@ -68,6 +68,25 @@ int CreateTemp(const std::string& target, mode_t mode, bool besideOnly, std::str
     return fd;
 }
 
+// The room the copy needs in the file, taken before a byte of it is overwritten, so that a full
+// disk refuses the copy whole and leaves the old contents; a file grown by a refusal is cut
+// back to its old length. A file system that cannot reserve is written as it comes.
+bool ReserveRoom(int in, int out) {
+    struct stat from {}, to {};
+    if (::fstat(in, &from) != 0 || ::fstat(out, &to) != 0)
+        return false;
+    if (from.st_size == 0 || ::fallocate(out, 0, 0, from.st_size) == 0)
+        return true;
+    int error = errno;
+    if (error == EOPNOTSUPP || error == ENOSYS)
+        return true;
+    struct stat grown {};
+    if (::fstat(out, &grown) == 0 && grown.st_size > to.st_size)
+        (void)::ftruncate(out, to.st_size);
+    errno = error;
+    return false;
+}
+
 } // namespace
 
 FileReplacement::~FileReplacement() {
@@ -94,6 +113,13 @@ bool FileReplacement::Open(const std::string& path, unsigned newMode) {
         // A device or a pipe is written as it is: there is no file to keep.
         m_fd = ::open(m_target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         return m_fd >= 0;
+    }
+    // A file that is not to be written is refused, as an open for writing would be: renamed
+    // over, a read-only file would be replaced without a word.
+    if (exists && ((st.st_mode & 0222) == 0 || ::access(m_target.c_str(), W_OK) != 0)) {
+        if ((st.st_mode & 0222) == 0)
+            errno = EACCES;
+        return false;
     }
     // A rename keeps the file's identity only when the new file can take it: one name, a folder
     // this process may write, and the owner and group the file has.
@@ -174,7 +200,7 @@ bool FileReplacement::Commit() {
 bool FileReplacement::CopyIntoTarget() {
     int in = ::open(m_temp.c_str(), O_RDONLY | O_CLOEXEC);
     int out = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
-    bool ok = in >= 0 && out >= 0;
+    bool ok = in >= 0 && out >= 0 && ReserveRoom(in, out);
     off_t size = 0;
     char buf[1 << 16];
     while (ok) {

@@ -8,6 +8,8 @@
 // the new file), the contents go to a flushed temporary copy first (beside the file, or in the
 // temporary folder) and are then written over the file in place: a failure while the data is
 // made leaves the old file as it was, and the file keeps its inode, names, owner and mode.
+// The room the copy needs is reserved in the file before it is overwritten, so that a full
+// disk also leaves the old file as it was.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +23,9 @@ public:
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     // Creates the temporary file for path (UTF-8). A file that exists keeps its permissions;
-    // a new one gets newMode less the process's umask. false (errno set) when it cannot.
+    // a new one gets newMode less the process's umask. false (errno set) when it cannot, and
+    // for a file that may not be written (no write permission for anyone, or not for this
+    // process: errno EACCES), which stays as it is.
     bool Open(const std::string& path, unsigned newMode = 0666);
     // The temporary file's descriptor, -1 before Open.
     int Fd() const { return m_fd; }

@@ -1,11 +1,14 @@
 // Replacing a file as a whole: through symbolic links, live or dangling, and keeping the
 // identity of a file with several names or another owner; a failed write keeps the old file.
+#include <cerrno>
 #include <cstdlib>
+#include <sched.h>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,6 +188,63 @@ TEST_F(FileReplaceTest, AFailedWriteKeepsTheOldFileEitherWay) {
         EXPECT_EQ(Read(Path("data.csv")), "old");
         EXPECT_EQ(Entries(), severalNames ? 2u : 1u) << "the temporary copy stays";
     }
+}
+
+// A file no one may write (the read-only attribute's counterpart) is refused, whichever way it
+// would have been written, and stays as it was, also for root.
+TEST_F(FileReplaceTest, AReadOnlyFileIsRefusedAndLeftAsItWas) {
+    for (bool severalNames : {false, true}) {
+        SCOPED_TRACE(severalNames ? "several names" : "one name");
+        ::unlink(Path("saved.qvn").c_str());
+        ::unlink(Path("saved-2.qvn").c_str());
+        Put(Path("saved.qvn"), "old");
+        ASSERT_EQ(::chmod(Path("saved.qvn").c_str(), 0444), 0);
+        if (severalNames) {
+            ASSERT_EQ(::link(Path("saved.qvn").c_str(), Path("saved-2.qvn").c_str()), 0);
+        }
+        errno = 0;
+        EXPECT_FALSE(Replace(Path("saved.qvn"), "new"));
+        EXPECT_EQ(errno, EACCES);
+        EXPECT_EQ(Read(Path("saved.qvn")), "old");
+        EXPECT_EQ(Lstat(Path("saved.qvn")).st_mode & 07777, 0444u);
+        EXPECT_EQ(Entries(), severalNames ? 2u : 1u) << "a temporary copy stays";
+    }
+}
+
+// Written in place, the new contents need room beyond the old: on a disk without it the copy
+// is refused before a byte of the file is overwritten. A small file system of its own is
+// mounted for the test in a child with a mount namespace of its own.
+TEST_F(FileReplaceTest, AFullDiskLeavesAFileWrittenInPlaceAsItWas) {
+    const std::string small = Path("small");
+    ASSERT_EQ(::mkdir(small.c_str(), 0700), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE,
+                                                   nullptr) != 0 ||
+            ::mount("qv-small", small.c_str(), "tmpfs", 0, "size=256k") != 0)
+            ::_exit(77);
+        const std::string file = small + "/export.csv";
+        const std::string old(64 * 1024, 'o');
+        Put(file, old);
+        if (::link(file.c_str(), (small + "/export-2.csv").c_str()) != 0)
+            ::_exit(4);
+        // 192 KB left: the 160 KB copy fits beside the file, the file's growth by 96 KB not.
+        if (Replace(file, std::string(160 * 1024, 'n')))
+            ::_exit(1);
+        struct stat st {};
+        if (Read(file) != old || ::stat(file.c_str(), &st) != 0 || st.st_size != off_t(old.size()))
+            ::_exit(2);
+        std::string cmd = "test $(ls -A '" + small + "' | wc -l) -eq 2";
+        ::_exit(std::system(cmd.c_str()) == 0 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: reported written, 2: the old file changed, 3: a copy stays, 4: no second name";
 }
 
 } // namespace
