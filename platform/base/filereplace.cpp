@@ -87,7 +87,24 @@ bool ReserveRoom(int in, int out) {
     return false;
 }
 
+// No one may write the file (which root's access() would not say), or this process may not:
+// errno EACCES or what access() gave.
+bool NotWritable(const std::string& path, const struct stat& st) {
+    if ((st.st_mode & 0222) == 0) {
+        errno = EACCES;
+        return true;
+    }
+    return ::access(path.c_str(), W_OK) != 0;
+}
+
 } // namespace
+
+bool IsReadOnlyFile(const std::string& path) {
+    std::string target;
+    struct stat st {};
+    return LinkTarget(path, target) && ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           NotWritable(target, st);
+}
 
 FileReplacement::~FileReplacement() {
     if (m_fd >= 0)
@@ -116,11 +133,8 @@ bool FileReplacement::Open(const std::string& path, unsigned newMode) {
     }
     // A file that is not to be written is refused, as an open for writing would be: renamed
     // over, a read-only file would be replaced without a word.
-    if (exists && ((st.st_mode & 0222) == 0 || ::access(m_target.c_str(), W_OK) != 0)) {
-        if ((st.st_mode & 0222) == 0)
-            errno = EACCES;
+    if (exists && NotWritable(m_target, st))
         return false;
-    }
     // A rename keeps the file's identity only when the new file can take it: one name, a folder
     // this process may write, and the owner and group the file has.
     m_inPlace = exists && (st.st_nlink != 1 || ::access(FolderOf(m_target).c_str(), W_OK) != 0);

@@ -51,3 +51,7 @@ private:
 // Replaces the file at path (UTF-8) with data through a FileReplacement: true when done.
 bool ReplaceFileContents(const std::string& path, const void* data, size_t size,
                          unsigned newMode = 0666);
+
+// true for an existing file (through symbolic links) that FileReplacement refuses to replace:
+// no one may write it, or this process may not.
+bool IsReadOnlyFile(const std::string& path);

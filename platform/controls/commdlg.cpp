@@ -2,16 +2,20 @@
 #include "platform/controls/commdlg.h"
 
 #include <QColorDialog>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QString>
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/base/filereplace.h"
 #include "platform/base/module.h"
 #include "platform/controls/qtconv.h"
 #include "platform/window/CWnd.h"
@@ -79,6 +83,21 @@ BOOL RunQtFileDialog(const FileDialogRequest& r, QWidget* owner, CString& answer
         dlg.setNameFilters(filters);
     if (!r.fileName.IsEmpty())
         dlg.selectFile(ToQString(r.fileName));
+    // Qt takes the list's selection over the name typed in the edit. The file the dialog opened
+    // on stays selected while another name is typed (a name asked again starts on the refused
+    // file), so a typed name the selection does not hold lets the selection go.
+    auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* list = dlg.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (edit && list && list->selectionModel()) {
+        QObject::connect(edit, &QLineEdit::textEdited, &dlg, [list](const QString& text) {
+            QItemSelectionModel* selection = list->selectionModel();
+            const QString typed = text.trimmed();
+            for (const QModelIndex& row : selection->selectedRows())
+                if (row.data().toString() == typed)
+                    return;
+            selection->clearSelection();
+        });
+    }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return FALSE;
     answer = FromQString(dlg.selectedFiles().first());
@@ -214,6 +233,12 @@ BOOL CFileDialog::AcceptAnswer(const FileDialogRequest& r, CString& path) {
     if (r.open && (r.flags & OFN_FILEMUSTEXIST) && !info.isFile()) {
         CString text = path + u"\nファイルが見つかりません。\nファイル名を確認してください。";
         MessageBoxW(owner, text, r.title.IsEmpty() ? CString(u"開く") : r.title,
+                    MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (!r.open && (r.flags & OFN_NOREADONLYRETURN) && IsReadOnlyFile(path.ToUtf8())) {
+        CString text = path + u"\nこのファイルは読み取り専用に設定されています。\n別の名前を使用してください。";
+        MessageBoxW(owner, text, r.title.IsEmpty() ? CString(u"名前を付けて保存") : r.title,
                     MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }

@@ -4,8 +4,9 @@
 // would have chosen, and nothing is shown); otherwise it shows the Qt dialog. What the layer
 // does with the answer is the same either way: a file name without extension gets the default
 // extension, a relative name is taken in the initial folder, an existing file in a save dialog
-// with OFN_OVERWRITEPROMPT is asked about (No asks for a name again), and an open dialog with
-// OFN_FILEMUSTEXIST refuses a missing file.
+// with OFN_OVERWRITEPROMPT is asked about (No asks for a name again), a read-only one with
+// OFN_NOREADONLYRETURN is refused before that, and an open dialog with OFN_FILEMUSTEXIST
+// refuses a missing file.
 #pragma once
 
 #include <functional>

@@ -2,8 +2,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QListView>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -86,6 +89,76 @@ TEST(FileDialog, SaveTakesTheDefaultExtensionAndAsksBeforeOverwriting) {
     EXPECT_EQ(files.requests[0].title, CString(u"検索結果表を保存"));
     EXPECT_EQ(files.requests[0].defExt, CString(u"csv"));
     EXPECT_EQ(files.requests[0].fileName, CString(u"result"));
+}
+
+// A read-only file is refused before the overwrite question, and the name is asked again; a
+// writable file beside it is only asked about.
+TEST(FileDialog, SaveWithNoReadOnlyReturnRefusesAReadOnlyFile) {
+    QTemporaryDir dir;
+    CString base = FromQString(dir.path());
+    for (const char* name : {"locked.csv", "open.csv"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath("locked.csv"),
+                                      QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    FileAnswers files;
+    files.answers = {base + u"/locked.csv", base + u"/open.csv"};
+    BoxRecorder boxes;
+    boxes.answer = IDYES;
+    CFileDialog dlg(FALSE, u"csv", nullptr, 0x88806, u"CSV (*.csv)|*.csv||");
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.GetPathName(), base + u"/open.csv");
+    EXPECT_EQ(files.requests.size(), 2u);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_NE(boxes.boxes[0].text.Find(u"locked.csv"), -1);
+    EXPECT_NE(boxes.boxes[0].text.Find(u"読み取り専用"), -1);
+    EXPECT_EQ(boxes.boxes[0].type & 0xF, MB_OK);
+    EXPECT_NE(boxes.boxes[1].text.Find(u"open.csv"), -1);
+    EXPECT_EQ(boxes.boxes[1].type & 0xF, MB_YESNO);
+}
+
+// Asked again, the dialog opens on the file refused before, which its list selects; the name
+// typed over it afterwards is the one taken, not the list's selection.
+TEST(FileDialog, ANameTypedOverTheFileItOpenedOnIsTheOneTaken) {
+    QTemporaryDir dir;
+    CString base = FromQString(dir.path());
+    QFile existing(dir.filePath("old.csv"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    BoxRecorder boxes;
+    boxes.answer = IDNO;
+    CFileDialog dlg(FALSE, u"csv", base + u"/old.csv", OFN_OVERWRITEPROMPT, u"CSV (*.csv)|*.csv||");
+    bool selected = false, typed = false;
+    int polls = 0;
+    QObject scope; // the poll ends with the test
+    QTimer poll(&scope);
+    QObject::connect(&poll, &QTimer::timeout, &scope, [&] {
+        auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!fd)
+            return;
+        if (typed)
+            return fd->reject(); // asked again: the typed name was not taken
+        auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* list = fd->findChild<QListView*>(QStringLiteral("listView"));
+        if (!edit || !list)
+            return fd->reject();
+        selected = list->selectionModel()->hasSelection();
+        if (!selected && ++polls < 300)
+            return; // the folder is still being read
+        typed = true;
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End);
+        for (int i = 0; i < 7; i++)
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QStringLiteral("new.csv"));
+        QMetaObject::invokeMethod(fd, "accept"); // the Save button
+    });
+    poll.start(10);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(selected) << "the list selected the file the dialog opened on";
+    EXPECT_EQ(dlg.GetPathName(), base + u"/new.csv");
+    EXPECT_TRUE(boxes.boxes.empty()) << "old.csv was not asked about";
 }
 
 TEST(FileDialog, CancelAnswersIdcancel) {
