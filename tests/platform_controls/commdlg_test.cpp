@@ -33,6 +33,12 @@ struct FileAnswers {
     ~FileAnswers() { SetFileDialogHook(old); }
 };
 
+// An empty file named name in dir; false when it cannot be made.
+bool Touch(const QTemporaryDir& dir, const char* name) {
+    QFile f(dir.filePath(QString::fromUtf8(name)));
+    return f.open(QIODevice::WriteOnly);
+}
+
 TEST(FileFilter, SplitsTheClassLibraryForm) {
     auto parts = ParseFileFilter(
         CString(u"CSV Files (*.csv)|*.csv|Text Files (*.txt)|*.txt;*.tsv|All Files (*.*)|*.*||"));
@@ -67,9 +73,7 @@ TEST(FileFilter, DefaultExtensionOnlyWhenTheNameHasNone) {
 TEST(FileDialog, SaveTakesTheDefaultExtensionAndAsksBeforeOverwriting) {
     QTemporaryDir dir;
     CString base = FromQString(dir.path());
-    QFile existing(dir.filePath("old.csv"));
-    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-    existing.close();
+    ASSERT_TRUE(Touch(dir, "old.csv"));
     FileAnswers files;
     files.answers = {base + u"/old", base + u"/new"};
     BoxRecorder boxes;
@@ -96,10 +100,8 @@ TEST(FileDialog, SaveTakesTheDefaultExtensionAndAsksBeforeOverwriting) {
 TEST(FileDialog, SaveWithNoReadOnlyReturnRefusesAReadOnlyFile) {
     QTemporaryDir dir;
     CString base = FromQString(dir.path());
-    for (const char* name : {"locked.csv", "open.csv"}) {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
+    ASSERT_TRUE(Touch(dir, "locked.csv"));
+    ASSERT_TRUE(Touch(dir, "open.csv"));
     ASSERT_TRUE(QFile::setPermissions(dir.filePath("locked.csv"),
                                       QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     FileAnswers files;
@@ -123,9 +125,7 @@ TEST(FileDialog, SaveWithNoReadOnlyReturnRefusesAReadOnlyFile) {
 TEST(FileDialog, ANameTypedOverTheFileItOpenedOnIsTheOneTaken) {
     QTemporaryDir dir;
     CString base = FromQString(dir.path());
-    QFile existing(dir.filePath("old.csv"));
-    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-    existing.close();
+    ASSERT_TRUE(Touch(dir, "old.csv"));
     BoxRecorder boxes;
     boxes.answer = IDNO;
     CFileDialog dlg(FALSE, u"csv", base + u"/old.csv", OFN_OVERWRITEPROMPT, u"CSV (*.csv)|*.csv||");
@@ -171,9 +171,7 @@ TEST(FileDialog, CancelAnswersIdcancel) {
 
 TEST(FileDialog, OpenRefusesAMissingFileAndTakesARelativeNameInTheInitialFolder) {
     QTemporaryDir dir;
-    QFile f(dir.filePath("cond.qvn"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    ASSERT_TRUE(Touch(dir, "cond.qvn"));
     CString base = FromQString(dir.path());
     FileAnswers files;
     files.answers = {CString(u"missing.qvn"), CString(u"cond")};
