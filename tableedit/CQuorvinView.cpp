@@ -523,7 +523,10 @@ LRESULT CQuorvinView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_VIEW_APPLY_FILTER:
         return OnApplyFilter(int(wp));
     case WM_VIEW_CLEAR_FILTER:
-        RemoveFilter();
+        // As the menu's end of the filter: a text open in the editor is stored first, and a
+        // refused one keeps the filter on until the user has changed it.
+        if (m_grid.EditingEnded())
+            RemoveFilter();
         break;
     default:
         break;

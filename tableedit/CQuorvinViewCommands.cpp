@@ -393,6 +393,10 @@ void CQuorvinView::OnEqualColWidth() {
 }
 
 void CQuorvinView::OnGridSort() {
+    // The sort moves other rows under the cursor: a text open in the editor is stored on its
+    // own row first (a refused one stays open, and the sort waits).
+    if (!m_grid.EditingEnded())
+        return;
     CQuorvinDoc* doc = GetDocument();
     CGridData* shown = doc->GetCurrentGridData();
     int keys[5] = {-1, -1, -1, -1, -1};

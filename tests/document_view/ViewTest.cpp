@@ -7,6 +7,7 @@
 
 #include "editctrl/CEditCtrl.h"
 #include "platform/base/threads.h"
+#include "platform/controls/CDialog.h"
 #include "platform/framework/CCmdUI.h"
 #include "platform/framework/CMenu.h"
 #include "platform/window/seams.h"
@@ -610,7 +611,8 @@ TEST_F(ViewTest, CellEditCommandWithTheFocusInAnotherWindowKeepsTheEditorOpen) {
 
 // A text the cell refused stayed open in the editor while the document went on as if nothing
 // were pending: closing and choosing another table asked nothing, the save ran without it,
-// and the new result took the text into the cell that then lay under the cursor.
+// the new result took the text into the cell that then lay under the cursor, and a sort saved
+// it into the row it moved there.
 TEST_F(ViewTest, ARefusedCellTextIsAPendingEditAndNeverLandsInTheNextResult) {
     pg_rollback(m_session, nullptr); // the rows on show hold the table against the change
     Exec("alter table docv.items alter column name type varchar(5);"
@@ -682,7 +684,25 @@ TEST_F(ViewTest, ARefusedCellTextIsAPendingEditAndNeverLandsInTheNextResult) {
     m_boxes.clear();
     m_doc->OnSwapRowCol();
     m_doc->OnFilterOff();
-    EXPECT_EQ(m_boxes.size(), 2u) << "the refusal, told for each";
+    // The sort would move another row under the text, which then was stored there; the filter
+    // dialog's end of the filter dropped it unasked.
+    bool sortAsked = false;
+    {
+        QObject steps; // a timer not yet fired is dropped with this scope
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &steps, [&] {
+            auto* dlg = dynamic_cast<CDialog*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+            if (dlg && dlg->GetSafeHwnd()) {
+                sortAsked = true;
+                dlg->EndDialog(IDCANCEL);
+            }
+        });
+        poll.start(5);
+        m_tableView->SendMessage(WM_COMMAND, ID_GRID_SORT, 0);
+    }
+    m_tableView->SendMessage(WM_VIEW_CLEAR_FILTER, 0, 0);
+    EXPECT_FALSE(sortAsked) << "the sort waits for the text";
+    EXPECT_EQ(m_boxes.size(), 4u) << "the refusal, told for each";
     EXPECT_EQ(m_doc->GetSwapFlag(), 0);
     EXPECT_TRUE(m_doc->IsFiltering());
     EXPECT_EQ(editorText(), "kiwifruit");
