@@ -194,10 +194,13 @@ size_t CopyLayout::Emit(WCHAR* buffer, size_t cap) const {
         }
         out.Put(u"\r\n");
     }
-    // One copied row (one column of the transposed layout) has no line break at its end; it
-    // is never written, so that the text never passes the size that the counting pass gives.
+    // One copied row (one column of the transposed layout) has no line break at its end,
+    // unless its last line of several is empty: a paste reads a text that ends with a line
+    // break as ending there, and the empty last field would not be pasted. Both passes run
+    // this, so the text never passes the size that the counting pass gives.
     const bool single = m_swapped ? m_c1 == m_c2 : m_r1 == m_r2;
     for (int r = m_r1; r <= m_r2; r++) {
+        const size_t lineStart = out.Units();
         if (m_shape.names && m_swapped) {
             PutField(out, m_shape.writer, m->GetRowHeaderText(r), m_headerWidth);
             if (m_shape.separator)
@@ -209,7 +212,7 @@ size_t CopyLayout::Emit(WCHAR* buffer, size_t cap) const {
             if (out.Units() > cap || !Go())
                 return out.Units();
         }
-        if (!single || r < m_r2)
+        if (!single || r < m_r2 || (r > m_r1 && out.Units() == lineStart))
             out.Put(u"\r\n");
     }
     return out.Units();

@@ -2,6 +2,7 @@
 // single-row line end, the transposed layout and the size pass.
 #include <algorithm>
 
+#include "../grid_model/GridTestSupport.h"
 #include "GridWindowFixture.h"
 #include "editctrl/CEditCtrl.h"
 #include "platform/window/clipboard.h"
@@ -202,6 +203,38 @@ TEST_F(GridCopyTest, TheTransposedLayoutStartsLinesWithTheRowHeaders) {
         << "a single column of the view: no final line end";
     U16 csv = Copy(GRID_COPY_CSV_COLNAME, 0, 2, 0, 1);
     EXPECT_EQ(csv.substr(csv.size() - 2), u"\r\n");
+}
+
+// A record copied in the transposed view and pasted onto another gives it every field of the
+// copied one: an empty last field, whose line had no line break after it, was not pasted.
+TEST_F(GridCopyTest, ARecordCopiedInTheTransposedViewPastesBackEveryField) {
+    struct Case {
+        const char* name;
+        std::vector<U16> record; // "\x01" is NULL
+    } cases[] = {
+        {"empty last field", {u"1", u"a", u""}},
+        {"NULL last field", {u"1", u"a", u"\x01"}},
+        {"two empty fields at the end", {u"1", u"", u""}},
+        {"empty middle field", {u"1", u"", u"c"}},
+        {"quote-only last field", {u"1", u"a", u"\""}},
+    };
+    Make(1, 1, kStyle | GCS_SWAPROWCOL);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditableData records({u"id", u"name", u"memo"}, {c.record, {u"2", u"old", u"old"}});
+        CGridData_SwapRowCol swapped;
+        swapped.SetInner(&records);
+        swapped.EnsureColWidths();
+        grid.SetGridData(&swapped);
+        Select(CPoint(0, 0), CPoint(0, 2)); // the view's column 0: the first record's fields
+        ASSERT_TRUE(grid.CopyGridText(GRID_COPY_TAB, 0));
+        grid.ClearSelection(TRUE);
+        grid.MoveCursor(CPoint(1, 0), TRUE, FALSE);
+        grid.PasteText();
+        for (int col = 0; col < 3; col++)
+            EXPECT_EQ(Cell(records, 1, col), Cell(records, 0, col)) << "field " << col;
+        grid.SetGridData(model.get());
+    }
 }
 
 TEST_F(GridCopyTest, CopyPutsTheSelectionOrTheCursorCellOnTheClipboard) {
