@@ -552,6 +552,9 @@ int CGridCtrl::AfterConversion(int changed) {
     RedrawAll(TRUE);
     if (changed > 0)
         PostToParent(GCN_DATACHANGED); // as after any other change of cells
+    const CString& report = m_model->GetUpdateMessage();
+    if (!report.IsEmpty())
+        MessageBoxW(m_hWnd, report.GetString(), u"Error", MB_ICONEXCLAMATION);
     return changed;
 }
 

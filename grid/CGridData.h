@@ -226,6 +226,9 @@ public:
     // refused fields (how many, the first one and why) and the rows and fields that lay beyond
     // the pasted range; empty when everything was pasted.
     const CString& GetPasteMessage() const { return m_pasteMessage; }
+    // What the latest conversion or number sequence could not do: the cells that refused
+    // their new text (how many, the first one and why); empty when every cell took it.
+    const CString& GetUpdateMessage() const { return m_updateMessage; }
 
     GridDispData* GetDispData() { return m_dispData; }
     int IsFiltering() const { return m_filtering; }
@@ -252,7 +255,15 @@ protected:
     // a selection.
     int PasteTsv(const WCHAR* text, bool widen);
     int PasteFields(const WCHAR* text, int r1, int r2, int c1, int c2, bool repeat);
-    struct PasteLosses;
+    // What a paste or a conversion could not do: the fields the model refused (the first
+    // one with its reason) and those that found no cell.
+    struct PasteLosses {
+        int refused = 0;
+        int firstRow = -1, firstCol = -1;
+        CString firstReason;
+        int fieldsBeyond = 0;
+        int linesBeyond = 0;
+    };
     void PasteOneField(int row, int col, const WCHAR* field, PasteLosses& loss);
     // Counts a field that found its cell but was not set, keeping the first one's reason.
     void LoseField(int row, int col, const CString& reason, PasteLosses& loss);
@@ -278,6 +289,7 @@ protected:
     int m_searchTooComplex = 0;
     int m_searchStopped = 0;
     CString m_pasteMessage;
+    CString m_updateMessage;
 
     friend int RestoreGridDataFilterCond(CGridData* model, const struct GridFilterCond* cond,
                                          int condBytes, CString* errorText);

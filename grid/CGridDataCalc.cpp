@@ -361,6 +361,10 @@ int CGridData::RunUpdateProcess(CGridUpdateProcess* process) {
         return 0;
     bool grouped = false;
     int changed = 0;
+    // A cell that refuses its new text (a column too short for it) keeps its text; the
+    // first one is told with the count, as a paste tells its refused fields.
+    PasteLosses refused;
+    m_updateMessage.Empty();
     for (int r = r1; r <= r2; r++) {
         for (int c = c1; c <= c2; c++) {
             if (!IsCellEditable(r, c))
@@ -376,10 +380,17 @@ int CGridData::RunUpdateProcess(CGridUpdateProcess* process) {
             }
             if (SetCellText(r, c, newText, -1) == 0)
                 changed++;
+            else
+                LoseField(r, c, GetErrorMessage(), refused);
         }
     }
     if (grouped)
         EndUndoGroup();
+    if (refused.refused > 0)
+        m_updateMessage.Format(u"%d個のセルを変更できませんでした。\n"
+                               u"最初のセル: %d行目, カラム\"%s\"\n%s",
+                               refused.refused, refused.firstRow + 1, GetColName(refused.firstCol),
+                               refused.firstReason.GetString());
     return changed;
 }
 

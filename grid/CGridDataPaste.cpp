@@ -119,15 +119,6 @@ int CountLines(const WCHAR* p) {
 }
 } // namespace
 
-// What a paste could not do: the fields the model refused and those that found no cell.
-struct CGridData::PasteLosses {
-    int refused = 0;
-    int firstRow = -1, firstCol = -1;
-    CString firstReason;
-    int fieldsBeyond = 0;
-    int linesBeyond = 0;
-};
-
 void CGridData::ReportPasteLosses(const PasteLosses& loss) {
     m_pasteMessage.Empty();
     if (loss.refused > 0) {

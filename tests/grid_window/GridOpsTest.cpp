@@ -1,5 +1,7 @@
 // Grid table operations: search with the highlight and wrapping, column-name search, column
 // widths, rows with undo and redo, paste and the conversions.
+#include <functional>
+
 #include "../grid_model/GridTestSupport.h"
 #include "GridWindowFixture.h"
 #include "grid/CGridData_Filter.h"
@@ -227,6 +229,58 @@ TEST_F(GridOpsTest, APasteTellsWhatItLeftOut) {
                   u"最初のフィールド: 1行目, カラム\"id\"\nこのセルは編集できません。|Error"));
     EXPECT_EQ(grid.PasteToCells(u"1\tab"), 0) << "nothing left out: no message";
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// A model whose cells refuse texts longer than two characters, as a varchar(2) column does.
+class ShortCellsData : public TestEditableData {
+public:
+    using TestEditableData::TestEditableData;
+    int SetCellText(int row, int col, const WCHAR* text, int len) override {
+        if ((len < 0 ? int(wcslen(text)) : len) > 2) {
+            m_error = u"2文字までです。";
+            return 1;
+        }
+        m_error.Empty();
+        return TestEditableData::SetCellText(row, col, text, len);
+    }
+    CString GetErrorMessage() override { return m_error; }
+    CString m_error;
+};
+
+// A conversion or a number sequence whose new text a cell refuses leaves that cell as it was
+// and says so, naming the first one; the other cells take theirs.
+TEST_F(GridOpsTest, AConversionOrSequenceACellRefusesIsTold) {
+    struct Case {
+        const char* name;
+        std::function<int(CGridCtrl&)> run;
+        U16 top, bottom; // the name column's two cells after the command
+    } cases[] = {
+        {"half width: four characters", [](CGridCtrl& g) { return g.ToHankaku(1, 1); },
+         u"ガギ", u"ab"},
+        {"a sequence past two digits", [](CGridCtrl& g) { return g.InputSequence(99, 1); },
+         u"99", u"ab"},
+    };
+    Make(2, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        ShortCellsData cells({u"id", u"name"}, {{u"1", u"ガギ"}, {u"2", u"ab"}});
+        cells.EnsureColWidths();
+        grid.SetGridData(&cells);
+        grid.MoveCursor(CPoint(1, 0), TRUE, FALSE);
+        qvkeys::TrackModifiers(Qt::ShiftModifier);
+        grid.MoveCursor(CPoint(1, 1), TRUE, FALSE);
+        qvkeys::TrackModifiers(Qt::NoModifier);
+        c.run(grid);
+        EXPECT_EQ(Cell(cells, 0, 1), c.top);
+        EXPECT_EQ(Cell(cells, 1, 1), c.bottom);
+        const int refusedRow = c.top == u"ガギ" ? 1 : 2;
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], U16(u"1個のセルを変更できませんでした。\n最初のセル: ") +
+                                U16(1, char16_t(u'0' + refusedRow)) +
+                                u"行目, カラム\"name\"\n2文字までです。|Error");
+        grid.SetGridData(model.get());
+    }
 }
 
 } // namespace
