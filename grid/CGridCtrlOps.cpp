@@ -485,9 +485,20 @@ void CGridCtrl::PasteText() {
     if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
         if (const WCHAR* text = static_cast<const WCHAR*>(GlobalLock(block))) {
             CString copy = text; // the clipboard's block lives only while it is open
+            // Another program's text may hold a NUL: the text ends there, and the user is told
+            // that what follows it was not pasted.
+            bool cut = false;
+            const size_t units = GlobalSize(block) / sizeof(WCHAR);
+            for (size_t i = size_t(copy.GetLength()) + 1; i < units && !cut; i++)
+                cut = text[i] != 0;
             GlobalUnlock(block);
             CloseClipboard();
             PasteToCells(copy.GetString());
+            if (cut)
+                MessageBoxW(m_hWnd,
+                            u"クリップボードのテキストにNUL文字があります。"
+                            u"NUL文字より後は貼り付けられませんでした。",
+                            u"Error", MB_ICONEXCLAMATION);
             PostToParent(GCN_DATACHANGED);
             return;
         }

@@ -1,5 +1,7 @@
 // Grid table operations: search with the highlight and wrapping, column-name search, column
 // widths, rows with undo and redo, paste and the conversions.
+#include <QApplication>
+#include <QClipboard>
 #include <functional>
 
 #include "../grid_model/GridTestSupport.h"
@@ -229,6 +231,25 @@ TEST_F(GridOpsTest, APasteTellsWhatItLeftOut) {
                   u"最初のフィールド: 1行目, カラム\"id\"\nこのセルは編集できません。|Error"));
     EXPECT_EQ(grid.PasteToCells(u"1\tab"), 0) << "nothing left out: no message";
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// Another program's text that holds a NUL ends there, as the clipboard's text does; the user
+// is told that the rest was not pasted.
+TEST_F(GridOpsTest, ClipboardTextWithANulTellsWhatWasNotPasted) {
+    MakeEditable();
+    const char16_t units[] = u"x1\ty1\r\nx2\0\ty2\r\nx3\ty3\r\n";
+    // Put as another program would: the layer's own clipboard ends a text at its NUL.
+    QApplication::clipboard()->setText(QString::fromUtf16(units, qsizetype(sizeof units / 2 - 1)));
+    grid.MoveCursor(CPoint(1, 0), TRUE, FALSE);
+    grid.PasteText();
+    EXPECT_EQ(Cell(*editable, 0, 1), u"x1");
+    EXPECT_EQ(Cell(*editable, 1, 1), u"x2");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], U16(u"クリップボードのテキストにNUL文字があります。"
+                            u"NUL文字より後は貼り付けられませんでした。|Error"));
+    boxes.clear();
+    grid.PasteToCells(u"a\tb"); // a text without one: no message
+    EXPECT_TRUE(boxes.empty());
 }
 
 // A model whose cells refuse texts longer than two characters, as a varchar(2) column does.
