@@ -239,14 +239,33 @@ bool IsBlank(WCHAR c) {
            c == 0x202F || c == 0x205F;
 }
 
-// Controls, and format characters that take no room or reorder the text around them.
-bool IsInvisible(WCHAR c) {
+// Controls, and format characters that take no room or reorder the text around them (the
+// default-ignorable ones, beyond the basic plane too: tag characters can spell a whole text
+// that is never drawn).
+bool IsInvisible(char32_t c) {
     if (c == u'\t' || c == u'\n' || c == u'\r')
         return false;
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || c == 0x061C || c == 0x180E ||
-           (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
-           (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || c == 0xFEFF || c == 0xFFA0 ||
-           (c >= 0xFFF9 && c <= 0xFFFB);
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || c == 0x034F || c == 0x061C ||
+           c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 ||
+           (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0x3164 ||
+           (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 ||
+           (c >= 0xFFF0 && c <= 0xFFFB) || (c >= 0x1BCA0 && c <= 0x1BCA3) ||
+           (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+// The code point at text[i] and the units it takes (a surrogate pair takes two).
+char32_t CodePointAt(const CString& text, int i, int* units) {
+    WCHAR c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.GetLength()) {
+        WCHAR low = text[i + 1];
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+            *units = 2;
+            return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
+        }
+    }
+    *units = 1;
+    return c;
 }
 
 // The lines of a text; CR LF, LF and a lone CR each end one.
@@ -284,13 +303,14 @@ CString ShownLine(const CString& line) {
         } else if (run > 0) {
             out += line.Mid(i, run);
             i += run;
-        } else if (IsInvisible(line[i])) {
+        } else if (int units = 1; IsInvisible(CodePointAt(line, i, &units))) {
             CString mark;
-            mark.Format(u"〔U+%04X〕", unsigned(line[i]));
+            mark.Format(u"〔U+%04X〕", unsigned(CodePointAt(line, i, &units)));
             out += mark;
-            ++i;
+            i += units;
         } else {
-            out += line[i++];
+            out += line.Mid(i, units);
+            i += units;
         }
     }
     return out;
@@ -332,8 +352,8 @@ CString SearchConditionFile::ShownWhereText(const CString& where) {
 }
 
 BOOL SearchConditionFile::HasInvisibleCharacters(const CString& where) {
-    for (int i = 0; i < where.GetLength(); ++i)
-        if (IsInvisible(where[i]))
+    for (int i = 0, units = 1; i < where.GetLength(); i += units)
+        if (IsInvisible(CodePointAt(where, i, &units)))
             return TRUE;
     return FALSE;
 }

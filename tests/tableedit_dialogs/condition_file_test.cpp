@@ -449,6 +449,9 @@ TEST(ShownWhereText, CollapsesEmptyRunsAndNamesInvisibleCharacters) {
         {u"a = 1   and b",                               u"a = 1   and b",                     FALSE},
         {u"a = 'x\u202E' or true",                        u"a = 'x〔U+202E〕' or true",          TRUE},
         {u"a\u200Bb\u0007",                               u"a〔U+200B〕b〔U+0007〕",             TRUE},
+        {u"a = 'x\U000E0041\U000E0042'",                   u"a = 'x〔U+E0041〕〔U+E0042〕'",     TRUE},
+        {u"a = 'x\U0001D173' or b = '\u115F'",              u"a = 'x〔U+1D173〕' or b = '〔U+115F〕'", TRUE},
+        {u"a = '\U0001F600' and b = '\u4E9C'",              u"a = '\U0001F600' and b = '\u4E9C'", FALSE},
     };
     // clang-format on
     for (const Case& c : cases) {
