@@ -75,7 +75,12 @@ bool ReserveRoom(int in, int out) {
     struct stat from {}, to {};
     if (::fstat(in, &from) != 0 || ::fstat(out, &to) != 0)
         return false;
-    if (from.st_size == 0 || ::fallocate(out, 0, 0, from.st_size) == 0)
+    if (from.st_size == 0)
+        return true;
+    int rc;
+    while ((rc = ::fallocate(out, 0, 0, from.st_size)) != 0 && errno == EINTR) {
+    }
+    if (rc == 0)
         return true;
     int error = errno;
     if (error == EOPNOTSUPP || error == ENOSYS)

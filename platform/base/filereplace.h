@@ -9,7 +9,8 @@
 // temporary folder) and are then written over the file in place: a failure while the data is
 // made leaves the old file as it was, and the file keeps its inode, names, owner and mode.
 // The room the copy needs is reserved in the file before it is overwritten, so that a full
-// disk also leaves the old file as it was.
+// disk also leaves the old file as it was (on a file system that copies blocks on write, such
+// as btrfs, a reservation does not promise that).
 #pragma once
 
 #include <cstddef>
@@ -52,6 +53,6 @@ private:
 bool ReplaceFileContents(const std::string& path, const void* data, size_t size,
                          unsigned newMode = 0666);
 
-// true for an existing file (through symbolic links) that FileReplacement refuses to replace:
-// no one may write it, or this process may not.
+// true for an existing regular file (through symbolic links) that FileReplacement refuses to
+// replace: no one may write it, or this process may not.
 bool IsReadOnlyFile(const std::string& path);

@@ -83,9 +83,11 @@ BOOL RunQtFileDialog(const FileDialogRequest& r, QWidget* owner, CString& answer
         dlg.setNameFilters(filters);
     if (!r.fileName.IsEmpty())
         dlg.selectFile(ToQString(r.fileName));
-    // Qt takes the list's selection over the name typed in the edit. The file the dialog opened
-    // on stays selected while another name is typed (a name asked again starts on the refused
-    // file), so a typed name the selection does not hold lets the selection go.
+    // Qt takes the list's selection over the name typed in the edit, and drops the selection
+    // on typing only while the edit has the focus. The completer's list of names, which opens
+    // as the user erases a name down to a prefix of the one selected, takes the activation:
+    // a name asked again (which opens on the refused file, selected) then came back unchanged
+    // however the user retyped it. A typed name the selection does not hold lets it go.
     auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     auto* list = dlg.findChild<QAbstractItemView*>(QStringLiteral("listView"));
     if (edit && list && list->selectionModel()) {

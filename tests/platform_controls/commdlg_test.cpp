@@ -121,7 +121,8 @@ TEST(FileDialog, SaveWithNoReadOnlyReturnRefusesAReadOnlyFile) {
 }
 
 // Asked again, the dialog opens on the file refused before, which its list selects; the name
-// typed over it afterwards is the one taken, not the list's selection.
+// typed over it afterwards is the one taken, not the list's selection. The dialog is not the
+// active window here, as it is not while the completer's list of names is open over it.
 TEST(FileDialog, ANameTypedOverTheFileItOpenedOnIsTheOneTaken) {
     QTemporaryDir dir;
     CString base = FromQString(dir.path());
