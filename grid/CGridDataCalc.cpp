@@ -356,6 +356,7 @@ bool CGridData::GetUpdateRange(int& r1, int& r2, int& c1, int& c2) {
 }
 
 int CGridData::RunUpdateProcess(CGridUpdateProcess* process) {
+    m_updateMessage.Empty(); // a conversion that does not run has nothing to tell
     int r1 = 0, r2 = -1, c1 = 0, c2 = -1;
     if (!GetUpdateRange(r1, r2, c1, c2))
         return 0;
@@ -364,7 +365,6 @@ int CGridData::RunUpdateProcess(CGridUpdateProcess* process) {
     // A cell that refuses its new text (a column too short for it) keeps its text; the
     // first one is told with the count, as a paste tells its refused fields.
     PasteLosses refused;
-    m_updateMessage.Empty();
     for (int r = r1; r <= r2; r++) {
         for (int c = c1; c <= c2; c++) {
             if (!IsCellEditable(r, c))
@@ -462,6 +462,7 @@ int CGridData::InputSequence(__int64 start, __int64 step) {
     } process(start, step);
     // Every editable cell of the range takes a number, so the last is start + (count - 1) *
     // step: checked before any cell is written.
+    m_updateMessage.Empty();
     int r1 = 0, r2 = -1, c1 = 0, c2 = -1;
     if (!GetUpdateRange(r1, r2, c1, c2))
         return 0;

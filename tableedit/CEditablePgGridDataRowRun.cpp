@@ -9,29 +9,27 @@ namespace {
 // clang-format off
 const WCHAR kRowChangedOrDeleted[] =
     u"この行は他のセッションで変更または削除されたため、保存できませんでした。"
-    u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
+    u"(処理された行数: %I64d)";
 const WCHAR kRowDeleted[] =
     u"この行は他のセッションで削除されたため、保存できませんでした。"
-    u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
+    u"(処理された行数: %I64d)";
 const WCHAR kRowChanged[] =
     u"この行は他のセッションで変更されたため、保存できませんでした。"
-    u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
+    u"(処理された行数: %I64d)";
 const WCHAR kRowChangedBySave[] =
     u"この行はこの保存の別の文(トリガーなど)で既に変更されていたため、保存できませんでした。"
-    u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
+    u"(処理された行数: %I64d)";
 const WCHAR kRowUntouched[] =
     u"この行は読み込んだときのまま残っていますが、サーバーはこの行を処理しませんでした。"
-    u"(処理された行数: %I64d)\nテーブルのルール、トリガーまたは行セキュリティポリシーによるものです。"
-    u"\n編集結果はすべて取り消されました(rollback)。";
+    u"(処理された行数: %I64d)\nテーブルのルール、トリガーまたは行セキュリティポリシーによるものです。";
 const WCHAR kRowsSeveral[] =
     u"この行のキーに一致する行が複数あったため、保存できませんでした。"
-    u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
+    u"(処理された行数: %I64d)";
 const WCHAR kNullKey[] =
-    u"この行はキーの値がNULLのため、サーバー上の行を特定できず、保存できませんでした。\n"
-    u"編集結果はすべて取り消されました(rollback)。";
+    u"この行はキーの値がNULLのため、サーバー上の行を特定できず、保存できませんでした。";
 const WCHAR kRowNotInserted[] =
     u"この行は1行として挿入されなかったため、保存できませんでした。"
-    u"(処理された行数: %I64d)\n編集結果はすべて取り消されました(rollback)。";
+    u"(処理された行数: %I64d)";
 
 // Which statements of the table a rule or a row trigger may rewrite or suppress: rules of the
 // table itself (ev_type 4 delete, 2 update, 3 insert), and BEFORE or INSTEAD OF row triggers

@@ -241,31 +241,23 @@ bool IsBlank(WCHAR c) {
 
 // Controls, and format characters that take no room or reorder the text around them (the
 // default-ignorable ones, beyond the basic plane too: tag characters can spell a whole text
-// that is never drawn).
+// that is never drawn). Variation selectors are not among them: they choose the form of the
+// character before them (an emoji's, a kanji's variant in a name).
 bool IsInvisible(char32_t c) {
     if (c == u'\t' || c == u'\n' || c == u'\r')
         return false;
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || c == 0x034F || c == 0x061C ||
-           c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 ||
-           (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) ||
-           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0x3164 ||
-           (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 ||
+           c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || c == 0x180E ||
+           (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || c == 0xFEFF || c == 0xFFA0 ||
            (c >= 0xFFF0 && c <= 0xFFFB) || (c >= 0x1BCA0 && c <= 0x1BCA3) ||
-           (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
+           (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE00FF) ||
+           (c >= 0xE01F0 && c <= 0xE0FFF);
 }
 
 // The code point at text[i] and the units it takes (a surrogate pair takes two).
 char32_t CodePointAt(const CString& text, int i, int* units) {
-    WCHAR c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.GetLength()) {
-        WCHAR low = text[i + 1];
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-            *units = 2;
-            return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
-        }
-    }
-    *units = 1;
-    return c;
+    return DecodeUtf16At(text.GetString(), size_t(text.GetLength()), size_t(i), units);
 }
 
 // The lines of a text; CR LF, LF and a lone CR each end one.

@@ -265,7 +265,9 @@ public:
         return TestEditableData::SetCellText(row, col, text, len);
     }
     CString GetErrorMessage() override { return m_error; }
+    int IsEditable() override { return m_readOnly ? 0 : 1; }
     CString m_error;
+    bool m_readOnly = false;
 };
 
 // A conversion or a number sequence whose new text a cell refuses leaves that cell as it was
@@ -300,6 +302,34 @@ TEST_F(GridOpsTest, AConversionOrSequenceACellRefusesIsTold) {
         EXPECT_EQ(boxes[0], U16(u"1個のセルを変更できませんでした。\n最初のセル: ") +
                                 U16(1, char16_t(u'0' + refusedRow)) +
                                 u"行目, カラム\"name\"\n2文字までです。|Error");
+        grid.SetGridData(model.get());
+    }
+}
+
+// A conversion that does not run (nothing editable) tells nothing, not the refusal of the one
+// before it.
+TEST_F(GridOpsTest, AConversionThatCannotRunTellsNoEarlierRefusal) {
+    struct Case {
+        const char* name;
+        std::function<int(CGridCtrl&)> run;
+    } cases[] = {
+        {"upper case", [](CGridCtrl& g) { return g.ToUpper(); }},
+        {"a sequence", [](CGridCtrl& g) { return g.InputSequence(1, 1); }},
+    };
+    Make(2, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShortCellsData cells({u"id", u"name"}, {{u"1", u"ガギ"}, {u"2", u"ab"}});
+        cells.EnsureColWidths();
+        grid.SetGridData(&cells);
+        grid.MoveCursor(CPoint(1, 0), TRUE, FALSE);
+        boxes.clear();
+        grid.ToHankaku(1, 1);
+        ASSERT_EQ(boxes.size(), 1u) << "the refusal";
+        boxes.clear();
+        cells.m_readOnly = true;
+        c.run(grid);
+        EXPECT_TRUE(boxes.empty()) << CString(boxes.empty() ? u"" : boxes[0].c_str()).ToUtf8();
         grid.SetGridData(model.get());
     }
 }

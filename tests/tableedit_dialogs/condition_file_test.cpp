@@ -452,6 +452,7 @@ TEST(ShownWhereText, CollapsesEmptyRunsAndNamesInvisibleCharacters) {
         {u"a = 'x\U000E0041\U000E0042'",                   u"a = 'x〔U+E0041〕〔U+E0042〕'",     TRUE},
         {u"a = 'x\U0001D173' or b = '\u115F'",              u"a = 'x〔U+1D173〕' or b = '〔U+115F〕'", TRUE},
         {u"a = '\U0001F600' and b = '\u4E9C'",              u"a = '\U0001F600' and b = '\u4E9C'", FALSE},
+        {u"a = '\u2764\uFE0F' or b = '\u845B\U000E0100'",   u"a = '\u2764\uFE0F' or b = '\u845B\U000E0100'", FALSE},
     };
     // clang-format on
     for (const Case& c : cases) {
