@@ -66,6 +66,10 @@ const WCHAR* CGridData::GetColName(int) {
 const WCHAR* CGridData::GetDispColName(int col) {
     return GetColName(col);
 }
+void CGridData::GetCellPlace(int row, int col, int& shownRow, CString& colName) {
+    shownRow = row + 1;
+    colName = GetColName(col);
+}
 int CGridData::GetColDataSize(int) {
     return -1;
 }

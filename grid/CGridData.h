@@ -229,6 +229,9 @@ public:
     // What the latest conversion or number sequence could not do: the cells that refused
     // their new text (how many, the first one and why); empty when every cell took it.
     const CString& GetUpdateMessage() const { return m_updateMessage; }
+    // The row number and column name by which those messages name a cell: the ones the user
+    // sees (a transposed view names the record and the column it shows).
+    virtual void GetCellPlace(int row, int col, int& shownRow, CString& colName);
 
     GridDispData* GetDispData() { return m_dispData; }
     int IsFiltering() const { return m_filtering; }

@@ -386,11 +386,15 @@ int CGridData::RunUpdateProcess(CGridUpdateProcess* process) {
     }
     if (grouped)
         EndUndoGroup();
-    if (refused.refused > 0)
+    if (refused.refused > 0) {
+        int shownRow = 0;
+        CString colName;
+        GetCellPlace(refused.firstRow, refused.firstCol, shownRow, colName);
         m_updateMessage.Format(u"%d個のセルを変更できませんでした。\n"
                                u"最初のセル: %d行目, カラム\"%s\"\n%s",
-                               refused.refused, refused.firstRow + 1, GetColName(refused.firstCol),
+                               refused.refused, shownRow, colName.GetString(),
                                refused.firstReason.GetString());
+    }
     return changed;
 }
 

@@ -122,9 +122,12 @@ int CountLines(const WCHAR* p) {
 void CGridData::ReportPasteLosses(const PasteLosses& loss) {
     m_pasteMessage.Empty();
     if (loss.refused > 0) {
+        int shownRow = 0;
+        CString colName;
+        GetCellPlace(loss.firstRow, loss.firstCol, shownRow, colName);
         m_pasteMessage.Format(u"%d個のフィールドを貼り付けられませんでした。\n"
                               u"最初のフィールド: %d行目, カラム\"%s\"\n%s",
-                              loss.refused, loss.firstRow + 1, GetColName(loss.firstCol),
+                              loss.refused, shownRow, colName.GetString(),
                               loss.firstReason.GetString());
     }
     if (loss.linesBeyond > 0 || loss.fieldsBeyond > 0) {

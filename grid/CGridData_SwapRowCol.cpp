@@ -187,6 +187,10 @@ const WCHAR* CGridData_SwapRowCol::GetRowHeaderText(int row) {
     return Inner(m_inner).GetColName(row);
 }
 
+void CGridData_SwapRowCol::GetCellPlace(int row, int col, int& shownRow, CString& colName) {
+    Inner(m_inner).GetCellPlace(col, row, shownRow, colName);
+}
+
 int CGridData_SwapRowCol::FindColumn(int startCol, int* foundCol, int dir, DWORD options,
                                      const WCHAR* pattern, int includeStart, RegexProgram* prog) {
     return Inner(m_inner).FindColumn(startCol, foundCol, dir, options, pattern, includeStart, prog);

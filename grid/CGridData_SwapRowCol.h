@@ -56,6 +56,7 @@ public:
     const WCHAR* GetOrgText(int row, int col) override;
     int GetRowHeaderWidth() override;
     const WCHAR* GetRowHeaderText(int row) override;
+    void GetCellPlace(int row, int col, int& shownRow, CString& colName) override;
     int FindColumn(int startCol, int* foundCol, int dir, DWORD options, const WCHAR* pattern,
                    int includeStart, RegexProgram* prog) override;
     int HasCursor() override;

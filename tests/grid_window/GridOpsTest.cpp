@@ -306,6 +306,37 @@ TEST_F(GridOpsTest, AConversionOrSequenceACellRefusesIsTold) {
     }
 }
 
+// In the transposed view a refused cell is named by the record and the column the user sees
+// there, not by the view's own row number and record number.
+TEST_F(GridOpsTest, ARefusalInTheTransposedViewNamesTheRecordAndColumnShown) {
+    struct Case {
+        const char* name;
+        std::function<void(CGridCtrl&)> run;
+        const char16_t* lead;
+    } cases[] = {
+        {"a conversion", [](CGridCtrl& g) { g.ToHankaku(1, 1); },
+         u"1個のセルを変更できませんでした。\n最初のセル: "},
+        {"a paste", [](CGridCtrl& g) { g.PasteToCells(u"abc"); },
+         u"1個のフィールドを貼り付けられませんでした。\n最初のフィールド: "},
+    };
+    Make(1, 1, kStyle | GCS_SWAPROWCOL);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShortCellsData cells({u"id", u"name", u"memo"}, {{u"1", u"ab", u"cd"}, {u"2", u"ガギ", u"ef"}});
+        CGridData_SwapRowCol swapped;
+        swapped.SetInner(&cells);
+        swapped.EnsureColWidths();
+        grid.SetGridData(&swapped);
+        grid.MoveCursor(CPoint(1, 1), TRUE, FALSE); // the second record's name
+        boxes.clear();
+        c.run(grid);
+        EXPECT_EQ(Cell(cells, 1, 1), u"ガギ");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], U16(c.lead) + u"2行目, カラム\"name\"\n2文字までです。|Error");
+        grid.SetGridData(model.get());
+    }
+}
+
 // A conversion that does not run (nothing editable) tells nothing, not the refusal of the one
 // before it.
 TEST_F(GridOpsTest, AConversionThatCannotRunTellsNoEarlierRefusal) {
