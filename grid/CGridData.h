@@ -271,6 +271,7 @@ protected:
     // Counts a field that found its cell but was not set, keeping the first one's reason.
     void LoseField(int row, int col, const CString& reason, PasteLosses& loss);
     void ReportPasteLosses(const PasteLosses& loss);
+    CString DescribeRefusals(const PasteLosses& loss, const WCHAR* what, const WCHAR* item);
     int FillRangeCells(POINT first, POINT second, const WCHAR* text, int len);
     // The filtered view, made when missing; made reports whether it was made now.
     CGridData_Filter* EnsureFilterView(bool* made);

@@ -386,15 +386,8 @@ int CGridData::RunUpdateProcess(CGridUpdateProcess* process) {
     }
     if (grouped)
         EndUndoGroup();
-    if (refused.refused > 0) {
-        int shownRow = 0;
-        CString colName;
-        GetCellPlace(refused.firstRow, refused.firstCol, shownRow, colName);
-        m_updateMessage.Format(u"%d個のセルを変更できませんでした。\n"
-                               u"最初のセル: %d行目, カラム\"%s\"\n%s",
-                               refused.refused, shownRow, colName.GetString(),
-                               refused.firstReason.GetString());
-    }
+    if (refused.refused > 0)
+        m_updateMessage = DescribeRefusals(refused, u"個のセルを変更できませんでした。", u"セル");
     return changed;
 }
 

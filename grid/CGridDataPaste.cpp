@@ -119,17 +119,23 @@ int CountLines(const WCHAR* p) {
 }
 } // namespace
 
+// "<count><what>\n最初の<item>: <row>行目, カラム"<name>"\n<reason>", the first refused cell
+// named as the user sees it.
+CString CGridData::DescribeRefusals(const PasteLosses& loss, const WCHAR* what, const WCHAR* item) {
+    int shownRow = 0;
+    CString colName;
+    GetCellPlace(loss.firstRow, loss.firstCol, shownRow, colName);
+    CString text;
+    text.Format(u"%d%s\n最初の%s: %d行目, カラム\"%s\"\n%s", loss.refused, what, item, shownRow,
+                colName.GetString(), loss.firstReason.GetString());
+    return text;
+}
+
 void CGridData::ReportPasteLosses(const PasteLosses& loss) {
     m_pasteMessage.Empty();
-    if (loss.refused > 0) {
-        int shownRow = 0;
-        CString colName;
-        GetCellPlace(loss.firstRow, loss.firstCol, shownRow, colName);
-        m_pasteMessage.Format(u"%d個のフィールドを貼り付けられませんでした。\n"
-                              u"最初のフィールド: %d行目, カラム\"%s\"\n%s",
-                              loss.refused, shownRow, colName.GetString(),
-                              loss.firstReason.GetString());
-    }
+    if (loss.refused > 0)
+        m_pasteMessage =
+            DescribeRefusals(loss, u"個のフィールドを貼り付けられませんでした。", u"フィールド");
     if (loss.linesBeyond > 0 || loss.fieldsBeyond > 0) {
         if (!m_pasteMessage.IsEmpty())
             m_pasteMessage += u"\n";
