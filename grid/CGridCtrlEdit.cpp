@@ -350,8 +350,16 @@ BOOL CGridCtrl::EndEditing() {
     CGridData* m = m_model;
     int row = m->m_cursorRow, col = m->m_cursorCol, r = ModelRowOf(row, col);
     BOOL wasUpdated = m->IsRowUpdated(r) != 0;
-    if (m_editData->IsModified()) {
-        CString text = GetEditorText();
+    // Text typed and taken back again is no edit: set, an empty text would turn a '' cell
+    // into NULL and an unset cell of a new row into an empty one.
+    bool edited = m_editData->IsModified();
+    CString text;
+    if (edited) {
+        text = GetEditorText();
+        const WCHAR* loaded = m->GetCopyText(row, col);
+        edited = text != (loaded ? loaded : u"");
+    }
+    if (edited) {
         if (m->SetCellText(row, col, text.GetString(), text.GetLength()) != 0) {
             RefuseEditorText();
             return 0;

@@ -193,6 +193,36 @@ TEST_F(CellTextTest, DataEditWritesBackOnlyAChangedText) {
     EXPECT_EQ(Text(2, 1), u"y" + std::u16string(1030, u'x'));
 }
 
+// The same in place: text typed into the editor and erased again leaves '' and NULL as they
+// were; only a text that differs from the loaded one is set.
+TEST_F(CellTextTest, InPlaceTextTypedIntoAndTakenBackKeepsNullOrEmpty) {
+    struct Case {
+        const char* name;
+        int row;
+        char16_t typed;
+        bool backspace;
+        bool modified;
+        const char* literal;
+    } cases[] = {
+        {"'' typed into and taken back", 0, u'a', true, false, "''"},
+        {"NULL typed into and taken back", 1, u'a', true, false, "null"},
+        {"NULL changed", 1, u'b', false, true, "'b'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid().ClearSelection(TRUE);
+        Grid().SetCursorCell(1, c.row);
+        ASSERT_TRUE(Grid().StartEditing(FALSE, TRUE));
+        Grid().GetEditor()->SendMessage(WM_CHAR, c.typed, 1);
+        if (c.backspace)
+            Grid().GetEditor()->SendMessage(WM_KEYDOWN, VK_BACK, 1);
+        ASSERT_TRUE(Grid().GetEditor()->GetEditData()->IsModified()) << "the editor saw the keys";
+        EXPECT_TRUE(Grid().EndEditing());
+        EXPECT_EQ(Model().IsCellModified(c.row, 1) != 0, c.modified);
+        EXPECT_EQ(U8(Model().MakeSqlLiteral(c.row, 1)), c.literal);
+    }
+}
+
 // A text the column refuses is not lost with the dialog: it opens again on that text, with the
 // line end chosen and the undo of what was typed, and the mended text is written back.
 TEST_F(CellTextTest, DataEditOpensAgainOnARefusedText) {
