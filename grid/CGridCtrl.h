@@ -14,6 +14,7 @@
 
 #include "editctrl/CScrollWnd.h"
 #include "editctrl/CSearchPattern.h"
+#include "editctrl/KeptLineBreaks.h"
 #include "grid/CGridData.h"
 #include "platform/framework/CRuntimeClass.h"
 #include "platform/window/CDC.h"
@@ -353,7 +354,6 @@ protected:
     // In-place editing pieces
     UINT EditorStyleFromGrid() const;
     void LoadEditorText(int row, int col);
-    std::vector<unsigned char> EditorLineBreaks(const std::vector<std::u16string_view>& now) const;
     void SetEditorColours(int row, int col);
     void ResetEditor();
     // Empties and hides the editor, the focus going back to the grid when the editor had it.
@@ -398,8 +398,7 @@ protected:
     BOOL m_refusedTextShown = FALSE;
     // The line breaks of the text in the editor, in order, when they are not all alike (1 CR
     // LF, 2 LF, 3 CR); empty when the editor's newline type writes each of them as it was.
-    std::vector<unsigned char> m_editBreaks;
-    std::vector<std::u16string> m_editLines; // the loaded lines, with m_editBreaks only
+    KeptLineBreaks m_editBreaks;
     BOOL m_activePane = FALSE;
     BOOL m_curRowColor = FALSE;
     int m_lineHeight = 18;

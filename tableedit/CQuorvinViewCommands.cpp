@@ -4,6 +4,7 @@
 
 #include "editctrl/CEditCtrl.h"
 #include "editctrl/CEditData.h"
+#include "editctrl/KeptLineBreaks.h"
 #include "grid/CGridData_Filter.h"
 #include "platform/base/wstr.h"
 #include "platform/framework/CCmdUI.h"
@@ -126,6 +127,8 @@ void CQuorvinView::OnDataEdit() {
     const WCHAR* cellText = model->GetCopyText(row, col);
     const CString original(cellText ? cellText : u"");
     int lineEnd = GetStrLineEndType(original.GetString());
+    KeptLineBreaks breaks; // a text of mixed breaks keeps them unless a line end is chosen
+    breaks.Load(original.GetString());
     CEditData data;
     data.SetUndoLevels(0x7FFFFFFF);
     data.ClearAll();
@@ -155,7 +158,8 @@ void CQuorvinView::OnDataEdit() {
         chosenLineEnd = dlg.GetLineEndType();
         // Only a text the user changed (or whose line ends the user chose anew) is written
         // back: an unchanged '' stays '' and an unchanged NULL stays NULL.
-        CString all = data.GetAllText();
+        CString all = chosenLineEnd == lineEnd && breaks.IsMixed() ? breaks.Text(data)
+                                                                     : data.GetAllText();
         bool changed = data.IsModified() || chosenLineEnd != lineEnd;
         if (!changed || all == original || m_grid.SetCellText(row, col, all, -1) == 0)
             break;

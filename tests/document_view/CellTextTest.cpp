@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editctrl/CEditData.h"
+#include "platform/controls/CComboBox.h"
 #include "platform/framework/frameconst.h"
 #include "platform/window/qt/QvWndData.h"
 #include "platform/window/window.h"
@@ -220,6 +221,37 @@ TEST_F(CellTextTest, InPlaceTextTypedIntoAndTakenBackKeepsNullOrEmpty) {
         EXPECT_TRUE(Grid().EndEditing());
         EXPECT_EQ(Model().IsCellModified(c.row, 1) != 0, c.modified);
         EXPECT_EQ(U8(Model().MakeSqlLiteral(c.row, 1)), c.literal);
+    }
+}
+
+// A text whose line breaks are mixed keeps each unchanged line's own break through the dialog;
+// a line end chosen in the dialog is written for every break.
+TEST_F(CellTextTest, DataEditKeepsMixedLineBreaksUnlessALineEndIsChosen) {
+    struct Case {
+        const char* name;
+        int choose; // the line end chosen in the list, or 0
+        const WCHAR* written;
+    } cases[] = {
+        {"first line edited", 0, u"xa\r\nb\nc"},
+        {"LF chosen", LINE_FEED_LF, u"xa\nb\nc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Model().SetCellText(3, 1, u"a\r\nb\nc", -1), 0);
+        DataEdit(3, 1, [&](CDataEditDlg& dlg) {
+            dlg.GetEditCtrl().InsertText(u"x", FALSE);
+            if (c.choose) {
+                auto* list = dynamic_cast<CComboBox*>(dlg.GetDlgItem(IDC_DATAEDIT_LINEEND));
+                ASSERT_NE(list, nullptr);
+                for (int i = 0; i < list->GetCount(); i++)
+                    if (int(list->GetItemData(i)) == c.choose)
+                        list->SetCurSel(i);
+                dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DATAEDIT_LINEEND, CBN_SELENDOK),
+                                reinterpret_cast<LPARAM>(list->m_hWnd));
+            }
+            PressOk(dlg);
+        });
+        EXPECT_EQ(Text(3, 1), std::u16string(c.written));
     }
 }
 
