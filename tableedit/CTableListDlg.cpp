@@ -443,7 +443,10 @@ void CTableListDlg::OnObjectSelected(int item) {
     UpdateButtons();
     CString schema = m_objectList.GetItemText(item, OBJ_SCHEMA);
     CString name = m_objectList.GetItemText(item, OBJ_NAME);
-    if (!m_columnsOf.IsEmpty() && m_columnsOf == MakeTableText(schema, name))
+    // The pick is the dialog's table from now on: a refill of the list for another owner
+    // selects it again rather than the table the dialog opened on.
+    m_tableText = MakeTableText(schema, name);
+    if (!m_columnsOf.IsEmpty() && m_columnsOf == m_tableText)
         return;
     LoadColumns(m_owner, schema, name, TRUE);
 }

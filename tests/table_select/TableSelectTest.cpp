@@ -1167,12 +1167,17 @@ TEST_F(TableSelectTest, OwnerChoiceAndTheOtherOwnerSetting) {
     CTableListDlg dlg;
     Prepare(dlg);
     Run(dlg, [&] {
+        SelectRow(dlg.m_objectList, FindRow(dlg.m_objectList, "items"));
         ChooseOwner(dlg, kOtherOwner);
         EXPECT_EQ(U8(dlg.m_owner), kOtherOwner);
         EXPECT_EQ(ListColumn(dlg.m_objectList), std::vector<std::string>{"other_t"});
         EXPECT_TRUE(Selected(dlg.m_objectList).empty());
         EXPECT_EQ(dlg.m_columnList.GetItemCount(), 0);
         EXPECT_FALSE(Enabled(dlg, IDOK));
+        // Back at the first owner, the table picked last is the one selected again.
+        ChooseOwner(dlg, m_user.c_str());
+        EXPECT_EQ(Selected(dlg.m_objectList), std::vector<std::string>{"items"});
+        EXPECT_EQ(ListColumn(dlg.m_columnList), (std::vector<std::string>{"k", "v"}));
         Click(dlg, IDCANCEL);
     });
     CTableListDlg all;
@@ -1185,6 +1190,15 @@ TEST_F(TableSelectTest, OwnerChoiceAndTheOtherOwnerSetting) {
         // Every owner's objects stay listed, so the table stays chosen with its columns.
         EXPECT_EQ(Selected(all.m_objectList), std::vector<std::string>{"orders"});
         EXPECT_EQ(ListColumn(all.m_chosenList), (std::vector<std::string>{"amount", "id"}));
+        // So does a table picked in the dialog, with the columns chosen for it.
+        SelectRow(all.m_objectList, FindRow(all.m_objectList, "orders"), false);
+        SelectRow(all.m_objectList, FindRow(all.m_objectList, "items"));
+        SelectRow(all.m_columnList, FindRow(all.m_columnList, "k"), false);
+        Click(all, IDC_TL_ADD);
+        ASSERT_EQ(ListColumn(all.m_chosenList), std::vector<std::string>{"v"});
+        ChooseOwner(all, m_user.c_str());
+        EXPECT_EQ(Selected(all.m_objectList), std::vector<std::string>{"items"});
+        EXPECT_EQ(ListColumn(all.m_chosenList), std::vector<std::string>{"v"});
         Click(all, IDCANCEL);
     });
 }
