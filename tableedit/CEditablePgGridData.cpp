@@ -25,6 +25,9 @@ const WCHAR kIntermediate[] = u"\b";
 const WCHAR kNullKey[] =
     u"この行はキーの値がNULLのため、サーバー上の行を特定できません。編集も削除もできません。";
 const WCHAR kDeletedRow[] = u"削除する行のセルは編集できません。";
+const WCHAR kCommitInDoubt[] =
+    u"前回のコミットの結果が分からないため、編集できません。"
+    u"「接続先を変更...」で再接続すると、保存されたかどうかをサーバーに確かめます。";
 const int kTypmodHeader = 4; // the server adds it to the declared length of every modifier
 
 // Characters (code points) in a UTF-16 text: a surrogate pair counts once.
@@ -215,10 +218,18 @@ int CEditablePgGridData::HasNullKey(int row) {
 
 int CEditablePgGridData::DeleteRows(int firstRow, int lastRow) {
     m_errorText.Empty();
+    if (m_commitUnknown) {
+        m_errorText = kCommitInDoubt;
+        return 1;
+    }
     return CEditableGridData::DeleteRows(firstRow, lastRow);
 }
 
 int CEditablePgGridData::ToggleRowDelete(int row) {
+    if (m_commitUnknown) {
+        m_errorText = kCommitInDoubt;
+        return 1;
+    }
     if (HasNullKey(row)) {
         m_errorText = kNullKey;
         return 1;
@@ -227,11 +238,47 @@ int CEditablePgGridData::ToggleRowDelete(int row) {
 }
 
 int CEditablePgGridData::CanDeleteRow(int row) {
-    return HasNullKey(row) ? 0 : CEditableGridData::CanDeleteRow(row);
+    return m_commitUnknown || HasNullKey(row) ? 0 : CEditableGridData::CanDeleteRow(row);
+}
+
+int CEditablePgGridData::IsCellEditable(int row, int col) {
+    return m_commitUnknown ? 0 : CEditableGridData::IsCellEditable(row, col);
+}
+
+int CEditablePgGridData::InsertRows(int row, int count) {
+    if (m_commitUnknown) {
+        m_errorText = kCommitInDoubt;
+        return 1;
+    }
+    return CEditableGridData::InsertRows(row, count);
+}
+
+int CEditablePgGridData::CanInsertRows() {
+    return m_commitUnknown ? 0 : CEditableGridData::CanInsertRows();
+}
+
+int CEditablePgGridData::CanUndo() {
+    return m_commitUnknown ? 0 : CEditableGridData::CanUndo();
+}
+
+int CEditablePgGridData::CanRedo() {
+    return m_commitUnknown ? 0 : CEditableGridData::CanRedo();
+}
+
+int CEditablePgGridData::Undo() {
+    return m_commitUnknown ? 1 : CEditableGridData::Undo();
+}
+
+int CEditablePgGridData::Redo() {
+    return m_commitUnknown ? 1 : CEditableGridData::Redo();
 }
 
 int CEditablePgGridData::SetCellText(int row, int col, const WCHAR* text, int len) {
     m_errorText.Empty();
+    if (m_commitUnknown) {
+        m_errorText = kCommitInDoubt;
+        return 1;
+    }
     if (HasNullKey(row)) {
         m_errorText = kNullKey;
         return 1;

@@ -51,6 +51,16 @@ public:
     int DeleteRows(int firstRow, int lastRow) override;
     int ToggleRowDelete(int row) override;
     int CanDeleteRow(int row) override;
+    // While a commit's outcome is unknown the rows on show stay as they were sent: an edit, a
+    // row inserted or deleted, an undo or a redo made now would be no part of that commit, and
+    // would be lost unseen with the grid once the server tells that the commit went through.
+    int IsCellEditable(int row, int col) override;
+    int InsertRows(int row, int count) override;
+    int CanInsertRows() override;
+    int CanUndo() override;
+    int CanRedo() override;
+    int Undo() override;
+    int Redo() override;
     // 1 for a fetched row with a NULL in one of its key columns (or in its version).
     int HasNullKey(int row);
     const WCHAR* GetOrgText(int row, int col) override;

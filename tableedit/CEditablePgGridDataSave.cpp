@@ -32,8 +32,13 @@ const int kTxidStatusVersion = 100000;
 const WCHAR kOtherSession[] =
     u"表示中の行は別の接続で読み込まれたため、現在の接続には保存できません。\n"
     u"テーブルを選択し直してください。";
-const WCHAR kCommitCancelled[] =
-    u"キャンセルされました。コミットは取り消され、編集結果は保存されていません(rollback)。\n%s";
+// The report of a cancelled commit, which already tells that nothing was saved; what follows
+// its first line is the server's.
+#define QV_COMMIT_CANCELLED_LEAD \
+    u"キャンセルされました。コミットは取り消され、編集結果は保存されていません(rollback)。"
+const WCHAR kCommitCancelledLead[] = QV_COMMIT_CANCELLED_LEAD;
+const WCHAR kCommitCancelled[] = QV_COMMIT_CANCELLED_LEAD u"\n%s";
+#undef QV_COMMIT_CANCELLED_LEAD
 const WCHAR kCommitNotCancelled[] =
     u"\n\nキャンセルは間に合いませんでした。コミットは完了しています。";
 const WCHAR kConnectionLost[] =
@@ -345,20 +350,16 @@ int CEditablePgGridData::UndoFailedSave(PgSession* session, WCHAR* message, HWND
         return RC_ERROR;
     }
     // Whatever failed (a statement the server refused, its statement_timeout, a cancel), the
-    // report says what became of the edits, unless its own text says so already.
-    CString told(message);
-    if (told.Find(u"(rollback)") < 0) {
-        told += kEditsKept;
-        WriteMessageText(message, told);
-    }
+    // report says what became of the edits, unless the save's own report of a cancelled commit
+    // says so already (the server's text, whatever it holds, is no such report).
+    if (CString(message).Find(kCommitCancelledLead) != 0)
+        AppendMessageTail(message, kEditsKept);
     if (!m_lockFlag)
         return rc;
     WCHAR reason[PG_MESSAGE_CAPACITY] = {};
     if (LockRowsAgain(session, reason, progress) == 0)
         return rc;
-    CString text(message);
-    text += CString(FormatString(kRelockFailed, reason));
-    WriteMessageText(message, text);
+    AppendMessageTail(message, CString(FormatString(kRelockFailed, reason)));
     return RC_FATAL_ERROR;
 }
 

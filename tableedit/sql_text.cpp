@@ -68,6 +68,32 @@ void WriteMessageText(WCHAR* message, const WCHAR* text) {
     message[n] = 0;
 }
 
+namespace {
+
+// The length of text's first n units, one less when that would end inside a surrogate pair.
+size_t WholeUnits(const WCHAR* text, size_t n) {
+    return n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF ? n - 1 : n;
+}
+
+} // namespace
+
+void AppendMessageTail(WCHAR* message, const WCHAR* tail) {
+    if (!message || !tail)
+        return;
+    const size_t limit = size_t(PG_MESSAGE_CAPACITY) - 1;
+    size_t tailLength = wcslen(tail);
+    if (tailLength > limit / 2)
+        tailLength = WholeUnits(tail, limit / 2);
+    size_t have = 0;
+    while (have < limit && message[have])
+        ++have;
+    if (have + tailLength > limit)
+        have = WholeUnits(message, limit - tailLength);
+    for (size_t i = 0; i < tailLength; ++i)
+        message[have + i] = tail[i];
+    message[have + tailLength] = 0;
+}
+
 CString MakeTableText(const WCHAR* schema, const WCHAR* name) {
     CString out;
     if (schema && *schema) {

@@ -24,6 +24,10 @@ CString SqlName(const WCHAR* name);
 // Writes text into a message buffer of PG_MESSAGE_CAPACITY characters (null: nothing), cut on
 // a character boundary.
 void WriteMessageText(WCHAR* message, const WCHAR* text);
+// Appends tail to the text in a message buffer. When both do not fit, the text already there is
+// cut, not the tail (what the program appends says what became of the edits); a tail longer
+// than half the buffer is cut to that half first.
+void AppendMessageTail(WCHAR* message, const WCHAR* tail);
 
 // The table text of statements and titles: "schema"."name", or "name" alone without a schema.
 CString MakeTableText(const WCHAR* schema, const WCHAR* name);

@@ -353,7 +353,14 @@ TEST_F(DocumentTest, EveryFailedSaveSaysWhatBecameOfTheEdits) {
          " $$ begin perform pg_sleep(2); return new; end $$;"
          "create trigger slow before update on docv.items for each row"
          " execute function docv.slow();"
-         "alter table docv.items add constraint qty_small check (qty < 100)");
+         "alter table docv.items add constraint qty_small check (qty < 100);"
+         "create function docv.refuse() returns trigger language plpgsql as"
+         " $$ begin if new.name = 'boom' then raise exception 'boom is refused (rollback)';"
+         " end if; return new; end $$;"
+         "create trigger refuse before update on docv.items for each row"
+         " execute function docv.refuse();");
+    // The server's own text decides nothing: one that happens to hold "(rollback)" is told
+    // about as every other.
     struct Case {
         const char* name;
         int col;
@@ -362,6 +369,7 @@ TEST_F(DocumentTest, EveryFailedSaveSaysWhatBecameOfTheEdits) {
     } cases[] = {
         {"statement_timeout", 1, u"plum", "statement timeout"},
         {"a check the server refuses", 2, u"500", "qty_small"},
+        {"a trigger's text holding \"(rollback)\"", 1, u"boom", "boom is refused (rollback)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,6 +391,37 @@ TEST_F(DocumentTest, EveryFailedSaveSaysWhatBecameOfTheEdits) {
         ASSERT_EQ(pg_rollback(m_session, m_msg), RC_OK);
         if (std::string(c.name) == "statement_timeout")
             Exec("drop trigger slow on docv.items");
+    }
+}
+
+// A server message that fills the message buffer (one that quotes a long value, as the
+// server's refusal of a text for a number column does) left no room for what the save did: the
+// box showed the server's text alone and said nothing of the rollback nor of the edits kept.
+TEST_F(DocumentTest, ALongServerMessageStillSaysWhatBecameOfTheEdits) {
+    struct Case {
+        const char* name;
+        size_t length; // of the text typed into the number column
+    } cases[] = {
+        {"a short text", 20},
+        {"a text longer than the message buffer", size_t(PG_MESSAGE_CAPACITY) + 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectOnce();
+        const std::u16string text(c.length, u'x');
+        ASSERT_EQ(m_doc->GetGridData()->SetCellText(1, 2, text.c_str(), -1), 0);
+        m_boxes.clear();
+        m_answers = {IDYES};
+        m_doc->OnSaveCommit();
+        ASSERT_EQ(m_boxes.size(), 2u);
+        const std::string& shown = m_boxes[1].text;
+        EXPECT_EQ(m_boxes[1].caption, "ERROR");
+        EXPECT_EQ(shown.rfind("ERROR:  invalid input syntax for type integer", 0), 0u) << shown;
+        EXPECT_NE(shown.find("取り消されました(rollback)。編集中のデータはそのまま残っています。"),
+                  std::string::npos)
+            << shown.substr(shown.size() > 200 ? shown.size() - 200 : 0);
+        EXPECT_TRUE(m_doc->GetGridData()->IsModified());
+        EXPECT_EQ(Rows("select qty from docv.items where id = 2"), (std::vector<std::string>{"5"}));
     }
 }
 
@@ -532,6 +571,78 @@ TEST_F(DocumentTest, ACommitWhoseAnswerWasLostIsAskedAboutAfterTheNextLogin) {
         EXPECT_EQ(Rows("select count(*) from docv.items where id = 4"),
                   std::vector<std::string>{"1"});
         m_doc->SetQuery(nullptr, nullptr, u"", u"", u"", 1);
+    }
+    dlclose(shim);
+}
+
+// A commit whose answer was lost left the grid editable while the connection was gone. An edit
+// made then was no part of that commit, yet once the server told that the commit had gone
+// through, the grid was closed with it and the box said the edits were saved. Until the outcome
+// is known the rows on show stay as they were sent; once it is known to have failed they are
+// edited again.
+TEST_F(DocumentTest, NothingIsEditedWhileACommitsOutcomeIsUnknown) {
+    void* shim = dlopen(QV_QRY_PQ_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(shim, nullptr) << "the session must run over the test's client library";
+    struct Case {
+        const char* name;
+        const char* arm; // the shim's switch for the next commit
+        bool committed;
+    } cases[] = {
+        {"committed on the server", "QvShimCommitThenLoseNext", true},
+        {"lost before the server had it", "QvShimLoseNextCommit", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto arm = reinterpret_cast<void (*)()>(dlsym(shim, c.arm));
+        ASSERT_NE(arm, nullptr);
+        Exec("update docv.items set name = 'apple' where id = 1");
+        SelectOnce();
+        CEditablePgGridData* model = m_doc->GetGridData();
+        ASSERT_EQ(model->SetCellText(0, 1, u"kiwi", -1), 0);
+        arm();
+        m_answers = {IDYES};
+        m_doc->OnSaveCommit();
+        ASSERT_TRUE(model->IsCommitOutcomeUnknown());
+
+        // Every kind of change is refused, and says why.
+        EXPECT_EQ(model->IsCellEditable(1, 1), 0);
+        EXPECT_NE(model->SetCellText(1, 1, u"plum", -1), 0);
+        EXPECT_NE(U8(model->GetErrorMessage()).find("前回のコミットの結果が分からない"),
+                  std::string::npos);
+        EXPECT_EQ(U8(model->GetCellText(1, 1)), "pear");
+        EXPECT_EQ(model->CanInsertRows(), 0);
+        EXPECT_NE(model->InsertRows(2, 1), 0);
+        EXPECT_EQ(model->CanDeleteRow(2), 0);
+        EXPECT_NE(model->ToggleRowDelete(2), 0);
+        EXPECT_EQ(model->CanUndo(), 0);
+        EXPECT_NE(model->Undo(), 0);
+        EXPECT_EQ(U8(model->GetCellText(0, 1)), "kiwi");
+        EXPECT_EQ(model->GetRowCount(), 3);
+        EXPECT_FALSE(model->IsRowDeleted(2));
+
+        m_boxes.clear();
+        m_answers = {IDYES};
+        EXPECT_EQ(m_doc->ConfirmDiscard(), 2);
+        LogInAgain();
+        m_boxes.clear();
+        m_doc->AfterReconnect();
+        ASSERT_EQ(m_boxes.size(), 1u);
+        if (c.committed) {
+            EXPECT_FALSE(m_doc->HasTable());
+        } else {
+            ASSERT_TRUE(m_doc->HasTable());
+            EXPECT_EQ(model->IsCellEditable(1, 1), 1);
+            EXPECT_EQ(model->SetCellText(1, 1, u"plum", -1), 0);
+            EXPECT_EQ(model->CanUndo(), 1);
+            m_answers = {IDYES, IDNO};
+            m_doc->OnSaveCommit();
+        }
+        EXPECT_EQ(Rows("select name from docv.items where id = 1"),
+                  std::vector<std::string>{"kiwi"});
+        EXPECT_EQ(Rows("select name from docv.items where id = 2"),
+                  std::vector<std::string>{c.committed ? "pear" : "plum"});
+        m_doc->SetQuery(nullptr, nullptr, u"", u"", u"", 1);
+        Exec("update docv.items set name = 'pear' where id = 2");
     }
     dlclose(shim);
 }

@@ -1067,11 +1067,12 @@ TEST_F(SaveTest, TablesWhoseRulesOrTriggersRewriteStatementsSaveAsTheServerDoes)
             EXPECT_EQ(MsgText(), Report(1, 2, routed >= 0 ? 2 : 1));
         else
             EXPECT_EQ(MsgText().rfind(c.cause, 0), 0u) << MsgText();
-        if (c.rc != RC_OK) // the edits are not lost: only the server's changes are undone
+        if (c.rc != RC_OK) { // the edits are not lost: only the server's changes are undone
             EXPECT_NE(MsgText().find("\n\nデータベースへの変更はすべて取り消されました(rollback)。"
                                      "編集中のデータはそのまま残っています。"),
                       std::string::npos)
                 << MsgText();
+        }
         EXPECT_EQ(Joined("select k, v, gone from sv19.t order by k"), c.after);
         Relogin();
     }
