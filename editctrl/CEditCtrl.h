@@ -374,6 +374,9 @@ private:
     DropTargetTmpl<CEditCtrl> m_dropTarget;
     UINT m_boxFormat = 0;
     CSearchPattern m_searchPattern;
+    // A paint met a line the highlight's pattern is too complex for and ended the highlight:
+    // the lines it marked before are built again once it is through.
+    BOOL m_searchHitsDropped = FALSE;
     int m_textHeight = 18;
     int m_columnWidth = 9;
     int m_digitWidth = 0;

@@ -78,6 +78,11 @@ void CEditCtrl::OnPaint() {
         mem.BitBlt(0, 0, rc.Width(), rc.Height(), &m_backDC, 0, 0, SRCCOPY);
     }
     PaintContent(&mem, &paintDC);
+    if (m_searchHitsDropped) {
+        m_searchHitsDropped = FALSE;
+        Disp().GetAttrCache().Invalidate();
+        RedrawAll();
+    }
     if ((m_style & ECS_HIDEPOINTER) && m_pointerCountdown > 0) {
         int right =
             Disp().m_lineMode == EC_LINEMODE_COLUMN ? Disp().m_wrapWidth + m_leftGap : RightLimit();
@@ -598,6 +603,13 @@ void CEditCtrl::MarkSearchHits(CLineAttrCache::Entry* entry, int line) {
     for (int column = 0; column <= lineLength;) {
         int length = 0;
         int at = m_data->SearchInLine(line, column, 1, &length, program);
+        if (at < 0 && m_data->SearchWasTooComplex()) {
+            // Every line on show would spend the engine's whole budget at every paint and
+            // freeze the window: the highlight ends here.
+            m_searchPattern.m_highlight = FALSE;
+            m_searchHitsDropped = TRUE;
+            break;
+        }
         if (at < 0 || length <= 0)
             break;
         int end = at + length;

@@ -372,7 +372,16 @@ int CGridCtrl::DrawTextRun(CDC* dc, CDC* paintDC, const RECT& rect, const WCHAR*
     const TextPos limit{0, len - 1};
     while (pos < len) {
         TextPos s{0, pos}, e{0, pos};
-        if (RegexSearchEntry(prog, &source.source, &s, &e, &limit) != 1)
+        int found = RegexSearchEntry(prog, &source.source, &s, &e, &limit);
+        if (found == REGEX_TOO_COMPLEX) {
+            // A pattern too complex for this text would cost every cell of every paint the
+            // engine's whole budget and freeze the window: the highlight goes, and the grid is
+            // drawn again without it.
+            m_searchPattern.m_highlight = FALSE;
+            RedrawAll(TRUE);
+            break;
+        }
+        if (found != 1)
             break;
         int at = s.column, hitLen = e.column - s.column;
         if (hitLen <= 0 || at >= len)

@@ -335,3 +335,36 @@ TEST_F(EditWindowTest, LettersOutsideTheJapaneseFaceKeepTheColumnGrid) {
     EXPECT_EQ(CWnd::GetCaretPos().x, left + 14 * 8) << "the caret after the row";
     parent.SetFocus();
 }
+
+// The highlight runs the pattern over every line it paints. A pattern too complex for the
+// lines would spend the engine's whole budget on each of them at every paint: the first such
+// line ends the highlight instead, and the window keeps answering.
+TEST_F(EditWindowTest, HighlightEndsWhereThePatternIsTooComplexForALine) {
+    struct Case {
+        const char* name;
+        const char16_t* pattern;
+        bool lightHit; // the first line holds a text the pattern matches at once
+        int findResult;
+        bool highlightAfterPaint;
+    };
+    const Case cases[] = {
+        {"too complex for every line", u"(a+)+b", false, 1, false},
+        {"found on a light line, too complex for the others", u"(a+)+b", true, 0, false},
+        {"a pattern the lines are not too complex for", u"(a+)+c", false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::u16string text = c.lightHit ? u"ab\r" : u"";
+        for (int i = 0; i < 20; i++)
+            text += std::u16string(30, u'a') + u"cb\r";
+        if (!edit.m_hWnd)
+            Make(u"");
+        data.SetAllText(text.c_str());
+        data.MoveCursorTo(0, 0);
+        edit.ClearSearchHighlight();
+        edit.ClearSelection(TRUE);
+        EXPECT_EQ(edit.FindNext(c.pattern, 1, TRUE, TRUE, TRUE), c.findResult);
+        Probe(3, 3);
+        EXPECT_EQ(bool(edit.GetSearchPattern().m_highlight), c.highlightAfterPaint);
+    }
+}

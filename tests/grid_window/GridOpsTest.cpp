@@ -725,3 +725,38 @@ TEST_F(GridOpsTest, AStoppedSearchFilterOrStatisticsLeavesEverythingAsItWas) {
     EXPECT_EQ(editable->GetFilterView()->GetRowCount(), viewRows);
     EXPECT_FALSE(editable->CanRedo());
 }
+
+// The highlight runs the pattern over every cell on show, at each paint. A pattern too complex
+// for the cells' texts would spend the engine's whole budget on each of them, every paint: the
+// first such cell ends the highlight instead, and the window keeps answering.
+TEST_F(GridOpsTest, HighlightEndsWhereThePatternIsTooComplexForACell) {
+    struct Case {
+        const char* name;
+        const char16_t* pattern;
+        bool lightHit; // cell (0, 0) holds a text the pattern matches at once
+        int searchResult;
+        bool highlightAfterPaint;
+    };
+    const Case cases[] = {
+        {"too complex for every cell", u"(a+)+b", false, 1, false},
+        {"found in a light cell, too complex for the others", u"(a+)+b", true, 0, false},
+        {"a pattern the cells are not too complex for", u"(a+)+c", false, 0, true},
+    };
+    const U16 heavy = U16(30, u'a') + u"cb";
+    Make(30, 6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int r = 0; r < 30; r++)
+            for (int col = 0; col < 6; col++)
+                model->Set(r, col, heavy);
+        if (c.lightHit)
+            model->Set(0, 1, u"ab");
+        grid.ClearSearchHighlight();
+        grid.SetCursorCell(0, 0);
+        int wrapped = 0;
+        EXPECT_EQ(grid.SearchNext(c.pattern, TRUE, TRUE, TRUE, &wrapped), c.searchResult);
+        grid.Invalidate(FALSE);
+        grid.UpdateWindow();
+        EXPECT_EQ(bool(grid.GetSearchPattern().m_highlight), c.highlightAfterPaint);
+    }
+}
