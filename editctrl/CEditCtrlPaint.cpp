@@ -11,6 +11,7 @@
 #include "editctrl/EditColorLine.h"
 #include "editctrl/EditLinks.h"
 #include "editctrl/EditMeasure.h"
+#include "platform/base/wstr.h"
 #include "textutil/CharWidth.h"
 
 namespace {
@@ -610,8 +611,19 @@ void CEditCtrl::MarkSearchHits(CLineAttrCache::Entry* entry, int line) {
             m_searchHitsDropped = TRUE;
             break;
         }
-        if (at < 0 || length <= 0)
+        if (at < 0)
             break;
+        if (length <= 0) {
+            // an empty match marks nothing: the search goes on after its character
+            if (at >= lineLength)
+                break;
+            const WCHAR* text = m_data->GetLineText(line);
+            column = at + (at + 1 < lineLength && IsHighSurrogate(text[at]) &&
+                                   IsLowSurrogate(text[at + 1])
+                               ? 2
+                               : 1);
+            continue;
+        }
         int end = at + length;
         for (int i = at; i < std::min(end, lineLength + 1) && i < entry->count; i++)
             entry->attrs[i].flags |= LINE_ATTR_SEARCH_HIT;

@@ -370,8 +370,9 @@ int CGridCtrl::DrawTextRun(CDC* dc, CDC* paintDC, const RECT& rect, const WCHAR*
     RegexStrSource source;
     RegexInitStrSource(&source, text);
     const TextPos limit{0, len - 1};
-    while (pos < len) {
-        TextPos s{0, pos}, e{0, pos};
+    // pos: the first character not drawn yet; from: where the next search starts
+    for (int from = 0; from < len;) {
+        TextPos s{0, from}, e{0, from};
         int found = RegexSearchEntry(prog, &source.source, &s, &e, &limit);
         if (found == REGEX_TOO_COMPLEX) {
             // A pattern too complex for this text would cost every cell of every paint the
@@ -384,8 +385,15 @@ int CGridCtrl::DrawTextRun(CDC* dc, CDC* paintDC, const RECT& rect, const WCHAR*
         if (found != 1)
             break;
         int at = s.column, hitLen = e.column - s.column;
-        if (hitLen <= 0 || at >= len)
+        if (at >= len)
             break;
+        if (hitLen <= 0) {
+            // an empty match marks nothing: the search goes on after its character
+            from = at + (at + 1 < len && IsHighSurrogate(text[at]) && IsLowSurrogate(text[at + 1])
+                             ? 2
+                             : 1);
+            continue;
+        }
         if (at > pos) {
             piece.left = DrawRunPlain(dc, paintDC, piece, text + pos, at - pos, shift, 0);
             shift = 0;
@@ -397,7 +405,7 @@ int CGridCtrl::DrawTextRun(CDC* dc, CDC* paintDC, const RECT& rect, const WCHAR*
         dc->SetBkColor(oldBk);
         shift = 0;
         piece.left = end;
-        pos = at + hitLen;
+        pos = from = at + hitLen;
     }
     if (pos < len)
         piece.left = DrawRunPlain(dc, paintDC, piece, text + pos, len - pos, shift, 0);

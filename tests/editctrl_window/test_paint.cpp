@@ -74,6 +74,20 @@ TEST_F(EditWindowTest, SearchHitOverTheLineBreakFillsTheCellAfterTheLine) {
     EXPECT_NE(Probe(edit.GetLeftMargin() + 3, PointOf(0, 0).y), hit) << "'a' is no hit";
 }
 
+TEST_F(EditWindowTest, AnEmptyMatchDoesNotEndALinesHits) {
+    Make(u"ab12");
+    ASSERT_EQ(edit.FindNext(u"\\d*", 1, TRUE, TRUE, TRUE), 0);
+    edit.ClearSelection(TRUE);
+    COLORREF hit = data.GetDispData().GetColor(EDIT_COLOR_SEARCH);
+    Probe(0, 0);
+    const int left = edit.GetLeftMargin(), top = edit.GetTopMargin(), rowH = edit.GetRowHeight();
+    auto cells = [&](int column, int count) {
+        return CRect(left + column * 8, top, left + (column + count) * 8, top + rowH);
+    };
+    EXPECT_GT(CountColour(edit, cells(2, 2), hit), 0) << "the digits";
+    EXPECT_EQ(CountColour(edit, cells(0, 2), hit), 0) << "'ab' is no hit";
+}
+
 TEST_F(EditWindowTest, LineEndMarksOnlyAfterTheLastRowOfALine) {
     Make(std::u16string(25, u'a') + u"\nb", ECS_SHOWLINEFEED);
     edit.SetLineMode(EC_LINEMODE_COLUMN, 20, TRUE);

@@ -324,6 +324,33 @@ TEST_F(GridPaintTest, SearchHitsOnlyInTheFirstLine) {
     EXPECT_FALSE(Has(hit, RGB(0, 255, 255)));
 }
 
+// A pattern that also matches nothing (\d*) finds an empty match before the first digit: the
+// hits after it are marked all the same.
+TEST_F(GridPaintTest, AnEmptyMatchDoesNotEndACellsHits) {
+    Make(20, 3);
+    Colours();
+    grid.SetGridColor(GRID_COLOR_SEARCH, RGB(0, 255, 255));
+    grid.MoveCursor(CPoint(2, 10), TRUE, FALSE);
+    model->Set(1, 0, u"ab12");
+    model->Set(2, 0, u"\U0001F600x12");
+    CSearchPattern& pattern = grid.GetSearchPattern();
+    ASSERT_NE(pattern.Compile(u"\\d*", TRUE, TRUE, TRUE), nullptr);
+    pattern.m_highlight = TRUE;
+    struct Case {
+        int row;
+        int digits; // where the digits start, in pixels (the emoji is two cells wide)
+    } cases[] = {{1, 16}, {2, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        CRect cell = TextArea(0, c.row);
+        EXPECT_TRUE(Has(CRect(cell.left + c.digits + 1, cell.top, cell.left + c.digits + 15,
+                              cell.bottom),
+                        RGB(0, 255, 255)));
+        EXPECT_FALSE(Has(CRect(cell.left, cell.top, cell.left + c.digits - 1, cell.bottom),
+                         RGB(0, 255, 255)));
+    }
+}
+
 TEST_F(GridPaintTest, BlankTabAndFullWidthBlankMarks) {
     Make(20, 3);
     Colours();
