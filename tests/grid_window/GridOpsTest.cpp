@@ -80,6 +80,18 @@ TEST_F(GridOpsTest, ColumnNameSearchSelectsTheColumn) {
     EXPECT_EQ(grid.SearchColumnName(u"name", 1, TRUE, FALSE, TRUE, nullptr), 0);
     EXPECT_EQ(Selection(), CRect(3, 0, 3, 9));
     EXPECT_EQ(grid.SearchColumnName(u"zzz", 1, TRUE, FALSE, TRUE, nullptr), 1);
+    // from "name2" on, forward and back: whether the search went round the end is told
+    struct Case {
+        int from, dir, found, wrapped;
+    } cases[] = {{3, 1, 1, 1}, {1, 1, 3, 0}, {1, -1, 3, 1}, {3, -1, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " " << c.dir);
+        grid.SelectColumn(c.from);
+        int wrapped = -1;
+        EXPECT_EQ(grid.SearchColumnName(u"name", c.dir, FALSE, FALSE, TRUE, &wrapped), 0);
+        EXPECT_EQ(Selection(), CRect(c.found, 0, c.found, 9));
+        EXPECT_EQ(wrapped, c.wrapped);
+    }
 }
 
 TEST_F(GridOpsTest, ColumnWidthsFitAndEqualize) {
