@@ -191,6 +191,7 @@ private:
     bool RowHasModifiedCell(int row) const;
     void SetModifiedBit(int row, int col, bool on);
     int InsertRowsAfter(int row, int count);
+    void EndRowToggles(CUndoRecord* cursor, int toggled);
 
     // Undo records (CEditableGridDataUndo.cpp).
     CUndoRecord* AddRecord(int kind, int value1, int value2, bool chain);

@@ -352,12 +352,23 @@ int CEditableGridData::DeleteRows(int firstRow, int lastRow) {
     firstRow = std::max(firstRow, 0);
     lastRow = std::min(lastRow, m_rowCount - 1);
     BeginUndoGroup();
-    AddCursorRecord();
+    CUndoRecord* cursor = AddRecord(GRID_UNDO_CURSOR, m_cursorRow, m_cursorCol, false);
+    int toggled = 0;
     for (int r = lastRow; r >= firstRow; r--)
-        ToggleRowDelete(r);
-    AddCursorRecord();
-    EndUndoGroup();
+        toggled += ToggleRowDelete(r) == 0;
+    EndRowToggles(cursor, toggled);
     return 0;
+}
+
+// Closes the group of a row deletion: with no row toggled (every one refused, or none empty)
+// its opening cursor record becomes a marker, so the group records nothing and leaves no step
+// that would count as an edit.
+void CEditableGridData::EndRowToggles(CUndoRecord* cursor, int toggled) {
+    if (toggled > 0)
+        AddCursorRecord();
+    else if (cursor)
+        cursor->m_kind = GRID_UNDO_GROUP;
+    EndUndoGroup();
 }
 
 int CEditableGridData::DeleteEmptyRows(int all) {
@@ -365,15 +376,14 @@ int CEditableGridData::DeleteEmptyRows(int all) {
         return 0;
     int toggled = 0;
     BeginUndoGroup();
-    AddCursorRecord();
+    CUndoRecord* cursor = AddRecord(GRID_UNDO_CURSOR, m_cursorRow, m_cursorCol, false);
     for (int r = m_rowCount - 1; r >= 0; r--) {
         if (IsRowDeleted(r) || !IsRowEmpty(r) || (!all && !IsRowInserted(r)))
             continue;
         if (ToggleRowDelete(r) == 0)
             toggled++;
     }
-    AddCursorRecord();
-    EndUndoGroup();
+    EndRowToggles(cursor, toggled);
     return toggled;
 }
 

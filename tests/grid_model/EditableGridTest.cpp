@@ -261,6 +261,35 @@ TEST_F(EditableGrid, DeleteEmptyRows) {
     CheckModelInvariants(e, "after deleting empty rows");
 }
 
+// A deletion of empty rows that found none left a step of cursor records only: undo took
+// nothing back, yet the table counted as edited and closing asked about unsaved edits.
+TEST_F(EditableGrid, DeletingNoRowLeavesNoStep) {
+    struct Case {
+        const char* name;
+        int all;
+    };
+    const Case cases[] = {
+        {"no empty inserted row", 0},
+        {"no empty row at all", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditableData e({u"a"}, {{u"x"}, {u"y"}});
+        const int stepBefore = e.GetUndoHistory()->CurrentSlot();
+        EXPECT_EQ(e.DeleteEmptyRows(c.all), 0);
+        EXPECT_EQ(e.GetUndoHistory()->CurrentSlot(), stepBefore);
+        EXPECT_FALSE(e.CanUndo());
+        EXPECT_FALSE(e.IsModified());
+    }
+    // One row deleted: the step is there, and undo brings the row back.
+    TestEditableData e({u"a"}, {{u"x"}, {u"\x01"}});
+    EXPECT_EQ(e.DeleteEmptyRows(1), 1);
+    EXPECT_TRUE(e.IsModified());
+    ASSERT_EQ(e.Undo(), 0);
+    EXPECT_FALSE(e.IsRowDeleted(1));
+    EXPECT_FALSE(e.IsModified());
+}
+
 struct PasteCase {
     const char* name;
     int selCol1, selRow1, selCol2, selRow2; // selRow1 -1: no selection, cursor at (1, 1)
