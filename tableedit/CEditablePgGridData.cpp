@@ -1,6 +1,7 @@
 // CEditablePgGridData: attaching a result, the cells over the records, explicit empty strings.
 #include "tableedit/CEditablePgGridData.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/base/wstr.h"
@@ -61,6 +62,7 @@ int CEditablePgGridData::SetPgResult(PgSession* session, PgDataset* data, PgData
     m_commitId.Empty();
     m_owner = owner;
     m_table = table;
+    m_keyCasts.clear();
     FreeData();
     if (data) {
         m_canInsertRows = 1;
@@ -123,8 +125,9 @@ int CEditablePgGridData::GetColDataSize(int col) {
 int CEditablePgGridData::GetColDecimals(int col) {
     if (!m_data || pg_dataset_col_type(m_data, col) != kTypeNumeric)
         return 0;
+    // A negative scale rounds to tens or more: its values have no decimals.
     int mod = pg_dataset_col_mod(m_data, col);
-    return mod >= kTypmodHeader ? (mod - kTypmodHeader) & 0xFFFF : 0;
+    return mod >= kTypmodHeader ? std::max(0, PgNumericScale(mod)) : 0;
 }
 
 int CEditablePgGridData::IsTextCell(int, int col) {

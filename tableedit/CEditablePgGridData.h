@@ -10,6 +10,8 @@
 // than to NULL.
 #pragma once
 
+#include <vector>
+
 #include "grid/CEditableGridData.h"
 #include "pgclient/pg_client.h"
 #include "platform/base/CString.h"
@@ -35,7 +37,7 @@ public:
     // The server's name of the column's type ("integer", "character varying(60)").
     CString GetColTypeName(int col) override;
     int GetColDataSize(int col) override;
-    // The scale of a numeric(p, s) column; 0 for every other column.
+    // The scale of a numeric(p, s) column, 0 for a negative one; 0 for every other column.
     int GetColDecimals(int col) override;
     int IsTextCell(int row, int col) override;
     // A varchar(n) or char(n) column takes n characters, which may need up to 2n UTF-16 units;
@@ -115,8 +117,9 @@ public:
     // " and ..." requiring the column of the row to hold its fetched value (NULL included),
     // compared exactly whatever the column's collation.
     CString MakeFetchedValueCheck(int row, int col);
-    // " and xmin = '<version read>'", or the fetched-value checks of the row's shown columns
-    // (only those it sets when setOnly) for rows read without a version.
+    // " and xmin = '<version read>'" (and the fetched-value check of a key column whose text
+    // may read back as another value: a timestamptz), or the fetched-value checks of the row's
+    // shown columns (only those it sets when setOnly) for rows read without a version.
     CString MakeRowAsReadCheck(int row, bool setOnly);
     // 1 when the rows were read with their version (a table; a view has none).
     int HasRowVersion() const { return m_versionCount; }
@@ -174,6 +177,9 @@ private:
                   HWND progress, SavePhase phase);
     // Reads which kinds of statement the table's rules or row triggers may rewrite or suppress.
     int ReadRewrites(PgSession* session, WCHAR* message);
+    // Reads the names of the key columns' composite types, which a key clause must cast its
+    // literal to: the server cannot read a literal as an anonymous record.
+    int ReadKeyCasts(PgSession* session, WCHAR* message);
     // Runs the statement of a row of the phase; RC_OK, or the failure with its cause.
     int RunRowStatement(PgSession* session, SavePhase phase, int row, const CString& sql,
                         WCHAR* message);
@@ -210,6 +216,8 @@ private:
     bool m_rewrites[3] = {};   // by SavePhase: rules or triggers may rewrite its statements
     int m_backslashEscape = 1; // read from the session at the start of each save
     CancelState* m_saveCancel = nullptr; // the running save's cancel word
+    // By key column, read at the start of each save: its composite type's name, or empty.
+    std::vector<CString> m_keyCasts;
     // Why the last SetCellText was refused.
     CString m_errorText;
 };

@@ -71,6 +71,37 @@ int CEditablePgGridData::ReadRewrites(PgSession* session, WCHAR* message) {
     return RC_OK;
 }
 
+// Only a type of the user's own can be a composite one a key is made of (the system's
+// composite types are the catalogs' row types), so a table keyed by built-in types asks nothing.
+int CEditablePgGridData::ReadKeyCasts(PgSession* session, WCHAR* message) {
+    const unsigned kFirstUserObjectId = 16384;
+    m_keyCasts.assign(size_t(m_keyCount), CString());
+    const int shown = GetColCount();
+    CString types;
+    for (int i = 0; i < m_keyCount; ++i) {
+        const unsigned type = GetColType(shown + i);
+        if (type < kFirstUserObjectId)
+            continue;
+        if (!types.IsEmpty())
+            types += u", ";
+        types += CString(FormatString(u"%u", type));
+    }
+    if (types.IsEmpty())
+        return RC_OK;
+    CString sql(FormatString(u"select t.oid, format_type(t.oid, null) from pg_type t \n"
+                             u"where t.typtype = 'c' and t.oid in (%s)",
+                             types.GetString()));
+    PgDataset* ds = nullptr;
+    if (pg_create_dataset_ex(session, sql, message, m_saveCancel, nullptr, &ds) != RC_OK || !ds)
+        return RC_ERROR;
+    for (int r = 0; r < pg_dataset_rows(ds); ++r)
+        for (int i = 0; i < m_keyCount; ++i)
+            if (CString(FormatString(u"%u", GetColType(shown + i))) == pg_dataset_value(ds, r, 0))
+                m_keyCasts[size_t(i)] = pg_dataset_value(ds, r, 1);
+    pg_free_dataset(ds);
+    return RC_OK;
+}
+
 // "select 1 from <table> <key clause><as read> for update": the row as read, locked until the
 // save ends.
 CString CEditablePgGridData::MakeLockRowStatement(int row, bool setOnly) {

@@ -50,6 +50,20 @@ const WCHAR kEditsKept[] =
 const WCHAR kRelockFailed[] =
     u"\n\n行のロックを取得し直せませんでした。表示中の行はロックされていません。\n%s";
 const WCHAR kNoMemory[] = u"memory allocation error.";
+// A timestamptz, and the arrays, ranges and multiranges of it, which write it out the same way.
+bool WritesOutTimestamptz(unsigned type) {
+    switch (type) {
+    case 1184: // timestamptz
+    case 1185: // timestamptz[]
+    case 3910: // tstzrange
+    case 3911: // tstzrange[]
+    case 4534: // tstzmultirange
+    case 4535: // tstzmultirange[]
+        return true;
+    default:
+        return false;
+    }
+}
 
 void SetFirstLine(HWND progress, const WCHAR* text) {
     if (progress)
@@ -67,7 +81,7 @@ CString CEditablePgGridData::MakeSqlLiteral(int row, int col) {
 }
 
 // The key values are always the fetched ones: a row is found as it was read. Keys are compared
-// with "=" so that the key's index finds the row.
+// with "=" so that the key's index finds the row; a composite key's literal is cast to its type.
 CString CEditablePgGridData::MakeKeyWhereClause(int row) {
     CString out(u"\nwhere ");
     const int shown = GetColCount();
@@ -78,6 +92,8 @@ CString CEditablePgGridData::MakeKeyWhereClause(int row) {
         AppendSqlName(out, pg_dataset_value(m_keys, i, 0));
         out += u" = ";
         AppendSqlLiteral(out, GetOrgText(row, shown + i), m_backslashEscape);
+        if (size_t(i) < m_keyCasts.size() && !m_keyCasts[size_t(i)].IsEmpty())
+            out += u"::" + m_keyCasts[size_t(i)];
         out += u" ";
     }
     return out;
@@ -106,15 +122,23 @@ CString CEditablePgGridData::MakeFetchedValueCheck(int row, int col) {
 // The row's version covers the whole row, hidden columns included, and is compared without
 // resending any value, however long. Without versions (a view), the shown columns stand in:
 // all of them for a DELETE, those set for an UPDATE.
+// The key's "=" reads the fetched key text back, which for a timestamptz does not always give
+// the value that was written out: in the SQL, Postgres and German styles it carries its zone's
+// abbreviation, which the server may read as another zone's ("IST" of Asia/Kolkata is read as
+// Israel's), and so finds another row, of the same version when both came in one transaction.
+// Such a key must also still write out as it was read.
 CString CEditablePgGridData::MakeRowAsReadCheck(int row, bool setOnly) {
     CString out;
+    const int shown = GetColCount();
     if (m_versionCount) {
         const WCHAR* version = GetRowVersion(row);
         out = u" and xmin = ";
         AppendSqlLiteral(out, version ? version : u"", m_backslashEscape);
+        for (int i = 0; i < m_keyCount; ++i)
+            if (WritesOutTimestamptz(GetColType(shown + i)))
+                out += MakeFetchedValueCheck(row, shown + i);
         return out;
     }
-    const int shown = GetColCount();
     for (int c = 0; c < shown; ++c)
         if (!setOnly || IsCellModified(row, c))
             out += MakeFetchedValueCheck(row, c);
@@ -241,6 +265,8 @@ int CEditablePgGridData::ExecInsertRows(PgSession* session, SaveFailCell* failCe
 int CEditablePgGridData::RunSavePhases(PgSession* session, SaveFailCell* failCell, WCHAR* message,
                                        HWND progress, int counts[3]) {
     int rc = ReadRewrites(session, message);
+    if (rc == RC_OK)
+        rc = ReadKeyCasts(session, message);
     if (rc != RC_OK)
         return rc;
     rc = ExecDeleteRows(session, failCell, &counts[0], message, progress);

@@ -37,6 +37,10 @@ CString WithPrecision(const char16_t* name, int mod, const char16_t* zone) {
 
 } // namespace
 
+int PgNumericScale(int typeMod) {
+    return (((typeMod - 4) & 0x7FF) ^ 0x400) - 0x400;
+}
+
 CString PgTypeName(unsigned int typeOid, int typeMod) {
     for (const TypeName& t : kNames)
         if (t.oid == typeOid)
@@ -54,7 +58,7 @@ CString PgTypeName(unsigned int typeOid, int typeMod) {
         if (typeMod < 4)
             return CString(u"numeric");
         CString s;
-        s.Format(u"numeric(%d,%d)", ((typeMod - 4) >> 16) & 0xFFFF, (typeMod - 4) & 0xFFFF);
+        s.Format(u"numeric(%d,%d)", ((typeMod - 4) >> 16) & 0xFFFF, PgNumericScale(typeMod));
         return s;
     }
     case kTime:

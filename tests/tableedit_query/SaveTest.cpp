@@ -234,10 +234,12 @@ TEST_F(SaveTest, ColumnTypeNamesAreTheServersOwn) {
          "create table sv9.kinds (id int primary key, a smallint, b bigint, c text,"
          " d varchar(60), e character(8), f numeric(10,0), g numeric, h date, i timestamp,"
          " j timestamptz, k timestamp(3), l boolean, m double precision, n real, o bytea,"
-         " p time, q interval, r uuid, s jsonb, t varchar, u bit(3));");
+         " p time, q interval, r uuid, s jsonb, t varchar, u bit(3), v numeric(5,-2),"
+         " w numeric(3,5), x numeric(1000,1000), y numeric(1000,-1000));");
     std::vector<CString> columns;
-    for (const char16_t* c : {u"id", u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j",
-                              u"k",  u"l", u"m", u"n", u"o", u"p", u"q", u"r", u"s", u"t", u"u"})
+    for (const char16_t* c :
+         {u"id", u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j", u"k", u"l",
+          u"m",  u"n", u"o", u"p", u"q", u"r", u"s", u"t", u"u", u"v", u"w", u"x", u"y"})
         columns.emplace_back(c);
     Open(u"sv9", u"kinds", columns, u"");
     std::vector<std::string> server =
@@ -299,6 +301,22 @@ TEST_F(SaveTest, EmptyStringNullAndNeverFilledCells) {
     EXPECT_EQ(Committed("select k, coalesce(s, '<NULL>'), coalesce(t, '<NULL>'), "
                         "coalesce(u, '<NULL>') from sv3.cells order by k"),
               (std::vector<std::string>{"1||<NULL>|", "2||<NULL>|<NULL>"}));
+}
+
+// The places the selection's figures give a numeric column: its scale, none for a negative one
+// (numeric(5,-2) holds hundreds) or for a column without a scale.
+TEST_F(SaveTest, NumericColumnsGiveTheirScaleAsDecimals) {
+    Exec("drop schema if exists sv31 cascade; create schema sv31;"
+         "create table sv31.t (k int primary key, a numeric(8,3), b numeric(5,-2),"
+         " c numeric(3,5), d numeric, e numeric(1000,-1000), f float8);");
+    Open(u"sv31", u"t",
+         {CString(u"a"), CString(u"b"), CString(u"c"), CString(u"d"), CString(u"e"), CString(u"f")},
+         u"");
+    const int decimals[] = {3, 0, 5, 0, 0, 0};
+    for (int c = 0; c < 6; ++c) {
+        SCOPED_TRACE(U8(m_model.GetColName(c)));
+        EXPECT_EQ(m_model.GetColDecimals(c), decimals[c]);
+    }
 }
 
 // The fetched record answers the model's questions on its own: numbers and texts, sizes and
@@ -1132,6 +1150,75 @@ TEST_F(SaveTest, FloatKeysAreReadExactlyWhateverTheServerDefault) {
     ASSERT_EQ(Save(), RC_OK) << MsgText();
     EXPECT_EQ(Committed("select v, r in ((1.0 / 3)::real, 0.5) from sv17.f order by k"),
               (std::vector<std::string>{"a2|t", "b|t"}));
+}
+
+// A key of a composite type (or of a domain over one) is found by its fetched text too: the
+// server reads that text as the key's type, not as an anonymous record it cannot compare.
+TEST_F(SaveTest, RowsKeyedByACompositeTypeAreFoundAsFetched) {
+    Exec("drop schema if exists sv30 cascade; create schema sv30;"
+         "create type sv30.\"Pair\" as (a int, b text);"
+         "create domain sv30.dp as sv30.\"Pair\" check ((value).a > 0);"
+         "create table sv30.t (k sv30.\"Pair\", d sv30.dp, n int, primary key (k, d));"
+         "insert into sv30.t values ('(1,\"x y\")', '(2,\"it''s\")', 0),"
+         " ('(1,z)', '(2,z)', 0), ('(3,)', '(4,w)', 0);");
+    Open(u"sv30", u"t", {CString(u"n")}, u"order by n, k");
+    ASSERT_EQ(m_model.GetRowCount(), 3);
+    Set(0, 0, u"1");
+    m_model.DeleteRows(1, 1);
+    Set(2, 0, u"3");
+    ASSERT_EQ(Save(), RC_OK) << MsgText();
+    EXPECT_EQ(Committed("select k, d, n from sv30.t order by n"),
+              (std::vector<std::string>{"(1,\"x y\")|(2,it's)|1", "(3,)|(4,w)|3"}));
+}
+
+// Outside the ISO style a timestamptz is written out with its zone's abbreviation, and some
+// abbreviations are read back as another zone's: "IST" of Asia/Kolkata as Israel's, "CST" of
+// Asia/Shanghai as the US's, "IST" of Europe/Dublin in summer as Israel's. The fetched key then
+// names another row, here one loaded in the same transaction and so of the same version: the
+// save must never change that row, and reports success only when the row on show was saved.
+TEST_F(SaveTest, ATimestamptzKeyReadBackAsAnotherInstantNeverReachesAnotherRow) {
+    struct Case {
+        const char* settings;
+        const char* type;
+        const char* shown; // the key of the row edited
+        const char* other; // the value its key text is read back as
+        bool remove;       // deleted rather than updated
+    };
+    const Case cases[] = {
+        {"-c DateStyle=SQL,DMY -c TimeZone=Asia/Kolkata", "timestamptz", "2024-03-10 23:00+05:30",
+         "2024-03-10 23:00+02", false},
+        {"-c DateStyle=Postgres,MDY -c TimeZone=Asia/Shanghai", "timestamptz",
+         "2024-03-10 23:00+08", "2024-03-10 23:00-06", true},
+        {"-c DateStyle=German -c TimeZone=Europe/Dublin", "timestamptz", "2024-07-10 23:00+01",
+         "2024-07-10 23:00+02", false},
+        {"-c DateStyle=SQL,DMY -c TimeZone=Asia/Kolkata", "tstzrange",
+         "[2024-03-10 23:00+05:30,2024-03-11 23:00+05:30)",
+         "[2024-03-10 23:00+02,2024-03-11 23:00+02)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.settings);
+        Exec(std::string("drop schema if exists sv29 cascade; create schema sv29;"
+                         "create table sv29.t (k ") +
+             c.type + " primary key, n int, v int); insert into sv29.t values ('" + c.shown +
+             "', 1, 0), ('" + c.other + "', 2, 0);");
+        TearDown();
+        m_data = m_keys = nullptr;
+        m_session = LoginWith(c.settings);
+        ASSERT_NE(m_session, nullptr);
+        Open(u"sv29", u"t", {CString(u"n"), CString(u"v")}, u"order by n");
+        ASSERT_EQ(m_model.GetRowCount(), 2);
+        if (c.remove)
+            m_model.DeleteRows(0, 0);
+        else
+            Set(0, 1, u"1");
+        const int rc = Save();
+        std::vector<std::string> expected{"2|0"};
+        if (rc != RC_OK)
+            expected.insert(expected.begin(), "1|0");
+        else if (!c.remove)
+            expected.insert(expected.begin(), "1|1");
+        EXPECT_EQ(Committed("select n, v from sv29.t order by n"), expected) << MsgText();
+    }
 }
 
 // Cancel during a commit held by a deferred trigger sends a cancel request; the report says
