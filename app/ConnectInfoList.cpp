@@ -2,6 +2,7 @@
 #include "app/ConnectInfoList.h"
 
 #include <random>
+#include <vector>
 
 #include "app/PasswordScramble.h"
 #include "app/ProfileRedirect.h"
@@ -83,23 +84,65 @@ BOOL ForgetStoredPassword(CWinApp* app, bool ownProfile, int i) {
     return app->WriteProfileString(CONNECT_INFO_SECTION, StoreKeyName(i), nullptr);
 }
 
+// An entry of the list as the profile held it before a save: its texts other than the
+// password, and the key its password has in the desktop's store.
+struct StoredEntry {
+    ConnectInfo texts;
+    CString storeKey;
+    bool taken = false;
+};
+
+bool SameConnection(const ConnectInfo& a, const ConnectInfo& b) {
+    return a.user == b.user && a.dbname == b.dbname && a.host == b.host && a.port == b.port &&
+           a.option == b.option && a.name == b.name;
+}
+
+// The store's key of the password of a connection saved while the store does not run (its
+// password then reads empty): the key of the entry that was this same connection, at its old
+// place first, each key given to one entry only. Deleting or moving entries meanwhile must not
+// give a connection the password of the one that held its place.
+CString KeptStoreKey(std::vector<StoredEntry>& before, int i, const ConnectInfo& c) {
+    auto take = [&](StoredEntry& e) {
+        if (e.taken || e.storeKey.IsEmpty() || !SameConnection(e.texts, c))
+            return false;
+        e.taken = true;
+        return true;
+    };
+    if (i < int(before.size()) && take(before[size_t(i)]))
+        return before[size_t(i)].storeKey;
+    for (StoredEntry& e : before)
+        if (take(e))
+            return e.storeKey;
+    return CString();
+}
+
 // Writes entry i's password to the store when the list uses it (the profile then holds none),
 // else scrambled to the profile; a password the store keeps no longer is forgotten there.
-BOOL SavePassword(CWinApp* app, bool store, bool ownProfile, int i, const CString& scrambled) {
-    CString key =
-        ownProfile ? app->GetProfileString(CONNECT_INFO_SECTION, StoreKeyName(i), u"") : CString();
-    CString plain = UnscramblePassword(scrambled);
+// oldKey is the store's key that entry i had before the save.
+BOOL SavePassword(CWinApp* app, bool store, bool ownProfile, int i, const ConnectInfo& c,
+                  const CString& oldKey, std::vector<StoredEntry>& before) {
+    CString plain = UnscramblePassword(c.password);
     if (store && !plain.IsEmpty()) {
-        if (key.IsEmpty())
-            key = NewStoreKey();
+        CString key = oldKey.IsEmpty() ? NewStoreKey() : oldKey;
         if (AfxGetPasswordStore().WritePassword(key, plain))
             return app->WriteProfileString(CONNECT_INFO_SECTION, Key(kPasswordField, i), u"") &&
                    app->WriteProfileString(CONNECT_INFO_SECTION, StoreKeyName(i), key);
     }
-    if (!key.IsEmpty() && plain.IsEmpty() && !AfxGetPasswordStore().IsAvailable())
-        return TRUE; // kept in a store that does not run now: it stays there for the next time
-    BOOL ok = ForgetStoredPassword(app, ownProfile, i);
-    ok = app->WriteProfileString(CONNECT_INFO_SECTION, Key(kPasswordField, i), scrambled) && ok;
+    if (ownProfile && plain.IsEmpty() && !AfxGetPasswordStore().IsAvailable()) {
+        // Kept in a store that does not run now: it stays there for the next time, with the
+        // connection it belongs to.
+        CString kept = KeptStoreKey(before, i, c);
+        if (!kept.IsEmpty())
+            return app->WriteProfileString(CONNECT_INFO_SECTION, Key(kPasswordField, i), u"") &&
+                   app->WriteProfileString(CONNECT_INFO_SECTION, StoreKeyName(i), kept);
+    }
+    BOOL ok = TRUE;
+    if (ownProfile && !oldKey.IsEmpty()) {
+        if (AfxGetPasswordStore().IsAvailable())
+            AfxGetPasswordStore().DeletePassword(oldKey);
+        ok = app->WriteProfileString(CONNECT_INFO_SECTION, StoreKeyName(i), nullptr);
+    }
+    ok = app->WriteProfileString(CONNECT_INFO_SECTION, Key(kPasswordField, i), c.password) && ok;
     return ok;
 }
 
@@ -152,13 +195,27 @@ int SaveConnectInfo(const ConnectInfoList& list) {
     int oldCount = int(app->GetProfileInt(CONNECT_INFO_SECTION, u"COUNT", 0));
     bool ownProfile = list.GetProfileName().IsEmpty();
     bool store = UsesStore(list);
+    // The entries as they stand before the save, read before any of them is overwritten.
+    std::vector<StoredEntry> before;
+    if (ownProfile) {
+        for (int i = 0; i < oldCount; ++i) {
+            StoredEntry e;
+            for (int f = 0; f < 7; ++f)
+                if (f != kPasswordField)
+                    *Field(e.texts, f) =
+                        app->GetProfileString(CONNECT_INFO_SECTION, Key(f, i), u"");
+            e.storeKey = app->GetProfileString(CONNECT_INFO_SECTION, StoreKeyName(i), u"");
+            before.push_back(e);
+        }
+    }
     BOOL ok = TRUE;
     for (int i = 0; i < list.GetCount(); ++i) {
         ConnectInfo c = *list.Get(i);
         for (int f = 0; f < 7; ++f)
             if (f != kPasswordField)
                 ok = app->WriteProfileString(CONNECT_INFO_SECTION, Key(f, i), *Field(c, f)) && ok;
-        ok = SavePassword(app, store, ownProfile, i, c.password) && ok;
+        CString oldKey = i < int(before.size()) ? before[size_t(i)].storeKey : CString();
+        ok = SavePassword(app, store, ownProfile, i, c, oldKey, before) && ok;
     }
     ok = app->WriteProfileInt(CONNECT_INFO_SECTION, u"COUNT", list.GetCount()) && ok;
     // The keys of connections that went (a scrambled password among them) go with them, and

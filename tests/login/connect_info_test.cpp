@@ -2,6 +2,7 @@
 // view and the login-information dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "app/CConnectInfoDlg.h"
@@ -529,3 +530,65 @@ TEST_F(ConnectInfoTest, FilterSearchesUserHostPortOptionsAndNameOnly) {
 }
 
 } // namespace
+
+// A password kept in the desktop's store while the store does not run belongs to its
+// connection, not to the position the connection had: a list saved meanwhile with connections
+// deleted or moved must not hand one connection's password to another when the store is back.
+TEST_F(ConnectInfoTest, StoredPasswordStaysWithItsConnectionWhileTheStoreIsAway) {
+    auto scrambled = [](const CString& plain) {
+        CString s;
+        EXPECT_TRUE(ScramblePassword(plain, s));
+        return s;
+    };
+    struct Change {
+        const char* what;
+        std::vector<int> order; // the old entries kept, in their new order
+    };
+    const Change changes[] = {
+        {"first deleted", {1, 2}},
+        {"middle deleted", {0, 2}},
+        {"moved down", {1, 0, 2}},
+        {"sorted backwards", {2, 1, 0}},
+    };
+    const CString users[] = {u"alice", u"bob", u"carol"};
+    const CString hosts[] = {u"prod.example", u"test.example", u"other.example"};
+    const CString passwords[] = {u"alice-pw", u"bob-pw", u"carol-pw"};
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        m_store.m_secrets.clear();
+        m_store.m_available = TRUE;
+        {
+            ConnectInfoList list;
+            for (int i = 0; i < 3; ++i)
+                list.Append(users[i], scrambled(passwords[i]), u"db", hosts[i], u"5432", u"", u"");
+            ASSERT_EQ(SaveConnectInfo(list), 1);
+        }
+        // Another desktop session: the store does not run. The list is edited and saved.
+        m_store.m_available = FALSE;
+        {
+            ConnectInfoList loaded, edited;
+            LoadConnectInfo(loaded);
+            ASSERT_EQ(loaded.GetCount(), 3);
+            for (int old : change.order) {
+                const ConnectInfo& c = *loaded.Get(old);
+                edited.Append(c.user, c.password, c.dbname, c.host, c.port, c.option, c.name);
+            }
+            ASSERT_EQ(SaveConnectInfo(edited), 1);
+        }
+        // The store runs again: no connection carries another's password.
+        m_store.m_available = TRUE;
+        ConnectInfoList back;
+        LoadConnectInfo(back);
+        ASSERT_EQ(back.GetCount(), int(change.order.size()));
+        for (int i = 0; i < back.GetCount(); ++i) {
+            const ConnectInfo& c = *back.Get(i);
+            CString plain = UnscramblePassword(c.password);
+            int own =
+                int(std::find(std::begin(users), std::end(users), c.user) - std::begin(users));
+            ASSERT_LT(own, 3);
+            EXPECT_TRUE(plain.IsEmpty() || plain == passwords[own])
+                << c.user.ToUtf8() << "@" << c.host.ToUtf8() << " reads the password "
+                << plain.ToUtf8();
+        }
+    }
+}
