@@ -137,9 +137,11 @@ void ParseKeyText(const WCHAR* text, BYTE& fVirt, WORD& key) {
     // An empty key part (a text ending in '+') names no key.
     if (part.IsEmpty())
         return;
+    // The scan's high byte tells the shift state that types the character; the key is its
+    // low byte (the modifiers are the text's own).
     SHORT scan = VkKeyScanW(part[0]);
     if (scan != -1)
-        key = WORD(scan);
+        key = WORD(scan & 0xFF);
 }
 
 AccelTable::~AccelTable() {

@@ -5,6 +5,7 @@
 #include "options_keys_support.h"
 #include "platform/base/winconst.h"
 #include "platform/framework/CWinApp.h"
+#include "platform/window/input.h"
 
 namespace {
 
@@ -196,6 +197,35 @@ TEST(AccelKeyText, EveryNamedKeyParsesBackWithItsModifiers) {
     EXPECT_EQ(fVirt, 0x0B);
     ParseKeyText(u"Ctrl+", fVirt, key);
     EXPECT_EQ(key, 0);
+}
+
+// A key shown by its character (the keyboard's punctuation keys) reads back as that same key,
+// also one whose character is typed with Shift: the key assignment stores what it parses.
+TEST(AccelKeyText, EveryCharacterKeyParsesBackToItself) {
+    int keys = 0;
+    for (UINT vk = 1; vk < 256; ++vk) {
+        if (FindVirtualKeyName(vk) || (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') ||
+            MapVirtualKeyW(vk, MAPVK_VK_TO_CHAR) == 0)
+            continue;
+        ++keys;
+        for (int mods = 0; mods < 8; ++mods) {
+            CString text = MakeKeyText(vk, mods & 1, mods & 2, mods & 4);
+            SCOPED_TRACE(text.ToUtf8());
+            BYTE fVirt = 0;
+            WORD key = 0;
+            ParseKeyText(text, fVirt, key);
+            EXPECT_EQ(key, vk);
+            EXPECT_EQ(MakeKeyText(ACCEL{fVirt, key, 1}).ToUtf8(), text.ToUtf8());
+        }
+    }
+    EXPECT_GT(keys, 10);
+    // Assigned from its text, the key is found again by the same text.
+    AccelTable table;
+    CString text = MakeKeyText(VK_OEM_102, FALSE, TRUE, TRUE);
+    ASSERT_EQ(table.AssignAccelKey(32775, text), 1);
+    EXPECT_EQ(table.FindKeyCommand(text), 32775);
+    ASSERT_EQ(table.GetCount(), 1);
+    EXPECT_EQ(table.GetData()[0].key, WORD(VK_OEM_102));
 }
 
 TEST(AccelTableEdit, AssigningMovesAKeyAndRemovingShiftsTheRest) {
