@@ -167,7 +167,8 @@ BOOL SaveSettings() {
 void LoadFontSettings() {
     AppSettings& s = g_settings;
     s.FONT_FACENAME = GetText(kFont, u"FACENAME", u"Terminal");
-    s.FONT_POINT = GetInt(kFont, u"POINT", 100);
+    int point = GetInt(kFont, u"POINT", 100);
+    s.FONT_POINT = point >= -APP_FONT_POINT_MAX && point <= APP_FONT_POINT_MAX ? point : 100;
     s.FONT_WEIGHT = GetInt(kFont, u"WEIGHT", 400);
     s.FONT_ITALIC = GetInt(kFont, u"ITALIC", 0);
     s.GRID_CALC_TYPE = GetInt(kApplication, u"GRID_CALC_TYPE", 0);

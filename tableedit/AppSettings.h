@@ -16,6 +16,9 @@ constexpr int APP_GRID_COLOR_COUNT = 16;
 constexpr int APP_FACENAME_MAX = 31; // a longer stored face name is cut to this
 // A cell padding is 0 to this many pixels: a negative one hides every row of the grid.
 constexpr int APP_CELL_PADDING_MAX = 100;
+// The grid font's size is at most this many tenths of a point (1638 points, the largest the
+// Windows font dialog takes), either sign: a larger one cannot be measured or drawn.
+constexpr int APP_FONT_POINT_MAX = 16380;
 
 // Gives the grid colours that are never stored their values in a table of APP_GRID_COLOR_COUNT
 // entries: the cursor frame black, the hidden-column mark grey 0x787878, and the cursor-row

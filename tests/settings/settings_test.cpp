@@ -222,6 +222,32 @@ TEST_F(SettingsTest, CellPaddingOutsideItsRangeReadsAsItsDefault) {
               (std::vector<int>{1, 1, 0, APP_CELL_PADDING_MAX}));
 }
 
+// A font size beyond what a font can be made at (a hand-edited profile) reads as the default,
+// and the grid font is made and measured at once; the limits themselves are kept.
+TEST_F(SettingsTest, FontSizeOutsideItsRangeReadsAsItsDefault) {
+    const struct {
+        int stored, expected;
+    } rows[] = {
+        {1000000, 100},
+        {-2000000000, 100},
+        {APP_FONT_POINT_MAX + 1, 100},
+        {APP_FONT_POINT_MAX, APP_FONT_POINT_MAX},
+        {-120, -120},
+        {80, 80},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.stored);
+        m_app.WriteProfileInt(u"FONT", u"POINT", r.stored);
+        LoadAll();
+        ASSERT_EQ(g_settings.FONT_POINT, r.expected);
+        ASSERT_TRUE(CreateGridFont());
+        g_gridFont.PrepareFaces(); // measures the font: a size past the limit crashed here
+        LOGFONTW lf{};
+        ASSERT_NE(g_gridFont.GetLogFont(&lf), 0);
+        EXPECT_LT(lf.lfHeight, 0);
+    }
+}
+
 TEST_F(SettingsTest, GridFontComesFromTheFontValues) {
     LoadAll();
     ASSERT_TRUE(CreateGridFont());
