@@ -21,6 +21,7 @@
 #include "pgclient/pg_client.h"
 #include "platform/base/module.h"
 #include "platform/framework/CWinApp.h"
+#include "platform/window/placement.h"
 #include "res/resource_login.h"
 #include "tests/support/dialog_fit.h"
 #include "tests/support/file_limit.h"
@@ -351,6 +352,46 @@ TEST_F(LoginDlgTest, StoredSizeBelowMinimumOpensWideEnoughForTheFieldsAndCloseSt
     m_dlg.DestroyWindow();
     EXPECT_EQ(app->GetProfileInt(u"LOGIN_DLG", u"WIDTH", 0), 420u);
     EXPECT_EQ(app->GetProfileInt(u"LOGIN_DLG", u"HEIGHT", 0), 380u);
+}
+
+// The size stored when the dialog last closed opens with the whole dialog on the screen, its
+// buttons included: grown where it was centred at its first size, its bottom fell off the
+// screen. A size stored on a larger screen is cut to this one.
+TEST_F(LoginDlgTest, StoredSizeOpensWithTheWholeDialogOnTheScreen) {
+    CWinApp* app = AfxGetApp();
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    const struct {
+        int width, height;
+        bool fits; // the stored size is kept
+    } sizes[] = {
+        {workWidth - 60, workHeight - 60, true},
+        {workWidth - 60, 600, true},
+        {workWidth * 2, workHeight * 3, false}, // stored on a larger screen
+    };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        app->WriteProfileInt(u"LOGIN_DLG", u"WIDTH", size.width);
+        app->WriteProfileInt(u"LOGIN_DLG", u"HEIGHT", size.height);
+        ASSERT_TRUE(Open());
+        CRect rc, ok;
+        m_dlg.GetWindowRect(&rc);
+        EXPECT_GE(rc.left, work.left);
+        EXPECT_GE(rc.top, work.top);
+        EXPECT_LE(rc.right, work.right);
+        EXPECT_LE(rc.bottom, work.bottom);
+        if (size.fits) {
+            EXPECT_EQ(rc.Width(), size.width);
+            EXPECT_EQ(rc.Height(), size.height);
+        } else {
+            EXPECT_GE(rc.Width(), CLoginDlg::kMinSize);
+            EXPECT_GE(rc.Height(), CLoginDlg::kMinSize);
+        }
+        m_dlg.GetDlgItem(IDOK)->GetWindowRect(&ok);
+        EXPECT_LE(ok.bottom, work.bottom) << "OK is below the screen";
+        m_dlg.DestroyWindow();
+    }
 }
 
 // When the profile cannot be written, the login still stands: the dialog's size and the last
