@@ -12,9 +12,8 @@
 #include "platform/framework/CWinApp.h"
 #include "platform/window/cursor.h"
 #include "platform/window/msgbox.h"
-#include "platform/window/placement.h"
-#include "platform/window/sysmetrics.h"
 #include "res/resource_login.h"
+#include "textutil/winutil/DialogPlacement.h"
 #include "textutil/winutil/winutil.h"
 
 namespace {
@@ -101,24 +100,7 @@ BOOL CLoginDlg::OnInitDialog() {
     GetWindowRect(&fit);
     width = std::max(width, UINT(fit.Width()));
     height = std::max(height, UINT(fit.Height()));
-    // The dialog was centred at its first size: grown from there its buttons could fall off
-    // the screen. A size stored on a larger screen is cut to this one's work area, and the
-    // dialog is centred again at its new size.
-    // The window manager's frame (its caption and edges) comes around that size.
-    RECT work{};
-    int frameX = 2 * GetSystemMetrics(SM_CXEDGE);
-    int frameY = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYEDGE);
-    if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0) &&
-        work.right - work.left > frameX + kMinSize && work.bottom - work.top > frameY + kMinSize) {
-        int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
-        width = std::min(width, UINT(workWidth - frameX));
-        height = std::min(height, UINT(workHeight - frameY));
-        int left = work.left + (workWidth - int(width)) / 2;
-        int top = work.top + (workHeight - int(height)) / 2;
-        SetWindowPos(nullptr, left, top, int(width), int(height), SWP_NOZORDER);
-    } else {
-        SetWindowPos(nullptr, 0, 0, int(width), int(height), SWP_NOMOVE | SWP_NOZORDER);
-    }
+    PlaceStoredSize(*this, int(width), int(height), kMinSize);
     // The stored size may be the size the dialog already has, and then no WM_SIZE comes.
     CRect client;
     GetClientRect(&client);

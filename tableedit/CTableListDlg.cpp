@@ -15,6 +15,7 @@
 #include "tableedit/query_worker.h"
 #include "tableedit/sql_text.h"
 #include "textutil/regex/Regex.h"
+#include "textutil/winutil/DialogPlacement.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ void CTableListDlg::RestoreSize() {
     GetWindowRect(&fit);
     width = std::max(width, fit.Width());
     height = std::max(height, fit.Height());
-    SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    PlaceStoredSize(*this, width, height, kMinRestoredSize);
 }
 
 LRESULT CTableListDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {

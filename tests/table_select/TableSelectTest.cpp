@@ -26,6 +26,7 @@
 #include "platform/controls/commdlg.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/window/CDC.h"
+#include "platform/window/placement.h"
 #include "platform/window/seams.h"
 #include "res/resource_tablelist.h"
 #include "tableedit/CCancelDlg.h"
@@ -1209,7 +1210,7 @@ TEST_F(TableSelectTest, LayoutFollowsTheClientSizeAndTheSizeIsKept) {
     CRect window, initial;
     Run(dlg, [&] {
         dlg.GetWindowRect(&initial);
-        dlg.SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER);
+        dlg.SetWindowPos(nullptr, 0, 0, 780, 700, SWP_NOMOVE | SWP_NOZORDER);
         CRect client;
         dlg.GetClientRect(&client);
         const int W = client.Width(), H = client.Height();
@@ -1271,6 +1272,44 @@ TEST_F(TableSelectTest, LayoutFollowsTheClientSizeAndTheSizeIsKept) {
         EXPECT_EQ(rc.Size(), initial.Size()) << "neither value is taken";
         Click(small, IDCANCEL);
     });
+}
+
+// The size stored when the dialog last closed opens with the whole dialog on the screen, its
+// buttons included: grown where it was centred at its first size, its bottom fell off the
+// screen. A size stored on a larger screen is cut to this one.
+TEST_F(TableSelectTest, AStoredSizeOpensWithTheWholeDialogOnTheScreen) {
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    const struct {
+        int width, height;
+        bool fits; // the stored size is kept
+    } sizes[] = {
+        {workWidth - 60, workHeight - 60, true},
+        {workWidth * 2, workHeight * 3, false}, // stored on a larger screen
+    };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        m_app.WriteProfileInt(u"TABLE_DLG", u"WIDTH", size.width);
+        m_app.WriteProfileInt(u"TABLE_DLG", u"HEIGHT", size.height);
+        CTableListDlg dlg;
+        Prepare(dlg);
+        Run(dlg, [&] {
+            CRect rc, ok;
+            dlg.GetWindowRect(&rc);
+            EXPECT_GE(rc.left, work.left);
+            EXPECT_GE(rc.top, work.top);
+            EXPECT_LE(rc.right, work.right);
+            EXPECT_LE(rc.bottom, work.bottom);
+            if (size.fits) {
+                EXPECT_EQ(rc.Size(), CSize(size.width, size.height));
+            }
+            dlg.GetDlgItem(IDOK)->GetWindowRect(&ok);
+            EXPECT_LE(ok.bottom, work.bottom) << "OK is below the screen";
+            EXPECT_LE(ok.right, work.right) << "OK is right of the screen";
+            Click(dlg, IDCANCEL);
+        });
+    }
 }
 
 // A size that cannot be stored is told in one box as the dialog closes; the old profile stays.

@@ -1,0 +1,11 @@
+// Where a dialog that keeps its size opens: the size stored when it last closed, cut to this
+// screen's work area, centred there. Centred at its first size and grown from there, a dialog's
+// buttons could fall off the screen, and a size stored on a larger screen would not fit.
+#pragma once
+
+class CWnd;
+
+// Sizes wnd to width x height, at most the work area less the window manager's frame (its
+// caption and edges), and centres it in the work area. Where the work area cannot hold minSize,
+// wnd is only sized, where it is.
+void PlaceStoredSize(CWnd& wnd, int width, int height, int minSize);
