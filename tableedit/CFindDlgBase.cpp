@@ -7,6 +7,7 @@
 #include "platform/framework/CWinApp.h"
 #include "platform/window/msgbox.h"
 #include "res/resource_griddlg.h"
+#include "textutil/winutil/DialogPlacement.h"
 
 namespace {
 
@@ -141,7 +142,9 @@ void CFindDlgBase::ApplyStoredSize() {
     CRect rc;
     GetWindowRect(&rc);
     int height = m_height > 0 ? m_height : rc.Height();
-    SetWindowPos(nullptr, 0, 0, GetStoredWidth(), height, SWP_NOMOVE | SWP_NOZORDER);
+    // A width stored on a larger screen is cut to this one's; the dialog is centred over the
+    // main window as it shows.
+    PlaceStoredSize(*this, GetStoredWidth(), height, GetMinWidth());
 }
 
 void CFindDlgBase::SaveWidth() {

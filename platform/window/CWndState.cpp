@@ -307,8 +307,21 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
         area = s->availableGeometry();
     }
     QPoint tl = area.center() - QPoint(w->width() / 2, w->height() / 2);
-    if (!w->isWindow() && w->parentWidget())
+    if (w->isWindow()) {
+        // As on Windows, a window centred over an owner near the screen's edge stays inside
+        // the work area, its frame included, its top left first where it is larger.
+        QScreen* s = QGuiApplication::screenAt(area.center());
+        if (!s)
+            s = QGuiApplication::primaryScreen();
+        if (s) {
+            const QRect work = s->availableGeometry();
+            const QSize frame = w->frameGeometry().size().expandedTo(w->size());
+            tl.setX(std::max(work.left(), std::min(tl.x(), work.right() + 1 - frame.width())));
+            tl.setY(std::max(work.top(), std::min(tl.y(), work.bottom() + 1 - frame.height())));
+        }
+    } else if (w->parentWidget()) {
         tl = w->parentWidget()->mapFromGlobal(tl);
+    }
     w->move(tl);
 }
 

@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/window/placement.h"
 #include "platform/window/qt/QvHost.h"
 #include "wnd_fixture.h"
 
@@ -295,4 +296,42 @@ TEST(WindowMessages, MovingAHiddenWindowSizesItAtOnce) {
     Pump(20);
     EXPECT_EQ(child.Only({WM_SIZE}).size(), 1u) << "showing it later repeats nothing";
     parent.DestroyWindow();
+}
+
+// A window centred over its owner is centred on it, and stays inside the work area when the
+// owner is near the screen's edge or partly off it.
+TEST(WindowMessages, AWindowCentredOverAnOwnerStaysInsideTheWorkArea) {
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    RecordingWnd owner, dlg;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, u"", WS_OVERLAPPED, CRect(0, 0, 200, 150), nullptr, 0));
+    ASSERT_TRUE(dlg.CreateEx(0, nullptr, u"", WS_OVERLAPPED, CRect(0, 0, 300, 200), nullptr, 0));
+    const CPoint middle((work.left + work.right) / 2, (work.top + work.bottom) / 2);
+    const struct {
+        const char* name;
+        CPoint ownerAt; // the owner's top left
+        bool centred;   // the window's centre is the owner's
+    } cases[] = {
+        {"owner in the middle", middle - CPoint(100, 75), true},
+        {"owner at the bottom right", CPoint(work.right - 100, work.bottom - 50), false},
+        {"owner off the top left", CPoint(work.left - 150, work.top - 120), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.MoveWindow(c.ownerAt.x, c.ownerAt.y, 200, 150);
+        dlg.CenterWindow(&owner);
+        CRect rc;
+        dlg.GetWindowRect(&rc);
+        EXPECT_EQ(rc.Size(), CSize(300, 200));
+        EXPECT_GE(rc.left, work.left);
+        EXPECT_GE(rc.top, work.top);
+        EXPECT_LE(rc.right, work.right);
+        EXPECT_LE(rc.bottom, work.bottom);
+        if (c.centred) { // within a pixel: halves of odd sizes round either way
+            EXPECT_NEAR(rc.CenterPoint().x, c.ownerAt.x + 100, 1);
+            EXPECT_NEAR(rc.CenterPoint().y, c.ownerAt.y + 75, 1);
+        }
+    }
+    dlg.DestroyWindow();
+    owner.DestroyWindow();
 }
