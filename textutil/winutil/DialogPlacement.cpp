@@ -8,8 +8,10 @@
 
 void PlaceStoredSize(CWnd& wnd, int width, int height, int minSize) {
     RECT work{};
-    const int frameX = 2 * GetSystemMetrics(SM_CXEDGE);
-    const int frameY = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYEDGE);
+    // The window's rectangle is its inside; the frame comes around it.
+    const int edgeX = GetSystemMetrics(SM_CXEDGE), edgeY = GetSystemMetrics(SM_CYEDGE);
+    const int caption = GetSystemMetrics(SM_CYCAPTION);
+    const int frameX = 2 * edgeX, frameY = caption + 2 * edgeY;
     if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0) ||
         work.right - work.left <= frameX + minSize || work.bottom - work.top <= frameY + minSize) {
         wnd.SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
@@ -18,6 +20,8 @@ void PlaceStoredSize(CWnd& wnd, int width, int height, int minSize) {
     const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
     width = std::min(width, workWidth - frameX);
     height = std::min(height, workHeight - frameY);
-    wnd.SetWindowPos(nullptr, work.left + (workWidth - width) / 2,
-                     work.top + (workHeight - height) / 2, width, height, SWP_NOZORDER);
+    // the frame centred, the inside where the frame's left edge and caption end
+    wnd.SetWindowPos(nullptr, work.left + (workWidth - frameX - width) / 2 + edgeX,
+                     work.top + (workHeight - frameY - height) / 2 + caption + edgeY, width,
+                     height, SWP_NOZORDER);
 }
