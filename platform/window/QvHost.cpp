@@ -66,6 +66,11 @@ void QvFrameWidget::paintEvent(QPaintEvent*) {
 
 void QvFrameWidget::closeEvent(QCloseEvent* e) {
     e->ignore(); // WM_CLOSE decides; its default processing destroys the window
+    // A disabled window takes no input, its title bar's close included: the window manager's
+    // close of a frame that a running command disabled would otherwise end the command's
+    // document under it. The program's own closes send WM_CLOSE and do not come here.
+    if (!isEnabled())
+        return;
     if (m_wnd && m_wnd->m_hWnd)
         qvwnd::Dispatch(m_wnd, WM_CLOSE, 0, 0);
 }

@@ -217,6 +217,37 @@ TEST(WindowMessages, DefaultProcessing) {
     Pump(10);
 }
 
+// The window manager's close (the title bar's button) of a window that a long command had
+// disabled reached it: the main frame asked to quit, and destroyed its document, in the middle
+// of the command.
+TEST(WindowMessages, TheWindowManagersCloseReachesOnlyAnEnabledWindow) {
+    struct Case {
+        const char* name;
+        BOOL enabled;
+        size_t closes;
+    };
+    const Case cases[] = {
+        {"enabled: WM_CLOSE", TRUE, 1},
+        {"disabled: no WM_CLOSE", FALSE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingWnd top;
+        MakeTopLevel(top);
+        top.answer = [](UINT msg, WPARAM, LPARAM, LRESULT& r) {
+            r = 0;
+            return msg == WM_CLOSE; // kept open: the test looks only at the message
+        };
+        top.EnableWindow(c.enabled);
+        top.GetWidget()->close(); // as the window manager's close request arrives
+        Pump(10);
+        EXPECT_EQ(top.Only({WM_CLOSE}).size(), c.closes);
+        ASSERT_NE(top.m_hWnd, nullptr);
+        top.EnableWindow(TRUE);
+        top.DestroyWindow();
+    }
+}
+
 TEST(WindowMessages, TimersFireByIdUntilKilled) {
     RecordingWnd w;
     w.Create(nullptr, u"", 0, CRect(0, 0, 5, 5), nullptr, 0);
