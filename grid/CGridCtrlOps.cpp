@@ -574,30 +574,30 @@ int CGridCtrl::AfterConversion(int changed) {
 int CGridCtrl::ToUpper() {
     if (!EditingEnded())
         return 0;
-    return AfterConversion(m_model->ToUpper());
+    return AfterConversion(m_model->ToUpper(m_progress));
 }
 
 int CGridCtrl::ToLower() {
     if (!EditingEnded())
         return 0;
-    return AfterConversion(m_model->ToLower());
+    return AfterConversion(m_model->ToLower(m_progress));
 }
 
 int CGridCtrl::ToHankaku(int ascii, int kana) {
     if (!EditingEnded())
         return 0;
-    return AfterConversion(m_model->ToHankaku(ascii, kana));
+    return AfterConversion(m_model->ToHankaku(ascii, kana, m_progress));
 }
 
 int CGridCtrl::ToZenkaku(int ascii, int kana) {
     if (!EditingEnded())
         return 0;
-    return AfterConversion(m_model->ToZenkaku(ascii, kana));
+    return AfterConversion(m_model->ToZenkaku(ascii, kana, m_progress));
 }
 
 int CGridCtrl::InputSequence(__int64 start, __int64 step) {
     if (!EditingEnded())
         return 0;
-    int changed = m_model->InputSequence(start, step);
+    int changed = m_model->InputSequence(start, step, m_progress);
     return changed < 0 ? changed : AfterConversion(changed);
 }

@@ -197,17 +197,19 @@ public:
         virtual ~CGridUpdateProcess() = default;
         virtual CString Process(const WCHAR* oldText) = 0;
     };
-    int RunUpdateProcess(CGridUpdateProcess* process);
+    // Under progress when given (the cells visited are its steps): stopped, every cell it
+    // changed gets its text back, no undo step is recorded, and the answer is 0.
+    int RunUpdateProcess(CGridUpdateProcess* process, CGridProgress* progress = nullptr);
     // The cells a conversion visits (inclusive, model rows and columns): false when the model
     // cannot be edited or the cursor lies outside it.
     bool GetUpdateRange(int& r1, int& r2, int& c1, int& c2);
-    int ToUpper();
-    int ToLower();
-    int ToHankaku(int ascii, int kana);
-    int ToZenkaku(int ascii, int kana);
+    int ToUpper(CGridProgress* progress = nullptr);
+    int ToLower(CGridProgress* progress = nullptr);
+    int ToHankaku(int ascii, int kana, CGridProgress* progress = nullptr);
+    int ToZenkaku(int ascii, int kana, CGridProgress* progress = nullptr);
     // Numbers the editable cells start, start + step, ...; -1, with nothing written, when the
     // last number would lie beyond the signed 64-bit range.
-    int InputSequence(__int64 start, __int64 step);
+    int InputSequence(__int64 start, __int64 step, CGridProgress* progress = nullptr);
 
     // Sorts all rows by the keys (direction 1 ascending, -1 descending), moving rows only
     // through SwapRows.

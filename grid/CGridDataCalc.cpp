@@ -355,7 +355,7 @@ bool CGridData::GetUpdateRange(int& r1, int& r2, int& c1, int& c2) {
     return true;
 }
 
-int CGridData::RunUpdateProcess(CGridUpdateProcess* process) {
+int CGridData::RunUpdateProcess(CGridUpdateProcess* process, CGridProgress* progress) {
     m_updateMessage.Empty(); // a conversion that does not run has nothing to tell
     int r1 = 0, r2 = -1, c1 = 0, c2 = -1;
     if (!GetUpdateRange(r1, r2, c1, c2))
@@ -365,8 +365,15 @@ int CGridData::RunUpdateProcess(CGridUpdateProcess* process) {
     // A cell that refuses its new text (a column too short for it) keeps its text; the
     // first one is told with the count, as a paste tells its refused fields.
     PasteLosses refused;
-    for (int r = r1; r <= r2; r++) {
+    // A conversion over a large range may be stopped: its edits run in a deferred group that
+    // a stop takes back whole.
+    CGridProgressScope scope(progress, u"変換しています...",
+                             (long long)(r2 - r1 + 1) * (long long)(c2 - c1 + 1));
+    long long visited = 0;
+    for (int r = r1; r <= r2 && !scope.Stopped(); r++) {
         for (int c = c1; c <= c2; c++) {
+            if (!scope.Go(++visited))
+                break;
             if (!IsCellEditable(r, c))
                 continue;
             const WCHAR* old = GetCopyText(r, c);
@@ -375,7 +382,10 @@ int CGridData::RunUpdateProcess(CGridUpdateProcess* process) {
             if (newText == oldText)
                 continue;
             if (!grouped) {
-                BeginUndoGroup();
+                if (progress)
+                    BeginStoppableGroup();
+                else
+                    BeginUndoGroup();
                 grouped = true;
             }
             if (SetCellText(r, c, newText, -1) == 0)
@@ -384,6 +394,11 @@ int CGridData::RunUpdateProcess(CGridUpdateProcess* process) {
                 LoseField(r, c, GetErrorMessage(), refused);
         }
     }
+    if (scope.Stopped()) {
+        if (grouped)
+            DiscardUndoGroup();
+        return 0;
+    }
     if (grouped)
         EndUndoGroup();
     if (refused.refused > 0)
@@ -391,7 +406,7 @@ int CGridData::RunUpdateProcess(CGridUpdateProcess* process) {
     return changed;
 }
 
-int CGridData::ToUpper() {
+int CGridData::ToUpper(CGridProgress* progress) {
     class MakeUpperProcess : public CGridUpdateProcess {
         CString Process(const WCHAR* oldText) override {
             CString s(oldText);
@@ -401,10 +416,10 @@ int CGridData::ToUpper() {
             return s;
         }
     } process;
-    return RunUpdateProcess(&process);
+    return RunUpdateProcess(&process, progress);
 }
 
-int CGridData::ToLower() {
+int CGridData::ToLower(CGridProgress* progress) {
     class MakeLowerProcess : public CGridUpdateProcess {
         CString Process(const WCHAR* oldText) override {
             CString s(oldText);
@@ -414,10 +429,10 @@ int CGridData::ToLower() {
             return s;
         }
     } process;
-    return RunUpdateProcess(&process);
+    return RunUpdateProcess(&process, progress);
 }
 
-int CGridData::ToHankaku(int ascii, int kana) {
+int CGridData::ToHankaku(int ascii, int kana, CGridProgress* progress) {
     class MakeToHankakuProcess : public CGridUpdateProcess {
     public:
         MakeToHankakuProcess(int a, int k) : m_ascii(a), m_kana(k) {}
@@ -428,10 +443,10 @@ int CGridData::ToHankaku(int ascii, int kana) {
         }
         int m_ascii, m_kana;
     } process(ascii, kana);
-    return RunUpdateProcess(&process);
+    return RunUpdateProcess(&process, progress);
 }
 
-int CGridData::ToZenkaku(int ascii, int kana) {
+int CGridData::ToZenkaku(int ascii, int kana, CGridProgress* progress) {
     class MakeToZenkakuProcess : public CGridUpdateProcess {
     public:
         MakeToZenkakuProcess(int a, int k) : m_ascii(a), m_kana(k) {}
@@ -442,10 +457,10 @@ int CGridData::ToZenkaku(int ascii, int kana) {
         }
         int m_ascii, m_kana;
     } process(ascii, kana);
-    return RunUpdateProcess(&process);
+    return RunUpdateProcess(&process, progress);
 }
 
-int CGridData::InputSequence(__int64 start, __int64 step) {
+int CGridData::InputSequence(__int64 start, __int64 step, CGridProgress* progress) {
     class InputSequenceProcess : public CGridUpdateProcess {
     public:
         InputSequenceProcess(__int64 s, __int64 d) : m_next(s), m_step(d) {}
@@ -472,5 +487,5 @@ int CGridData::InputSequence(__int64 start, __int64 step) {
     if (count > 0 && (__builtin_mul_overflow(count - 1, step, &span) ||
                       __builtin_add_overflow(start, span, &last)))
         return -1;
-    return RunUpdateProcess(&process);
+    return RunUpdateProcess(&process, progress);
 }

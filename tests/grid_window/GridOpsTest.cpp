@@ -429,17 +429,22 @@ void PutClipboard(HWND owner, const U16& text) {
 
 } // namespace
 
-// Replace all, copy and Delete over a large range, stopped by the user part of the way: the
-// cells, the clipboard and the undo history (a redo step included) are as before the command.
+// Replace all, copy, Delete, a conversion and a number sequence over a large range, stopped by
+// the user part of the way: the cells, the clipboard and the undo history (a redo step
+// included) are as before the command. (A conversion over a whole large result ran for seconds
+// with no progress window and no way to stop it.)
 TEST_F(GridOpsTest, AStoppedLongCommandLeavesEverythingAsItWas) {
-    enum class Command { ReplaceAll, CopyTab, CopyFixed, Delete };
+    enum class Command { ReplaceAll, CopyTab, CopyFixed, Delete, ToUpper, ToZenkaku, Sequence };
     struct Row {
         const char* name;
         Command command;
     } rows[] = {{"replace all", Command::ReplaceAll},
                 {"copy tab", Command::CopyTab},
                 {"copy fixed", Command::CopyFixed},
-                {"delete", Command::Delete}};
+                {"delete", Command::Delete},
+                {"to upper", Command::ToUpper},
+                {"to full width", Command::ToZenkaku},
+                {"number sequence", Command::Sequence}};
     Make(4, 3);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -477,6 +482,15 @@ TEST_F(GridOpsTest, AStoppedLongCommandLeavesEverythingAsItWas) {
             break;
         case Command::Delete:
             grid.ClearCells();
+            break;
+        case Command::ToUpper:
+            EXPECT_EQ(grid.ToUpper(), 0);
+            break;
+        case Command::ToZenkaku:
+            EXPECT_EQ(grid.ToZenkaku(1, 1), 0);
+            break;
+        case Command::Sequence:
+            EXPECT_EQ(grid.InputSequence(1, 1), 0);
             break;
         }
         grid.SetProgress(nullptr);
@@ -516,8 +530,16 @@ TEST_F(GridOpsTest, ALongCommandThatRunsOnFinishes) {
     EXPECT_EQ(Cell(*editable, 0, 0), u"");
     grid.UndoEdit();
     EXPECT_EQ(Cell(*editable, 5999, 1), u"xa") << "the emptied bands are one step";
-    EXPECT_EQ(progress.begun, 3);
-    EXPECT_EQ(progress.ended, 3);
+    grid.SelectAll(); // undo moved the cursor, which dropped the selection
+    EXPECT_EQ(grid.ToUpper(), 12000); // the ids are digits
+    EXPECT_EQ(Cell(*editable, 5999, 1), u"XA");
+    grid.UndoEdit();
+    EXPECT_EQ(Cell(*editable, 5999, 1), u"xa") << "the conversion is one step";
+    grid.SelectAll();
+    EXPECT_EQ(grid.InputSequence(1, 1), 17999); // the first cell holds its number already
+    EXPECT_EQ(Cell(*editable, 5999, 2), u"18000");
+    EXPECT_EQ(progress.begun, 5);
+    EXPECT_EQ(progress.ended, 5);
     grid.SetProgress(nullptr);
 }
 
