@@ -631,7 +631,7 @@ void CQuorvinDoc::OnFilterOff() {
 bool CQuorvinDoc::CalcSelection(CGridProgress* progress) {
     g_selectionSummaryText.Empty();
     CGridData* model = GetCurrentGridData();
-    if (!m_data || m_data->rows == 0 || !model->HasRangeSelection() ||
+    if (!m_data || model->GetRowCount() == 0 || !model->HasRangeSelection() ||
         g_settings.GRID_CALC_TYPE == 5)
         return false;
     if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) {

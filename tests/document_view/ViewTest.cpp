@@ -274,6 +274,24 @@ TEST_F(ViewTest, SelectionSummaryNeedsARangeAndACalcType) {
         << U8(g_selectionSummaryText);
 }
 
+// Rows inserted into a result that fetched none have their figures too.
+TEST_F(ViewTest, SelectionSummaryCountsRowsInsertedIntoAnEmptyResult) {
+    Exec("delete from docv.items");
+    SelectOnce();
+    m_tableView->OnInitialUpdate();
+    CEditablePgGridData* model = m_doc->GetGridData();
+    ASSERT_EQ(model->GetRowCount(), 0);
+    ASSERT_EQ(model->InsertRows(0, 2), 0);
+    ASSERT_EQ(model->SetCellText(0, 2, u"4", -1), 0);
+    ASSERT_EQ(model->SetCellText(1, 2, u"6", -1), 0);
+    Select({2, 0}, {2, 1});
+    ASSERT_TRUE(model->HasRangeSelection());
+    g_settings.GRID_CALC_TYPE = 0;
+    m_tableView->SendMessage(GCN_SELCHANGED, 0, 0);
+    EXPECT_NE(U8(g_selectionSummaryText).find("10"), std::string::npos)
+        << U8(g_selectionSummaryText);
+}
+
 namespace {
 
 // A clock that moves 100 ms at every reading. Once the view's progress window shows, it asks the
