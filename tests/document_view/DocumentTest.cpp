@@ -495,6 +495,22 @@ TEST_F(DocumentTest, EditsKeptOverAReconnectAfterALostConnectionAreSavedOnTheNew
     EXPECT_EQ(Rows("select name from docv.items where id = 1"), (std::vector<std::string>{"kiwi"}));
 }
 
+namespace {
+
+// The two ways a commit's answer is lost, by the test client library's switch for the next
+// commit.
+struct LostCommit {
+    const char* name;
+    const char* arm;
+    bool committed; // the server has the commit
+};
+const LostCommit kLostCommits[] = {
+    {"committed on the server", "QvShimCommitThenLoseNext", true},
+    {"lost before the server had it", "QvShimLoseNextCommit", false},
+};
+
+} // namespace
+
 // A commit whose answer was lost with the connection: the model recorded nothing, the reconnect
 // question said the edits were not saved yet, and saving them again inserted the new row a
 // second time. Now the save reads the transaction's id before the commit, nothing more is saved
@@ -502,15 +518,7 @@ TEST_F(DocumentTest, EditsKeptOverAReconnectAfterALostConnectionAreSavedOnTheNew
 TEST_F(DocumentTest, ACommitWhoseAnswerWasLostIsAskedAboutAfterTheNextLogin) {
     void* shim = dlopen(QV_QRY_PQ_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(shim, nullptr) << "the session must run over the test's client library";
-    struct Case {
-        const char* name;
-        const char* arm; // the shim's switch for the next commit
-        bool committed;
-    } cases[] = {
-        {"committed on the server", "QvShimCommitThenLoseNext", true},
-        {"lost before the server had it", "QvShimLoseNextCommit", false},
-    };
-    for (const Case& c : cases) {
+    for (const LostCommit& c : kLostCommits) {
         SCOPED_TRACE(c.name);
         auto arm = reinterpret_cast<void (*)()>(dlsym(shim, c.arm));
         ASSERT_NE(arm, nullptr);
@@ -583,15 +591,7 @@ TEST_F(DocumentTest, ACommitWhoseAnswerWasLostIsAskedAboutAfterTheNextLogin) {
 TEST_F(DocumentTest, NothingIsEditedWhileACommitsOutcomeIsUnknown) {
     void* shim = dlopen(QV_QRY_PQ_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(shim, nullptr) << "the session must run over the test's client library";
-    struct Case {
-        const char* name;
-        const char* arm; // the shim's switch for the next commit
-        bool committed;
-    } cases[] = {
-        {"committed on the server", "QvShimCommitThenLoseNext", true},
-        {"lost before the server had it", "QvShimLoseNextCommit", false},
-    };
-    for (const Case& c : cases) {
+    for (const LostCommit& c : kLostCommits) {
         SCOPED_TRACE(c.name);
         auto arm = reinterpret_cast<void (*)()>(dlsym(shim, c.arm));
         ASSERT_NE(arm, nullptr);

@@ -21,7 +21,6 @@
 #include "pgclient/pg_client.h"
 #include "platform/base/module.h"
 #include "platform/framework/CWinApp.h"
-#include "platform/window/placement.h"
 #include "res/resource_login.h"
 #include "tests/support/dialog_fit.h"
 #include "tests/support/file_limit.h"
@@ -359,37 +358,29 @@ TEST_F(LoginDlgTest, StoredSizeBelowMinimumOpensWideEnoughForTheFieldsAndCloseSt
 // screen. A size stored on a larger screen is cut to this one.
 TEST_F(LoginDlgTest, StoredSizeOpensWithTheWholeDialogOnTheScreen) {
     CWinApp* app = AfxGetApp();
-    RECT work{};
-    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
-    const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    const CRect work = dialog_fit::WorkArea();
     const struct {
         int width, height;
         bool fits; // the stored size is kept
     } sizes[] = {
-        {workWidth - 60, workHeight - 60, true},
-        {workWidth - 60, 600, true},
-        {workWidth * 2, workHeight * 3, false}, // stored on a larger screen
+        {work.Width() - 60, work.Height() - 60, true},
+        {work.Width() - 60, 600, true},
+        {work.Width() * 2, work.Height() * 3, false}, // stored on a larger screen
     };
     for (const auto& size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
         app->WriteProfileInt(u"LOGIN_DLG", u"WIDTH", size.width);
         app->WriteProfileInt(u"LOGIN_DLG", u"HEIGHT", size.height);
         ASSERT_TRUE(Open());
-        CRect rc, ok;
+        dialog_fit::ExpectOnWorkArea(m_dlg, IDOK);
+        CRect rc;
         m_dlg.GetWindowRect(&rc);
-        EXPECT_GE(rc.left, work.left);
-        EXPECT_GE(rc.top, work.top);
-        EXPECT_LE(rc.right, work.right);
-        EXPECT_LE(rc.bottom, work.bottom);
         if (size.fits) {
-            EXPECT_EQ(rc.Width(), size.width);
-            EXPECT_EQ(rc.Height(), size.height);
+            EXPECT_EQ(rc.Size(), CSize(size.width, size.height));
         } else {
             EXPECT_GE(rc.Width(), CLoginDlg::kMinSize);
             EXPECT_GE(rc.Height(), CLoginDlg::kMinSize);
         }
-        m_dlg.GetDlgItem(IDOK)->GetWindowRect(&ok);
-        EXPECT_LE(ok.bottom, work.bottom) << "OK is below the screen";
         m_dlg.DestroyWindow();
     }
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/controls/CDialog.h"
+#include "platform/window/placement.h"
 
 namespace dialog_fit {
 
@@ -83,6 +84,28 @@ inline void ExpectControlsFit(CDialog& dlg) {
         }
         placed.emplace_back(rc, name);
     }
+}
+
+// The screen's work area.
+inline CRect WorkArea() {
+    RECT work{};
+    EXPECT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    return CRect(work);
+}
+
+// The dialog and its button lie inside the work area.
+inline void ExpectOnWorkArea(CDialog& dlg, int buttonId) {
+    const CRect work = WorkArea();
+    CRect rc, button;
+    dlg.GetWindowRect(&rc);
+    EXPECT_GE(rc.left, work.left);
+    EXPECT_GE(rc.top, work.top);
+    EXPECT_LE(rc.right, work.right);
+    EXPECT_LE(rc.bottom, work.bottom);
+    ASSERT_NE(dlg.GetDlgItem(buttonId), nullptr);
+    dlg.GetDlgItem(buttonId)->GetWindowRect(&button);
+    EXPECT_LE(button.bottom, work.bottom) << "the button is below the screen";
+    EXPECT_LE(button.right, work.right) << "the button is right of the screen";
 }
 
 } // namespace dialog_fit

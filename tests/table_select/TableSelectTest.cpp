@@ -26,7 +26,6 @@
 #include "platform/controls/commdlg.h"
 #include "platform/framework/CWinApp.h"
 #include "platform/window/CDC.h"
-#include "platform/window/placement.h"
 #include "platform/window/seams.h"
 #include "res/resource_tablelist.h"
 #include "tableedit/CCancelDlg.h"
@@ -1278,15 +1277,13 @@ TEST_F(TableSelectTest, LayoutFollowsTheClientSizeAndTheSizeIsKept) {
 // buttons included: grown where it was centred at its first size, its bottom fell off the
 // screen. A size stored on a larger screen is cut to this one.
 TEST_F(TableSelectTest, AStoredSizeOpensWithTheWholeDialogOnTheScreen) {
-    RECT work{};
-    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
-    const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    const CRect work = dialog_fit::WorkArea();
     const struct {
         int width, height;
         bool fits; // the stored size is kept
     } sizes[] = {
-        {workWidth - 60, workHeight - 60, true},
-        {workWidth * 2, workHeight * 3, false}, // stored on a larger screen
+        {work.Width() - 60, work.Height() - 60, true},
+        {work.Width() * 2, work.Height() * 3, false}, // stored on a larger screen
     };
     for (const auto& size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
@@ -1295,18 +1292,12 @@ TEST_F(TableSelectTest, AStoredSizeOpensWithTheWholeDialogOnTheScreen) {
         CTableListDlg dlg;
         Prepare(dlg);
         Run(dlg, [&] {
-            CRect rc, ok;
+            dialog_fit::ExpectOnWorkArea(dlg, IDOK);
+            CRect rc;
             dlg.GetWindowRect(&rc);
-            EXPECT_GE(rc.left, work.left);
-            EXPECT_GE(rc.top, work.top);
-            EXPECT_LE(rc.right, work.right);
-            EXPECT_LE(rc.bottom, work.bottom);
             if (size.fits) {
                 EXPECT_EQ(rc.Size(), CSize(size.width, size.height));
             }
-            dlg.GetDlgItem(IDOK)->GetWindowRect(&ok);
-            EXPECT_LE(ok.bottom, work.bottom) << "OK is below the screen";
-            EXPECT_LE(ok.right, work.right) << "OK is right of the screen";
             Click(dlg, IDCANCEL);
         });
     }

@@ -7,7 +7,6 @@
 
 #include "dialog_test_support.h"
 #include "grid/CStrGridData.h"
-#include "platform/window/placement.h"
 #include "res/resource_griddlg.h"
 #include "tableedit/CGridFilterDlg.h"
 #include "tableedit/CReplaceDlg.h"
@@ -178,17 +177,11 @@ TEST_F(FindDialogsTest, WidthIsStoredKeptAtTheMinimumAndTheHeightIsFixed) {
     }
     {
         // A width stored on a larger screen is cut to this one's, its buttons on the screen.
-        RECT work{};
-        ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
-        WriteInt(u"REPLACE_DLG", u"DLG_WIDTH", 3 * (work.right - work.left));
+        WriteInt(u"REPLACE_DLG", u"DLG_WIDTH", 3 * dialog_fit::WorkArea().Width());
         CReplaceDlg dlg;
         ASSERT_TRUE(dlg.Create(IDD_REPLACE_DLG, nullptr));
         dlg.ShowReplaceDlg(&m_view, WM_VIEW_SEARCH, WM_VIEW_REPLACE_TEXT, &m_view.m_condition);
-        CRect rc = WindowRect(dlg), next;
-        EXPECT_GE(rc.left, work.left);
-        EXPECT_LE(rc.right, work.right);
-        dlg.GetDlgItem(IDC_SEARCH_NEXT)->GetWindowRect(&next);
-        EXPECT_LE(next.right, work.right) << "次を検索 is off the screen";
+        dialog_fit::ExpectOnWorkArea(dlg, IDC_SEARCH_NEXT);
         dlg.DestroyWindow();
     }
     CSearchDlg search;
