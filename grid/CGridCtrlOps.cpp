@@ -2,16 +2,19 @@
 // rows, undo and redo, cut and paste, the edit-command states and the conversions.
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "editctrl/CEditCtrl.h"
 #include "editctrl/CEditData.h"
 #include "editctrl/CFontDCHolder.h"
 #include "grid/CGridCtrl.h"
 #include "grid/GridProgress.h"
+#include "platform/base/wstr.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/cursor.h"
 #include "platform/window/msgbox.h"
 #include "textutil/CUndoHistory.h"
+#include "textutil/CharWidth.h"
 #include "textutil/regex/Regex.h"
 
 namespace {
@@ -475,11 +478,42 @@ void CGridCtrl::CutCells() {
     PostToParent(GCN_DATACHANGED);
 }
 
+namespace {
+// The text of a cell that the tab-separated copy put in quotes (it holds a tab or a line break,
+// or begins with a double quote), when the clipboard holds that one field and nothing else.
+bool ReadCopiedQuotedField(HWND owner, CString& field) {
+    if (!OpenClipboard(owner))
+        return false;
+    bool found = false;
+    if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+        if (const WCHAR* text = static_cast<const WCHAR*>(GlobalLock(block))) {
+            if (text[0] == u'"' && *ReadTsvField(text, nullptr, 0) == 0) {
+                std::vector<WCHAR> inner(wcslen(text) + 1);
+                ReadTsvField(text, inner.data(), int(inner.size()));
+                const WCHAR* p = inner.data();
+                found = p[0] == u'"' || p[wcscspn(p, u"\t\r\n")] != 0;
+                if (found)
+                    field = p;
+            }
+            GlobalUnlock(block);
+        }
+    }
+    CloseClipboard();
+    return found;
+}
+} // namespace
+
 void CGridCtrl::PasteText() {
     if (!m_model->IsEditable())
         return;
     if (IsEditorShown()) {
-        m_editCtrl->Paste();
+        // A cell copied from the grid goes into the editor as the text it holds, not as its
+        // quoted field.
+        CString field;
+        if (ReadCopiedQuotedField(m_hWnd, field))
+            m_editCtrl->InsertText(field.GetString(), FALSE);
+        else
+            m_editCtrl->Paste();
         return;
     }
     if (!OpenClipboard(m_hWnd))

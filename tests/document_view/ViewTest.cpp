@@ -765,3 +765,26 @@ TEST_F(ViewTest, ARefusedTextLetGoInTheTransposedViewIsNotRefusedAgain) {
     EXPECT_FALSE(model->IsModified());
     EXPECT_EQ(U8(model->GetCellText(0, 1)), "apple");
 }
+
+// A copied cell pasted back, by Paste onto the cell or by "paste into the cell" (which pastes
+// through the cell's editor), holds the text it was copied with: a line break, a tab or a
+// leading double quote, which the tab-separated copy puts in quotes, included.
+TEST_F(ViewTest, ACopiedCellPastedIntoAnotherCellKeepsItsText) {
+    using U16 = std::u16string;
+    const U16 texts[] = {u"two\r\nlines", u"lone\nfeed", u"tab\there", u"\"quoted\" text",
+                         u"  blanks  ", u"say \"hi\""};
+    const UINT pastes[] = {ID_EDIT_PASTE, ID_PASTE_TO_CELL};
+    for (const U16& text : texts) {
+        for (UINT paste : pastes) {
+            SCOPED_TRACE(U8(text.c_str()) + (paste == ID_EDIT_PASTE ? " paste" : " into cell"));
+            Grid().ClearSelection(TRUE);
+            ASSERT_EQ(Grid().SetCellText(0, 1, text.c_str(), -1), 0);
+            Grid().SetCursorCell(1, 0);
+            m_tableView->OnCmdMsg(ID_EDIT_COPY, CN_COMMAND, nullptr, nullptr);
+            Grid().SetCursorCell(1, 1);
+            m_tableView->OnCmdMsg(paste, CN_COMMAND, nullptr, nullptr);
+            ASSERT_TRUE(Grid().EditingEnded());
+            EXPECT_EQ(U16(Grid().GetGridData()->GetCellText(1, 1)), text);
+        }
+    }
+}
