@@ -172,9 +172,22 @@ void CGridCtrl::DrawColHeaderCell(CDC* dc, CDC* paintDC, int col, const RECT& re
     dc->SetTextColor(m_model->GetRowHeaderTextColor(col));
     CRect clip(rect.left + m_marginLeft, rect.top + m_marginTop, rect.right - m_marginRight,
                rect.top + m_rowHeight - m_marginBottom);
-    if (clip.right > clip.left)
-        dc->ExtTextOut(rect.left + m_marginLeft, rect.top + m_marginTop, ETO_CLIPPED | ETO_OPAQUE,
-                       &clip, text, UINT(FirstLineLength(text)), nullptr);
+    // A name of several lines shows them on its one line, each break as the line-feed mark:
+    // two columns whose names differ only after a line break do not read alike.
+    const int markWidth = m_model->GetDispData()->widthCache.GetAdvance(dc, UINT(u'x'), nullptr);
+    int x = clip.left;
+    UINT options = ETO_CLIPPED | ETO_OPAQUE;
+    for (const WCHAR* line = text; clip.right > x;) {
+        const int n = FirstLineLength(line);
+        dc->ExtTextOut(x, clip.top, options, &clip, line, UINT(n), nullptr);
+        options = ETO_CLIPPED; // the opaque fill is the whole cell's, once
+        x += dc->GetTextExtent(line, n).cx;
+        if (line[n] == 0 || x + markWidth > clip.right)
+            break;
+        DrawLineFeedMark(dc, x, clip.top);
+        x += markWidth;
+        line += n + (line[n] == u'\r' && line[n + 1] == u'\n' ? 2 : 1);
+    }
     {
         PenScope pen(dc, color[GRID_COLOR_HEADER_LINE]);
         Line(dc, rect.right - 1, rect.top, rect.right - 1, rect.bottom);

@@ -239,22 +239,6 @@ bool IsBlank(WCHAR c) {
            c == 0x202F || c == 0x205F;
 }
 
-// Controls, and format characters that take no room or reorder the text around them (the
-// default-ignorable ones, beyond the basic plane too: tag characters can spell a whole text
-// that is never drawn). Variation selectors are not among them: they choose the form of the
-// character before them (an emoji's, a kanji's variant in a name).
-bool IsInvisible(char32_t c) {
-    if (c == u'\t' || c == u'\n' || c == u'\r')
-        return false;
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || c == 0x034F || c == 0x061C ||
-           c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || c == 0x180E ||
-           (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
-           (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || c == 0xFEFF || c == 0xFFA0 ||
-           (c >= 0xFFF0 && c <= 0xFFFB) || (c >= 0x1BCA0 && c <= 0x1BCA3) ||
-           (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE00FF) ||
-           (c >= 0xE01F0 && c <= 0xE0FFF);
-}
-
 // The code point at text[i] and the units it takes (a surrogate pair takes two).
 char32_t CodePointAt(const CString& text, int i, int* units) {
     return DecodeUtf16At(text.GetString(), size_t(text.GetLength()), size_t(i), units);
@@ -295,7 +279,7 @@ CString ShownLine(const CString& line) {
         } else if (run > 0) {
             out += line.Mid(i, run);
             i += run;
-        } else if (int units = 1; IsInvisible(CodePointAt(line, i, &units))) {
+        } else if (int units = 1; IsInvisibleCharacter(CodePointAt(line, i, &units))) {
             CString mark;
             mark.Format(u"〔U+%04X〕", unsigned(CodePointAt(line, i, &units)));
             out += mark;
@@ -345,7 +329,7 @@ CString SearchConditionFile::ShownWhereText(const CString& where) {
 
 BOOL SearchConditionFile::HasInvisibleCharacters(const CString& where) {
     for (int i = 0, units = 1; i < where.GetLength(); i += units)
-        if (IsInvisible(CodePointAt(where, i, &units)))
+        if (IsInvisibleCharacter(CodePointAt(where, i, &units)))
             return TRUE;
     return FALSE;
 }

@@ -193,6 +193,18 @@ char32_t DecodeUtf16At(const WCHAR* s, size_t len, size_t i, int* units) {
     return c;
 }
 
+bool IsInvisibleCharacter(char32_t c) {
+    if (c == u'\t' || c == u'\n' || c == u'\r')
+        return false;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || c == 0x034F || c == 0x061C ||
+           c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || c == 0x180E ||
+           (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || c == 0xFEFF || c == 0xFFA0 ||
+           (c >= 0xFFF0 && c <= 0xFFFB) || (c >= 0x1BCA0 && c <= 0x1BCA3) ||
+           (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE00FF) ||
+           (c >= 0xE01F0 && c <= 0xE0FFF);
+}
+
 size_t Utf16LengthOfUtf8(const char* src, size_t srcLen) {
     auto s = reinterpret_cast<const unsigned char*>(src);
     size_t n = 0;

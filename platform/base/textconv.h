@@ -31,6 +31,12 @@ std::string Utf16ToUtf8(std::u16string_view s);
 // *units receives 1 or 2.
 char32_t DecodeUtf16At(const WCHAR* s, size_t len, size_t i, int* units);
 
+// A control, or a format character that takes no room or reorders the text around it (the
+// default-ignorable ones, beyond the basic plane too: tag characters can spell a whole text
+// that is never drawn). Tab, CR and LF are not among them, nor variation selectors, which
+// choose the form of the character before them (an emoji's, a kanji's variant in a name).
+bool IsInvisibleCharacter(char32_t c);
+
 // Windows-style conversions with code pages CP_UTF8, CP_ACP/CP_SJIS (CP932), CP_EUCJP
 // (20932, also 51932) and CP_JIS (50220-50222, ISO-2022-JP). srcLen -1 means the terminated
 // text including its terminator. dstCap 0 returns the length needed. A result that does not

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "platform/controls/QvControls.h"
@@ -62,9 +63,25 @@ protected:
     }
 };
 
+// The items' texts as shown. They are names and comments from outside (a catalog's, a saved
+// connection's), so each shows on one line, its line breaks marked, and a character that would
+// show nothing or turn the text after it round is named instead: two tables whose names differ
+// only by such a character do not read alike, nor does a row grow or a name read backwards.
+// The item keeps its own text, which the program reads back.
+class QvListItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        if (value.typeId() == QMetaType::QString)
+            return ShownOneLine(value.toString());
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+};
+
 } // namespace
 
 QvListView::QvListView(DWORD style) {
+    setItemDelegate(new QvListItemDelegate(this));
     {
         QHeaderView* given = header();
         auto* own = new QvListHeader(this);

@@ -3,6 +3,7 @@
 
 #include <QFontInfo>
 
+#include "platform/base/textconv.h"
 #include "platform/base/wstr.h"
 
 namespace {
@@ -67,4 +68,27 @@ LOGFONTW FromQFont(const QFont& font) {
         lf.lfFaceName[i] = face.utf16()[i];
     lf.lfFaceName[n] = 0;
     return lf;
+}
+
+QString ShownOneLine(const QString& text) {
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
+                                    size_t(text.size()));
+    QString shown;
+    shown.reserve(text.size());
+    for (size_t i = 0; i < units.size();) {
+        int n = 1;
+        const char32_t c = DecodeUtf16At(units.data(), units.size(), i, &n);
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < units.size() && units[i + 1] == u'\n')
+                n = 2;
+            shown += QChar(0x21B5); // the downwards arrow with corner leftwards
+        } else if (IsInvisibleCharacter(c)) {
+            shown += QStringLiteral("〔U+%1〕")
+                         .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+        } else {
+            shown += QString::fromUtf16(units.data() + i, n);
+        }
+        i += size_t(n);
+    }
+    return shown;
 }

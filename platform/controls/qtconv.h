@@ -24,6 +24,10 @@ inline QColor ToQColor(COLORREF c) {
 inline COLORREF FromQColor(const QColor& c) {
     return RGB(c.red(), c.green(), c.blue());
 }
+// Text from outside (a name, a value, a server's message) as one line that shows what it holds:
+// each line break (CR LF, CR, LF) is the mark U+21B5, and a character that would show nothing
+// or turn the text after it round (IsInvisibleCharacter) is named, "〔U+202E〕".
+QString ShownOneLine(const QString& text);
 // A negative height is the character height in pixels, a positive one the cell height.
 QFont ToQFont(const LOGFONTW& lf);
 LOGFONTW FromQFont(const QFont& font);

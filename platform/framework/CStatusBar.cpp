@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/controls/qtconv.h"
 #include "platform/framework/CCmdUI.h"
 #include "platform/framework/CFrameWnd.h"
 #include "platform/framework/resources.h"
@@ -40,17 +41,6 @@ public:
 };
 
 constexpr int kPanePadding = 8; // pixels around a pane's text
-
-// A pane shows one line: a line break of its text (a cell's value, a server's message) is shown
-// as a mark of its own, and what does not fit ends in an ellipsis, so that the bar keeps its
-// height and a cut value never reads as a whole one.
-QString OneLine(QString text) {
-    const QString mark(QChar(0x21B5)); // the downwards arrow with corner leftwards
-    text.replace(QLatin1String("\r\n"), mark);
-    text.replace(QLatin1Char('\r'), mark);
-    text.replace(QLatin1Char('\n'), mark);
-    return text;
-}
 
 const char kFullText[] = "qv_full_text";
 const char kFullWidth[] = "qv_full_width"; // the full text's width, measured once per text
@@ -155,7 +145,7 @@ BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
 int CStatusBar::TextWidth(const CString& text) const {
     QWidget* w = GetWidget();
     QFontMetrics fm(w ? w->font() : QFont());
-    return fm.horizontalAdvance(OneLine(Q(text))); // as the pane shows it
+    return fm.horizontalAdvance(ShownOneLine(Q(text))); // as the pane shows it
 }
 
 BOOL CStatusBar::SetIndicators(const UINT* ids, int count) {
@@ -197,7 +187,10 @@ void CStatusBar::RebuildLabels() {
 void CStatusBar::ShowPane(Pane& pane) {
     if (!pane.label)
         return;
-    SetFullText(pane.label, (pane.style & SBPS_DISABLED) ? QString() : OneLine(Q(pane.text)));
+    // A pane shows one line (ShownOneLine: a cell's value, a server's message shows its line
+    // breaks and invisible characters marked) and what does not fit ends in an ellipsis, so that
+    // the bar keeps its height, a cut value never reads as a whole one, nor a value as another.
+    SetFullText(pane.label, (pane.style & SBPS_DISABLED) ? QString() : ShownOneLine(Q(pane.text)));
     pane.label->setFrameShape((pane.style & SBPS_NOBORDERS) ? QFrame::NoFrame : QFrame::Panel);
     // A framed label indents its text by half an x of its font: with a large font more than a
     // pane's padding leaves, and a text the pane was sized for would end in an ellipsis.

@@ -78,6 +78,14 @@ void DrawPlaced(QPainter* p, QvFontData* f, const QvGlyphCell& g, int x, int bas
         p->setFont(f->font);
 }
 
+// The controls of the bidirectional algorithm. Drawn in a run they would turn the characters
+// after them round, while every x of the text (the caret, a click, a selection) counts them in
+// their stored order; they take no room and are never handed to the text layout.
+bool IsDirectionControl(WCHAR c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
 UINT UnitsAt(LPCWSTR text, UINT i, UINT n) {
     return (IsHigh(text[i]) && i + 1 < n && IsLow(text[i + 1])) ? 2 : 1;
 }
@@ -134,7 +142,7 @@ void DrawRuns(QPainter* p, QvFontData* f, LPCWSTR text, UINT n, const int* adv, 
         int width = 0;
         while (j < n) {
             UINT units = UnitsAt(text, j, n);
-            bool plain = true;
+            bool plain = !IsDirectionControl(text[j]);
             for (UINT k = j; k < j + units; ++k)
                 plain = plain && adv[k] == own[k] && !placed[k];
             if (!plain || MarkUnitsAt(text, j + units, n, adv) > 0)
@@ -147,6 +155,11 @@ void DrawRuns(QPainter* p, QvFontData* f, LPCWSTR text, UINT n, const int* adv, 
             p->drawText(QPoint(x, baseline), ToQ(text + i, j - i));
             x += width;
             i = j;
+            continue;
+        }
+        if (IsDirectionControl(text[i])) {
+            x += adv[i];
+            ++i;
             continue;
         }
         UINT len = UnitsAt(text, i, n);

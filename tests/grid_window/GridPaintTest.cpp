@@ -239,6 +239,41 @@ TEST_F(GridPaintTest, NullTextNumbersAndFirstLines) {
     EXPECT_FALSE(Has(nul, RGB(255, 0, 255))) << "without a NULL text the display text shows";
 }
 
+// Column names from the catalog may hold line breaks: the header shows every line on its one
+// line with the line-feed mark between them, so that "ab\ncd" and "ab\nef" read apart.
+TEST_F(GridPaintTest, AHeaderShowsEveryLineOfItsNameWithTheLineFeedMark) {
+    Make(3, 5, kStyle, 700, 300, 120);
+    Colours();
+    grid.SetGridColor(GRID_COLOR_TEXT, RGB(0, 0, 0));
+    model->m_names = {u"ab\ncd", u"ab\nef", u"ab\r\ncd", u"ab", u"ab\rcd"};
+    grid.Invalidate(FALSE);
+    const int ch = grid.GetColHeaderHeight();
+    auto header = [&](int col) {
+        CRect r;
+        grid.GetCellRect(col, 0, &r);
+        return CRect(r.left + 1, 0, r.right - 2, ch - 2);
+    };
+    auto pixels = [&](int col) {
+        grid.Invalidate(FALSE);
+        grid.UpdateWindow();
+        const QImage* img = qvwnd::SurfaceImage(&grid);
+        CRect r = header(col);
+        std::vector<QRgb> out;
+        for (int y = r.top; y < r.bottom; y++)
+            for (int x = r.left; x < r.right; x++)
+                out.push_back(img->pixel(x, y));
+        return out;
+    };
+    EXPECT_NE(pixels(0), pixels(1)) << "names that differ in their second line";
+    EXPECT_EQ(pixels(0), pixels(2)) << "CR LF is one break";
+    EXPECT_EQ(pixels(0), pixels(4)) << "a lone CR is a break";
+    EXPECT_TRUE(Has(header(0), RGB(255, 0, 255))) << "the line-feed mark";
+    EXPECT_FALSE(Has(header(3), RGB(255, 0, 255))) << "a name of one line has none";
+    CRect after = header(0);
+    after.left += 40; // past "ab" and the mark
+    EXPECT_TRUE(Has(after, RGB(0, 0, 0))) << "the second line is drawn";
+}
+
 // Former bug: 9223372036854775807 in a narrow column showed its leading digits only, a number
 // of its own. A number wider than its cell fills the cell with '#' as a spreadsheet does, so
 // its cell looks like that of a '#' run too long for the cell; a number that fits shows itself.

@@ -2,6 +2,7 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -229,3 +230,50 @@ TEST_F(ListTest, RedrawOffAndOn) {
 }
 
 } // namespace
+
+// Names from outside show on one line and as they are spelt: a line break is marked, and a
+// character that shows nothing or turns the text after it round is named, so that names that
+// differ only by such characters never read alike; the item keeps its own text.
+TEST_F(ListTest, ANameShowsOnOneLineWithItsInvisibleCharactersNamed) {
+    Make(LVS_SINGLESEL);
+    struct Case {
+        const char16_t* name;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {u"orders", u"orders"},
+        {u"orders\u200B", u"orders〔U+200B〕"},         // zero-width space
+        {u"\u202Edif", u"〔U+202E〕dif"},               // right-to-left override
+        {u"a\nb", u"a\u21B5b"},                         // LF
+        {u"a\r\nb\rc", u"a\u21B5b\u21B5c"},             // CR LF, CR
+        {u"x\x1B[31m", u"x〔U+001B〕[31m"},             // an escape sequence
+        {u"t\U000E0041", u"t〔U+E0041〕"},              // a tag character
+        {u"caf\u0065\u0301\tx", u"caf\u0065\u0301\tx"}, // marks and tabs stay
+    };
+    list->DeleteAllItems();
+    for (const Case& c : cases)
+        list->InsertItem(list->GetItemCount(), c.name);
+    const int n = int(std::size(cases));
+    for (const Case& c : cases) // each shown text as a name of its own, for its height
+        list->InsertItem(list->GetItemCount(), c.shown);
+    QAbstractItemDelegate* delegate = view->itemDelegate();
+    auto* styled = qobject_cast<QStyledItemDelegate*>(delegate);
+    ASSERT_NE(styled, nullptr);
+    const int plainHeight = view->visualItemRect(view->topLevelItem(0)).height();
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(CString(cases[i].name).ToUtf8());
+        EXPECT_EQ(list->GetItemText(i, 0), CString(cases[i].name)) << "the item keeps its text";
+        const QVariant value = view->model()->index(i, 0).data(Qt::DisplayRole);
+        EXPECT_EQ(styled->displayText(value, QLocale()), QString::fromUtf16(cases[i].shown));
+        QStyleOptionViewItem option;
+        option.initFrom(view->viewport());
+        EXPECT_EQ(delegate->sizeHint(option, view->model()->index(i, 0)),
+                  delegate->sizeHint(option, view->model()->index(n + i, 0)))
+            << "one line, as its shown text";
+    }
+    // The first item decides every row's height in these lists.
+    list->DeleteAllItems();
+    list->InsertItem(0, u"a\nb\nc");
+    list->InsertItem(1, u"d");
+    EXPECT_EQ(view->visualItemRect(view->topLevelItem(0)).height(), plainHeight);
+}

@@ -242,6 +242,43 @@ TEST_F(FrameworkTest, StatusPanesNeverOverlapHoweverNarrowTheFrame) {
     }
 }
 
+// A pane's text from outside (a cell's value in the summary) shows what it holds: a direction
+// control would turn the rest of the pane round ("最大値:" U+202E "0001" read "最大値:1000") and
+// a zero-width one would hide, so each is named; the pane keeps the text as given.
+TEST_F(FrameworkTest, AStatusPaneNamesTheCharactersThatWouldShowNothingOrReorderItsText) {
+    TestFrame* frame = OpenFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->ShowWindow(SW_SHOW);
+    frame->MoveWindow(0, 0, 900, 300);
+    CStatusBar& status = frame->m_status;
+    status.SetPaneInfo(1, PANE_CONN, SBPS_NORMAL, 400);
+    QWidget* bar = status.GetWidget();
+    ASSERT_NE(bar, nullptr);
+    struct Case {
+        const char16_t* text;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {u"最大値:\u202E0001", u"最大値:〔U+202E〕0001"},
+        {u"最大値:ab\u2067cd\u2069", u"最大値:ab〔U+2067〕cd〔U+2069〕"},
+        {u"id\u200B", u"id〔U+200B〕"},
+        {u"\x1B[2J\u200F-1", u"〔U+001B〕[2J〔U+200F〕-1"},
+        {u"一\r\n二", u"一\u21B5二"},
+        {u"caf\u0065\u0301", u"caf\u0065\u0301"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.text).ToUtf8());
+        status.SetPaneText(1, c.text);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(status.GetPaneText(1), CString(c.text));
+        QList<QLabel*> labels = bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        std::sort(labels.begin(), labels.end(),
+                  [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+        ASSERT_GE(labels.size(), 2);
+        EXPECT_EQ(labels[1]->text(), QString::fromUtf16(c.shown));
+    }
+}
+
 TEST_F(FrameworkTest, PopupCommandsRouteThroughTheirOwner) {
     TestFrame* frame = OpenFrame();
     ASSERT_NE(frame, nullptr);

@@ -733,6 +733,61 @@ TEST(Fonts, ProportionalFontKeepsItsOwnAdvances) {
     dc.SelectStockObject(SYSTEM_FONT);
 }
 
+// The grid and the edit control lay a text out in its stored order, each character at the x its
+// advances give (the caret, a click, a selection): a direction control in a value takes no room
+// and must not turn the characters after it round, or a cell holding U+202E "0001" reads "1000"
+// and a digit typed at its end shows at its start.
+TEST(Drawing, DirectionControlsLeaveTheCharactersInTheirStoredOrder) {
+    struct Case {
+        const char16_t* withControls;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {u"\u202E0001", u"0001"},             // right-to-left override
+        {u"ab\u202Ecd\u202Cef", u"abcdef"},   // override and its end
+        {u"x\u2067\u202Eyz\u2069w", u"xyzw"}, // inside an isolate
+        {u"\u202B12-34\u202C", u"12-34"},     // right-to-left embedding
+        {u"\u200F-1", u"-1"},                 // right-to-left mark
+        {u"\u061C-5", u"-5"},                 // Arabic letter mark
+    };
+    for (int height : {-13, -16}) {
+        SCOPED_TRACE(height);
+        MemDC with(200, 30), without(200, 30);
+        CFont font;
+        LOGFONTW lf = Font(height, u"Terminal");
+        ASSERT_TRUE(font.CreateFontIndirect(&lf));
+        CFont* oldWith = with.dc.SelectObject(&font);
+        CFont* oldWithout = without.dc.SelectObject(&font);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(CString(c.withControls).ToUtf8());
+            const std::u16string text(c.withControls), plain(c.shown);
+            ASSERT_EQ(with.dc.GetTextExtent(text.c_str(), int(text.size())).cx,
+                      without.dc.GetTextExtent(plain.c_str(), int(plain.size())).cx)
+                << "the controls take no room";
+            std::vector<INT> dx;
+            for (char16_t u : text)
+                dx.push_back(with.dc.GetTextExtent(&u, 1).cx);
+            const bool arrays[] = {false, true};
+            for (bool useArray : arrays) {
+                SCOPED_TRACE(useArray ? "advance array" : "own advances");
+                with.dc.FillSolidRect(0, 0, 200, 30, kWhite);
+                without.dc.FillSolidRect(0, 0, 200, 30, kWhite);
+                with.dc.ExtTextOut(2, 2, 0, nullptr, text.c_str(), UINT(text.size()),
+                                   useArray ? dx.data() : nullptr);
+                without.dc.ExtTextOut(2, 2, 0, nullptr, plain.c_str(), UINT(plain.size()), nullptr);
+                int differing = 0;
+                for (int y = 0; y < 30; ++y)
+                    for (int x = 0; x < 200; ++x)
+                        if (with.dc.GetPixel(x, y) != without.dc.GetPixel(x, y))
+                            ++differing;
+                EXPECT_EQ(differing, 0) << "drawn as the text without its controls";
+            }
+        }
+        with.dc.SelectObject(oldWith);
+        without.dc.SelectObject(oldWithout);
+    }
+}
+
 TEST(Painting, UpdateWindowPaintsAtOnceEvenBeforeQtShowsTheWindow) {
     RegisterTestClass(u"QvTestPaint", 0);
     PaintWnd w;
