@@ -158,7 +158,7 @@ int CGridCtrl::SearchColumnName(const WCHAR* text, int dir, BOOL matchCase, BOOL
     RegexFree(prog);
     if (hit != 1 || found < 0)
         return 1;
-    if (wrapped && (dir == 1 ? found < start : found > start))
+    if (wrapped && (dir == 1 ? found <= start : found >= start))
         *wrapped = 1; // went round the end of the columns
     swapped ? SelectRow(found) : SelectColumn(found);
     return 0;

@@ -116,11 +116,13 @@ int CGridData::FindColumn(int startCol, int* foundCol, int dir, DWORD, const WCH
     auto result = [&] { return m_searchTooComplex ? 0 : 1; };
     if (includeStart && startCol >= 0 && startCol < cols && ends(startCol))
         return result();
+    // Round the end, the start column comes last (as the cell search's start cell does): the
+    // only column of the name is found again.
     if (dir == 1) {
         for (int c = std::max(startCol + 1, 0); c < cols; c++)
             if (ends(c))
                 return result();
-        for (int c = 0; c < std::min(startCol, cols); c++)
+        for (int c = 0; c <= std::min(startCol, cols - 1); c++)
             if (ends(c))
                 return result();
         return 0;
@@ -128,7 +130,7 @@ int CGridData::FindColumn(int startCol, int* foundCol, int dir, DWORD, const WCH
     for (int c = std::min(startCol - 1, cols - 1); c >= 0; c--)
         if (ends(c))
             return result();
-    for (int c = cols - 1; c > std::max(startCol, -1); c--)
+    for (int c = cols - 1; c >= std::max(startCol, 0); c--)
         if (ends(c))
             return result();
     return 0;

@@ -452,6 +452,20 @@ TEST(GridFindColumn, WrapsAroundTheNames) {
     RegexFree(prog);
 }
 
+// The column the search starts from is the last one it looks at, as the cell search's start
+// cell is: the only column of that name is found again rather than reported missing.
+TEST(GridFindColumn, TheStartColumnIsFoundWhenItIsTheOnlyMatch) {
+    TestEditableData m({u"id", u"name", u"memo"}, {});
+    RegexProgram* prog = RegexCompilePlain(u"name", 0);
+    for (int dir : {1, -1}) {
+        SCOPED_TRACE(dir);
+        int col = -1;
+        EXPECT_EQ(m.FindColumn(1, &col, dir, 0, nullptr, 0, prog), 1);
+        EXPECT_EQ(col, 1);
+    }
+    RegexFree(prog);
+}
+
 TEST(GridSort, NumbersNullsAndTexts) {
     TestEditableData m({u"n", u"t"}, {{u"9", u"9"}, {u"10", u"10"}, {u"-2", u"x"}, {u"\x01", u"y"}},
                        {0});

@@ -92,6 +92,15 @@ TEST_F(GridOpsTest, ColumnNameSearchSelectsTheColumn) {
         EXPECT_EQ(Selection(), CRect(c.found, 0, c.found, 9));
         EXPECT_EQ(wrapped, c.wrapped);
     }
+    // The only column of the name is the one the search starts from: found again, round the end.
+    for (int dir : {1, -1}) {
+        SCOPED_TRACE(dir);
+        grid.SelectColumn(1);
+        int wrapped = -1;
+        EXPECT_EQ(grid.SearchColumnName(u"Name", dir, TRUE, FALSE, TRUE, &wrapped), 0);
+        EXPECT_EQ(Selection(), CRect(1, 0, 1, 9));
+        EXPECT_EQ(wrapped, 1);
+    }
 }
 
 TEST_F(GridOpsTest, ColumnWidthsFitAndEqualize) {
