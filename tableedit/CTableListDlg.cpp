@@ -818,6 +818,10 @@ void CTableListDlg::WriteSearchConditionFile() {
     BuildColumnList(FALSE);
     SearchConditionData data;
     data.owner = m_owner;
+    // With no owner chosen in the box (a loaded file named an owner that is gone) the file would
+    // name none, which no read takes: the owner the list gives for the table stands for it.
+    if (data.owner.IsEmpty())
+        data.owner = m_objectList.GetItemText(GetSelectedObject(), OBJ_OWNER);
     data.tableText = m_tableText;
     data.alias = m_alias;
     data.columns = m_columns;
@@ -850,6 +854,15 @@ CString CTableListDlg::GetCurrentOwner() {
 BOOL CTableListDlg::SelectObjectByName(const CString& tableText) {
     CString schema, table;
     SplitQualifiedName(tableText, &schema, &table);
+    // The filter narrows what the list shows, not what can be chosen: a table of the owner that
+    // it hides is shown again by emptying it.
+    CString filter;
+    m_filterEdit.GetWindowText(filter);
+    if (!filter.IsEmpty() && ObjectRecordHolds(schema, table)) {
+        m_filterEdit.SetWindowText(u""); // refills the list through the change notification
+        if (!m_layoutReady)
+            FillObjectList();
+    }
     for (int i = 0; i < m_objectList.GetItemCount(); ++i) {
         if (m_objectList.GetItemText(i, OBJ_NAME) != table)
             continue;
@@ -873,6 +886,16 @@ BOOL CTableListDlg::SelectObjectByName(const CString& tableText) {
         return TRUE;
     }
     return FALSE;
+}
+
+bool CTableListDlg::ObjectRecordHolds(const CString& schema, const CString& table) const {
+    for (int row = 0; row < pg_dataset_rows(m_objectRecord); ++row) {
+        if (table == pg_dataset_value_by_name(m_objectRecord, row, u"OBJECT_NAME") &&
+            (schema.IsEmpty() ||
+             schema == pg_dataset_value_by_name(m_objectRecord, row, u"NSPNAME")))
+            return true;
+    }
+    return false;
 }
 
 CString CTableListDlg::LookupTableOwner(const CString& tableText) {

@@ -160,6 +160,8 @@ private:
     // save); FALSE when no object is selected.
     BOOL TakeChoiceFromControls();
     int ColumnListIndexOf(const CString& name) const;
+    // The kept object list holds the table (in that schema when one is given).
+    bool ObjectRecordHolds(const CString& schema, const CString& table) const;
     int ChosenIndexOf(const CString& name) const;
     void ShowError(const WCHAR* text, const WCHAR* caption);
     // After a failed or cancelled statement: rolls back a transaction the failure left aborted,

@@ -29,6 +29,7 @@ const WCHAR kNoTable[]     = u"テーブルが見つかりません (%s)";
 const WCHAR kNoColumn[]    = u"カラムが見つかりません";
 const WCHAR kBadFormat[]   = u"ファイルフォーマットが違います";
 const WCHAR kTooLarge[]    = u"ファイルが大きすぎます";
+const WCHAR kTooLargeToSave[] = u"検索条件が大きすぎるため保存できません";
 const WCHAR kBadName[]     = u"この名前は検索条件ファイルに保存できません (%s)";
 constexpr DWORD kSaveFlags = OFN_EXPLORER | OFN_NOREADONLYRETURN | OFN_PATHMUSTEXIST |
                              OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT; // 0x88806
@@ -398,6 +399,11 @@ int SearchConditionFile::Write(const WCHAR* path, const SearchConditionData& dat
         return 0;
     }
     std::string bytes = EncodeText(FormatText(data));
+    // A file the read refuses for its size would be a save that can never be loaded.
+    if ((long long)bytes.size() > kMaxFileBytes) {
+        ShowError(owner, kTooLargeToSave);
+        return 0;
+    }
     FileReplacement file;
     if (!file.Open(Utf16ToUtf8(CString(path).str()))) {
         ShowError(owner, kCannotOpen);

@@ -63,7 +63,8 @@ public:
     // Writes the file, replacing an existing one as a whole (a failed write leaves the old file
     // as it was): 1 written, 0 failed (shown over owner). A name that would read back as
     // something else (a line break in it, a column named like a section marker) is refused
-    // before anything is written.
+    // before anything is written, and so is a condition whose file would be larger than Read
+    // takes (kMaxFileBytes).
     static int Write(const WCHAR* path, const SearchConditionData& data, HWND owner);
     // Reads the file into the dialog: 1 loaded, 0 failed (shown over owner); what was loaded
     // into the dialog before a failure stays. A file larger than kMaxFileBytes, or holding a

@@ -310,6 +310,43 @@ TEST_F(ConditionFileTest, AFileAboveTheLimitIsRefusedBeforeItIsRead) {
     EXPECT_TRUE(m_boxes.empty());
 }
 
+// What is saved reads back: a condition whose file would pass the limit of the read is refused
+// before anything is written, and one that just fits is written and loads.
+TEST_F(ConditionFileTest, AConditionTooLargeToReadBackIsNotSaved) {
+    SearchConditionData data{u"alice", u"\"public\".\"orders\"", {u"id"}, u"where id = 1"};
+    ASSERT_EQ(SearchConditionFile::Write(Path("keep.qvn"), data, nullptr), 1);
+    const std::string old = ReadBytes("keep.qvn");
+    const size_t overhead =
+        SearchConditionFile::EncodeText(SearchConditionFile::FormatText(data)).size() -
+        size_t(data.where.GetLength());
+    const size_t fits = size_t(SearchConditionFile::kMaxFileBytes) - overhead;
+    struct Row {
+        const char* name;
+        size_t length;
+        bool written;
+    } rows[] = {{"just fits", fits, true}, {"one byte over", fits + 1, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_boxes.clear();
+        m_target = FakeTarget{};
+        m_target.tables = {{u"alice", u"\"public\".\"orders\"", {u"id"}}};
+        SearchConditionData big = data;
+        big.where = CString(std::u16string(row.length, u'1'));
+        if (!row.written) {
+            EXPECT_EQ(SearchConditionFile::Write(Path("keep.qvn"), big, nullptr), 0);
+            EXPECT_TRUE(ReadBytes("keep.qvn") == old) << "the old file stays";
+            ASSERT_EQ(m_boxes.size(), 1u);
+            EXPECT_EQ(m_boxes[0].text, CString(u"検索条件が大きすぎるため保存できません"));
+            continue;
+        }
+        ASSERT_EQ(SearchConditionFile::Write(Path("fits.qvn"), big, nullptr), 1);
+        EXPECT_EQ(ReadBytes("fits.qvn").size(), size_t(SearchConditionFile::kMaxFileBytes));
+        EXPECT_EQ(Read("fits.qvn"), 1);
+        EXPECT_EQ(m_target.where.GetLength(), int(row.length));
+        EXPECT_TRUE(m_boxes.empty());
+    }
+}
+
 // A write that fails half-way (here the file-size limit) leaves the old file as it was.
 TEST_F(ConditionFileTest, AFailedWriteKeepsTheOldFile) {
     SearchConditionData small{u"alice", u"\"public\".\"orders\"", {u"id"}, u"where id = 1"};
