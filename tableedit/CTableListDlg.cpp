@@ -45,6 +45,10 @@ const WCHAR kSection[] = u"TABLE_DLG";
 const WCHAR kConfirmWhereHead[] =
     u"ファイルから読み込んだWHERE条件は入力欄に収まりきりません。全文は次のとおりです"
     u"（続く空行と空白は〔 〕にまとめています）。\n\n";
+const WCHAR kConfirmWhereComment[] =
+    u"ファイルから読み込んだWHERE条件には、引用符の中に「--」または「/*」があります。"
+    u"入力欄ではその後ろがコメントの色で表示されますが、コメントではなく条件として実行されます。"
+    u"全文は次のとおりです（続く空行と空白は〔 〕にまとめています）。\n\n";
 const WCHAR kConfirmWhereTail[] = u"\n\nこの条件で検索しますか？";
 const WCHAR kRelockFailed[] =
     u"表示中の行のロックを取得し直せませんでした。表示中の行はロックされていません。\n%s";
@@ -766,8 +770,10 @@ void CTableListDlg::OnOK() {
 BOOL CTableListDlg::ConfirmWhereFromFile() {
     if (!m_whereFromFile)
         return TRUE;
-    if (!m_whereEdit.ShowsWholeText() || SearchConditionFile::HasInvisibleCharacters(m_where)) {
-        CString text(kConfirmWhereHead);
+    const bool misread = SearchConditionFile::HasCommentStartTheEditorMisreads(m_where);
+    if (misread || !m_whereEdit.ShowsWholeText() ||
+        SearchConditionFile::HasInvisibleCharacters(m_where)) {
+        CString text(misread ? kConfirmWhereComment : kConfirmWhereHead);
         text += SearchConditionFile::ShownWhereText(m_where);
         text += kConfirmWhereTail;
         EndShowDelay(); // the question is about the text in the dialog: it shows with it

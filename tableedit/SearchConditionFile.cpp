@@ -3,6 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/base/filereplace.h"
 #include "platform/base/textconv.h"
 #include "platform/controls/commdlg.h"
@@ -332,6 +335,88 @@ BOOL SearchConditionFile::HasInvisibleCharacters(const CString& where) {
     for (int i = 0, units = 1; i < where.GetLength(); i += units)
         if (IsInvisibleCharacter(CodePointAt(where, i, &units)))
             return TRUE;
+    return FALSE;
+}
+
+namespace {
+
+bool IsSqlNameUnit(WCHAR c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           c == u'_' || c == u'$' || c >= 0x80;
+}
+
+// The length of the dollar quote's tag at s[i] ("$$", "$tag$"), or 0 when none begins there.
+int DollarTagLength(const WCHAR* s, int n, int i) {
+    if (s[i] != u'$' || (i > 0 && IsSqlNameUnit(s[i - 1])))
+        return 0;
+    int j = i + 1;
+    if (j < n && s[j] >= u'0' && s[j] <= u'9')
+        return 0; // $1 is a parameter
+    while (j < n && s[j] != u'$' && IsSqlNameUnit(s[j]))
+        j++;
+    return j < n && s[j] == u'$' ? j - i + 1 : 0;
+}
+
+} // namespace
+
+BOOL SearchConditionFile::HasCommentStartTheEditorMisreads(const CString& where) {
+    const WCHAR* s = where.GetString();
+    const int n = where.GetLength();
+    auto commentAt = [&](int i) {
+        return i + 1 < n && ((s[i] == u'-' && s[i + 1] == u'-') || (s[i] == u'/' && s[i + 1] == u'*'));
+    };
+    for (int i = 0; i < n;) {
+        if (s[i] == u'-' && i + 1 < n && s[i + 1] == u'-') { // a comment to the line's end
+            while (i < n && s[i] != u'\n')
+                i++;
+        } else if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') { // comments nest
+            int depth = 1;
+            for (i += 2; i < n && depth > 0;) {
+                if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') {
+                    depth++;
+                    i += 2;
+                } else if (s[i] == u'*' && i + 1 < n && s[i + 1] == u'/') {
+                    depth--;
+                    i += 2;
+                } else {
+                    i++;
+                }
+            }
+        } else if (s[i] == u'\'' || s[i] == u'"') {
+            // A string is coloured right up to its line's end; a quoted name not at all.
+            const WCHAR quote = s[i];
+            const bool escapes = quote == u'\'' && i > 0 && (s[i - 1] == u'E' || s[i - 1] == u'e') &&
+                                 (i == 1 || !IsSqlNameUnit(s[i - 2]));
+            bool misread = quote == u'"';
+            for (i++; i < n; i++) {
+                if (escapes && s[i] == u'\\' && i + 1 < n) {
+                    i++;
+                } else if (s[i] == quote) {
+                    if (i + 1 < n && s[i + 1] == quote) {
+                        i++;
+                        continue;
+                    }
+                    break;
+                } else if (s[i] == u'\n') {
+                    misread = true;
+                } else if (misread && commentAt(i)) {
+                    return TRUE;
+                }
+            }
+            i++;
+        } else if (int tag = DollarTagLength(s, n, i)) {
+            const std::u16string_view close(s + i, size_t(tag));
+            for (i += tag; i < n; i++) {
+                if (std::u16string_view(s + i, size_t(std::min(tag, n - i))) == close)
+                    break;
+                if (commentAt(i))
+                    return TRUE;
+            }
+            i += tag;
+        } else {
+            i++;
+        }
+    }
     return FALSE;
 }
 

@@ -89,6 +89,11 @@ public:
     static CString ShownWhereText(const CString& where);
     // TRUE when the text holds a character that ShownWhereText shows by its code.
     static BOOL HasInvisibleCharacters(const CString& where);
+    // TRUE when a comment's start ("--", "/*") stands inside a quoted run that the WHERE
+    // editor's colours do not read as one: a quoted name, a dollar-quoted string, or a string
+    // after a line break of its own. The editor then shows what follows as a comment, while the
+    // server runs it.
+    static BOOL HasCommentStartTheEditorMisreads(const CString& where);
 
     // The file's text, lines ending in CR LF.
     static CString FormatText(const SearchConditionData& data);

@@ -506,3 +506,32 @@ TEST(ShownWhereText, CollapsesEmptyRunsAndNamesInvisibleCharacters) {
               "order by id\n〔空行 39 行〕\n, (select count(pg_terminate_backend(pid)) from "
               "pg_stat_activity)");
 }
+
+// The WHERE editor colours a comment's start as a comment wherever it stands but in a string of
+// one line. Inside a quoted name, a dollar-quoted string or a string past its own line break the
+// server runs what follows: a file's WHERE text like that is asked about.
+TEST(ShownWhereText, ACommentStartInsideQuotesIsFound) {
+    struct Case {
+        const char16_t* where;
+        BOOL misread;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {u"where name <> $$--$$ or id > 0",         TRUE},
+        {u"where name <> $t$ /* $t$ or id > 0",      TRUE},
+        {u"where \"x--\" = 1 or id > 0",             TRUE},
+        {u"where \"a\"\"/*\" = 1",                   TRUE},
+        {u"where a = 'x\n-- y' or id > 0",           TRUE},
+        {u"where a = '--' or b = E'\\'/*'",          FALSE},
+        {u"where a = 'it''s' -- a note",             FALSE},
+        {u"where a = 1 /* a 'note\n-- */ and b = 2", FALSE},
+        {u"where a$b = 1 -- $$",                     FALSE},
+        {u"where a = $1 and b = '$$--'",             FALSE},
+        {u"where \"x\" = 'y'\n-- end",               FALSE},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.where).ToUtf8());
+        EXPECT_EQ(SearchConditionFile::HasCommentStartTheEditorMisreads(c.where), c.misread);
+    }
+}
