@@ -64,6 +64,12 @@ bool WritesOutTimestamptz(unsigned type) {
         return false;
     }
 }
+// A key whose text may hold a timestamptz: one of those above, or a type of the user's own (a
+// composite, an array or range of one), which may have a timestamptz field.
+bool KeyMayReadBackAsAnother(unsigned type) {
+    const unsigned kFirstUserObjectId = 16384;
+    return WritesOutTimestamptz(type) || type >= kFirstUserObjectId;
+}
 
 void SetFirstLine(HWND progress, const WCHAR* text) {
     if (progress)
@@ -126,7 +132,8 @@ CString CEditablePgGridData::MakeFetchedValueCheck(int row, int col) {
 // the value that was written out: in the SQL, Postgres and German styles it carries its zone's
 // abbreviation, which the server may read as another zone's ("IST" of Asia/Kolkata is read as
 // Israel's), and so finds another row, of the same version when both came in one transaction.
-// Such a key must also still write out as it was read.
+// Such a key must also still write out as it was read, and so must one of a type of the user's
+// own (a composite, or an array of one), whose fields may hold a timestamptz.
 CString CEditablePgGridData::MakeRowAsReadCheck(int row, bool setOnly) {
     CString out;
     const int shown = GetColCount();
@@ -135,7 +142,7 @@ CString CEditablePgGridData::MakeRowAsReadCheck(int row, bool setOnly) {
         out = u" and xmin = ";
         AppendSqlLiteral(out, version ? version : u"", m_backslashEscape);
         for (int i = 0; i < m_keyCount; ++i)
-            if (WritesOutTimestamptz(GetColType(shown + i)))
+            if (KeyMayReadBackAsAnother(GetColType(shown + i)))
                 out += MakeFetchedValueCheck(row, shown + i);
         return out;
     }

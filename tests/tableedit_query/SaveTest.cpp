@@ -1194,10 +1194,18 @@ TEST_F(SaveTest, ATimestamptzKeyReadBackAsAnotherInstantNeverReachesAnotherRow) 
         {"-c DateStyle=SQL,DMY -c TimeZone=Asia/Kolkata", "tstzrange",
          "[2024-03-10 23:00+05:30,2024-03-11 23:00+05:30)",
          "[2024-03-10 23:00+02,2024-03-11 23:00+02)", false},
+        // A composite key writes its timestamptz field out the same way, and so does an array.
+        {"-c DateStyle=SQL,DMY -c TimeZone=Asia/Kolkata", "sv29.pt", "(\"2024-03-10 23:00+05:30\",1)",
+         "(\"2024-03-10 23:00+02\",1)", false},
+        {"-c DateStyle=Postgres,MDY -c TimeZone=Asia/Shanghai", "sv29.pt",
+         "(\"2024-03-10 23:00+08\",1)", "(\"2024-03-10 23:00-06\",1)", true},
+        {"-c DateStyle=SQL,DMY -c TimeZone=Asia/Kolkata", "sv29.pt[]",
+         R"x({"(\"2024-03-10 23:00+05:30\",1)"})x", R"x({"(\"2024-03-10 23:00+02\",1)"})x", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.settings);
         Exec(std::string("drop schema if exists sv29 cascade; create schema sv29;"
+                         "create type sv29.pt as (t timestamptz, i int);"
                          "create table sv29.t (k ") +
              c.type + " primary key, n int, v int); insert into sv29.t values ('" + c.shown +
              "', 1, 0), ('" + c.other + "', 2, 0);");
