@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/filereplace.h"
 #include "platform/base/textconv.h"
@@ -359,35 +360,83 @@ int DollarTagLength(const WCHAR* s, int n, int i) {
 
 } // namespace
 
-BOOL SearchConditionFile::HasCommentStartTheEditorMisreads(const CString& where) {
-    const WCHAR* s = where.GetString();
-    const int n = where.GetLength();
-    auto commentAt = [&](int i) {
-        return i + 1 < n && ((s[i] == u'-' && s[i + 1] == u'-') || (s[i] == u'/' && s[i + 1] == u'*'));
-    };
-    for (int i = 0; i < n;) {
-        if (s[i] == u'-' && i + 1 < n && s[i + 1] == u'-') { // a comment to the line's end
-            while (i < n && s[i] != u'\n')
-                i++;
-        } else if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') { // comments nest
-            int depth = 1;
-            for (i += 2; i < n && depth > 0;) {
-                if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') {
-                    depth++;
+namespace {
+
+// The units the WHERE editor colours as a comment. It reads each line on its own: a string is
+// '...' (E'...' taking backslash escapes) up to its quote or its line's end, a block comment
+// does not nest and closes at the first "*/", "--" comments to the line's end.
+std::vector<bool> EditorCommentUnits(const WCHAR* s, int n) {
+    std::vector<bool> comment(size_t(n), false);
+    bool inBlock = false;
+    for (int line = 0; line < n;) {
+        int end = line;
+        while (end < n && s[end] != u'\n')
+            end++;
+        for (int i = line; i < end;) {
+            if (inBlock) {
+                const bool closer = i + 1 < end && s[i] == u'*' && s[i + 1] == u'/';
+                comment[size_t(i)] = true;
+                if (closer) {
+                    comment[size_t(i + 1)] = true;
+                    inBlock = false;
                     i += 2;
-                } else if (s[i] == u'*' && i + 1 < n && s[i + 1] == u'/') {
-                    depth--;
+                } else {
+                    i++;
+                }
+            } else if (s[i] == u'\'') {
+                const bool escapes = i > line && (s[i - 1] == u'E' || s[i - 1] == u'e') &&
+                                     (i == line + 1 || !IsSqlNameUnit(s[i - 2]));
+                for (i++; i < end; i++) {
+                    if (s[i] == u'\'') {
+                        i++;
+                        break;
+                    }
+                    if (escapes && s[i] == u'\\' && i + 1 < end)
+                        i++;
+                }
+            } else if (i + 1 < end && s[i] == u'-' && s[i + 1] == u'-') {
+                for (; i < end; i++)
+                    comment[size_t(i)] = true;
+            } else if (i + 1 < end && s[i] == u'/' && s[i + 1] == u'*') {
+                comment[size_t(i)] = comment[size_t(i + 1)] = true;
+                inBlock = true;
+                i += 2;
+            } else {
+                i++;
+            }
+        }
+        line = end + 1;
+    }
+    return comment;
+}
+
+// The units the server reads as a comment: "--" to the line's end and nesting block comments,
+// outside strings, escape strings, dollar-quoted strings and quoted names.
+std::vector<bool> ServerCommentUnits(const WCHAR* s, int n) {
+    std::vector<bool> comment(size_t(n), false);
+    for (int i = 0; i < n;) {
+        if (s[i] == u'-' && i + 1 < n && s[i + 1] == u'-') {
+            for (; i < n && s[i] != u'\n' && s[i] != u'\r'; i++)
+                comment[size_t(i)] = true;
+        } else if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            int depth = 1;
+            comment[size_t(i)] = comment[size_t(i + 1)] = true;
+            for (i += 2; i < n && depth > 0;) {
+                const bool pair = i + 1 < n && ((s[i] == u'/' && s[i + 1] == u'*') ||
+                                                (s[i] == u'*' && s[i + 1] == u'/'));
+                comment[size_t(i)] = true;
+                if (pair) {
+                    depth += s[i] == u'/' ? 1 : -1;
+                    comment[size_t(i + 1)] = true;
                     i += 2;
                 } else {
                     i++;
                 }
             }
         } else if (s[i] == u'\'' || s[i] == u'"') {
-            // A string is coloured right up to its line's end; a quoted name not at all.
             const WCHAR quote = s[i];
             const bool escapes = quote == u'\'' && i > 0 && (s[i - 1] == u'E' || s[i - 1] == u'e') &&
                                  (i == 1 || !IsSqlNameUnit(s[i - 2]));
-            bool misread = quote == u'"';
             for (i++; i < n; i++) {
                 if (escapes && s[i] == u'\\' && i + 1 < n) {
                     i++;
@@ -397,10 +446,6 @@ BOOL SearchConditionFile::HasCommentStartTheEditorMisreads(const CString& where)
                         continue;
                     }
                     break;
-                } else if (s[i] == u'\n') {
-                    misread = true;
-                } else if (misread && commentAt(i)) {
-                    return TRUE;
                 }
             }
             i++;
@@ -409,14 +454,25 @@ BOOL SearchConditionFile::HasCommentStartTheEditorMisreads(const CString& where)
             for (i += tag; i < n; i++) {
                 if (std::u16string_view(s + i, size_t(std::min(tag, n - i))) == close)
                     break;
-                if (commentAt(i))
-                    return TRUE;
             }
             i += tag;
         } else {
             i++;
         }
     }
+    return comment;
+}
+
+} // namespace
+
+BOOL SearchConditionFile::HasCommentStartTheEditorMisreads(const CString& where) {
+    const WCHAR* s = where.GetString();
+    const int n = where.GetLength();
+    const std::vector<bool> shown = EditorCommentUnits(s, n);
+    const std::vector<bool> read = ServerCommentUnits(s, n);
+    for (int i = 0; i < n; i++)
+        if (shown[size_t(i)] && !read[size_t(i)])
+            return TRUE;
     return FALSE;
 }
 

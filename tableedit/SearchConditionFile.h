@@ -89,10 +89,10 @@ public:
     static CString ShownWhereText(const CString& where);
     // TRUE when the text holds a character that ShownWhereText shows by its code.
     static BOOL HasInvisibleCharacters(const CString& where);
-    // TRUE when a comment's start ("--", "/*") stands inside a quoted run that the WHERE
-    // editor's colours do not read as one: a quoted name, a dollar-quoted string, or a string
-    // after a line break of its own. The editor then shows what follows as a comment, while the
-    // server runs it.
+    // TRUE when the WHERE editor colours as a comment a unit that the server does not read as
+    // one (inside a quoted name, a dollar-quoted string, a string past its own line break, or
+    // after a quote or a nested comment the editor pairs otherwise): the editor then shows as a
+    // comment what the server runs.
     static BOOL HasCommentStartTheEditorMisreads(const CString& where);
 
     // The file's text, lines ending in CR LF.

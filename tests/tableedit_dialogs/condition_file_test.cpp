@@ -6,10 +6,14 @@
 #include <QFile>
 
 #include "dialog_test_support.h"
+#include "editctrl/CEditData.h"
+#include "editctrl/EditColorLine.h"
+#include "editctrl/CEditDispData.h"
 #include "platform/base/textconv.h"
 #include "platform/controls/commdlg.h"
 #include "tableedit/SearchConditionFile.h"
 #include "tests/support/file_limit.h"
+#include "textutil/CStrToken.h"
 
 namespace {
 
@@ -528,10 +532,54 @@ TEST(ShownWhereText, ACommentStartInsideQuotesIsFound) {
         {u"where a$b = 1 -- $$",                     FALSE},
         {u"where a = $1 and b = '$$--'",             FALSE},
         {u"where \"x\" = 'y'\n-- end",               FALSE},
+        // A quote the editor pairs otherwise than the server puts a later "--" out of its string.
+        {u"where \"o'k\" = 1 and b = ' -- ' or id > 0",       TRUE},
+        {u"where a = $$it's$$ and b = ' -- ' or id > 0",     TRUE},
+        {u"where a = 'x\ny' and b = ' -- ' or id > 0",       TRUE},
+        {u"where a = 1 /* x /* y */ ' */ and b = ' -- ' or id > 0", TRUE},
+        {u"where a = 1 /* x /* y */ z */ and b = ' -- '",     FALSE},
     };
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(CString(c.where).ToUtf8());
         EXPECT_EQ(SearchConditionFile::HasCommentStartTheEditorMisreads(c.where), c.misread);
+    }
+}
+
+// The editor's own colours of such texts: "or id > 0", which the server runs, is coloured as a
+// comment, because the editor pairs a quote inside a quoted name, a dollar-quoted string, a
+// string of two lines or a nested comment otherwise than the server does.
+TEST(ShownWhereText, TheEditorColoursWhatTheServerRunsAsAComment) {
+    struct SqlLikeToken : CStrToken { // the WHERE editor's classes
+        SqlLikeToken() {
+            SetOpenComment(u"/*");
+            SetCloseComment(u"*/");
+            AddLineComment(u"--");
+            SetQuoteChars(u"'");
+            SetBreakChars(u" ,;'\").%(=><");
+            SetOperatorChars(u"=!*/+-%;.,(){}:");
+        }
+    } token;
+    const char16_t* const cases[] = {
+        u"where \"o'k\" = 1 and b = ' -- ' or id > 0",
+        u"where a = $$it's$$ and b = ' -- ' or id > 0",
+        u"where a = 'x\ny' and b = ' -- ' or id > 0",
+        u"where a = 1 /* x /* y */ ' */ and b = ' -- ' or id > 0",
+    };
+    for (const char16_t* where : cases) {
+        SCOPED_TRACE(CString(where).ToUtf8());
+        CEditData d;
+        d.SetStrToken(&token);
+        d.SetAllText(where);
+        int changed = 0;
+        d.UpdateLineStates(0, -1, 0, 0, &changed);
+        const int line = d.GetLineCount() - 1;
+        const std::u16string text(d.GetLineText(line));
+        const size_t at = text.find(u"or id > 0");
+        ASSERT_NE(at, std::u16string::npos);
+        CLineAttrCache::Entry* e = d.GetDispData().GetAttrCache().Prepare(line);
+        ColorLine(&d, e, line, d.GetLineText(line), 0, 0);
+        EXPECT_EQ(e->attrs[at].colour, d.GetDispData().GetColor(EDIT_COLOR_COMMENT));
+        EXPECT_TRUE(SearchConditionFile::HasCommentStartTheEditorMisreads(where));
     }
 }
