@@ -100,7 +100,12 @@ BOOL CLoginDlg::OnInitDialog() {
     GetWindowRect(&fit);
     width = std::max(width, UINT(fit.Width()));
     height = std::max(height, UINT(fit.Height()));
-    PlaceStoredSize(*this, int(width), int(height), kMinSize);
+    PlaceStoredSize(*this, int(width), int(height), kMinSize, kMinSize);
+    CRect placed;
+    GetWindowRect(&placed);
+    m_cutSize = CSize();
+    if (placed.Width() < int(width) || placed.Height() < int(height))
+        m_cutSize = placed.Size();
     // The stored size may be the size the dialog already has, and then no WM_SIZE comes.
     CRect client;
     GetClientRect(&client);
@@ -296,7 +301,10 @@ HBRUSH CLoginDlg::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
 void CLoginDlg::OnDestroy() {
     CRect rc;
     GetWindowRect(&rc);
-    if (CWinApp* app = AfxGetApp()) {
+    CWinApp* app = AfxGetApp();
+    // Still the stored size cut to this screen: the user gave none, and the size stored for a
+    // larger screen stays for it.
+    if (app && rc.Size() != m_cutSize) {
         BOOL ok = app->WriteProfileInt(u"LOGIN_DLG", u"WIDTH", rc.Width());
         if (!app->WriteProfileInt(u"LOGIN_DLG", u"HEIGHT", rc.Height()) || !ok)
             MessageBoxW(nullptr, u"ダイアログの大きさを保存できませんでした", u"Error",

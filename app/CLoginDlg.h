@@ -56,4 +56,5 @@ private:
     void LayoutControls(int cx, int cy);
 
     bool m_showing = false; // the fields are being written to the controls
+    CSize m_cutSize; // the stored size as OnInitDialog cut it to the screen
 };

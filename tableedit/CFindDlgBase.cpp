@@ -144,7 +144,7 @@ void CFindDlgBase::ApplyStoredSize() {
     int height = m_height > 0 ? m_height : rc.Height();
     // A width stored on a larger screen is cut to this one's; the dialog is centred over the
     // main window as it shows.
-    PlaceStoredSize(*this, GetStoredWidth(), height, GetMinWidth());
+    PlaceStoredSize(*this, GetStoredWidth(), height, GetMinWidth(), height);
 }
 
 void CFindDlgBase::SaveWidth() {

@@ -220,6 +220,7 @@ void CTableListDlg::RestoreSize() {
     int height = int(app->GetProfileInt(kSection, u"HEIGHT", 0));
     m_storedWidth = width;
     m_storedHeight = height;
+    m_cutSize = CSize();
     if (width <= kMinRestoredSize || height <= kMinRestoredSize)
         return;
     // The template's size in this machine's dialog font holds every control; a stored size
@@ -228,7 +229,11 @@ void CTableListDlg::RestoreSize() {
     GetWindowRect(&fit);
     width = std::max(width, fit.Width());
     height = std::max(height, fit.Height());
-    PlaceStoredSize(*this, width, height, kMinRestoredSize);
+    PlaceStoredSize(*this, width, height, kMinRestoredSize, kMinRestoredSize);
+    CRect placed;
+    GetWindowRect(&placed);
+    if (placed.Width() < width || placed.Height() < height)
+        m_cutSize = placed.Size();
 }
 
 LRESULT CTableListDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -248,9 +253,11 @@ void CTableListDlg::OnDestroy() {
     // that ran its choice unseen was never given a size by the user: the profile stays as it
     // was (a first start's run stores nothing, and does not rewrite the file twice for it).
     CWinApp* app = m_layoutReady && WasShown() ? AfxGetApp() : nullptr;
-    if (app) {
-        CRect rc;
-        GetWindowRect(&rc);
+    CRect rc;
+    GetWindowRect(&rc);
+    // Still the stored size cut to this screen: the user gave none, and the size stored for a
+    // larger screen stays for it.
+    if (app && rc.Size() != m_cutSize) {
         // Only a size that changed is written: each write renews the whole profile file.
         BOOL ok =
             rc.Width() == m_storedWidth || app->WriteProfileInt(kSection, u"WIDTH", rc.Width());
@@ -864,7 +871,11 @@ BOOL CTableListDlg::SelectObjectByName(const CString& tableText) {
     // it hides is shown again by emptying it.
     CString filter;
     m_filterEdit.GetWindowText(filter);
-    if (!filter.IsEmpty() && ObjectRecordHolds(schema, table)) {
+    bool shown = false;
+    for (int i = 0; i < m_objectList.GetItemCount() && !shown; ++i)
+        shown = m_objectList.GetItemText(i, OBJ_NAME) == table &&
+                (schema.IsEmpty() || m_objectList.GetItemText(i, OBJ_SCHEMA) == schema);
+    if (!filter.IsEmpty() && !shown && ObjectRecordHolds(schema, table)) {
         m_filterEdit.SetWindowText(u""); // refills the list through the change notification
         if (!m_layoutReady)
             FillObjectList();

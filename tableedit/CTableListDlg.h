@@ -180,6 +180,7 @@ private:
     int m_layoutReady = 0;
     int m_storedWidth = 0; // the size in the profile when the dialog started
     int m_storedHeight = 0;
+    CSize m_cutSize; // the stored size as RestoreSize cut it to the screen
     int m_runAtOncePending = 0; // the run at once is posted; OK stays disabled until it runs
     int m_whereFromFile = 0;    // the WHERE text came from a file and has not run yet
     int m_buttonsFrozen = 0;    // ButtonsFreeze guards open

@@ -30,6 +30,18 @@ BOOL SystemParametersInfoW(UINT action, UINT, void* param, UINT) {
     return TRUE;
 }
 
+BOOL GetWorkAreaAt(const RECT& rc, RECT* work) {
+    if (!work || !QGuiApplication::instance())
+        return SystemParametersInfoW(SPI_GETWORKAREA, 0, work, 0);
+    QScreen* screen = QGuiApplication::screenAt(
+        QPoint(rc.left + (rc.right - rc.left) / 2, rc.top + (rc.bottom - rc.top) / 2));
+    if (!screen)
+        return SystemParametersInfoW(SPI_GETWORKAREA, 0, work, 0);
+    const QRect area = screen->availableGeometry();
+    *work = RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    return TRUE;
+}
+
 int GetSystemMetrics(int index) {
     QScreen* screen = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
     switch (index) {

@@ -385,6 +385,29 @@ TEST_F(LoginDlgTest, StoredSizeOpensWithTheWholeDialogOnTheScreen) {
     }
 }
 
+// Opened on a screen smaller than the stored size, the dialog is cut to it; closed without the
+// user resizing it, the size stored for the larger screen stays. A size the user gives is stored.
+TEST_F(LoginDlgTest, SizeCutToTheScreenIsNotStoredOverTheLargerOne) {
+    CWinApp* app = AfxGetApp();
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const int width = (work.right - work.left) * 2, height = (work.bottom - work.top) * 2;
+    for (bool resized : {false, true}) {
+        SCOPED_TRACE(resized ? "resized" : "as opened");
+        app->WriteProfileInt(u"LOGIN_DLG", u"WIDTH", width);
+        app->WriteProfileInt(u"LOGIN_DLG", u"HEIGHT", height);
+        ASSERT_TRUE(Open());
+        CRect rc;
+        m_dlg.GetWindowRect(&rc);
+        ASSERT_LT(rc.Width(), width) << "cut to the screen";
+        if (resized)
+            m_dlg.SetWindowPos(nullptr, 0, 0, 500, 420, SWP_NOMOVE | SWP_NOZORDER);
+        m_dlg.DestroyWindow();
+        EXPECT_EQ(int(app->GetProfileInt(u"LOGIN_DLG", u"WIDTH", 0)), resized ? 500 : width);
+        EXPECT_EQ(int(app->GetProfileInt(u"LOGIN_DLG", u"HEIGHT", 0)), resized ? 420 : height);
+    }
+}
+
 // When the profile cannot be written, the login still stands: the dialog's size and the last
 // login's four fields are each told in one box, and the old profile stays as it was.
 TEST_F(LoginDlgTest, LoginWhoseFieldsCannotBeStoredStandsAndTellsEachStoreOnce) {

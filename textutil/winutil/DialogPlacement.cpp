@@ -6,14 +6,18 @@
 #include "platform/window/placement.h"
 #include "platform/window/sysmetrics.h"
 
-void PlaceStoredSize(CWnd& wnd, int width, int height, int minSize) {
+void PlaceStoredSize(CWnd& wnd, int width, int height, int minWidth, int minHeight) {
     RECT work{};
     // The window's rectangle is its inside; the frame comes around it.
     const int edgeX = GetSystemMetrics(SM_CXEDGE), edgeY = GetSystemMetrics(SM_CYEDGE);
     const int caption = GetSystemMetrics(SM_CYCAPTION);
     const int frameX = 2 * edgeX, frameY = caption + 2 * edgeY;
-    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0) ||
-        work.right - work.left <= frameX + minSize || work.bottom - work.top <= frameY + minSize) {
+    // The screen the dialog was put on (centred over its owner), not always the first one.
+    CRect now;
+    wnd.GetWindowRect(&now);
+    if (!GetWorkAreaAt(now, &work) ||
+        work.right - work.left <= frameX + minWidth ||
+        work.bottom - work.top <= frameY + minHeight) {
         wnd.SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
         return;
     }

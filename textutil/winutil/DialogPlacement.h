@@ -6,6 +6,6 @@
 class CWnd;
 
 // Sizes wnd to width x height, at most the work area less the window manager's frame (its
-// caption and edges), and centres it in the work area. Where the work area cannot hold minSize,
-// wnd is only sized, where it is.
-void PlaceStoredSize(CWnd& wnd, int width, int height, int minSize);
+// caption and edges), and centres it in the work area. Where the work area cannot hold
+// minWidth x minHeight, wnd is only sized, where it is.
+void PlaceStoredSize(CWnd& wnd, int width, int height, int minWidth, int minHeight);
