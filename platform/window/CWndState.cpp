@@ -12,6 +12,7 @@
 #include "platform/window/CWnd.h"
 #include "platform/window/msgbox.h"
 #include "platform/window/placement.h"
+#include "platform/window/sysmetrics.h"
 #include "platform/window/qt/QvGdi.h"
 #include "platform/window/qt/QvHost.h"
 
@@ -315,7 +316,12 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
             s = QGuiApplication::primaryScreen();
         if (s) {
             const QRect work = s->availableGeometry();
-            const QSize frame = w->frameGeometry().size().expandedTo(w->size());
+            QSize frame = w->frameGeometry().size().expandedTo(w->size());
+            // Before the window is first shown the window manager has not told its frame yet;
+            // the frame then put at tl comes around the window with a caption and edges.
+            if (frame == w->size() && !w->isVisible())
+                frame += QSize(2 * GetSystemMetrics(SM_CXEDGE),
+                               GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYEDGE));
             tl.setX(std::max(work.left(), std::min(tl.x(), work.right() + 1 - frame.width())));
             tl.setY(std::max(work.top(), std::min(tl.y(), work.bottom() + 1 - frame.height())));
         }

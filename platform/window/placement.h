@@ -27,7 +27,7 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
 // SPI_GETWORKAREA: the primary screen without its panels, into the RECT at param. Other actions
 // are not supported (FALSE).
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* param, UINT winIni);
-// The work area (the screen without its panels) of the screen that holds rc's centre, as
-// MonitorFromRect with MONITOR_DEFAULTTOPRIMARY and GetMonitorInfo give it: the primary screen's
-// where no screen holds it.
+// The work area (the screen without its panels) of the screen that holds the most of rc, else
+// of the screen nearest to rc's centre, as MonitorFromRect with MONITOR_DEFAULTTONEAREST and
+// GetMonitorInfo give it.
 BOOL GetWorkAreaAt(const RECT& rc, RECT* work);

@@ -11,6 +11,8 @@
 #include "platform/window/placement.h"
 #include "platform/window/sysmetrics.h"
 
+#include <algorithm>
+
 namespace {
 
 int ScrollBarExtent() {
@@ -33,8 +35,29 @@ BOOL SystemParametersInfoW(UINT action, UINT, void* param, UINT) {
 BOOL GetWorkAreaAt(const RECT& rc, RECT* work) {
     if (!work || !QGuiApplication::instance())
         return SystemParametersInfoW(SPI_GETWORKAREA, 0, work, 0);
-    QScreen* screen = QGuiApplication::screenAt(
-        QPoint(rc.left + (rc.right - rc.left) / 2, rc.top + (rc.bottom - rc.top) / 2));
+    // The screen holding the most of the rectangle, else the one nearest to its centre.
+    const QRect r(QPoint(rc.left, rc.top), QSize(std::max(0, int(rc.right - rc.left)),
+                                                 std::max(0, int(rc.bottom - rc.top))));
+    const QPoint centre(rc.left + (rc.right - rc.left) / 2, rc.top + (rc.bottom - rc.top) / 2);
+    QScreen* most = nullptr;
+    QScreen* nearest = nullptr;
+    long long mostArea = 0, nearestDistance = -1;
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect g = s->geometry();
+        const QRect in = g.intersected(r);
+        const long long area = in.isEmpty() ? 0 : (long long)in.width() * in.height();
+        if (area > mostArea) {
+            mostArea = area;
+            most = s;
+        }
+        const long long dx = std::max({0, g.left() - centre.x(), centre.x() - g.right()});
+        const long long dy = std::max({0, g.top() - centre.y(), centre.y() - g.bottom()});
+        if (nearestDistance < 0 || dx * dx + dy * dy < nearestDistance) {
+            nearestDistance = dx * dx + dy * dy;
+            nearest = s;
+        }
+    }
+    QScreen* screen = most ? most : nearest;
     if (!screen)
         return SystemParametersInfoW(SPI_GETWORKAREA, 0, work, 0);
     const QRect area = screen->availableGeometry();

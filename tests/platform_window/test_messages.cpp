@@ -1,6 +1,7 @@
 #include <QWindow>
 // Window handles and messages: order, threads, destroyed windows, defaults, creation, timers.
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QThread>
@@ -364,5 +365,18 @@ TEST(WindowMessages, AWindowCentredOverAnOwnerStaysInsideTheWorkArea) {
         }
     }
     dlg.DestroyWindow();
+    // Centred before it was ever shown, when the window manager has not yet told its frame, a
+    // window near the bottom right still shows inside the work area once its frame comes.
+    RecordingWnd fresh;
+    ASSERT_TRUE(fresh.CreateEx(0, nullptr, u"", WS_OVERLAPPED, CRect(0, 0, 300, 200), nullptr, 0));
+    owner.MoveWindow(work.right - 100, work.bottom - 50, 200, 150);
+    fresh.CenterWindow(&owner);
+    fresh.ShowWindow(SW_SHOW);
+    QCoreApplication::processEvents();
+    CRect rc;
+    fresh.GetWindowRect(&rc);
+    EXPECT_LE(rc.right, work.right);
+    EXPECT_LE(rc.bottom, work.bottom);
+    fresh.DestroyWindow();
     owner.DestroyWindow();
 }

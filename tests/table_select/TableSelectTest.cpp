@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
 #include <QStyle>
@@ -40,6 +41,13 @@ namespace {
 
 const char kDatabase[] = "qv_tsel_test";
 const char kOtherOwner[] = "qv_tsel_other";
+// A stored size just above the smallest the dialog takes from the profile: it opens at the
+// size its controls need.
+constexpr int kMinStoredWidth = 201;
+// How far a dialog's centre may be from where it is meant to be: the window manager's frame
+// around it (a caption and edges, 26 pixels high as the system metrics tell it) is what is
+// centred and kept inside the work area.
+constexpr int kFrameSlack = 32;
 
 const char kSchemaSql[] = R"sql(
 create schema ts;
@@ -1304,6 +1312,62 @@ TEST_F(TableSelectTest, AStoredSizeOpensWithTheWholeDialogOnTheScreen) {
     }
 }
 
+// Opened over the main window, the dialog is centred on it with a stored size as without one,
+// on the main window's screen, inside that screen's work area: the stored size did not move it
+// to the middle of the first screen.
+TEST_F(TableSelectTest, AStoredSizeOpensOverTheOwnerOnItsScreen) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_FALSE(screens.isEmpty());
+    const QRect work = screens.back()->availableGeometry(); // a second screen's where there is one
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, u"", WS_OVERLAPPED, CRect(0, 0, 100, 100), nullptr, 0));
+    const struct {
+        const char* name;
+        QRect owner;
+        int storedWidth; // 0: none stored
+    } cases[] = {
+        {"no stored size",
+         QRect(work.left() + work.width() / 4, work.top() + work.height() / 4, work.width() * 3 / 4,
+               work.height() * 3 / 4),
+         0},
+        {"a stored size",
+         QRect(work.left() + work.width() / 4, work.top() + work.height() / 4, work.width() * 3 / 4,
+               work.height() * 3 / 4),
+         kMinStoredWidth},
+        {"owner off the bottom right", QRect(work.right() - 100, work.bottom() - 100, 400, 400),
+         kMinStoredWidth},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.MoveWindow(c.owner.x(), c.owner.y(), c.owner.width(), c.owner.height());
+        m_app.WriteProfileInt(u"TABLE_DLG", u"WIDTH", c.storedWidth);
+        m_app.WriteProfileInt(u"TABLE_DLG", u"HEIGHT", c.storedWidth);
+        CTableListDlg dlg(&owner);
+        Prepare(dlg);
+        Run(dlg, [&] {
+            CRect rc, ok;
+            dlg.GetWindowRect(&rc);
+            EXPECT_GE(rc.left, work.left());
+            EXPECT_GE(rc.top, work.top());
+            EXPECT_LE(rc.right, work.right() + 1);
+            EXPECT_LE(rc.bottom, work.bottom() + 1);
+            dlg.GetDlgItem(IDOK)->GetWindowRect(&ok);
+            EXPECT_LE(ok.bottom, work.bottom() + 1) << "OK is below the screen";
+            // Centred on the owner as far as the work area lets it be, within the frame, which
+            // is not centred with the inside.
+            const int halfW = rc.Width() / 2, halfH = rc.Height() / 2;
+            const int cx =
+                std::clamp(c.owner.center().x(), work.left() + halfW, work.right() + 1 - halfW);
+            const int cy =
+                std::clamp(c.owner.center().y(), work.top() + halfH, work.bottom() + 1 - halfH);
+            EXPECT_NEAR(rc.CenterPoint().x, cx, kFrameSlack);
+            EXPECT_NEAR(rc.CenterPoint().y, cy, kFrameSlack);
+            Click(dlg, IDCANCEL);
+        });
+    }
+    owner.DestroyWindow();
+}
+
 // A size that cannot be stored is told in one box as the dialog closes; the old profile stays.
 TEST_F(TableSelectTest, ASizeThatCannotBeStoredIsToldOnce) {
     m_app.WriteProfileInt(u"TABLE_DLG", u"WIDTH", 777);
@@ -1507,32 +1571,4 @@ TEST_F(TableSelectTest, ASizeCutToTheScreenIsNotStoredOverTheLargerOne) {
     });
     EXPECT_EQ(int(m_app.GetProfileInt(u"TABLE_DLG", u"WIDTH", 0)), width);
     EXPECT_EQ(int(m_app.GetProfileInt(u"TABLE_DLG", u"HEIGHT", 0)), height);
-}
-
-// Opened over a main window on a second screen, the dialog opens on that screen, at its stored
-// size, not on the first screen away from its owner. (Runs where there are two screens.)
-TEST_F(TableSelectTest, AStoredSizeOpensOnTheOwnersScreen) {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (screens.size() < 2 || screens[1] == QGuiApplication::primaryScreen())
-        GTEST_SKIP() << "one screen";
-    const QRect second = screens[1]->availableGeometry();
-    CWnd owner;
-    ASSERT_TRUE(owner.CreateEx(0, nullptr, u"", WS_OVERLAPPED,
-                               CRect(second.left() + 100, second.top() + 100,
-                                     second.left() + 900, second.top() + 700),
-                               nullptr, 0));
-    owner.ShowWindow(SW_SHOW);
-    m_app.WriteProfileInt(u"TABLE_DLG", u"WIDTH", 700);
-    m_app.WriteProfileInt(u"TABLE_DLG", u"HEIGHT", 700);
-    CTableListDlg dlg(&owner);
-    Prepare(dlg);
-    Run(dlg, [&] {
-        CRect rc;
-        dlg.GetWindowRect(&rc);
-        EXPECT_EQ(rc.Size(), CSize(700, 700));
-        EXPECT_TRUE(second.contains(QRect(rc.left, rc.top, rc.Width(), rc.Height())))
-            << rc.left << "," << rc.top << " not on the owner's screen";
-        Click(dlg, IDCANCEL);
-    });
-    owner.DestroyWindow();
 }

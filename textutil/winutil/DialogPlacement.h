@@ -1,11 +1,12 @@
-// Where a dialog that keeps its size opens: the size stored when it last closed, cut to this
-// screen's work area, centred there. Centred at its first size and grown from there, a dialog's
-// buttons could fall off the screen, and a size stored on a larger screen would not fit.
+// Where a dialog that keeps its size opens: the size stored when it last closed, cut to its
+// screen's work area, centred over its owner. Centred at its first size and grown from there, a
+// dialog's buttons could fall off the screen, and a size stored on a larger screen would not fit.
 #pragma once
 
 class CWnd;
 
 // Sizes wnd to width x height, at most the work area less the window manager's frame (its
-// caption and edges), and centres it in the work area. Where the work area cannot hold
-// minWidth x minHeight, wnd is only sized, where it is.
+// caption and edges), and centres it over its owner, else in the work area, its frame inside
+// the work area. The work area is that of the owner's screen, else of the screen wnd is on.
+// Where the work area cannot hold minWidth x minHeight, wnd is only sized, where it is.
 void PlaceStoredSize(CWnd& wnd, int width, int height, int minWidth, int minHeight);
