@@ -332,6 +332,8 @@ protected:
                      UINT options);
     void DrawMarks(CDC* dc, const RECT& rect, const WCHAR* text);
     void DrawLineFeedMark(CDC* dc, int x, int top);
+    // Draws a header's text from x on one line, each of its line breaks as the line-feed mark.
+    void DrawHeaderName(CDC* dc, int x, int top, const RECT& clip, const WCHAR* text, UINT options);
     void DrawCursorFrame(CDC* dc, CDC* paintDC, int cols, int rows);
     BOOL AnyPaneHasFocus();
 

@@ -172,28 +172,32 @@ void CGridCtrl::DrawColHeaderCell(CDC* dc, CDC* paintDC, int col, const RECT& re
     dc->SetTextColor(m_model->GetRowHeaderTextColor(col));
     CRect clip(rect.left + m_marginLeft, rect.top + m_marginTop, rect.right - m_marginRight,
                rect.top + m_rowHeight - m_marginBottom);
-    // A name of several lines shows them on its one line, each break as the line-feed mark:
-    // two columns whose names differ only after a line break do not read alike.
-    const int markWidth = m_model->GetDispData()->widthCache.GetAdvance(dc, UINT(u'x'), nullptr);
-    int x = clip.left;
-    UINT options = ETO_CLIPPED | ETO_OPAQUE;
-    for (const WCHAR* line = text; clip.right > x;) {
-        const int n = FirstLineLength(line);
-        dc->ExtTextOut(x, clip.top, options, &clip, line, UINT(n), nullptr);
-        options = ETO_CLIPPED; // the opaque fill is the whole cell's, once
-        x += dc->GetTextExtent(line, n).cx;
-        if (line[n] == 0 || x + markWidth > clip.right)
-            break;
-        DrawLineFeedMark(dc, x, clip.top);
-        x += markWidth;
-        line += n + (line[n] == u'\r' && line[n + 1] == u'\n' ? 2 : 1);
-    }
+    DrawHeaderName(dc, clip.left, clip.top, clip, text, ETO_CLIPPED | ETO_OPAQUE);
     {
         PenScope pen(dc, color[GRID_COLOR_HEADER_LINE]);
         Line(dc, rect.right - 1, rect.top, rect.right - 1, rect.bottom);
     }
     if (col > 0 && IsHidden(col - 1))
         DrawHiddenMark(dc, rect.left, rect.top, rect.bottom);
+}
+
+// A name of several lines shows them on its one line, each break as the line-feed mark: two
+// columns whose names differ only after a line break (or by a break against a blank) do not
+// read alike, in the column header nor in the transposed view's row header.
+void CGridCtrl::DrawHeaderName(CDC* dc, int x, int top, const RECT& clip, const WCHAR* text,
+                               UINT options) {
+    const int markWidth = m_model->GetDispData()->widthCache.GetAdvance(dc, UINT(u'x'), nullptr);
+    for (const WCHAR* line = text; clip.right > x;) {
+        const int n = FirstLineLength(line);
+        dc->ExtTextOut(x, top, options, &clip, line, UINT(n), nullptr);
+        options &= ~UINT(ETO_OPAQUE); // the opaque fill is the whole cell's, once
+        x += dc->GetTextExtent(line, n).cx;
+        if (line[n] == 0 || x + markWidth > clip.right)
+            break;
+        DrawLineFeedMark(dc, x, top);
+        x += markWidth;
+        line += n + (line[n] == u'\r' && line[n + 1] == u'\n' ? 2 : 1);
+    }
 }
 
 void CGridCtrl::DrawHiddenMark(CDC* dc, int x, int top, int bottom) {
@@ -222,8 +226,8 @@ void CGridCtrl::DrawRowHeader(CDC* dc, CDC* paintDC, int rows) {
         int blanks = 0;
         while (text[blanks] == u' ')
             blanks++;
-        dc->ExtTextOut(m_marginLeft + blanks * m_digitWidth, y + m_marginTop, ETO_CLIPPED, &cell,
-                       text + blanks, UINT(wcslen(text + blanks)), nullptr);
+        DrawHeaderName(dc, m_marginLeft + blanks * m_digitWidth, y + m_marginTop, cell,
+                       text + blanks, ETO_CLIPPED);
         PenScope pen(dc, color[GRID_COLOR_HEADER_LINE]);
         Line(dc, 0, cell.bottom - 1, m_rowHeaderWidth, cell.bottom - 1);
     }

@@ -777,7 +777,8 @@ void CTableListDlg::OnOK() {
 BOOL CTableListDlg::ConfirmWhereFromFile() {
     if (!m_whereFromFile)
         return TRUE;
-    const bool misread = SearchConditionFile::HasCommentStartTheEditorMisreads(m_where);
+    const bool misread = SearchConditionFile::HasCommentStartTheEditorMisreads(
+        m_where, SqlBackslashIsEscape(m_session));
     if (misread || !m_whereEdit.ShowsWholeText() ||
         SearchConditionFile::HasInvisibleCharacters(m_where)) {
         CString text(misread ? kConfirmWhereComment : kConfirmWhereHead);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/filereplace.h"
@@ -362,15 +363,16 @@ int DollarTagLength(const WCHAR* s, int n, int i) {
 
 namespace {
 
-// The units the WHERE editor colours as a comment. It reads each line on its own: a string is
-// '...' (E'...' taking backslash escapes) up to its quote or its line's end, a block comment
-// does not nest and closes at the first "*/", "--" comments to the line's end.
+// The units the WHERE editor colours as a comment. It reads each line on its own (CR LF, CR and
+// LF each end one, as the editor breaks its lines): a string is '...' (E'...' taking backslash
+// escapes) up to its quote or its line's end, a block comment does not nest and closes at the
+// first "*/", "--" comments to the line's end.
 std::vector<bool> EditorCommentUnits(const WCHAR* s, int n) {
     std::vector<bool> comment(size_t(n), false);
     bool inBlock = false;
     for (int line = 0; line < n;) {
         int end = line;
-        while (end < n && s[end] != u'\n')
+        while (end < n && s[end] != u'\n' && s[end] != u'\r')
             end++;
         for (int i = line; i < end;) {
             if (inBlock) {
@@ -405,14 +407,67 @@ std::vector<bool> EditorCommentUnits(const WCHAR* s, int n) {
                 i++;
             }
         }
-        line = end + 1;
+        line = end + (end + 1 < n && s[end] == u'\r' && s[end + 1] == u'\n' ? 2 : 1);
     }
     return comment;
 }
 
+// Whether the string whose quote is s[i] takes backslash escapes on the server: E'...' always,
+// B'...', X'...' and U&'...' never, any other one when the session's strings take them
+// (standard_conforming_strings off).
+bool TakesBackslashEscapes(const WCHAR* s, int i, int backslashEscape) {
+    auto prefix = [&](int at, const char16_t* letters) { // a letter at s[at] that begins a word
+        return at >= 0 && std::u16string_view(letters).find(s[at]) != std::u16string_view::npos &&
+               (at == 0 || !IsSqlNameUnit(s[at - 1]));
+    };
+    if (prefix(i - 1, u"Ee"))
+        return true;
+    if (!backslashEscape || prefix(i - 1, u"BbXx") ||
+        (i >= 2 && s[i - 1] == u'&' && prefix(i - 2, u"Uu")))
+        return false;
+    return true;
+}
+
+// A string that closed at s[i - 1] goes on when only white space with a line break (and "--"
+// comments of lines of their own) stands before the next quote: the position of that quote, the
+// comments marked, or 0 when the string ended.
+int ContinuedStringAt(const WCHAR* s, int n, int i, std::vector<bool>& comment) {
+    auto space = [&](int k) {
+        return s[k] == u' ' || s[k] == u'\t' || s[k] == u'\f' || s[k] == u'\n' || s[k] == u'\r';
+    };
+    int k = i;
+    while (k < n && (s[k] == u' ' || s[k] == u'\t' || s[k] == u'\f'))
+        k++;
+    if (k >= n || (s[k] != u'\n' && s[k] != u'\r'))
+        return 0;
+    std::vector<std::pair<int, int>> notes;
+    for (k++; k < n;) {
+        if (space(k)) {
+            k++;
+        } else if (k + 1 < n && s[k] == u'-' && s[k + 1] == u'-') {
+            int end = k;
+            while (end < n && s[end] != u'\n' && s[end] != u'\r')
+                end++;
+            if (end >= n)
+                return 0;
+            notes.emplace_back(k, end);
+            k = end + 1;
+        } else {
+            break;
+        }
+    }
+    if (k >= n || s[k] != u'\'')
+        return 0;
+    for (const auto& [from, to] : notes)
+        for (int j = from; j < to; j++)
+            comment[size_t(j)] = true;
+    return k;
+}
+
 // The units the server reads as a comment: "--" to the line's end and nesting block comments,
-// outside strings, escape strings, dollar-quoted strings and quoted names.
-std::vector<bool> ServerCommentUnits(const WCHAR* s, int n) {
+// outside strings, escape strings, dollar-quoted strings and quoted names. A string continued on
+// a later line keeps its kind, escapes included.
+std::vector<bool> ServerCommentUnits(const WCHAR* s, int n, int backslashEscape) {
     std::vector<bool> comment(size_t(n), false);
     for (int i = 0; i < n;) {
         if (s[i] == u'-' && i + 1 < n && s[i + 1] == u'-') {
@@ -435,14 +490,17 @@ std::vector<bool> ServerCommentUnits(const WCHAR* s, int n) {
             }
         } else if (s[i] == u'\'' || s[i] == u'"') {
             const WCHAR quote = s[i];
-            const bool escapes = quote == u'\'' && i > 0 && (s[i - 1] == u'E' || s[i - 1] == u'e') &&
-                                 (i == 1 || !IsSqlNameUnit(s[i - 2]));
+            const bool escapes = quote == u'\'' && TakesBackslashEscapes(s, i, backslashEscape);
             for (i++; i < n; i++) {
                 if (escapes && s[i] == u'\\' && i + 1 < n) {
                     i++;
                 } else if (s[i] == quote) {
                     if (i + 1 < n && s[i + 1] == quote) {
                         i++;
+                        continue;
+                    }
+                    if (int next = quote == u'\'' ? ContinuedStringAt(s, n, i + 1, comment) : 0) {
+                        i = next;
                         continue;
                     }
                     break;
@@ -465,11 +523,12 @@ std::vector<bool> ServerCommentUnits(const WCHAR* s, int n) {
 
 } // namespace
 
-BOOL SearchConditionFile::HasCommentStartTheEditorMisreads(const CString& where) {
+BOOL SearchConditionFile::HasCommentStartTheEditorMisreads(const CString& where,
+                                                           int backslashEscape) {
     const WCHAR* s = where.GetString();
     const int n = where.GetLength();
     const std::vector<bool> shown = EditorCommentUnits(s, n);
-    const std::vector<bool> read = ServerCommentUnits(s, n);
+    const std::vector<bool> read = ServerCommentUnits(s, n, backslashEscape);
     for (int i = 0; i < n; i++)
         if (shown[size_t(i)] && !read[size_t(i)])
             return TRUE;

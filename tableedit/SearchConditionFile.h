@@ -92,8 +92,9 @@ public:
     // TRUE when the WHERE editor colours as a comment a unit that the server does not read as
     // one (inside a quoted name, a dollar-quoted string, a string past its own line break, or
     // after a quote or a nested comment the editor pairs otherwise): the editor then shows as a
-    // comment what the server runs.
-    static BOOL HasCommentStartTheEditorMisreads(const CString& where);
+    // comment what the server runs. backslashEscape: the session's plain strings take backslash
+    // escapes (standard_conforming_strings off, SqlBackslashIsEscape).
+    static BOOL HasCommentStartTheEditorMisreads(const CString& where, int backslashEscape);
 
     // The file's text, lines ending in CR LF.
     static CString FormatText(const SearchConditionData& data);

@@ -1,6 +1,7 @@
 // Grid window painting: pixel probes of headers, marks, cell backgrounds, texts and the frame.
 #include "GridWindowFixture.h"
 #include "editctrl/CFontDCHolder.h"
+#include "grid/CGridData_SwapRowCol.h"
 
 namespace {
 
@@ -461,3 +462,42 @@ TEST_F(GridPaintTest, LettersOutsideTheJapaneseFaceKeepTheColumnGrid) {
             << "nothing drifts past it";
     }
 }
+
+namespace {
+
+// The transposed view shows the column names in its row header: a name of several lines shows
+// them all with the line-feed mark, as the column header does, so that "ab\ncd" reads apart
+// from "abcd" and "ab cd".
+TEST_F(GridPaintTest, TheTransposedRowHeaderMarksTheLineBreaksOfAName) {
+    Make(2, 4, kStyle | GCS_SWAPROWCOL);
+    Colours();
+    grid.SetGridColor(GRID_COLOR_TEXT, RGB(0, 0, 0));
+    model->m_names = {u"ab\ncd", u"abcd", u"ab cd", u"ab\r\ncd"};
+    CGridData_SwapRowCol swapped;
+    swapped.SetInner(model.get());
+    swapped.EnsureColWidths();
+    grid.SetGridData(&swapped);
+    const int rh = grid.GetRowHeight(), ch = grid.GetColHeaderHeight();
+    auto header = [&](int row) {
+        return CRect(1, ch + row * rh + 1, grid.GetRowHeaderWidth() - 3, ch + (row + 1) * rh - 2);
+    };
+    auto pixels = [&](int row) {
+        grid.Invalidate(FALSE);
+        grid.UpdateWindow();
+        const QImage* img = qvwnd::SurfaceImage(&grid);
+        CRect r = header(row);
+        std::vector<QRgb> out;
+        for (int y = r.top; y < r.bottom; y++)
+            for (int x = r.left; x < r.right; x++)
+                out.push_back(img->pixel(x, y));
+        return out;
+    };
+    EXPECT_NE(pixels(0), pixels(1)) << "a line break is not nothing";
+    EXPECT_NE(pixels(0), pixels(2)) << "a line break is not a blank";
+    EXPECT_EQ(pixels(0), pixels(3)) << "CR LF is one break";
+    EXPECT_TRUE(Has(header(0), RGB(255, 0, 255))) << "the line-feed mark";
+    EXPECT_FALSE(Has(header(1), RGB(255, 0, 255))) << "a name of one line has none";
+    grid.SetGridData(model.get());
+}
+
+} // namespace

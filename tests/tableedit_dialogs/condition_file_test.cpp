@@ -542,7 +542,7 @@ TEST(ShownWhereText, ACommentStartInsideQuotesIsFound) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(CString(c.where).ToUtf8());
-        EXPECT_EQ(SearchConditionFile::HasCommentStartTheEditorMisreads(c.where), c.misread);
+        EXPECT_EQ(SearchConditionFile::HasCommentStartTheEditorMisreads(c.where, 0), c.misread);
     }
 }
 
@@ -560,13 +560,22 @@ TEST(ShownWhereText, TheEditorColoursWhatTheServerRunsAsAComment) {
             SetOperatorChars(u"=!*/+-%;.,(){}:");
         }
     } token;
-    const char16_t* const cases[] = {
-        u"where \"o'k\" = 1 and b = ' -- ' or id > 0",
-        u"where a = $$it's$$ and b = ' -- ' or id > 0",
-        u"where a = 'x\ny' and b = ' -- ' or id > 0",
-        u"where a = 1 /* x /* y */ ' */ and b = ' -- ' or id > 0",
+    struct Case {
+        const char16_t* where;
+        int backslashEscape; // the session's standard_conforming_strings is off
     };
-    for (const char16_t* where : cases) {
+    const Case cases[] = {
+        {u"where \"o'k\" = 1 and b = ' -- ' or id > 0", 0},
+        {u"where a = $$it's$$ and b = ' -- ' or id > 0", 0},
+        {u"where a = 'x\ny' and b = ' -- ' or id > 0", 0},
+        {u"where a = 1 /* x /* y */ ' */ and b = ' -- ' or id > 0", 0},
+        // An escape string goes on in the quote of a later line, escapes and all.
+        {u"where a = E'x'\r\n'\\' -- ' or id > 0", 0},
+        {u"where a = E'x'\r\n  -- a note\r\n'\\' -- ' or id > 0", 0},
+        // Without standard_conforming_strings every string takes backslash escapes.
+        {u"where a = 'a\\' -- ' or id > 0", 1},
+    };
+    for (const auto& [where, backslashEscape] : cases) {
         SCOPED_TRACE(CString(where).ToUtf8());
         CEditData d;
         d.SetStrToken(&token);
@@ -580,6 +589,43 @@ TEST(ShownWhereText, TheEditorColoursWhatTheServerRunsAsAComment) {
         CLineAttrCache::Entry* e = d.GetDispData().GetAttrCache().Prepare(line);
         ColorLine(&d, e, line, d.GetLineText(line), 0, 0);
         EXPECT_EQ(e->attrs[at].colour, d.GetDispData().GetColor(EDIT_COLOR_COMMENT));
-        EXPECT_TRUE(SearchConditionFile::HasCommentStartTheEditorMisreads(where));
+        EXPECT_TRUE(SearchConditionFile::HasCommentStartTheEditorMisreads(where, backslashEscape));
+    }
+}
+
+// What the question compares: the editor's lines (the dialog hands the text on with the editor's
+// CR LF breaks) and the strings as the session's server reads them.
+TEST(ShownWhereText, TheCommentQuestionReadsTheEditorsLinesAndTheSessionsStrings) {
+    struct Case {
+        const char16_t* where;
+        int backslashEscape;
+        BOOL misread;
+    };
+    // clang-format off
+    const Case cases[] = {
+        // A comment of its own line, with the line breaks the editor gives back.
+        {u"where a = 1 -- a note\r\nor b = 2",               0, FALSE},
+        {u"where a = 1 -- a note\r\n-- another\r\nor b = 2", 1, FALSE},
+        {u"where a = 1 /* a\r\nnote */ or b = 2",            0, FALSE},
+        {u"where a = 'x\r\ny' and b = ' -- ' or id > 0",      0, TRUE},
+        // An escape string continued on a later line.
+        {u"where a = E'x'\n'\\' -- ' or id > 0",              0, TRUE},
+        {u"where a = E'x'\n-- a note\n'\\' -- ' or id > 0",   0, TRUE},
+        {u"where a = E'x' '\\' -- ' or id > 0",                0, FALSE}, // no continuation
+        {u"where a = 'x'\n'\\' -- ' or id > 0",               0, FALSE},
+        // standard_conforming_strings off: a backslash escapes the quote of any string but a
+        // bit string's and a Unicode one's.
+        {u"where a = 'a\\' -- ' or id > 0",                    1, TRUE},
+        {u"where a = 'a\\' -- ' or id > 0",                    0, FALSE},
+        {u"where a = N'a\\' -- ' or id > 0",                   1, TRUE},
+        {u"where a = B'1\\' -- a note",                        1, FALSE},
+        {u"where a = U&'a\\' -- a note",                       1, FALSE},
+        {u"where a = 'a\\\\' -- a note",                       1, FALSE},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.where).ToUtf8() + " backslash " + std::to_string(c.backslashEscape));
+        EXPECT_EQ(SearchConditionFile::HasCommentStartTheEditorMisreads(c.where, c.backslashEscape),
+                  c.misread);
     }
 }
