@@ -177,8 +177,9 @@ private:
                   HWND progress, SavePhase phase);
     // Reads which kinds of statement the table's rules or row triggers may rewrite or suppress.
     int ReadRewrites(PgSession* session, WCHAR* message);
-    // Reads the names of the key columns' composite types, which a key clause must cast its
-    // literal to: the server cannot read a literal as an anonymous record.
+    // Reads the names of the key columns' composite and enum types, which a key clause compares
+    // its key as: the server cannot read a literal as an anonymous record, and has no "=" for a
+    // domain over an enum.
     int ReadKeyCasts(PgSession* session, WCHAR* message);
     // Runs the statement of a row of the phase; RC_OK, or the failure with its cause.
     int RunRowStatement(PgSession* session, SavePhase phase, int row, const CString& sql,
@@ -216,7 +217,7 @@ private:
     bool m_rewrites[3] = {};   // by SavePhase: rules or triggers may rewrite its statements
     int m_backslashEscape = 1; // read from the session at the start of each save
     CancelState* m_saveCancel = nullptr; // the running save's cancel word
-    // By key column, read at the start of each save: its composite type's name, or empty.
+    // By key column, read at the start of each save: its composite or enum type's name, or empty.
     std::vector<CString> m_keyCasts;
     // Why the last SetCellText was refused.
     CString m_errorText;

@@ -71,8 +71,9 @@ int CEditablePgGridData::ReadRewrites(PgSession* session, WCHAR* message) {
     return RC_OK;
 }
 
-// Only a type of the user's own can be a composite one a key is made of (the system's
+// Only a type of the user's own can be a composite or an enum a key is made of (the system's
 // composite types are the catalogs' row types), so a table keyed by built-in types asks nothing.
+// A key column of a domain over either reports the type beneath the domain, whose name is read.
 int CEditablePgGridData::ReadKeyCasts(PgSession* session, WCHAR* message) {
     const unsigned kFirstUserObjectId = 16384;
     m_keyCasts.assign(size_t(m_keyCount), CString());
@@ -89,7 +90,7 @@ int CEditablePgGridData::ReadKeyCasts(PgSession* session, WCHAR* message) {
     if (types.IsEmpty())
         return RC_OK;
     CString sql(FormatString(u"select t.oid, format_type(t.oid, null) from pg_type t \n"
-                             u"where t.typtype = 'c' and t.oid in (%s)",
+                             u"where t.typtype in ('c', 'e') and t.oid in (%s)",
                              types.GetString()));
     PgDataset* ds = nullptr;
     if (pg_create_dataset_ex(session, sql, message, m_saveCancel, nullptr, &ds) != RC_OK || !ds)

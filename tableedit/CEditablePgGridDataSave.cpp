@@ -87,18 +87,24 @@ CString CEditablePgGridData::MakeSqlLiteral(int row, int col) {
 }
 
 // The key values are always the fetched ones: a row is found as it was read. Keys are compared
-// with "=" so that the key's index finds the row; a composite key's literal is cast to its type.
+// with "=" so that the key's index finds the row. A key of a composite type or an enum is
+// compared as that type on both sides: the server reads a bare literal as an anonymous record
+// it cannot compare, and finds no "=" for a domain over an enum (the cast down to the enum
+// still lets the key's index find the row).
 CString CEditablePgGridData::MakeKeyWhereClause(int row) {
     CString out(u"\nwhere ");
     const int shown = GetColCount();
     for (int i = 0; i < m_keyCount; ++i) {
+        const bool cast = size_t(i) < m_keyCasts.size() && !m_keyCasts[size_t(i)].IsEmpty();
         if (i > 0)
             out += u" and ";
         out += u" ";
         AppendSqlName(out, pg_dataset_value(m_keys, i, 0));
+        if (cast)
+            out += u"::" + m_keyCasts[size_t(i)];
         out += u" = ";
         AppendSqlLiteral(out, GetOrgText(row, shown + i), m_backslashEscape);
-        if (size_t(i) < m_keyCasts.size() && !m_keyCasts[size_t(i)].IsEmpty())
+        if (cast)
             out += u"::" + m_keyCasts[size_t(i)];
         out += u" ";
     }

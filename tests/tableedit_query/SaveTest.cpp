@@ -1171,6 +1171,49 @@ TEST_F(SaveTest, RowsKeyedByACompositeTypeAreFoundAsFetched) {
               (std::vector<std::string>{"(1,\"x y\")|(2,it's)|1", "(3,)|(4,w)|3"}));
 }
 
+// A key of an enum, or of a domain over one (the server has no "=" for the domain), finds its
+// row as fetched: the row on show is updated or deleted, the other row of the same version is
+// left alone.
+TEST_F(SaveTest, RowsKeyedByAnEnumOrADomainOverOneAreFoundAsFetched) {
+    struct Case {
+        const char* type;
+        bool remove; // deleted rather than updated
+    };
+    const Case cases[] = {
+        {"sv33.\"Mood\"", false},
+        {"sv33.dm", false},
+        {"sv33.dm", true},
+        {"sv33.ddm", false},
+        {"sv33.dm[]", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + (c.remove ? " delete" : " update"));
+        const bool array = std::string(c.type).back() == ']';
+        Exec(std::string("drop schema if exists sv33 cascade; create schema sv33;"
+                         "create type sv33.\"Mood\" as enum ('so so', 'it''s ok');"
+                         "create domain sv33.dm as sv33.\"Mood\";"
+                         "create domain sv33.ddm as sv33.dm;"
+                         "create table sv33.t (k ") +
+             c.type + " primary key, n int, v int); insert into sv33.t values (" +
+             (array ? "'{\"so so\"}', 1, 0), ('{\"it''s ok\"}'" : "'so so', 1, 0), ('it''s ok'") +
+             ", 2, 0);");
+        Open(u"sv33", u"t", {CString(u"n"), CString(u"v")}, u"order by n");
+        ASSERT_EQ(m_model.GetRowCount(), 2);
+        if (c.remove)
+            m_model.DeleteRows(0, 0);
+        else
+            Set(0, 1, u"1");
+        ASSERT_EQ(Save(), RC_OK) << MsgText();
+        std::vector<std::string> expected{"2|0"};
+        if (!c.remove)
+            expected.insert(expected.begin(), "1|1");
+        EXPECT_EQ(Committed("select n, v from sv33.t order by n"), expected);
+        TearDown();
+        m_data = m_keys = nullptr;
+        m_session = Login();
+    }
+}
+
 // Outside the ISO style a timestamptz is written out with its zone's abbreviation, and some
 // abbreviations are read back as another zone's: "IST" of Asia/Kolkata as Israel's, "CST" of
 // Asia/Shanghai as the US's, "IST" of Europe/Dublin in summer as Israel's. The fetched key then
