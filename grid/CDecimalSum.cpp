@@ -146,3 +146,51 @@ CString CDecimalSum::GetText(int fractionDigits) const {
         out += u"." + fraction;
     return CString(std::move(out));
 }
+
+CString CDecimalSum::GetMeanText(unsigned long long count, int fractionDigits) const {
+    if (count == 0)
+        count = 1;
+    fractionDigits = std::max(fractionDigits, 0);
+    int sign = Compare(m_positive, m_negative);
+    Magnitude diff =
+        sign >= 0 ? Subtract(m_positive, m_negative) : Subtract(m_negative, m_positive);
+    // The magnitude times 10^(fractionDigits + 1) over 10^m_scale, divided by count digit by
+    // digit: the quotient's last digit decides the rounding.
+    std::u16string numerator = Digits(diff);
+    const int extra = fractionDigits + 1 - m_scale;
+    if (extra >= 0)
+        numerator.append(size_t(extra), u'0');
+    else
+        numerator.erase(numerator.size() - std::min(numerator.size(), size_t(-extra)));
+    std::u16string quotient;
+    unsigned long long remainder = 0;
+    for (char16_t d : numerator) {
+        // remainder < count, so remainder * 10 + 9 stays far below 2^64 for any cell count
+        remainder = remainder * 10 + unsigned(d - u'0');
+        char16_t q = char16_t(u'0' + remainder / count);
+        remainder %= count;
+        if (!quotient.empty() || q != u'0')
+            quotient += q;
+    }
+    // Round on the last digit, then drop it.
+    bool up = !quotient.empty() && quotient.back() >= u'5';
+    if (!quotient.empty())
+        quotient.pop_back();
+    if (up) {
+        size_t i = quotient.size();
+        while (i > 0 && quotient[i - 1] == u'9')
+            quotient[--i] = u'0';
+        if (i == 0)
+            quotient.insert(quotient.begin(), u'1');
+        else
+            quotient[i - 1]++;
+    }
+    if (quotient.size() < size_t(fractionDigits) + 1)
+        quotient.insert(quotient.begin(), size_t(fractionDigits) + 1 - quotient.size(), u'0');
+    bool zero = quotient.find_first_not_of(u'0') == std::u16string::npos;
+    std::u16string out = sign < 0 && !zero ? u"-" : u"";
+    out += quotient.substr(0, quotient.size() - size_t(fractionDigits));
+    if (fractionDigits > 0)
+        out += u"." + quotient.substr(quotient.size() - size_t(fractionDigits));
+    return CString(std::move(out));
+}

@@ -14,6 +14,9 @@ public:
     bool Add(const WCHAR* text);
     // The sum with at least fractionDigits digits after the point ("0" or "0.00" for none).
     CString GetText(int fractionDigits) const;
+    // The sum divided by count (1 or more), rounded half away from zero to exactly
+    // fractionDigits digits after the point, as the server rounds a numeric.
+    CString GetMeanText(unsigned long long count, int fractionDigits) const;
 
 private:
     typedef std::vector<uint32_t> Magnitude; // base 10^9, least significant limb first

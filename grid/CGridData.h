@@ -184,10 +184,12 @@ public:
     // lowest; INT_MAX when no value has digits) and, with exact, also adds the counted cells
     // exactly into *exact in the same pass; *allPlain becomes false at the first cell that is
     // not a plain decimal (then *exact is incomplete). Each cell is a step of the progress
-    // when given; once the user stops it, the result is DBL_MAX (no value).
+    // when given; once the user stops it, the result is DBL_MAX (no value). *countedCells, when
+    // given, is the number of cells counted (0 for no value: a value may itself be DBL_MAX).
     double CalcStatisticExact(int calcType, int firstCol, int firstRow, int lastCol, int lastRow,
                               POINT* cell, int* lastPlace, class CDecimalSum* exact, bool* allPlain,
-                              CGridProgressScope* progress = nullptr);
+                              CGridProgressScope* progress = nullptr,
+                              long long* countedCells = nullptr);
     bool TextExtreme(bool largest, int c1, int r1, int c2, int r2, CString& winner,
                      CGridProgressScope* progress = nullptr);
 

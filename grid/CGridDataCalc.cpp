@@ -110,9 +110,31 @@ bool NumberAfter(double a, double b) {
     return a > b;
 }
 
+// -1 for a text of negative infinity, 1 for positive infinity, 0 for anything else.
+int InfinitySign(const WCHAR* text) {
+    const WCHAR* p = text;
+    int sign = *p == u'-' ? -1 : 1;
+    if (*p == u'-' || *p == u'+')
+        p++;
+    static const char kWord[] = "infinity";
+    size_t n = 0;
+    for (; p[n] && n < sizeof kWord - 1; n++) {
+        WCHAR c = p[n] >= u'A' && p[n] <= u'Z' ? WCHAR(p[n] - u'A' + u'a') : p[n];
+        if (c != WCHAR(kWord[n]))
+            return 0;
+    }
+    return p[n] == 0 && (n == 3 || n == 8) ? sign : 0;
+}
+
 // The sign of a - b for two plain decimals that read as the same double (numeric values with
 // more digits than a double keeps); 0 when they are equal or either is not a plain decimal.
+// A numeric beyond a double's range reads as an infinity too, yet an infinity is past it.
 int CompareTiedDecimals(const WCHAR* a, const WCHAR* b) {
+    int infA = InfinitySign(a), infB = InfinitySign(b);
+    if (infA != infB)
+        return infA < infB ? -1 : 1;
+    if (infA != 0)
+        return 0;
     CDecimalSum difference;
     CString negated = *b == u'-' ? CString(b + 1) : CString(u"-") + (*b == u'+' ? b + 1 : b);
     if (!difference.Add(a) || !difference.Add(negated))
@@ -157,15 +179,19 @@ double CGridData::CalcStatistic(int calcType, int firstCol, int firstRow, int la
 
 double CGridData::CalcStatisticExact(int calcType, int firstCol, int firstRow, int lastCol,
                                      int lastRow, POINT* cell, int* lastPlace, CDecimalSum* exact,
-                                     bool* allPlain, CGridProgressScope* progress) {
+                                     bool* allPlain, CGridProgressScope* progress,
+                                     long long* countedCells) {
     if (allPlain)
         *allPlain = true;
+    if (countedCells)
+        *countedCells = 0;
     if (calcType == GRID_CALC_NONE)
         return double(lastRow - firstRow + 1);
     double sum = 0, maxValue = -DBL_MAX, minValue = DBL_MAX;
     bool anyMax = false;
     POINT maxCell{firstCol, firstRow}, minCell{firstCol, firstRow};
-    int counted = 0, place = kNoPlace;
+    long long counted = 0;
+    int place = kNoPlace;
     long long visited = 0;
     for (int col = firstCol; col <= lastCol; col++) {
         for (int row = firstRow; row <= lastRow; row++) {
@@ -209,13 +235,15 @@ double CGridData::CalcStatisticExact(int calcType, int firstCol, int firstRow, i
     }
     if (lastPlace)
         *lastPlace = place;
+    if (countedCells)
+        *countedCells = counted;
     if (counted == 0)
         return DBL_MAX;
     switch (calcType) {
     case GRID_CALC_SUM:
         return sum;
     case GRID_CALC_AVERAGE:
-        return sum / counted;
+        return sum / double(counted);
     case GRID_CALC_MAX:
         if (cell)
             *cell = maxCell;
@@ -312,9 +340,11 @@ CString CGridData::CalcSelectionStatistics(int calcType, int col1, int row1, int
     int place = kNoPlace;
     CDecimalSum exact;
     bool plain = false;
+    long long counted = 0;
+    const bool summed = calcType == GRID_CALC_SUM || calcType == GRID_CALC_AVERAGE;
     double v = CalcStatisticExact(calcType, c1, r1, c2, r2, &cell, &place,
-                                  calcType == GRID_CALC_SUM ? &exact : nullptr, &plain, &scope);
-    if (v == DBL_MAX)
+                                  summed ? &exact : nullptr, &plain, &scope, &counted);
+    if (counted == 0 || scope.Stopped())
         return none();
     // The column's scale, when it has one, counts as a place of every value.
     if (colDigits > 0)
@@ -323,8 +353,9 @@ CString CGridData::CalcSelectionStatistics(int calcType, int col1, int row1, int
     CString number;
     if (calcType == GRID_CALC_SUM && plain)
         number = FormatNumberText(0, 0, exact.GetText(digits).GetString());
-    else if (calcType == GRID_CALC_AVERAGE && plain && std::isfinite(v))
-        number = FormatNumberText(digits + 1, v, nullptr);
+    else if (calcType == GRID_CALC_AVERAGE && plain)
+        number = FormatNumberText(
+            0, 0, exact.GetMeanText((unsigned long long)counted, digits + 1).GetString());
     else if (calcType == GRID_CALC_SUM)
         number = FormatDoubleStatistic(v, place, 0);
     else if (calcType == GRID_CALC_AVERAGE)

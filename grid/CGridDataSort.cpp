@@ -6,8 +6,8 @@
 // compared exactly, digit by digit, so numeric values of any precision keep their order;
 // -Infinity comes before every number, Infinity after, and NaN after both, as the server orders
 // them. A column holding any other number text ("1e+20") is read as floating-point numbers
-// instead: a plain integer exactly as a 64-bit integer, anything else through the C library,
-// compared as one long double (which holds every 64-bit integer exactly) with NaN after every
+// instead: a plain integer as a long double (exact for every 64-bit integer, in order beyond),
+// anything else through the C library, compared as one long double with NaN after every
 // number. Either way the order is a strict weak order and equal values ("1.0", "1.00") are
 // equal keys. Rows equal on every key keep their order.
 #include "grid/CGridData.h"
@@ -16,7 +16,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "grid/GridNumber.h"
@@ -148,10 +150,21 @@ int CompareDecimal(const DecKey& x, const DecKey& y) {
     return x.sign < 0 ? -m : m;
 }
 
+// A plain integer of up to 18 digits is read exactly as a 64-bit integer; a longer one (a
+// numeric column holds integers of any length) as a long double, which keeps their order where
+// a 64-bit reading would stop at its limit.
 long double NumericValue(const WCHAR* s) {
-    if (IsPlainInteger(s))
+    if (!IsPlainInteger(s))
+        return static_cast<long double>(ReadCellNumber(s));
+    int digits = 0;
+    for (const WCHAR* p = s; *p; p++)
+        digits += IsAsciiDigit(*p);
+    if (digits <= 18)
         return static_cast<long double>(wcstoll(s, nullptr, 10));
-    return static_cast<long double>(ReadCellNumber(s));
+    std::string ascii;
+    for (; *s; s++)
+        ascii += char(*s);
+    return std::strtold(ascii.c_str(), nullptr);
 }
 
 constexpr int kRowsPerCancelLook = 1 << 16;  // keys read between two looks at the cancel word

@@ -176,8 +176,7 @@ TEST(GridStatistics, MaxAndMinShowNumberTextsWithoutDigitsAsTheyStand) {
     EXPECT_EQ(m.CalcSelectionStatistics(GRID_CALC_MIN, 0, 0, 0, 2).str(), u"最小値:-1.5e-07");
     StatsTable words({{u"Infinity", u""}, {u"-Infinity", u""}, {u"1234", u""}});
     EXPECT_EQ(words.CalcSelectionStatistics(GRID_CALC_MAX, 0, 0, 0, 2).str(), u"最大値:Infinity");
-    EXPECT_EQ(words.CalcSelectionStatistics(GRID_CALC_MIN, 0, 0, 0, 2).str(),
-              u"最小値:-Infinity");
+    EXPECT_EQ(words.CalcSelectionStatistics(GRID_CALC_MIN, 0, 0, 0, 2).str(), u"最小値:-Infinity");
     StatsTable plain({{u"-1234567.25", u""}, {u"+98765", u""}});
     EXPECT_EQ(plain.CalcSelectionStatistics(GRID_CALC_MIN, 0, 0, 0, 1).str(),
               u"最小値:-1,234,567.25");
@@ -212,11 +211,14 @@ TEST(GridStatistics, MaxAndMinOfNumericsBeyondADouble) {
         std::vector<const char16_t*> values;
         const char16_t* expected;
     } cases[] = {
-        {GRID_CALC_MAX, {u"10000000000000000001", u"10000000000000000002", u"10000000000000000000"},
+        {GRID_CALC_MAX,
+         {u"10000000000000000001", u"10000000000000000002", u"10000000000000000000"},
          u"最大値:10,000,000,000,000,000,002"},
-        {GRID_CALC_MIN, {u"10000000000000000001", u"10000000000000000002", u"10000000000000000000"},
+        {GRID_CALC_MIN,
+         {u"10000000000000000001", u"10000000000000000002", u"10000000000000000000"},
          u"最小値:10,000,000,000,000,000,000"},
-        {GRID_CALC_MAX, {u"-0.10000000000000000002", u"-0.10000000000000000001"},
+        {GRID_CALC_MAX,
+         {u"-0.10000000000000000002", u"-0.10000000000000000001"},
          u"最大値:-0.10000000000000000001"},
         {GRID_CALC_MIN, {u"0.10000000000000000001", u"0.1"}, u"最小値:0.1"},
         {GRID_CALC_MAX, {u"1.50", u"1.5"}, u"最大値:1.50"},
@@ -307,6 +309,91 @@ TEST(GridStatistics, SumAndAverageOfDoublesKeepTheValuesPrecision) {
     POINT cell{0, 0};
     m.CalcStatistic(GRID_CALC_SUM, 0, 0, 0, 0, &cell, &digits);
     EXPECT_EQ(digits, 6) << "the fraction digits of an exponent form";
+}
+
+// Former bug: a counted value equal to the largest double (the largest float8) was taken for
+// "no value", and its maximum, minimum or sum showed nothing.
+TEST(GridStatistics, TheLargestDoubleIsAValue) {
+    struct Case {
+        int type;
+        std::vector<U16> values;
+        const WCHAR* expected;
+    } cases[] = {
+        {GRID_CALC_MAX, {u"1.7976931348623157e+308", u"1"}, u"最大値:1.7976931348623157e+308"},
+        {GRID_CALC_MIN, {u"1.7976931348623157e+308", u"\x01"}, u"最小値:1.7976931348623157e+308"},
+        {GRID_CALC_SUM, {u"\x01", u"1.7976931348623157e+308"}, u"合計:1.7976931348623157e+308"},
+        {GRID_CALC_MAX, {u"-1", u"1.7976931348623157e308"}, u"最大値:1.7976931348623157e308"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        std::vector<std::vector<U16>> rows;
+        for (const U16& v : c.values)
+            rows.push_back({v, u""});
+        StatsTable m(rows);
+        EXPECT_EQ(m.CalcSelectionStatistics(c.type, 0, 0, 0, int(rows.size()) - 1).str(),
+                  U16(c.expected));
+    }
+}
+
+// Former bug: a numeric beyond a double's range reads as an infinity, and the tie with a true
+// Infinity kept whichever came first: the maximum could name the finite value, the minimum the
+// infinity.
+TEST(GridStatistics, InfinitiesArePastNumericsBeyondADouble) {
+    const U16 huge = u"1" + U16(400, u'0');
+    const U16 shownHuge = FormatNumberText(0, 0, huge.c_str()).str();
+    struct Case {
+        int type;
+        std::vector<U16> values;
+        U16 expected;
+    } cases[] = {
+        {GRID_CALC_MAX, {huge, u"Infinity"}, u"最大値:Infinity"},
+        {GRID_CALC_MAX, {u"Infinity", huge}, u"最大値:Infinity"},
+        {GRID_CALC_MIN, {u"Infinity", huge}, u"最小値:" + shownHuge},
+        {GRID_CALC_MIN, {huge, u"Infinity"}, u"最小値:" + shownHuge},
+        {GRID_CALC_MIN, {u"-" + huge, u"-Infinity"}, u"最小値:-Infinity"},
+        {GRID_CALC_MAX, {u"-Infinity", u"-" + huge}, u"最大値:-" + shownHuge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        StatsTable m({{c.values[0], u""}, {c.values[1], u""}});
+        EXPECT_EQ(m.CalcSelectionStatistics(c.type, 0, 0, 0, 1).str(), c.expected);
+    }
+}
+
+// Former bug: the average of plain decimals was a double's, so that integers past 2^53 and
+// values of fifteen digits and more showed false last digits, values past a double's range an
+// average of "Infinity", and halves could round down. It is the exact sum over the count,
+// rounded half away from zero, as the server's avg of a numeric.
+TEST(GridStatistics, AverageOfPlainDecimalsIsExact) {
+    const U16 huge = u"1" + U16(400, u'0');
+    struct Case {
+        const char* name;
+        std::vector<U16> values;
+        U16 expected;
+    } cases[] = {
+        {"integers past 2^53",
+         {u"9007199254740993", u"9007199254740993"},
+         u"平均:9,007,199,254,740,993.0"},
+        {"fifteen integer digits and two decimals",
+         {u"123456789012345.67", u"123456789012345.68"},
+         u"平均:123,456,789,012,345.675"},
+        {"a half rounds up", {u"0.3", u"0", u"0", u"0"}, u"平均:0.08"},
+        {"and down from zero", {u"-0.3", u"0", u"0", u"0"}, u"平均:-0.08"},
+        {"a third", {u"1", u"1", u"2"}, u"平均:1.3"},
+        {"signs cancel", {u"-1", u"1"}, u"平均:0.0"},
+        {"past a double's range",
+         {huge, huge},
+         u"平均:" + FormatNumberText(0, 0, huge.c_str()).str() + u".0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<U16>> rows;
+        for (const U16& v : c.values)
+            rows.push_back({v, u""});
+        StatsTable m(rows);
+        EXPECT_EQ(m.CalcSelectionStatistics(GRID_CALC_AVERAGE, 0, 0, 0, int(rows.size()) - 1).str(),
+                  c.expected);
+    }
 }
 
 TEST(GridConversions, NumberSequenceSkipsUneditableCells) {
@@ -539,6 +626,10 @@ TEST(GridSort, NumericValuesDifferingBeyondEighteenDigitsKeepTheirOrder) {
         {"an exponent among them: read as numbers",
          {{u"1e+20", u"e20"}, {u"5", u"5"}, {u"-3.5", u"-3.5"}, {u"NaN", u"nan"}},
          {u"-3.5", u"5", u"e20", u"nan"}, {u"nan", u"e20", u"5", u"-3.5"}},
+        {"an exponent among integers past 64 bits",
+         {{u"99999999999999999999", u"big"}, {u"1e3", u"e3"}, {u"9223372036854775807", u"max"},
+          {u"-9223372036854775808", u"min"}, {u"-99999999999999999999", u"-big"}},
+         {u"-big", u"min", u"e3", u"max", u"big"}, {u"big", u"max", u"e3", u"min", u"-big"}},
     };
     // clang-format on
     for (const Case& c : cases) {
