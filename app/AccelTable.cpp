@@ -201,6 +201,10 @@ void AccelTable::LoadAccelTable() {
             continue;
         WORD cmd16 = WORD(cmd), key16 = WORD(key);
         BYTE virt8 = BYTE(virt);
+        // A virtual key is one byte: an older build stored a key typed with Shift with the
+        // shift state in its high byte, which no key press matches.
+        if (virt8 & FVIRTKEY)
+            key16 &= 0xFF;
         if (cmd16 != 0 && key16 != 0 && virt8 != 0)
             AddAccel(virt8, key16, cmd16);
     }

@@ -126,6 +126,24 @@ TEST_F(AccelTableTest, BrokenRecordsAreSkippedAndTheCountIsBounded) {
     }
 }
 
+// A key stored with its character's shift state in the high byte (0x1E2 for "_", as an older
+// build wrote Ctrl+Shift+_) is read as its key, fires, and is saved as one byte.
+TEST_F(AccelTableTest, AKeyStoredWithTheShiftStateInItsHighByteReadsAsItsKey) {
+    const WORD underscore = WORD(VkKeyScanW(u'_'));
+    ASSERT_NE(underscore & 0xFF00, 0) << "this key map types '_' with Shift";
+    AfxGetApp()->DelRegTree(u"ACCELERATOR");
+    WriteProfileIntValue(u"ACCELERATOR", u"ACCEL_CNT", 1);
+    WriteProfileIntValue(u"ACCELERATOR", KeyName(u"CMD", 0), 32783);
+    WriteProfileIntValue(u"ACCELERATOR", KeyName(u"KEY", 0), underscore);
+    WriteProfileIntValue(u"ACCELERATOR", KeyName(u"VIRT", 0), 0x0F); // Ctrl+Shift, a virtual key
+    AccelTable t;
+    t.LoadAccelTable();
+    ASSERT_EQ(t.GetCount(), 1);
+    EXPECT_EQ(t.FindKeyCommand(u"Ctrl+Shift+_"), 32783);
+    t.SaveAccelTable();
+    EXPECT_EQ(ProfileInt(u"ACCELERATOR", u"KEY_0000", -5), underscore & 0xFF);
+}
+
 TEST_F(AccelTableTest, ShorterTableSavedOverLongerReadsBackShort) {
     AccelTable t;
     t.SetDefaultAccelTable();
