@@ -22,7 +22,7 @@ CString FormatNumberText(int precision, double value, const WCHAR* text) {
     CString work = text ? CString(text) : CString(FormatString(u"%.*f", precision, value));
     const WCHAR* p = work.GetString();
     CString out;
-    if (*p == u'-')
+    if (*p == u'-' || *p == u'+') // a typed "+123" is a number too, its sign no digit
         out += *p++;
     const WCHAR* point = wcschr(p, u'.');
     int intLen = point ? int(point - p) : int(wcslen(p));

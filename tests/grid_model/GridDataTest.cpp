@@ -109,6 +109,8 @@ TEST(FormatNumberText, Separators) {
         {"short", 0, 12, nullptr, u"12"},
         {"three", 0, 999, nullptr, u"999"},
         {"text with point", 0, 0, u"-1234567.5", u"-1,234,567.5"},
+        {"plus sign", 0, 0, u"+123", u"+123"},
+        {"plus sign with separators", 0, 0, u"+1234567.5", u"+1,234,567.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
