@@ -350,8 +350,8 @@ int CEditableGridData::FillRange(POINT first, POINT second, const WCHAR* text, i
     return FillRangeCells(first, second, text, len);
 }
 
-int CEditableGridData::PasteText(const WCHAR* text) {
-    return PasteTsv(text, true);
+int CEditableGridData::PasteText(const WCHAR* text, CGridProgress* progress) {
+    return PasteTsv(text, true, progress);
 }
 
 void CEditableGridData::BeginUndoGroup() {

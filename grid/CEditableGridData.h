@@ -113,7 +113,7 @@ public:
     int CanRedo() override;
     int Undo() override;
     int Redo() override;
-    int PasteText(const WCHAR* text) override;
+    int PasteText(const WCHAR* text, CGridProgress* progress = nullptr) override;
     int CanInsertRows() override;
     int CanDeleteRow(int row) override;
     int GetRowHeaderWidth() override;

@@ -320,12 +320,11 @@ int CEditableGridData::ToggleRowDelete(int row) {
     if (m_rowCount == 0 || !InTable(row))
         return 0;
     if (IsRowInserted(row)) {
-        const int cols = GetColCount();
-        for (int c = 0; c < cols; c++)
-            SetCellTextUndo(row, c, u"", 0);
-        CUndoRecord* rec = AddRecord(GRID_UNDO_REMOVE_INSERTED, row, m_cursorCol, false);
         // The removed record (with its blocks) is kept in the undo record, so that undo puts
-        // back the very row, extra bytes included; its blocks are not reused while data lasts.
+        // back the very row, its values and extra bytes included; its blocks are not reused
+        // while data lasts. Its cells are left as they are: emptying them first would take two
+        // undo records and a text a cell (4 GB for 100,000 new rows of 200 columns).
+        CUndoRecord* rec = AddRecord(GRID_UNDO_REMOVE_INSERTED, row, m_cursorCol, false);
         GridEditRow removed = RowRef(row);
         if (!rec || rec->AppendText(reinterpret_cast<const WCHAR*>(&removed),
                                     int(sizeof(GridEditRow) / sizeof(WCHAR))) != 0) {

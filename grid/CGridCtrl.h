@@ -256,6 +256,8 @@ public:
     // 0 done / 1 failed; count gets the number of cells changed.
     int ReplaceAllCells(const WCHAR* text, const WCHAR* replacement, BOOL matchCase,
                         BOOL matchWidth, BOOL regex, BOOL inSelection, int* count);
+    // Fits every column to its texts (and names); over a large table under the progress
+    // object, and a fit the user stops leaves every width as it was.
     int FitColumnWidths(BOOL useNames, BOOL noLimit, BOOL relayout);
     int FitColumn(int col, BOOL useNames, BOOL noLimit);
     void EqualizeColumnWidths();
@@ -318,6 +320,10 @@ protected:
     void OnChar(UINT ch, UINT repCnt, UINT flags) override;
     void OnSetFocus(CWnd* oldWnd) override;
     void OnKillFocus(CWnd* newWnd) override;
+
+    // The width that fits a shown column; -1 when the progress scope was told to stop.
+    int FittedColumnWidth(int col, BOOL useNames, BOOL noLimit, CGridProgressScope* progress,
+                          long long done);
 
     // Painting pieces
     void DrawColHeader(CDC* dc, CDC* paintDC, int cols);

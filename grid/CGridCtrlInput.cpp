@@ -345,21 +345,27 @@ int CGridCtrl::FitColumn(int col, BOOL useNames, BOOL noLimit) {
         m_model->SetColWidth(col, 0); // a hidden column stays hidden
         return 0;
     }
+    m_model->SetColWidth(col, FittedColumnWidth(col, useNames, noLimit, nullptr, 0));
+    return 0;
+}
+
+int CGridCtrl::FittedColumnWidth(int col, BOOL useNames, BOOL noLimit, CGridProgressScope* progress,
+                                 long long done) {
     int width = 0, height = 0;
     ClientSize(&width, &height);
     int room = width - m_rowHeaderWidth;
     int limit = noLimit ? INT_MAX : room;
     CFontDCHolder holder(this, &m_font);
-    int w = m_model->GetColTextWidth(col, limit, &holder, nullptr);
+    int w = m_model->GetColTextWidth(col, limit, &holder, nullptr, progress, done);
+    if (progress && progress->Stopped())
+        return -1;
     if (useNames)
         w = std::max(w, m_model->MeasureText(GetHeaderText(col), limit, nullptr, &holder, nullptr));
     long long fitted = (long long)m_marginLeft + m_marginRight + w;
     if (!noLimit && fitted > room - 10)
         fitted = room - 10;
     // Never wider than the width word holds; a wrapped width would be a tiny or hidden column.
-    fitted = std::clamp<long long>(fitted, 1, kGridMaxColWidth);
-    m_model->SetColWidth(col, int(fitted));
-    return 0;
+    return int(std::clamp<long long>(fitted, 1, kGridMaxColWidth));
 }
 
 // A large range is emptied a band of rows at a time under the progress object, all in one undo

@@ -341,10 +341,23 @@ int CGridCtrl::ReplaceAllCells(const WCHAR* text, const WCHAR* replacement, BOOL
 
 int CGridCtrl::FitColumnWidths(BOOL useNames, BOOL noLimit, BOOL relayout) {
     CWaitCursor wait;
-    if (m_model->GetRowCount() == 0)
+    const int rows = m_model->GetRowCount();
+    if (rows == 0)
         useNames = TRUE;
-    for (int c = 0, n = m_model->GetColCount(); c < n; c++)
-        FitColumn(c, useNames, noLimit);
+    // Every text of every shown column is measured (a million rows of nine columns take
+    // seconds): the widths are set only once all are known, so a stopped fit changes none.
+    const int cols = m_model->GetColCount();
+    std::vector<int> widths(size_t(std::max(cols, 0)), 0);
+    CGridProgressScope progress(m_progress, u"列幅を調整しています...", (long long)cols * rows);
+    for (int c = 0; c < cols && !progress.Stopped(); c++)
+        if (!IsHidden(c))
+            widths[size_t(c)] =
+                FittedColumnWidth(c, useNames, noLimit, &progress, (long long)c * rows);
+    if (progress.Stopped())
+        return 0;
+    progress.Close();
+    for (int c = 0; c < cols; c++)
+        m_model->SetColWidth(c, widths[size_t(c)]); // a hidden column stays hidden
     if (relayout)
         RecalcLayoutAll();
     return 0;
@@ -546,7 +559,7 @@ void CGridCtrl::PasteText() {
 int CGridCtrl::PasteToCells(const WCHAR* text) {
     if (!m_model->HasCursor())
         return 0;
-    int result = m_model->PasteText(text);
+    int result = m_model->PasteText(text, m_progress);
     RecalcLayoutAll();
     PostToParent(GCN_DATACHANGED);
     const CString& report = m_model->GetPasteMessage();

@@ -149,7 +149,7 @@ int CGridData::Undo() {
 int CGridData::Redo() {
     return 0;
 }
-int CGridData::PasteText(const WCHAR*) {
+int CGridData::PasteText(const WCHAR*, CGridProgress*) {
     return 0;
 }
 int CGridData::CanInsertRows() {

@@ -79,7 +79,10 @@ public:
     virtual int FillRange(POINT first, POINT second, const WCHAR* text, int len);
     virtual int SetCellText(int row, int col, const WCHAR* text, int len);
     virtual int IsCellEditable(int row, int col);
-    virtual int GetColTextWidth(int col, int limit, CFontDCHolder* holder, GridCancelWord* cancel);
+    // The widest text of the column, at most limit. A progress scope hears of every row, as
+    // done + the row; the measure ends where it is told to stop.
+    virtual int GetColTextWidth(int col, int limit, CFontDCHolder* holder, GridCancelWord* cancel,
+                                CGridProgressScope* progress = nullptr, long long done = 0);
     virtual int GetColFirstLineWidth(int col, int limit, CFontDCHolder* holder,
                                      GridCancelWord* cancel);
     virtual void BeginUndoGroup();
@@ -103,7 +106,9 @@ public:
     virtual int CanRedo();
     virtual int Undo();
     virtual int Redo();
-    virtual int PasteText(const WCHAR* text);
+    // A paste over many rows reports to the progress object, and one the user stops takes
+    // back the fields it set (nothing pasted, no message, no step).
+    virtual int PasteText(const WCHAR* text, CGridProgress* progress = nullptr);
     virtual int CanInsertRows();
     virtual int CanDeleteRow(int row);
     virtual const WCHAR* GetOrgText(int row, int col);
@@ -260,8 +265,9 @@ protected:
     // Tab-separated paste and fill over this model's own cells, cursor and selection; every
     // cell goes through the virtual SetCellText. widen lets the first line's field count widen
     // a selection.
-    int PasteTsv(const WCHAR* text, bool widen);
-    int PasteFields(const WCHAR* text, int r1, int r2, int c1, int c2, bool repeat);
+    int PasteTsv(const WCHAR* text, bool widen, CGridProgress* progress);
+    int PasteFields(const WCHAR* text, int r1, int r2, int c1, int c2, bool repeat,
+                    CGridProgress* progress);
     // What a paste or a conversion could not do: the fields the model refused (the first
     // one with its reason) and those that found no cell.
     struct PasteLosses {

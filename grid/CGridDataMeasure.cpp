@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "grid/GridProgress.h"
 #include "platform/base/threads.h"
 #include "platform/base/wstr.h"
 #include "textutil/CharWidth.h"
@@ -29,11 +30,12 @@ bool GridCancelRequested(GridCancelWord* cancel) {
     return cancel->load() == 1;
 }
 
-int CGridData::GetColTextWidth(int col, int limit, CFontDCHolder* holder, GridCancelWord* cancel) {
+int CGridData::GetColTextWidth(int col, int limit, CFontDCHolder* holder, GridCancelWord* cancel,
+                               CGridProgressScope* progress, long long done) {
     int widest = 0;
     const int rows = GetRowCount();
     for (int r = 0; r < rows; r++) {
-        if (GridCancelRequested(cancel))
+        if (GridCancelRequested(cancel) || (progress && !progress->Go(done + r)))
             return widest;
         const WCHAR* text = GetDispText(r, col);
         int w = MeasureText(text ? text : u"", limit, nullptr, holder, nullptr);

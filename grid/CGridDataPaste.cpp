@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "grid/GridProgress.h"
 #include "platform/base/wstr.h"
 #include "textutil/CharWidth.h"
 
@@ -79,7 +80,7 @@ int FirstLineFields(const WCHAR* text) {
 }
 } // namespace
 
-int CGridData::PasteTsv(const WCHAR* text, bool widen) {
+int CGridData::PasteTsv(const WCHAR* text, bool widen, CGridProgress* progress) {
     m_pasteMessage.Empty();
     if (!text)
         return 0;
@@ -100,7 +101,7 @@ int CGridData::PasteTsv(const WCHAR* text, bool widen) {
         }
         repeat = r2 > r1 && !HoldsLineFeed(text);
     }
-    return PasteFields(text, r1, std::min(r2, rows - 1), c1, c2, repeat);
+    return PasteFields(text, r1, std::min(r2, rows - 1), c1, c2, repeat, progress);
 }
 
 namespace {
@@ -174,8 +175,10 @@ void CGridData::LoseField(int row, int col, const CString& reason, PasteLosses& 
 // Pastes the text's fields into rows r1..r2 and columns c1..c2, in one undo group; in repeat
 // mode the text starts again on every row. Fields beyond c2 and lines beyond r2 find no cell:
 // they are counted for the paste message with the refused ones. 1 when anything was not
-// pasted, else 0.
-int CGridData::PasteFields(const WCHAR* text, int r1, int r2, int c1, int c2, bool repeat) {
+// pasted, else 0. Under a progress object the rows are its steps, and a stop takes back every
+// field set (0, no message).
+int CGridData::PasteFields(const WCHAR* text, int r1, int r2, int c1, int c2, bool repeat,
+                           CGridProgress* progress) {
     m_pasteMessage.Empty();
     std::vector<WCHAR> field;
     try {
@@ -185,10 +188,16 @@ int CGridData::PasteFields(const WCHAR* text, int r1, int r2, int c1, int c2, bo
         return 1;
     }
     PasteLosses loss;
-    BeginUndoGroup();
+    CGridProgressScope scope(progress, u"貼り付けています...", (long long)r2 - r1 + 1);
+    if (progress)
+        BeginStoppableGroup();
+    else
+        BeginUndoGroup();
     const WCHAR* p = text;
     int row = r1, col = c1;
     while (row <= r2) {
+        if (!scope.Go(row - r1))
+            break;
         // A field is read whole (the cell's own limit decides whether it is taken): the
         // buffer first grows to the field's units in the text.
         size_t units = size_t(ReadTsvField(p, nullptr, 0) - p) + 1;
@@ -232,6 +241,11 @@ int CGridData::PasteFields(const WCHAR* text, int r1, int r2, int c1, int c2, bo
             p = text;
         }
     }
+    if (scope.Stopped()) {
+        DiscardUndoGroup();
+        return 0;
+    }
+    scope.Close();
     EndUndoGroup();
     if (!repeat)
         loss.linesBeyond = CountLines(p);

@@ -130,8 +130,8 @@ int CGridData_Filter::CanUndo() {
 int CGridData_Filter::CanRedo() {
     return m_inner->CanRedo();
 }
-int CGridData_Filter::PasteText(const WCHAR* text) {
-    return PasteTsv(text, true);
+int CGridData_Filter::PasteText(const WCHAR* text, CGridProgress* progress) {
+    return PasteTsv(text, true, progress);
 }
 const WCHAR* CGridData_Filter::GetOrgText(int row, int col) {
     return m_inner->GetOrgText(ViewToInnerRow(row), col);

@@ -49,7 +49,7 @@ public:
     int CanRedo() override;
     int Undo() override;
     int Redo() override;
-    int PasteText(const WCHAR* text) override;
+    int PasteText(const WCHAR* text, CGridProgress* progress = nullptr) override;
     const WCHAR* GetOrgText(int row, int col) override;
     int GetRowHeaderWidth() override;
     const WCHAR* GetRowHeaderText(int row) override;

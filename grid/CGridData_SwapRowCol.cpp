@@ -168,8 +168,8 @@ int CGridData_SwapRowCol::Redo() {
     return result;
 }
 
-int CGridData_SwapRowCol::PasteText(const WCHAR* text) {
-    return PasteTsv(text, false);
+int CGridData_SwapRowCol::PasteText(const WCHAR* text, CGridProgress* progress) {
+    return PasteTsv(text, false, progress);
 }
 int CGridData_SwapRowCol::CanInsertRows() {
     return Inner(m_inner).CanInsertRows();

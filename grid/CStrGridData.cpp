@@ -54,7 +54,7 @@ int CStrGridData::FillRange(POINT first, POINT second, const WCHAR* text, int le
     return 0;
 }
 
-int CStrGridData::PasteText(const WCHAR* text) {
+int CStrGridData::PasteText(const WCHAR* text, CGridProgress*) {
     SetCellText(m_cursorRow, m_cursorCol, text, -1);
     return 0;
 }

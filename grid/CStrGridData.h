@@ -20,7 +20,7 @@ public:
     int FillRange(POINT first, POINT second, const WCHAR* text, int len) override;
     int SetCellText(int row, int col, const WCHAR* text, int len) override;
     int IsCellEditable(int row, int col) override;
-    int PasteText(const WCHAR* text) override;
+    int PasteText(const WCHAR* text, CGridProgress* progress = nullptr) override;
 
     // Kept for the interface's sake; nothing calls them.
     virtual int Reserved1();

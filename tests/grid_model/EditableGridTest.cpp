@@ -2,6 +2,7 @@
 #include "GridTestSupport.h"
 
 #include <climits>
+#include <functional>
 
 namespace {
 
@@ -247,6 +248,76 @@ TEST_F(EditableGrid, RemovedInsertedRowComesBackWithItsExtraBytes) {
     e.Undo(); // the extra byte
     EXPECT_EQ(*e.GetCellExtraData(2, 1), 0);
     CheckModelInvariants(e, "after the removal round trip");
+}
+
+// Everything of the rows that a user or a save sees: the state marks and, per cell, the text,
+// the "DEFAULT" of a cell never filled, NULL and the modified bit.
+std::vector<U16> RowsSeen(TestEditableData& e) {
+    std::vector<U16> seen;
+    for (int r = 0; r < e.GetRowCount(); r++) {
+        U16 row = U16(1, char16_t(u'A' + (e.GetRowFlags(r) & 0xF))) + e.GetRowHeaderText(r);
+        for (int c = 0; c < e.GetColCount(); c++)
+            row += u"|" + Cell(e, r, c) + (e.IsCellUnfilled(r, c) ? u"~" : u"") +
+                   (e.IsNull(r, c) ? u"N" : u"") + (e.IsCellModified(r, c) ? u"*" : u"");
+        seen.push_back(row);
+    }
+    return seen;
+}
+
+// Deleting new rows keeps each row's own record, one undo record a row whatever its columns
+// (emptying every cell first took two records and a text a cell: 1.2 GB and a second for
+// 30,000 new rows of a 200-column table), and undo and redo give back exactly the rows that
+// went: never filled, typed, filled with the Delete key, pasted.
+TEST_F(EditableGrid, DeletingNewRowsTakesOneRecordARowAndComesBackWhole) {
+    struct Case {
+        const char* name;
+        std::function<void(TestEditableData&)> fill; // over the new rows 1..40
+    };
+    const Case cases[] = {
+        {"never filled", [](TestEditableData&) {}},
+        {"typed",
+         [](TestEditableData& e) {
+             for (int r = 1; r <= 40; r += 3)
+                 e.SetCellText(r, r % 30, u"typed", -1);
+         }},
+        {"filled with the Delete key",
+         [](TestEditableData& e) {
+             e.FillRange(POINT{2, 5}, POINT{28, 35}, u"", 0);
+         }},
+        {"pasted",
+         [](TestEditableData& e) {
+             e.m_cursorRow = 10;
+             e.m_cursorCol = 0;
+             e.m_selRow1 = -1;
+             e.PasteText(u"p\tq\t\tr\r\ns\tt");
+         }},
+    };
+    std::vector<U16> names;
+    for (int c = 0; c < 30; c++)
+        names.push_back(u"c" + U16(1, char16_t(u'A' + c)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEditableData e(names, Rows(3, 30), {}, 1);
+        e.m_cursorRow = 0;
+        ASSERT_EQ(e.InsertRows(0, 40), 0);
+        c.fill(e);
+        const std::vector<U16> before = RowsSeen(e);
+        ASSERT_EQ(e.DeleteRows(1, 40), 0);
+        ASSERT_EQ(e.GetRowCount(), 3);
+        const std::vector<U16> after = RowsSeen(e);
+        int records = 0;
+        CUndoHistory* h = e.GetUndoHistory();
+        for (CUndoRecord* r = h->SlotRecord(h->CurrentSlot()); r; r = r->m_next)
+            records++;
+        EXPECT_LE(records, 40 + 3) << "a record a row, the group's and the cursor's two";
+        ASSERT_EQ(e.Undo(), 0);
+        EXPECT_EQ(RowsSeen(e), before);
+        ASSERT_EQ(e.Redo(), 0);
+        EXPECT_EQ(RowsSeen(e), after);
+        ASSERT_EQ(e.Undo(), 0);
+        EXPECT_EQ(RowsSeen(e), before);
+        CheckModelInvariants(e, "after the deletion's undo");
+    }
 }
 
 TEST_F(EditableGrid, DeleteEmptyRows) {

@@ -438,12 +438,23 @@ void PutClipboard(HWND owner, const U16& text) {
 
 } // namespace
 
-// Replace all, copy, Delete, a conversion and a number sequence over a large range, stopped by
-// the user part of the way: the cells, the clipboard and the undo history (a redo step
-// included) are as before the command. (A conversion over a whole large result ran for seconds
-// with no progress window and no way to stop it.)
+// Replace all, copy, Delete, a conversion, a number sequence, a paste and fitting the column
+// widths over a large range, stopped by the user part of the way: the cells, the column widths,
+// the clipboard and the undo history (a redo step included) are as before the command. (A
+// conversion over a whole large result ran for seconds with no progress window and no way to
+// stop it; so did a paste of a million lines and fitting the widths of a million rows.)
 TEST_F(GridOpsTest, AStoppedLongCommandLeavesEverythingAsItWas) {
-    enum class Command { ReplaceAll, CopyTab, CopyFixed, Delete, ToUpper, ToZenkaku, Sequence };
+    enum class Command {
+        ReplaceAll,
+        CopyTab,
+        CopyFixed,
+        Delete,
+        ToUpper,
+        ToZenkaku,
+        Sequence,
+        Paste,
+        FitWidths
+    };
     struct Row {
         const char* name;
         Command command;
@@ -453,7 +464,12 @@ TEST_F(GridOpsTest, AStoppedLongCommandLeavesEverythingAsItWas) {
                 {"delete", Command::Delete},
                 {"to upper", Command::ToUpper},
                 {"to full width", Command::ToZenkaku},
-                {"number sequence", Command::Sequence}};
+                {"number sequence", Command::Sequence},
+                {"paste", Command::Paste},
+                {"fit column widths", Command::FitWidths}};
+    U16 pasted;
+    for (int i = 0; i < 6000; i++)
+        pasted += u"p\tq\tr\r\n";
     Make(4, 3);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -470,8 +486,11 @@ TEST_F(GridOpsTest, AStoppedLongCommandLeavesEverythingAsItWas) {
         ASSERT_EQ(grid.SetCellText(0, 1, u"edited", 6), 0);
         grid.UndoEdit();
         ASSERT_TRUE(grid.CanRedo());
-        PutClipboard(grid.m_hWnd, u"before");
+        const U16 clipboard = r.command == Command::Paste ? pasted : U16(u"before");
+        PutClipboard(grid.m_hWnd, clipboard);
         const std::vector<std::vector<U16>> before = Table(*editable);
+        const std::vector<int> widthsBefore = {editable->GetColWidth(0), editable->GetColWidth(1),
+                                               editable->GetColWidth(2)};
 
         StoppingProgress progress(3);
         grid.SetProgress(&progress);
@@ -501,6 +520,13 @@ TEST_F(GridOpsTest, AStoppedLongCommandLeavesEverythingAsItWas) {
         case Command::Sequence:
             EXPECT_EQ(grid.InputSequence(1, 1), 0);
             break;
+        case Command::Paste:
+            grid.PasteText();
+            EXPECT_TRUE(boxes.empty()) << "a stopped paste tells of no field left out";
+            break;
+        case Command::FitWidths:
+            EXPECT_EQ(grid.FitColumnWidths(TRUE, FALSE, TRUE), 0);
+            break;
         }
         grid.SetProgress(nullptr);
         EXPECT_EQ(progress.begun, 1);
@@ -509,7 +535,10 @@ TEST_F(GridOpsTest, AStoppedLongCommandLeavesEverythingAsItWas) {
         EXPECT_GT(progress.last, 0);
         EXPECT_LT(progress.last, progress.totals[0]);
         EXPECT_TRUE(Table(*editable) == before);
-        EXPECT_EQ(ClipboardNow(grid.m_hWnd), u"before");
+        EXPECT_EQ((std::vector<int>{editable->GetColWidth(0), editable->GetColWidth(1),
+                                    editable->GetColWidth(2)}),
+                  widthsBefore);
+        EXPECT_TRUE(ClipboardNow(grid.m_hWnd) == clipboard);
         EXPECT_FALSE(grid.CanUndo());
         ASSERT_TRUE(grid.CanRedo());
         grid.RedoEdit();
@@ -539,7 +568,7 @@ TEST_F(GridOpsTest, ALongCommandThatRunsOnFinishes) {
     EXPECT_EQ(Cell(*editable, 0, 0), u"");
     grid.UndoEdit();
     EXPECT_EQ(Cell(*editable, 5999, 1), u"xa") << "the emptied bands are one step";
-    grid.SelectAll(); // undo moved the cursor, which dropped the selection
+    grid.SelectAll();                 // undo moved the cursor, which dropped the selection
     EXPECT_EQ(grid.ToUpper(), 12000); // the ids are digits
     EXPECT_EQ(Cell(*editable, 5999, 1), u"XA");
     grid.UndoEdit();
@@ -547,8 +576,26 @@ TEST_F(GridOpsTest, ALongCommandThatRunsOnFinishes) {
     grid.SelectAll();
     EXPECT_EQ(grid.InputSequence(1, 1), 17999); // the first cell holds its number already
     EXPECT_EQ(Cell(*editable, 5999, 2), u"18000");
-    EXPECT_EQ(progress.begun, 5);
-    EXPECT_EQ(progress.ended, 5);
+    U16 pasted;
+    for (int i = 0; i < 6000; i++) {
+        const std::string n = std::to_string(i);
+        pasted += u"p" + U16(n.begin(), n.end()) + u"\tq\r\n";
+    }
+    PutClipboard(grid.m_hWnd, pasted);
+    const U16 beforePaste = Cell(*editable, 5999, 1);
+    grid.MoveCursor(CPoint(1, 0), TRUE, FALSE);
+    grid.PasteText();
+    EXPECT_EQ(Cell(*editable, 5999, 1), u"p5999");
+    EXPECT_EQ(Cell(*editable, 5999, 2), u"q");
+    grid.UndoEdit();
+    EXPECT_EQ(Cell(*editable, 5999, 1), beforePaste) << "the paste is one step";
+    const int wideBefore = editable->GetColWidth(1);
+    editable->SetColWidth(0, 400);
+    EXPECT_EQ(grid.FitColumnWidths(FALSE, FALSE, TRUE), 0);
+    EXPECT_LT(editable->GetColWidth(0), 400) << "the numbers are narrower";
+    EXPECT_LT(editable->GetColWidth(1), wideBefore);
+    EXPECT_EQ(progress.begun, 7);
+    EXPECT_EQ(progress.ended, 7);
     grid.SetProgress(nullptr);
 }
 
