@@ -100,12 +100,7 @@ BOOL CLoginDlg::OnInitDialog() {
     GetWindowRect(&fit);
     width = std::max(width, UINT(fit.Width()));
     height = std::max(height, UINT(fit.Height()));
-    PlaceStoredSize(*this, int(width), int(height), kMinSize, kMinSize);
-    CRect placed;
-    GetWindowRect(&placed);
-    m_cutSize = CSize();
-    if (placed.Width() < int(width) || placed.Height() < int(height))
-        m_cutSize = placed.Size();
+    m_cutSize = PlaceStoredSize(*this, int(width), int(height), kMinSize, kMinSize);
     // The stored size may be the size the dialog already has, and then no WM_SIZE comes.
     CRect client;
     GetClientRect(&client);

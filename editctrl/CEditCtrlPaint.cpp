@@ -9,9 +9,9 @@
 
 #include "editctrl/DrawEditText.h"
 #include "editctrl/EditColorLine.h"
+#include "editctrl/EditLexer.h"
 #include "editctrl/EditLinks.h"
 #include "editctrl/EditMeasure.h"
-#include "platform/base/wstr.h"
 #include "textutil/CharWidth.h"
 
 namespace {
@@ -617,11 +617,7 @@ void CEditCtrl::MarkSearchHits(CLineAttrCache::Entry* entry, int line) {
             // an empty match marks nothing: the search goes on after its character
             if (at >= lineLength)
                 break;
-            const WCHAR* text = m_data->GetLineText(line);
-            column = at + (at + 1 < lineLength && IsHighSurrogate(text[at]) &&
-                                   IsLowSurrogate(text[at + 1])
-                               ? 2
-                               : 1);
+            column = at + EditLexer::CharUnits(m_data->GetLineText(line) + at);
             continue;
         }
         int end = at + length;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "textutil/KanjiCode.h"
+
 // A position in the edit text: column in UTF-16 units from the start of the line, then the
 // line. The regular-expression engine's TextPos is {line, column}; every hand-over between
 // the two swaps the fields, so the two types are never mixed.
@@ -19,9 +21,5 @@ struct EditPos {
     bool operator<=(const EditPos& o) const { return !(o < *this); }
 };
 
-// Line-break sequence written when text leaves the model.
-enum : int32_t {
-    LINE_FEED_CRLF = 1,
-    LINE_FEED_LF = 2,
-    LINE_FEED_CR = 3,
-};
+// The line-break sequence written when text leaves the model is one of the text files' line-end
+// types (LINE_FEED_CRLF, LINE_FEED_LF, LINE_FEED_CR).

@@ -110,22 +110,6 @@ bool NumberAfter(double a, double b) {
     return a > b;
 }
 
-// -1 for a text of negative infinity, 1 for positive infinity, 0 for anything else.
-int InfinitySign(const WCHAR* text) {
-    const WCHAR* p = text;
-    int sign = *p == u'-' ? -1 : 1;
-    if (*p == u'-' || *p == u'+')
-        p++;
-    static const char kWord[] = "infinity";
-    size_t n = 0;
-    for (; p[n] && n < sizeof kWord - 1; n++) {
-        WCHAR c = p[n] >= u'A' && p[n] <= u'Z' ? WCHAR(p[n] - u'A' + u'a') : p[n];
-        if (c != WCHAR(kWord[n]))
-            return 0;
-    }
-    return p[n] == 0 && (n == 3 || n == 8) ? sign : 0;
-}
-
 // The sign of a - b for two plain decimals that read as the same double (numeric values with
 // more digits than a double keeps); 0 when they are equal or either is not a plain decimal.
 // A numeric beyond a double's range reads as an infinity too, yet an infinity is past it.

@@ -73,27 +73,18 @@ bool IsPlainInteger(const WCHAR* s) {
     return *s == 0;
 }
 
-bool SameWord(const WCHAR* s, const char* word) {
-    for (; *word; s++, word++) {
-        WCHAR c = *s >= u'A' && *s <= u'Z' ? WCHAR(*s - u'A' + u'a') : *s;
-        if (c != WCHAR(*word))
-            return false;
-    }
-    return *s == 0;
-}
-
 // False when the text is neither a plain decimal nor NaN nor an infinity.
 bool ReadDecimal(const WCHAR* s, DecKey* key) {
+    if (int infinity = InfinitySign(s)) {
+        key->kind = infinity < 0 ? DecKey::NEG_INF : DecKey::POS_INF;
+        return true;
+    }
     bool negative = *s == u'-';
     if (*s == u'-' || *s == u'+')
         s++;
-    if (SameWord(s, "nan")) {
+    if (IsNumberWord(s, "nan")) {
         key->kind = DecKey::NOT_A_NUMBER;
         return !negative;
-    }
-    if (SameWord(s, "infinity") || SameWord(s, "inf")) {
-        key->kind = negative ? DecKey::NEG_INF : DecKey::POS_INF;
-        return true;
     }
     const WCHAR* p = s;
     while (IsAsciiDigit(*p))

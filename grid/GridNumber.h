@@ -38,3 +38,22 @@ inline double ReadCellNumber(const WCHAR* s) {
     double v = double(mantissa) / kPow10[fraction];
     return negative ? -v : v;
 }
+
+// Whether the text is the word (ASCII letters in any case) and nothing more.
+inline bool IsNumberWord(const WCHAR* s, const char* word) {
+    for (; *word; s++, word++) {
+        WCHAR c = *s >= u'A' && *s <= u'Z' ? WCHAR(*s - u'A' + u'a') : *s;
+        if (c != WCHAR(*word))
+            return false;
+    }
+    return *s == 0;
+}
+
+// -1 for a text of negative infinity ("-Infinity", "-inf"), 1 for a positive one, else 0.
+inline int InfinitySign(const WCHAR* text) {
+    const WCHAR* p = text;
+    const int sign = *p == u'-' ? -1 : 1;
+    if (*p == u'-' || *p == u'+')
+        p++;
+    return IsNumberWord(p, "infinity") || IsNumberWord(p, "inf") ? sign : 0;
+}

@@ -2,6 +2,7 @@
 // as read, on plain tables and on tables whose rules or triggers rewrite or suppress statements.
 #include "platform/base/wformat.h"
 #include "tableedit/CEditablePgGridData.h"
+#include "tableedit/pg_type_name.h"
 #include "tableedit/sql_text.h"
 
 namespace {
@@ -75,13 +76,12 @@ int CEditablePgGridData::ReadRewrites(PgSession* session, WCHAR* message) {
 // composite types are the catalogs' row types), so a table keyed by built-in types asks nothing.
 // A key column of a domain over either reports the type beneath the domain, whose name is read.
 int CEditablePgGridData::ReadKeyCasts(PgSession* session, WCHAR* message) {
-    const unsigned kFirstUserObjectId = 16384;
     m_keyCasts.assign(size_t(m_keyCount), CString());
     const int shown = GetColCount();
     CString types;
     for (int i = 0; i < m_keyCount; ++i) {
         const unsigned type = GetColType(shown + i);
-        if (type < kFirstUserObjectId)
+        if (type < kPgFirstUserObjectId)
             continue;
         if (!types.IsEmpty())
             types += u", ";

@@ -6,6 +6,7 @@
 #include "platform/base/wformat.h"
 #include "tableedit/CCommonCancelDlg.h"
 #include "tableedit/CEditablePgGridData.h"
+#include "tableedit/pg_type_name.h"
 #include "tableedit/query_worker.h"
 #include "tableedit/sql_text.h"
 
@@ -67,8 +68,7 @@ bool WritesOutTimestamptz(unsigned type) {
 // A key whose text may hold a timestamptz: one of those above, or a type of the user's own (a
 // composite, an array or range of one), which may have a timestamptz field.
 bool KeyMayReadBackAsAnother(unsigned type) {
-    const unsigned kFirstUserObjectId = 16384;
-    return WritesOutTimestamptz(type) || type >= kFirstUserObjectId;
+    return WritesOutTimestamptz(type) || type >= kPgFirstUserObjectId;
 }
 
 void SetFirstLine(HWND progress, const WCHAR* text) {

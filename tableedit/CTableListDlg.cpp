@@ -229,11 +229,7 @@ void CTableListDlg::RestoreSize() {
     GetWindowRect(&fit);
     width = std::max(width, fit.Width());
     height = std::max(height, fit.Height());
-    PlaceStoredSize(*this, width, height, kMinRestoredSize, kMinRestoredSize);
-    CRect placed;
-    GetWindowRect(&placed);
-    if (placed.Width() < width || placed.Height() < height)
-        m_cutSize = placed.Size();
+    m_cutSize = PlaceStoredSize(*this, width, height, kMinRestoredSize, kMinRestoredSize);
 }
 
 LRESULT CTableListDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -778,7 +774,7 @@ BOOL CTableListDlg::ConfirmWhereFromFile() {
     if (!m_whereFromFile)
         return TRUE;
     const bool misread = SearchConditionFile::HasCommentStartTheEditorMisreads(
-        m_where, SqlBackslashIsEscape(m_session));
+        m_whereData, SqlBackslashIsEscape(m_session));
     if (misread || !m_whereEdit.ShowsWholeText() ||
         SearchConditionFile::HasInvisibleCharacters(m_where)) {
         CString text(misread ? kConfirmWhereComment : kConfirmWhereHead);
@@ -872,38 +868,38 @@ BOOL CTableListDlg::SelectObjectByName(const CString& tableText) {
     // it hides is shown again by emptying it.
     CString filter;
     m_filterEdit.GetWindowText(filter);
-    bool shown = false;
-    for (int i = 0; i < m_objectList.GetItemCount() && !shown; ++i)
-        shown = m_objectList.GetItemText(i, OBJ_NAME) == table &&
-                (schema.IsEmpty() || m_objectList.GetItemText(i, OBJ_SCHEMA) == schema);
-    if (!filter.IsEmpty() && !shown && ObjectRecordHolds(schema, table)) {
+    int i = ListedObject(schema, table);
+    if (i < 0 && !filter.IsEmpty() && ObjectRecordHolds(schema, table)) {
         m_filterEdit.SetWindowText(u""); // refills the list through the change notification
         if (!m_layoutReady)
             FillObjectList();
+        i = ListedObject(schema, table);
     }
-    for (int i = 0; i < m_objectList.GetItemCount(); ++i) {
-        if (m_objectList.GetItemText(i, OBJ_NAME) != table)
-            continue;
-        CString nsp = m_objectList.GetItemText(i, OBJ_SCHEMA);
-        if (!schema.IsEmpty() && nsp != schema)
-            continue;
-        if (m_catalogJustRead && m_columnsOf == MakeTableText(nsp, table) &&
-            GetSelectedObject() == i) {
-            // Its columns were read a moment ago by the same initialisation.
-            ButtonsFreeze freeze(*this);
-            m_chosenList.DeleteAllItems();
-            for (int c = 0; c < m_columnList.GetItemCount(); ++c)
-                SelectItem(m_columnList, c, TRUE);
-            return TRUE;
-        }
-        m_columnsOf.Empty();
-        m_objectList.SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        m_objectList.EnsureVisible(i, FALSE);
-        if (m_columnsOf.IsEmpty()) // no selection change was reported
-            LoadColumns(GetCurrentOwner(), nsp, table, TRUE);
+    if (i < 0)
+        return FALSE;
+    CString nsp = m_objectList.GetItemText(i, OBJ_SCHEMA);
+    if (m_catalogJustRead && m_columnsOf == MakeTableText(nsp, table) && GetSelectedObject() == i) {
+        // Its columns were read a moment ago by the same initialisation.
+        ButtonsFreeze freeze(*this);
+        m_chosenList.DeleteAllItems();
+        for (int c = 0; c < m_columnList.GetItemCount(); ++c)
+            SelectItem(m_columnList, c, TRUE);
         return TRUE;
     }
-    return FALSE;
+    m_columnsOf.Empty();
+    m_objectList.SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_objectList.EnsureVisible(i, FALSE);
+    if (m_columnsOf.IsEmpty()) // no selection change was reported
+        LoadColumns(GetCurrentOwner(), nsp, table, TRUE);
+    return TRUE;
+}
+
+int CTableListDlg::ListedObject(const CString& schema, const CString& table) {
+    for (int i = 0; i < m_objectList.GetItemCount(); ++i)
+        if (m_objectList.GetItemText(i, OBJ_NAME) == table &&
+            (schema.IsEmpty() || m_objectList.GetItemText(i, OBJ_SCHEMA) == schema))
+            return i;
+    return -1;
 }
 
 bool CTableListDlg::ObjectRecordHolds(const CString& schema, const CString& table) const {

@@ -162,6 +162,8 @@ private:
     int ColumnListIndexOf(const CString& name) const;
     // The kept object list holds the table (in that schema when one is given).
     bool ObjectRecordHolds(const CString& schema, const CString& table) const;
+    // The list's row of the table (of the schema, when given); -1 when the list does not show it.
+    int ListedObject(const CString& schema, const CString& table);
     int ChosenIndexOf(const CString& name) const;
     void ShowError(const WCHAR* text, const WCHAR* caption);
     // After a failed or cancelled statement: rolls back a transaction the failure left aborted,

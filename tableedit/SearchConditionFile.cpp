@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "editctrl/CEditData.h"
+#include "editctrl/CharStateCache.h"
 #include "platform/base/filereplace.h"
 #include "platform/base/textconv.h"
 #include "platform/controls/commdlg.h"
@@ -359,55 +361,21 @@ int DollarTagLength(const WCHAR* s, int n, int i) {
     return j < n && s[j] == u'$' ? j - i + 1 : 0;
 }
 
-} // namespace
-
-namespace {
-
-// The units the WHERE editor colours as a comment. It reads each line on its own (CR LF, CR and
-// LF each end one, as the editor breaks its lines): a string is '...' (E'...' taking backslash
-// escapes) up to its quote or its line's end, a block comment does not nest and closes at the
-// first "*/", "--" comments to the line's end.
-std::vector<bool> EditorCommentUnits(const WCHAR* s, int n) {
-    std::vector<bool> comment(size_t(n), false);
-    bool inBlock = false;
-    for (int line = 0; line < n;) {
-        int end = line;
-        while (end < n && s[end] != u'\n' && s[end] != u'\r')
-            end++;
-        for (int i = line; i < end;) {
-            if (inBlock) {
-                const bool closer = i + 1 < end && s[i] == u'*' && s[i + 1] == u'/';
-                comment[size_t(i)] = true;
-                if (closer) {
-                    comment[size_t(i + 1)] = true;
-                    inBlock = false;
-                    i += 2;
-                } else {
-                    i++;
-                }
-            } else if (s[i] == u'\'') {
-                const bool escapes = i > line && (s[i - 1] == u'E' || s[i - 1] == u'e') &&
-                                     (i == line + 1 || !IsSqlNameUnit(s[i - 2]));
-                for (i++; i < end; i++) {
-                    if (s[i] == u'\'') {
-                        i++;
-                        break;
-                    }
-                    if (escapes && s[i] == u'\\' && i + 1 < end)
-                        i++;
-                }
-            } else if (i + 1 < end && s[i] == u'-' && s[i + 1] == u'-') {
-                for (; i < end; i++)
-                    comment[size_t(i)] = true;
-            } else if (i + 1 < end && s[i] == u'/' && s[i + 1] == u'*') {
-                comment[size_t(i)] = comment[size_t(i + 1)] = true;
-                inBlock = true;
-                i += 2;
-            } else {
-                i++;
-            }
+// The units of the editor's text (its lines joined by its line break, as GetAllText gives them)
+// that its lexer reads as a comment, and so colours as one.
+std::vector<bool> EditorCommentUnits(CEditData& data) {
+    int changed = 0;
+    data.UpdateLineStates(0, -1, 0, 0, &changed); // a text loaded unseen has no states yet
+    std::vector<bool> comment;
+    CharStateCache cache;
+    for (int line = 0; line < data.GetLineCount(); ++line) {
+        if (line > 0)
+            comment.insert(comment.end(), size_t(data.GetNewlineLength()), false);
+        for (int column = 0; column < data.GetLineLength(line); ++column) {
+            const int state = data.GetCharState(line, column, &cache);
+            comment.push_back(state == CHAR_STATE_LINE_COMMENT ||
+                              state == CHAR_STATE_BLOCK_COMMENT);
         }
-        line = end + (end + 1 < n && s[end] == u'\r' && s[end + 1] == u'\n' ? 2 : 1);
     }
     return comment;
 }
@@ -523,11 +491,11 @@ std::vector<bool> ServerCommentUnits(const WCHAR* s, int n, int backslashEscape)
 
 } // namespace
 
-BOOL SearchConditionFile::HasCommentStartTheEditorMisreads(const CString& where,
-                                                           int backslashEscape) {
+BOOL SearchConditionFile::HasCommentStartTheEditorMisreads(CEditData& editor, int backslashEscape) {
+    const CString where = editor.GetAllText();
     const WCHAR* s = where.GetString();
     const int n = where.GetLength();
-    const std::vector<bool> shown = EditorCommentUnits(s, n);
+    const std::vector<bool> shown = EditorCommentUnits(editor);
     const std::vector<bool> read = ServerCommentUnits(s, n, backslashEscape);
     for (int i = 0; i < n; i++)
         if (shown[size_t(i)] && !read[size_t(i)])

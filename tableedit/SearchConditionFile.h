@@ -19,6 +19,7 @@
 #include "platform/base/CString.h"
 #include "platform/base/wintypes.h"
 
+class CEditData;
 class CWnd;
 
 // What a file holds, as written.
@@ -89,12 +90,13 @@ public:
     static CString ShownWhereText(const CString& where);
     // TRUE when the text holds a character that ShownWhereText shows by its code.
     static BOOL HasInvisibleCharacters(const CString& where);
-    // TRUE when the WHERE editor colours as a comment a unit that the server does not read as
-    // one (inside a quoted name, a dollar-quoted string, a string past its own line break, or
-    // after a quote or a nested comment the editor pairs otherwise): the editor then shows as a
-    // comment what the server runs. backslashEscape: the session's plain strings take backslash
+    // TRUE when the WHERE editor colours as a comment a unit of its text (GetAllText) that the
+    // server does not read as one (inside a quoted name, a dollar-quoted string, a string past
+    // its own line break, or after a quote or a nested comment the editor pairs otherwise): the
+    // editor then shows as a comment what the server runs. The editor's reading is its own
+    // lexer's, with its tokenizer. backslashEscape: the session's plain strings take backslash
     // escapes (standard_conforming_strings off, SqlBackslashIsEscape).
-    static BOOL HasCommentStartTheEditorMisreads(const CString& where, int backslashEscape);
+    static BOOL HasCommentStartTheEditorMisreads(CEditData& editor, int backslashEscape);
 
     // The file's text, lines ending in CR LF.
     static CString FormatText(const SearchConditionData& data);

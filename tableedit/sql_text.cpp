@@ -53,21 +53,6 @@ CString SqlName(const WCHAR* name) {
     return out;
 }
 
-void WriteMessageText(WCHAR* message, const WCHAR* text) {
-    if (!message)
-        return;
-    size_t n = text ? wcslen(text) : 0;
-    const size_t limit = size_t(PG_MESSAGE_CAPACITY) - 1;
-    if (n > limit) {
-        n = limit;
-        if (text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF)
-            --n; // never leave half a surrogate pair
-    }
-    for (size_t i = 0; i < n; ++i)
-        message[i] = text[i];
-    message[n] = 0;
-}
-
 namespace {
 
 // The length of text's first n units, one less when that would end inside a surrogate pair.
@@ -76,6 +61,18 @@ size_t WholeUnits(const WCHAR* text, size_t n) {
 }
 
 } // namespace
+
+void WriteMessageText(WCHAR* message, const WCHAR* text) {
+    if (!message)
+        return;
+    size_t n = text ? wcslen(text) : 0;
+    const size_t limit = size_t(PG_MESSAGE_CAPACITY) - 1;
+    if (n > limit)
+        n = WholeUnits(text, limit);
+    for (size_t i = 0; i < n; ++i)
+        message[i] = text[i];
+    message[n] = 0;
+}
 
 void AppendMessageTail(WCHAR* message, const WCHAR* tail) {
     if (!message || !tail)

@@ -311,19 +311,17 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
     if (w->isWindow()) {
         // As on Windows, a window centred over an owner near the screen's edge stays inside
         // the work area, its frame included, its top left first where it is larger.
-        QScreen* s = QGuiApplication::screenAt(area.center());
-        if (!s)
-            s = QGuiApplication::primaryScreen();
-        if (s) {
-            const QRect work = s->availableGeometry();
+        RECT at{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+        RECT work{};
+        if (GetWorkAreaAt(at, &work)) {
             QSize frame = w->frameGeometry().size().expandedTo(w->size());
             // Before the window is first shown the window manager has not told its frame yet;
             // the frame then put at tl comes around the window with a caption and edges.
             if (frame == w->size() && !w->isVisible())
                 frame += QSize(2 * GetSystemMetrics(SM_CXEDGE),
                                GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYEDGE));
-            tl.setX(std::max(work.left(), std::min(tl.x(), work.right() + 1 - frame.width())));
-            tl.setY(std::max(work.top(), std::min(tl.y(), work.bottom() + 1 - frame.height())));
+            tl.setX(std::max(int(work.left), std::min(tl.x(), int(work.right) - frame.width())));
+            tl.setY(std::max(int(work.top), std::min(tl.y(), int(work.bottom) - frame.height())));
         }
     } else if (w->parentWidget()) {
         tl = w->parentWidget()->mapFromGlobal(tl);

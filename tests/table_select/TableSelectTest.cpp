@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/CSQLStrToken.h"
 #include "pgclient/pg_client.h"
 #include "platform/controls/commdlg.h"
 #include "platform/framework/CWinApp.h"
@@ -265,7 +266,7 @@ protected:
     CWinApp m_app{u"quorvin"};
     PgSession* m_session = nullptr;
     std::string m_user;
-    CStrToken m_token;
+    CSQLStrToken m_token; // the WHERE editor's tokenizer, as the program gives it
     std::vector<Box> m_boxes;
     int m_confirmAnswer = IDNO; // the answer to a question captioned "確認"
     std::vector<FileDialogRequest> m_fileRequests;

@@ -5,15 +5,15 @@
 #include <QDir>
 #include <QFile>
 
+#include "app/CSQLStrToken.h"
 #include "dialog_test_support.h"
 #include "editctrl/CEditData.h"
-#include "editctrl/EditColorLine.h"
 #include "editctrl/CEditDispData.h"
+#include "editctrl/EditColorLine.h"
 #include "platform/base/textconv.h"
 #include "platform/controls/commdlg.h"
 #include "tableedit/SearchConditionFile.h"
 #include "tests/support/file_limit.h"
-#include "textutil/CStrToken.h"
 
 namespace {
 
@@ -469,6 +469,16 @@ TEST_F(ConditionFileTest, FileDialogsUseTheDocumentTypeAndItsExtension) {
     EXPECT_EQ(loaded, Path("typed.qvn"));
 }
 
+// Whether the comment question is asked of where in the WHERE editor, which reads it with the
+// program's SQL tokenizer.
+BOOL EditorMisreads(const char16_t* where, int backslashEscape) {
+    CSQLStrToken token;
+    CEditData editor;
+    editor.SetStrToken(&token);
+    editor.SetAllText(where);
+    return SearchConditionFile::HasCommentStartTheEditorMisreads(editor, backslashEscape);
+}
+
 } // namespace
 
 // What the question before a WHERE text of a file shows: nothing of the text can hide behind
@@ -542,7 +552,7 @@ TEST(ShownWhereText, ACommentStartInsideQuotesIsFound) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(CString(c.where).ToUtf8());
-        EXPECT_EQ(SearchConditionFile::HasCommentStartTheEditorMisreads(c.where, 0), c.misread);
+        EXPECT_EQ(EditorMisreads(c.where, 0), c.misread);
     }
 }
 
@@ -550,16 +560,7 @@ TEST(ShownWhereText, ACommentStartInsideQuotesIsFound) {
 // comment, because the editor pairs a quote inside a quoted name, a dollar-quoted string, a
 // string of two lines or a nested comment otherwise than the server does.
 TEST(ShownWhereText, TheEditorColoursWhatTheServerRunsAsAComment) {
-    struct SqlLikeToken : CStrToken { // the WHERE editor's classes
-        SqlLikeToken() {
-            SetOpenComment(u"/*");
-            SetCloseComment(u"*/");
-            AddLineComment(u"--");
-            SetQuoteChars(u"'");
-            SetBreakChars(u" ,;'\").%(=><");
-            SetOperatorChars(u"=!*/+-%;.,(){}:");
-        }
-    } token;
+    CSQLStrToken token; // the WHERE editor's
     struct Case {
         const char16_t* where;
         int backslashEscape; // the session's standard_conforming_strings is off
@@ -589,7 +590,7 @@ TEST(ShownWhereText, TheEditorColoursWhatTheServerRunsAsAComment) {
         CLineAttrCache::Entry* e = d.GetDispData().GetAttrCache().Prepare(line);
         ColorLine(&d, e, line, d.GetLineText(line), 0, 0);
         EXPECT_EQ(e->attrs[at].colour, d.GetDispData().GetColor(EDIT_COLOR_COMMENT));
-        EXPECT_TRUE(SearchConditionFile::HasCommentStartTheEditorMisreads(where, backslashEscape));
+        EXPECT_TRUE(EditorMisreads(where, backslashEscape));
     }
 }
 
@@ -625,7 +626,6 @@ TEST(ShownWhereText, TheCommentQuestionReadsTheEditorsLinesAndTheSessionsStrings
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(CString(c.where).ToUtf8() + " backslash " + std::to_string(c.backslashEscape));
-        EXPECT_EQ(SearchConditionFile::HasCommentStartTheEditorMisreads(c.where, c.backslashEscape),
-                  c.misread);
+        EXPECT_EQ(EditorMisreads(c.where, c.backslashEscape), c.misread);
     }
 }

@@ -6,7 +6,7 @@
 #include "platform/window/placement.h"
 #include "platform/window/sysmetrics.h"
 
-void PlaceStoredSize(CWnd& wnd, int width, int height, int minWidth, int minHeight) {
+CSize PlaceStoredSize(CWnd& wnd, int width, int height, int minWidth, int minHeight) {
     RECT work{};
     // The window's rectangle is its inside; the frame comes around it.
     const int edgeX = GetSystemMetrics(SM_CXEDGE), edgeY = GetSystemMetrics(SM_CYEDGE);
@@ -22,8 +22,9 @@ void PlaceStoredSize(CWnd& wnd, int width, int height, int minWidth, int minHeig
     if (!GetWorkAreaAt(around, &work) || work.right - work.left <= frameX + minWidth ||
         work.bottom - work.top <= frameY + minHeight) {
         wnd.SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
-        return;
+        return CSize();
     }
+    const int askedWidth = width, askedHeight = height;
     const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
     width = std::min(width, workWidth - frameX);
     height = std::min(height, workHeight - frameY);
@@ -37,4 +38,9 @@ void PlaceStoredSize(CWnd& wnd, int width, int height, int minWidth, int minHeig
     const int top = std::clamp(centre.y - (height + frameY) / 2 + caption + edgeY,
                                int(work.top) + caption + edgeY, int(work.bottom) - edgeY - height);
     wnd.SetWindowPos(nullptr, left, top, width, height, SWP_NOZORDER);
+    if (width == askedWidth && height == askedHeight)
+        return CSize();
+    CRect placed;
+    wnd.GetWindowRect(&placed);
+    return placed.Size();
 }
